@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace norvane {
+
+// An instant as the file system records it: seconds and nanoseconds since
+// 1970-01-01 00:00:00 UTC. Seconds may be negative (stamps before 1970).
+struct TimeStamp {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+
+    friend bool operator==(const TimeStamp&, const TimeStamp&) = default;
+};
+
+// One entry of a folder listing. Stamps are read without following links; a
+// stamp the file system does not record (or that cannot be read) has no value.
+struct FolderEntry {
+    std::string fullPath;  // the listed folder's path with its trailing '/', then the name
+    std::string name;
+    bool isFolder = false;  // a real directory; a symbolic link never is one
+    bool isDots = false;    // "." or ".."
+    std::optional<TimeStamp> created;
+    std::optional<TimeStamp> lastWritten;
+    std::optional<TimeStamp> lastAccessed;
+};
+
+}  // namespace norvane

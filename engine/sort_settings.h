@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace norvane {
+
+// Which time stamp of an item names its group.
+enum class TimeStampKind : int {
+    LastModified = 0,
+    Created = 1,
+    LastAccessed = 2,
+};
+
+// How many calendar parts name a group: depth + 1, year first. NoSelection
+// (the dialog's depth box with nothing selected) gives no parts at all.
+enum class FolderDepth : int {
+    NoSelection = -1,
+    Year = 0,
+    Month = 1,
+    Day = 2,
+    Hour = 3,
+    Minute = 4,
+    Second = 5,
+};
+
+// One folder per calendar part, or all parts joined into one folder name.
+// Every value other than MultipleLevel counts as single level.
+enum class FolderLayout : int {
+    MultipleLevel = 0,
+    SingleLevel = 1,
+};
+
+// What the walk does with a subfolder of the walked folder.
+enum class SubfolderMode : int {
+    Move = 0,
+    DontMove = 1,
+    Recursive = 2,
+};
+
+// The settings of one run.
+struct SortSettings {
+    // As typed or picked: no trimming, no conversion to a full path. The walk
+    // appends '/' to it when it lacks one.
+    std::string inputPath;
+    TimeStampKind timeStampKind = TimeStampKind::LastModified;
+    FolderDepth depth = FolderDepth::Year;
+    FolderLayout layout = FolderLayout::MultipleLevel;
+    SubfolderMode subfolderMode = SubfolderMode::Move;
+    // Whole seconds since 1970-01-01 00:00:00 UTC; 0 before the first run.
+    // Entries created at or after it are left where they are.
+    std::int64_t runStartTime = 0;
+};
+
+}  // namespace norvane

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Norvane
+# need, and only those that are missing. Runs apt-get as root, through sudo
+# otherwise.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkgconf
+  # engine tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # command line
+  libcli11-dev
+  # desktop program and its tests (the offscreen and xcb platform plugins)
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # reliability suite: fault injection from outside, mount namespaces
+  strace util-linux
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+run_as_root() {
+  if [[ $(id -u) -eq 0 ]]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+run_as_root apt-get update -q
+run_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
