@@ -27,13 +27,13 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-std::string NonEmptyVariable(const char* name) {
+std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
 }
 
 std::string HomeFolder() {
-    if (std::string home = NonEmptyVariable("HOME"); !home.empty()) {
+    if (std::string home = EnvironmentValue("HOME"); !home.empty()) {
         return home;
     }
     long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -136,9 +136,15 @@ std::error_code CloseLog(int fd) {
 
 std::string LogFilePath() {
     // Relative values of XDG_STATE_HOME are invalid and ignored.
-    std::string state = NonEmptyVariable("XDG_STATE_HOME");
+    std::string state = EnvironmentValue("XDG_STATE_HOME");
     if (state.empty() || state.front() != '/') {
-        state = HomeFolder() + "/.local/state";
+        const std::string home = HomeFolder();
+        if (home.empty()) {
+            // Not "/.local/state/...": with no home known there is no place
+            // for the log, and the empty path makes its writers say so.
+            return {};
+        }
+        state = home + "/.local/state";
     }
     return state + "/norvane/log.txt";
 }

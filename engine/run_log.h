@@ -7,6 +7,7 @@
 namespace norvane {
 
 // $XDG_STATE_HOME/norvane/log.txt, by default ~/.local/state/norvane/log.txt.
+// Empty when the user has no home folder (the writers then report ENOENT).
 std::string LogFilePath();
 
 // The bytes a line's text is written as: U+0020..U+00FF (but U+007F) one byte
