@@ -112,7 +112,7 @@ std::vector<std::string> ListTree(const std::string& root) {
     std::vector<std::string> entries;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
-        std::string relative = fs::relative(it->path(), root).string();
+        std::string relative = it->path().lexically_relative(root).string();
         if (it->is_symlink()) {
             relative += " -> " + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
