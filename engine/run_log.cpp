@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::string HomeFolder() {
     if (std::string home = EnvironmentValue("HOME"); !home.empty()) {
         return home;
     }
-    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    const long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
