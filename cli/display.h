@@ -1,0 +1,24 @@
+#pragma once
+
+// How names, sizes and times look on the terminal.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/folder_entry.h"
+
+namespace norvane::cli {
+
+// The path with control characters written as \n, \t or \xHH, so a name can
+// neither break a line nor move the cursor.
+std::string DisplayPath(std::string_view path);
+
+// "1 byte", "12345 bytes".
+std::string DisplaySize(std::uint64_t bytes);
+
+// Local time "2011-03-14 15:09:26", or "unknown" for a stamp that could not be read.
+std::string DisplayTime(const std::optional<TimeStamp>& stamp);
+
+}  // namespace norvane::cli

@@ -1,0 +1,297 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace norvane::cli {
+namespace {
+
+template <typename Value>
+using Choices = std::vector<std::pair<std::string, Value>>;
+
+const Choices<TimeStampKind>& TimeChoices() {
+    static const Choices<TimeStampKind> choices{{"modified", TimeStampKind::LastModified},
+                                                {"created", TimeStampKind::Created},
+                                                {"accessed", TimeStampKind::LastAccessed}};
+    return choices;
+}
+
+const Choices<FolderDepth>& DepthChoices() {
+    static const Choices<FolderDepth> choices{
+        {"year", FolderDepth::Year},     {"month", FolderDepth::Month},
+        {"day", FolderDepth::Day},       {"hour", FolderDepth::Hour},
+        {"minute", FolderDepth::Minute}, {"second", FolderDepth::Second}};
+    return choices;
+}
+
+const Choices<FolderLayout>& LayoutChoices() {
+    static const Choices<FolderLayout> choices{{"nested", FolderLayout::MultipleLevel},
+                                               {"joined", FolderLayout::SingleLevel}};
+    return choices;
+}
+
+const Choices<SubfolderMode>& SubfolderChoices() {
+    static const Choices<SubfolderMode> choices{{"move", SubfolderMode::Move},
+                                                {"leave", SubfolderMode::DontMove},
+                                                {"recurse", SubfolderMode::Recursive}};
+    return choices;
+}
+
+const Choices<ConflictChoice>& ConflictChoices() {
+    static const Choices<ConflictChoice> choices{{"ask", ConflictChoice::Ask},
+                                                 {"skip", ConflictChoice::Skip},
+                                                 {"replace", ConflictChoice::Replace},
+                                                 {"keep-both", ConflictChoice::KeepBoth}};
+    return choices;
+}
+
+template <typename Value>
+std::string ChoiceList(const Choices<Value>& choices) {
+    std::string list;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0) {
+            list += i + 1 == choices.size() ? " or " : ", ";
+        }
+        list += choices[i].first;
+    }
+    return list;
+}
+
+// Reads one "--name=value" option into `target`; an unknown value is a usage
+// error that names the accepted ones.
+template <typename Value>
+bool TakeChoice(const std::string& optionName, const std::string& text,
+                const Choices<Value>& choices, Value& target, std::string& error) {
+    auto found = std::find_if(choices.begin(), choices.end(),
+                              [&](const auto& choice) { return choice.first == text; });
+    if (found == choices.end()) {
+        error = "invalid value '" + text + "' for --" + optionName + "; expected " +
+                ChoiceList(choices);
+        return false;
+    }
+    target = found->second;
+    return true;
+}
+
+struct RawOptions {
+    std::string time;
+    std::string depth;
+    std::string layout;
+    std::string subfolders;
+    std::string onConflict;
+    std::string log;
+    std::vector<std::string> folders;
+};
+
+// The last of --backup and --no-backup counts, like every other option here.
+bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Option* noBackup) {
+    bool wanted = true;
+    for (const CLI::Option* option : app.parse_order()) {
+        if (option == backup) {
+            wanted = true;
+        } else if (option == noBackup) {
+            wanted = false;
+        }
+    }
+    return wanted;
+}
+
+// What the parser would let through: "--log=" takes the next argument as its
+// value (a script's empty variable would eat FOLDER), and "--quiet=no" would
+// be read as a flag value.
+std::string ShapeProblem(const std::vector<std::string>& args) {
+    static const std::vector<std::string> flags{"--backup", "--no-backup", "--quiet", "--help",
+                                                "--version"};
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        const auto equals = arg.find('=');
+        if (arg.rfind("--", 0) != 0 || equals == std::string::npos) {
+            continue;
+        }
+        const std::string name = arg.substr(0, equals);
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            return name + " takes no value";
+        }
+        if (equals + 1 == arg.size()) {
+            return name + " needs a value";
+        }
+    }
+    return {};
+}
+
+ParseResult UsageError(std::string error) {
+    ParseResult result;
+    result.outcome = ParseOutcome::UsageError;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+std::string DropTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    RawOptions raw;
+    auto valueOption = [&](const char* name, std::string& target) {
+        return app.add_option(name, target)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    };
+    CLI::Option* time = valueOption("--time", raw.time);
+    CLI::Option* depth = valueOption("--depth", raw.depth);
+    CLI::Option* layout = valueOption("--layout", raw.layout);
+    CLI::Option* subfolders = valueOption("--subfolders", raw.subfolders);
+    CLI::Option* onConflict = valueOption("--on-conflict", raw.onConflict);
+    CLI::Option* log = valueOption("--log", raw.log);
+    CLI::Option* backup = app.add_flag("--backup");
+    CLI::Option* noBackup = app.add_flag("--no-backup");
+    CLI::Option* quiet = app.add_flag("--quiet");
+    CLI::Option* help = app.add_flag("--help");
+    CLI::Option* version = app.add_flag("--version");
+    app.add_option("FOLDER", raw.folders);
+
+    if (std::string problem = ShapeProblem(args); !problem.empty()) {
+        return UsageError(std::move(problem));
+    }
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
+    }
+
+    if (help->count() > 0) {
+        return {ParseOutcome::Help, {}, {}};
+    }
+    if (version->count() > 0) {
+        return {ParseOutcome::Version, {}, {}};
+    }
+
+    ParseResult result;
+    result.outcome = ParseOutcome::Run;
+    CommandLine& line = result.commandLine;
+    std::string error;
+    if ((time->count() > 0 &&
+         !TakeChoice("time", raw.time, TimeChoices(), line.settings.timeStampKind, error)) ||
+        (depth->count() > 0 &&
+         !TakeChoice("depth", raw.depth, DepthChoices(), line.settings.depth, error)) ||
+        (layout->count() > 0 &&
+         !TakeChoice("layout", raw.layout, LayoutChoices(), line.settings.layout, error)) ||
+        (subfolders->count() > 0 && !TakeChoice("subfolders", raw.subfolders, SubfolderChoices(),
+                                                line.settings.subfolderMode, error))) {
+        return UsageError(error);
+    }
+    if (onConflict->count() > 0) {
+        ConflictChoice choice = ConflictChoice::Ask;
+        if (!TakeChoice("on-conflict", raw.onConflict, ConflictChoices(), choice, error)) {
+            return UsageError(error);
+        }
+        line.onConflict = choice;
+    }
+    if (log->count() > 0) {
+        if (raw.log.empty()) {
+            return UsageError("--log needs a value");
+        }
+        line.run.logPath = raw.log;
+    }
+    line.run.makeBackup = BackupWanted(app, backup, noBackup);
+    line.quiet = quiet->count() > 0;
+
+    if (raw.folders.empty()) {
+        return UsageError("no FOLDER given");
+    }
+    if (raw.folders.size() > 1) {
+        std::string extra;
+        for (auto it = std::next(raw.folders.begin()); it != raw.folders.end(); ++it) {
+            extra += " '" + *it + "'";
+        }
+        return UsageError("one FOLDER only; also given:" + extra);
+    }
+    if (raw.folders.front().empty()) {
+        return UsageError("FOLDER is empty");
+    }
+    line.settings.inputPath = DropTrailingSlashes(raw.folders.front());
+    return result;
+}
+
+std::string UsageText() {
+    return "Usage: norvane-sort [options] FOLDER\n"
+           "\n"
+           "Options:\n"
+           "  --time=modified|created|accessed           the time stamp that counts"
+           " (default modified)\n"
+           "  --depth=year|month|day|hour|minute|second  how many calendar parts name a group\n"
+           "                                             (default year)\n"
+           "  --layout=nested|joined                     2011/3/14/ or 2011314/"
+           " (default nested)\n"
+           "  --subfolders=move|leave|recurse            move a subfolder whole into its"
+           " group,\n"
+           "                                             leave it, or sort inside it in turn\n"
+           "                                             (default move)\n"
+           "  --backup, --no-backup                      copy FOLDER before sorting"
+           " (default --backup)\n"
+           "  --on-conflict=ask|skip|replace|keep-both   when a name is taken (default: ask on"
+           " a\n"
+           "                                             terminal, otherwise skip)\n"
+           "  --log=FILE                                 the run log (default: the dialog's,\n"
+           "                                             $XDG_STATE_HOME/norvane/log.txt)\n"
+           "  --quiet                                    no progress line and no summary;"
+           " errors\n"
+           "                                             are still shown\n"
+           "  --help                                     this help\n"
+           "  --version                                  the version\n";
+}
+
+std::string HelpText() {
+    return "norvane-sort sorts the files and subfolders of FOLDER into folders named after\n"
+           "their time stamps, such as FOLDER/2011/3/14/, and then removes the folders the\n"
+           "sort left empty. Every action goes to the run log, one line each.\n"
+           "\n" +
+           UsageText() +
+           "\n"
+           "Backup:\n"
+           "  Before sorting, FOLDER is copied to its path with \"backup\" added: \"Photos\"\n"
+           "  goes to \"Photosbackup\", beside it (a trailing slash on FOLDER is dropped).\n"
+           "  When that folder exists already, the copy goes into it and every name taken\n"
+           "  there is a conflict: on a terminal you are asked about each one (or answer\n"
+           "  for all of them), otherwise --on-conflict decides. A backup counts only when\n"
+           "  every item arrived; when it did not, you are asked whether to continue\n"
+           "  without it, and with nobody to ask the run stops before sorting anything.\n"
+           "\n"
+           "Nobody to ask:\n"
+           "  When standard input is not a terminal, nobody is asked: conflicts get the\n"
+           "  answer of --on-conflict (skip when it is missing or \"ask\"), an error of the\n"
+           "  whole device (disk full, read-only, input/output error) stops the run, and\n"
+           "  any other error skips its item.\n"
+           "\n"
+           "Interrupting:\n"
+           "  Ctrl-C stops the run after the current item; items already placed stay where\n"
+           "  they are. A second Ctrl-C ends the program at once.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  every item was placed (entries newer than the run are left alone and do not\n"
+           "     count against it)\n"
+           "  1  some items were skipped or failed\n"
+           "  2  wrong usage, or FOLDER is not a folder\n"
+           "  3  the run was stopped: the backup was declined or incomplete with nobody to\n"
+           "     ask, Stop or Cancel was answered, it was interrupted, a device error, or\n"
+           "     the run log could not be written\n"
+           "\n"
+           "To name a FOLDER that starts with \"-\", put \"--\" before it.\n";
+}
+
+std::string VersionText() {
+    return std::string("norvane-sort ") + NORVANE_VERSION + "\n";
+}
+
+}  // namespace norvane::cli

@@ -1,0 +1,55 @@
+#pragma once
+
+// The command line of norvane-sort, read into the settings of one run.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/sort_run.h"
+#include "engine/sort_settings.h"
+
+namespace norvane::cli {
+
+// What --on-conflict asked for.
+enum class ConflictChoice {
+    Ask,
+    Skip,
+    Replace,
+    KeepBoth,
+};
+
+struct CommandLine {
+    SortSettings settings;  // inputPath is FOLDER without its trailing slashes
+    RunOptions run;         // logPath stays empty unless --log was given
+    // None: ask on a terminal, otherwise skip.
+    std::optional<ConflictChoice> onConflict;
+    bool quiet = false;
+};
+
+enum class ParseOutcome {
+    Run,
+    Help,
+    Version,
+    UsageError,
+};
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::UsageError;
+    CommandLine commandLine;  // meaningful for Run
+    std::string error;        // for UsageError: what was wrong, one line
+};
+
+// `args` are the arguments after the program name. Nothing is looked up on
+// disk here; whether FOLDER is a folder is checked by the caller.
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// Shells add a slash on completion, and "Photos/" + "backup" would put the
+// backup inside the folder, so every trailing slash goes; "/" itself stays.
+std::string DropTrailingSlashes(std::string path);
+
+std::string UsageText();  // the synopsis and the options
+std::string HelpText();   // the usage, the backup and what the exit codes mean
+std::string VersionText();
+
+}  // namespace norvane::cli

@@ -1,0 +1,118 @@
+#include "cli/sort_command.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/input_folder.h"
+#include "cli/options.h"
+#include "cli/progress_line.h"
+#include "cli/stop_signal.h"
+#include "cli/summary.h"
+#include "cli/terminal_asker.h"
+#include "cli/unattended_cli_asker.h"
+#include "engine/run_log.h"
+#include "engine/sort_run.h"
+
+namespace norvane::cli {
+namespace {
+
+constexpr std::size_t kDefaultWidth = 80;
+
+int UsageFailure(const std::string& error) {
+    std::cerr << "norvane-sort: " << error << "\n\n"
+              << UsageText() << "\nSee norvane-sort --help for more.\n";
+    return kExitUsage;
+}
+
+std::size_t TerminalWidth() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return kDefaultWidth;
+}
+
+std::optional<ConflictDecision> PresetDecision(std::optional<ConflictChoice> choice) {
+    if (!choice) {
+        return std::nullopt;
+    }
+    switch (*choice) {
+        case ConflictChoice::Skip:
+            return ConflictDecision::Skip;
+        case ConflictChoice::Replace:
+            return ConflictDecision::Replace;
+        case ConflictChoice::KeepBoth:
+            return ConflictDecision::KeepBoth;
+        case ConflictChoice::Ask:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<CommandLineAsker> MakeAsker(const CommandLine& line, bool nobodyToAsk,
+                                            ProgressLine& progress) {
+    StopSource stop{StopSignalled, ResetStopSignal};
+    const std::optional<ConflictDecision> preset = PresetDecision(line.onConflict);
+    if (!nobodyToAsk) {
+        return std::make_unique<TerminalAsker>(std::cin, std::cerr, progress, stop, line.quiet,
+                                               preset);
+    }
+    if (line.onConflict == ConflictChoice::Ask) {
+        std::cerr << "norvane-sort: standard input is not a terminal, so nobody can be asked:"
+                     " conflicts are skipped\n";
+    }
+    return std::make_unique<UnattendedCliAsker>(preset.value_or(ConflictDecision::Skip), std::cerr,
+                                                progress, stop, line.quiet);
+}
+
+}  // namespace
+
+int SortCommand(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ParseResult parsed = ParseCommandLine(args);
+    switch (parsed.outcome) {
+        case ParseOutcome::Help:
+            std::cout << HelpText();
+            return kExitAllPlaced;
+        case ParseOutcome::Version:
+            std::cout << VersionText();
+            return kExitAllPlaced;
+        case ParseOutcome::UsageError:
+            return UsageFailure(parsed.error);
+        case ParseOutcome::Run:
+            break;
+    }
+    CommandLine& line = parsed.commandLine;
+    if (const std::string problem = InputFolderProblem(line.settings.inputPath); !problem.empty()) {
+        return UsageFailure(problem);
+    }
+    if (line.run.logPath.empty()) {
+        line.run.logPath = LogFilePath();
+        if (line.run.logPath.empty()) {
+            std::cerr << "norvane-sort: there is no place for the run log (no home folder and no"
+                         " XDG_STATE_HOME); name one with --log=FILE\n";
+            return kExitStopped;
+        }
+    }
+
+    const bool nobodyToAsk = ::isatty(STDIN_FILENO) == 0;
+    ProgressLine progress(std::cerr, !line.quiet && ::isatty(STDERR_FILENO) != 0, TerminalWidth());
+    std::unique_ptr<CommandLineAsker> asker = MakeAsker(line, nobodyToAsk, progress);
+    InstallStopSignals();
+
+    const RunReport report = RunSort(line.settings, *asker, line.run);
+
+    progress.Clear();
+    if (!line.quiet) {
+        std::cout << SummaryText(report, line.run.makeBackup) << std::flush;
+    }
+    std::cerr << StopText(report, {nobodyToAsk, StopSignalled(), asker->lastError()});
+    return ExitCode(report);
+}
+
+}  // namespace norvane::cli

@@ -1,0 +1,88 @@
+#include "cli/summary.h"
+
+#include <cerrno>
+
+#include "cli/command_line_asker.h"
+#include "cli/display.h"
+
+namespace norvane::cli {
+namespace {
+
+constexpr const char* kStoppedText = "Stopped. Items already placed stay where they are.";
+
+std::string Line(const char* name, std::uint64_t count) {
+    return std::string(name) + ": " + std::to_string(count) + "\n";
+}
+
+std::string BackupDeclinedText(const RunReport& report, const StopContext& context) {
+    if (context.nobodyToAsk) {
+        return "the backup '" + DisplayPath(report.backupPath) +
+               "' is not complete and nobody can be asked whether to continue without it;"
+               " nothing was sorted (--no-backup sorts without a backup)";
+    }
+    return "continuing without a complete backup was declined; nothing was sorted";
+}
+
+std::string StoppedReason(const RunReport& report, const StopContext& context) {
+    switch (report.stopReason) {
+        case StopReason::LogFailure:
+            return LogFailureText(report.logError, report.logPath);
+        case StopReason::DeviceError:
+            return context.lastError ? "device error: " + ErrorText(*context.lastError)
+                                     : "a device error";
+        case StopReason::StopAnswered:
+            return "Stop was answered";
+        case StopReason::Cancelled:
+            return context.interrupted ? "interrupted" : "Cancel was answered";
+        case StopReason::None:
+            break;
+    }
+    return "the run ended early";
+}
+
+}  // namespace
+
+int ExitCode(const RunReport& report) {
+    if (report.ending != RunEnding::Completed) {
+        return kExitStopped;
+    }
+    return report.skipped + report.failed > 0 ? kExitSomeNotPlaced : kExitAllPlaced;
+}
+
+std::string SummaryText(const RunReport& report, bool backupWanted) {
+    std::string text;
+    if (backupWanted) {
+        text += "Backup: " + DisplayPath(report.backupPath) +
+                (report.backupComplete ? "\n" : " (not complete)\n");
+    }
+    text += Line("Placed", report.placed);
+    text += Line("Skipped", report.skipped);
+    text += Line("Failed", report.failed);
+    text += Line("Left alone (newer than the run)", report.leftNewer);
+    text += Line("Folders removed", report.foldersRemoved);
+    text += "Log: " + DisplayPath(report.logPath) + "\n";
+    return text;
+}
+
+std::string StopText(const RunReport& report, const StopContext& context) {
+    switch (report.ending) {
+        case RunEnding::Completed:
+            return {};
+        case RunEnding::BackupDeclined:
+            return "norvane-sort: stopped: " + BackupDeclinedText(report, context) + "\n";
+        case RunEnding::Stopped:
+            break;
+    }
+    return "norvane-sort: " + StoppedReason(report, context) + "\nnorvane-sort: " + kStoppedText +
+           "\n";
+}
+
+std::string LogFailureText(std::error_code cause, const std::string& logPath) {
+    const bool errnoValue =
+        cause.category() == std::generic_category() || cause.category() == std::system_category();
+    const bool full = errnoValue && (cause.value() == ENOSPC || cause.value() == EDQUOT);
+    const std::string what = full ? std::string("Disk full") : cause.message();
+    return what + " while accessing " + DisplayPath(logPath) + ".";
+}
+
+}  // namespace norvane::cli

@@ -1,0 +1,199 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace norvane::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(OptionsTest, DefaultsMirrorTheDialog) {
+    const ParseResult result = ParseCommandLine({"Photos"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    const CommandLine& line = result.commandLine;
+    EXPECT_EQ(line.settings.inputPath, "Photos");
+    EXPECT_EQ(line.settings.timeStampKind, TimeStampKind::LastModified);
+    EXPECT_EQ(line.settings.depth, FolderDepth::Year);
+    EXPECT_EQ(line.settings.layout, FolderLayout::MultipleLevel);
+    EXPECT_EQ(line.settings.subfolderMode, SubfolderMode::Move);
+    EXPECT_TRUE(line.run.makeBackup);
+    EXPECT_EQ(line.run.logPath, "");
+    EXPECT_FALSE(line.run.runStartTime.has_value());
+    EXPECT_FALSE(line.onConflict.has_value());
+    EXPECT_FALSE(line.quiet);
+}
+
+TEST(OptionsTest, EveryValueOfEveryOptionReachesTheSettings) {
+    struct Case {
+        std::string option;
+        void (*check)(const CommandLine&);
+    };
+    const Case cases[] = {
+        {"--time=modified",
+         [](const CommandLine& l) {
+             EXPECT_EQ(l.settings.timeStampKind, TimeStampKind::LastModified);
+         }},
+        {"--time=created",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.timeStampKind, TimeStampKind::Created); }},
+        {"--time=accessed",
+         [](const CommandLine& l) {
+             EXPECT_EQ(l.settings.timeStampKind, TimeStampKind::LastAccessed);
+         }},
+        {"--depth=year",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.depth, FolderDepth::Year); }},
+        {"--depth=month",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.depth, FolderDepth::Month); }},
+        {"--depth=day",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.depth, FolderDepth::Day); }},
+        {"--depth=hour",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.depth, FolderDepth::Hour); }},
+        {"--depth=minute",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.depth, FolderDepth::Minute); }},
+        {"--depth=second",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.depth, FolderDepth::Second); }},
+        {"--layout=nested",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.layout, FolderLayout::MultipleLevel); }},
+        {"--layout=joined",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.layout, FolderLayout::SingleLevel); }},
+        {"--subfolders=move",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.subfolderMode, SubfolderMode::Move); }},
+        {"--subfolders=leave",
+         [](const CommandLine& l) {
+             EXPECT_EQ(l.settings.subfolderMode, SubfolderMode::DontMove);
+         }},
+        {"--subfolders=recurse",
+         [](const CommandLine& l) {
+             EXPECT_EQ(l.settings.subfolderMode, SubfolderMode::Recursive);
+         }},
+        {"--backup", [](const CommandLine& l) { EXPECT_TRUE(l.run.makeBackup); }},
+        {"--no-backup", [](const CommandLine& l) { EXPECT_FALSE(l.run.makeBackup); }},
+        {"--on-conflict=ask",
+         [](const CommandLine& l) { EXPECT_EQ(l.onConflict, ConflictChoice::Ask); }},
+        {"--on-conflict=skip",
+         [](const CommandLine& l) { EXPECT_EQ(l.onConflict, ConflictChoice::Skip); }},
+        {"--on-conflict=replace",
+         [](const CommandLine& l) { EXPECT_EQ(l.onConflict, ConflictChoice::Replace); }},
+        {"--on-conflict=keep-both",
+         [](const CommandLine& l) { EXPECT_EQ(l.onConflict, ConflictChoice::KeepBoth); }},
+        {"--log=/tmp/my log.txt",
+         [](const CommandLine& l) { EXPECT_EQ(l.run.logPath, "/tmp/my log.txt"); }},
+        {"--quiet", [](const CommandLine& l) { EXPECT_TRUE(l.quiet); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const ParseResult result = ParseCommandLine({c.option, "Photos"});
+        ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+        EXPECT_EQ(result.commandLine.settings.inputPath, "Photos");
+        c.check(result.commandLine);
+    }
+}
+
+TEST(OptionsTest, ValuesMayFollowAsTheNextArgumentAndFolderMayComeFirst) {
+    const ParseResult result =
+        ParseCommandLine({"Photos", "--depth", "day", "--log", "run.log", "--layout", "joined"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_EQ(result.commandLine.settings.inputPath, "Photos");
+    EXPECT_EQ(result.commandLine.settings.depth, FolderDepth::Day);
+    EXPECT_EQ(result.commandLine.settings.layout, FolderLayout::SingleLevel);
+    EXPECT_EQ(result.commandLine.run.logPath, "run.log");
+}
+
+TEST(OptionsTest, TheLastOfARepeatedOptionCounts) {
+    ParseResult result = ParseCommandLine({"--depth=day", "--depth=month", "Photos"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_EQ(result.commandLine.settings.depth, FolderDepth::Month);
+
+    result = ParseCommandLine({"--no-backup", "--backup", "Photos"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_TRUE(result.commandLine.run.makeBackup);
+
+    result = ParseCommandLine({"--backup", "Photos", "--no-backup"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_FALSE(result.commandLine.run.makeBackup);
+}
+
+TEST(OptionsTest, TrailingSlashesAreDroppedButRootStays) {
+    struct Case {
+        std::string given;
+        std::string used;
+    };
+    for (const Case& c : {Case{"Photos/", "Photos"}, Case{"Photos///", "Photos"},
+                          Case{"/home/u/Photos/", "/home/u/Photos"}, Case{"/", "/"},
+                          Case{"///", "/"}, Case{"./", "."}, Case{"a//b/", "a//b"},
+                          Case{"Photos", "Photos"}, Case{"../Photos", "../Photos"}}) {
+        const ParseResult result = ParseCommandLine({c.given});
+        ASSERT_EQ(result.outcome, ParseOutcome::Run) << c.given << ": " << result.error;
+        EXPECT_EQ(result.commandLine.settings.inputPath, c.used) << c.given;
+    }
+}
+
+TEST(OptionsTest, AFolderNamedLikeAnOptionFollowsDoubleDash) {
+    const ParseResult result = ParseCommandLine({"--depth=day", "--", "--quiet"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_EQ(result.commandLine.settings.inputPath, "--quiet");
+    EXPECT_FALSE(result.commandLine.quiet);
+}
+
+TEST(OptionsTest, HelpAndVersionNeedNoFolder) {
+    EXPECT_EQ(ParseCommandLine({"--help"}).outcome, ParseOutcome::Help);
+    EXPECT_EQ(ParseCommandLine({"Photos", "--help", "--depth=bad"}).outcome, ParseOutcome::Help);
+    EXPECT_EQ(ParseCommandLine({"--version"}).outcome, ParseOutcome::Version);
+    EXPECT_EQ(VersionText(), "norvane-sort 1.0.0.1\n");
+}
+
+TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
+    struct Case {
+        Args args;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {{}, "no FOLDER"},
+        {{"--depth=day"}, "no FOLDER"},
+        {{"Photos", "Music"}, "one FOLDER only; also given: 'Music'"},
+        {{"a", "b", "c"}, "also given: 'b' 'c'"},
+        {{""}, "FOLDER is empty"},
+        {{"--time=birth", "Photos"},
+         "invalid value 'birth' for --time; expected modified, "
+         "created or accessed"},
+        {{"--depth=week", "Photos"}, "expected year, month, day, hour, minute or second"},
+        {{"--depth=Day", "Photos"}, "invalid value 'Day' for --depth"},
+        {{"--layout=flat", "Photos"}, "expected nested or joined"},
+        {{"--subfolders=copy", "Photos"}, "expected move, leave or recurse"},
+        {{"--on-conflict=overwrite", "Photos"}, "expected ask, skip, replace or keep-both"},
+        {{"--depth=", "Photos"}, "--depth needs a value"},
+        {{"--depth", "", "Photos"}, "invalid value '' for --depth"},
+        {{"--log", "", "Photos"}, "--log needs a value"},
+        {{"--log=", "Photos"}, "--log needs a value"},
+        {{"Photos", "--depth"}, "--depth"},
+        {{"--frobnicate", "Photos"}, "--frobnicate"},
+        {{"-q", "Photos"}, "-q"},
+        {{"--quiet=yes", "Photos"}, "--quiet takes no value"},
+        {{"--no-backup=1", "Photos"}, "--no-backup takes no value"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result = ParseCommandLine(c.args);
+        std::string joined;
+        for (const std::string& arg : c.args) {
+            joined += "[" + arg + "]";
+        }
+        EXPECT_EQ(result.outcome, ParseOutcome::UsageError) << joined;
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos)
+            << joined << " gave: " << result.error;
+    }
+}
+
+TEST(OptionsTest, HelpExplainsTheBackupAndTheExitCodes) {
+    const std::string help = HelpText();
+    EXPECT_NE(help.find(UsageText()), std::string::npos);
+    EXPECT_NE(help.find("\"Photos\"\n  goes to \"Photosbackup\", beside it"), std::string::npos);
+    EXPECT_NE(help.find("every name taken\n  there is a conflict"), std::string::npos);
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  "}) {
+        EXPECT_NE(help.find(code), std::string::npos) << code;
+    }
+}
+
+}  // namespace
+}  // namespace norvane::cli
