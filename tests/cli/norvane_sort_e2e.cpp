@@ -1,0 +1,428 @@
+// norvane-sort itself, run as a script runs it (standard input not a
+// terminal), on real folders with chosen time stamps.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_program.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+Lines SplitLines(const std::string& text, const std::string& end) {
+    Lines lines;
+    std::string::size_type start = 0;
+    for (auto at = text.find(end); at != std::string::npos; at = text.find(end, start)) {
+        lines.push_back(text.substr(start, at - start));
+        start = at + end.size();
+    }
+    EXPECT_EQ(start, text.size()) << "text after the last line end";
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class NorvaneSortTest : public ::testing::Test {
+protected:
+    ProgramResult Sort(const std::vector<std::string>& args,
+                       const std::string& program = NORVANE_SORT_PROGRAM,
+                       std::map<std::string, std::string> environment = {}) {
+        environment.emplace("TZ", "UTC0");
+        environment.emplace("XDG_STATE_HOME", m_dir / "state");
+        environment.emplace("NORVANE_FAULT", "");
+        return RunProgram(program, args, m_dir.path(), environment);
+    }
+
+    // The walk leaves alone what was created in the run's own second or
+    // later; the trees of a test are made before it, so wait for the next one.
+    static void LetTheClockPassASecond() {
+        const std::time_t made = std::time(nullptr);
+        while (std::time(nullptr) <= made) {
+            ::usleep(20'000);
+        }
+    }
+
+    std::string DefaultLog() const { return m_dir / "state/norvane/log.txt"; }
+    Lines LogLines(const std::string& path) const { return SplitLines(ReadFile(path), "\r\n"); }
+
+    // Photos/ with two files of 2011, one of 2012, a hidden file and a
+    // subfolder Trip (dated 2011) holding a file of 2013.
+    void MakePhotos(const std::string& root = "Photos") {
+        const std::string photos = m_dir / root;
+        WriteFile(photos + "/a.jpg", "a");
+        SetTimes(photos + "/a.jpg", LocalSeconds(2011, 3, 14, 15, 9, 26));
+        WriteFile(photos + "/b.png", "bb");
+        SetTimes(photos + "/b.png", LocalSeconds(2012, 7, 1), LocalSeconds(2016, 2, 29));
+        WriteFile(photos + "/.hidden", "h");
+        SetTimes(photos + "/.hidden", LocalSeconds(2011, 12, 31, 23, 59, 59));
+        WriteFile(photos + "/Trip/c.jpg", "ccc");
+        SetTimes(photos + "/Trip/c.jpg", LocalSeconds(2013, 1, 1, 0, 0, 0),
+                 LocalSeconds(2015, 11, 23));
+        SetTimes(photos + "/Trip", LocalSeconds(2011, 5, 5), LocalSeconds(2014, 4, 4));
+    }
+
+    TempDir m_dir;
+    ScopedTimeZone m_zone{"UTC0"};
+};
+
+TEST_F(NorvaneSortTest, DefaultsBackUpBesideTheFolderAndGroupByYear) {
+    MakePhotos();
+    const Lines before = ListTree(m_dir / "Photos");
+    LetTheClockPassASecond();
+
+    // A trailing slash, as shell completion adds it, changes nothing.
+    const ProgramResult result = Sort({"Photos/"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ListTree(m_dir / "Photosbackup"), before);
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{"2011/", "2011/.hidden", "2011/Trip/", "2011/Trip/c.jpg", "2011/a.jpg",
+                     "2012/", "2012/b.png"}));
+    EXPECT_EQ(LogLines(DefaultLog()), (Lines{
+                                          "Photos/.hidden to  Photos/2011/.hidden",
+                                          "MoveFileToNorvane: Photos/",
+                                          "Photos/a.jpg to  Photos/2011/a.jpg",
+                                          "MoveFileToNorvane: Photos/",
+                                          "Photos/b.png to  Photos/2012/b.png",
+                                          "MoveFileToNorvane: Photos/",
+                                      }));
+    EXPECT_EQ(result.out,
+              "Backup: Photosbackup\n"
+              "Placed: 4\n"
+              "Skipped: 0\n"
+              "Failed: 0\n"
+              "Left alone (newer than the run): 0\n"
+              "Folders removed: 0\n"
+              "Log: " +
+                  DefaultLog() + "\n");
+}
+
+TEST_F(NorvaneSortTest, OptionsReachTheRun) {
+    MakePhotos();
+    LetTheClockPassASecond();
+
+    const ProgramResult result =
+        Sort({"--time=accessed", "--depth=day", "--layout=joined", "--subfolders=recurse",
+              "--no-backup", "--log=run.log", "Photos"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(Exists(m_dir / "Photosbackup"));
+    EXPECT_FALSE(Exists(DefaultLog()));
+    // Files whose access time was not set have it equal to their modification time.
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{"20111231/", "20111231/.hidden", "2011314/", "2011314/a.jpg", "2016229/",
+                     "2016229/b.png", "Trip/", "Trip/20151123/", "Trip/20151123/c.jpg"}));
+    EXPECT_EQ(LogLines(m_dir / "run.log"), (Lines{
+                                               "Photos/.hidden to  Photos/20111231/.hidden",
+                                               "MoveFileToNorvane: Photos/",
+                                               "Photos/Trip/c.jpg to  Photos/Trip/20151123/c.jpg",
+                                               "MoveFileToNorvane: Photos/Trip/",
+                                               "NorvaneTree: Photos/",
+                                               "Photos/a.jpg to  Photos/2011314/a.jpg",
+                                               "MoveFileToNorvane: Photos/",
+                                               "Photos/b.png to  Photos/2016229/b.png",
+                                               "MoveFileToNorvane: Photos/",
+                                           }));
+    EXPECT_EQ(result.out.rfind("Placed: 4\n", 0), 0U) << result.out;
+}
+
+TEST_F(NorvaneSortTest, EveryDepthInBothLayouts) {
+    struct Case {
+        std::string depth;
+        std::string nested;
+        std::string joined;
+    };
+    const Case cases[] = {
+        {"year", "2011/", "2011"},
+        {"month", "2011/3/", "20113"},
+        {"day", "2011/3/14/", "2011314"},
+        {"hour", "2011/3/14/15/", "201131415"},
+        {"minute", "2011/3/14/15/9/", "2011314159"},
+        {"second", "2011/3/14/15/9/26/", "201131415926"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string layout : {"nested", "joined"}) {
+            const std::string root = c.depth + "-" + layout;
+            WriteFile(m_dir / root + "/a.jpg", "a");
+            SetTimes(m_dir / root + "/a.jpg", LocalSeconds(2011, 3, 14, 15, 9, 26));
+        }
+    }
+    LetTheClockPassASecond();
+    for (const Case& c : cases) {
+        for (const std::string layout : {"nested", "joined"}) {
+            const std::string root = c.depth + "-" + layout;
+            const ProgramResult result =
+                Sort({"--no-backup", "--depth=" + c.depth, "--layout=" + layout,
+                      "--log=" + root + ".log", root});
+            EXPECT_EQ(result.exitCode, 0) << root << ": " << result.err;
+            const std::string group = layout == "nested" ? c.nested : c.joined + "/";
+            EXPECT_TRUE(Exists(m_dir / root + "/" + group + "a.jpg"))
+                << root << " has: " << ::testing::PrintToString(ListTree(m_dir / root));
+            EXPECT_EQ(LogLines(m_dir / root + ".log").front(),
+                      root + "/a.jpg to  " + root + "/" + group + "a.jpg");
+        }
+    }
+}
+
+TEST_F(NorvaneSortTest, LeaveKeepsSubfoldersAndTheSweepRemovesEmptyOnes) {
+    MakePhotos();
+    MakeFolders(m_dir / "Photos/empty/emptier");
+    LetTheClockPassASecond();
+
+    const ProgramResult result =
+        Sort({"--subfolders=leave", "--depth=month", "--no-backup", "--log=run.log", "Photos"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // One pass: "emptier" goes now, "empty" at the next run.
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{"2011/", "2011/12/", "2011/12/.hidden", "2011/3/", "2011/3/a.jpg", "2012/",
+                     "2012/7/", "2012/7/b.png", "Trip/", "Trip/c.jpg", "empty/"}));
+    EXPECT_TRUE(Contains(result.out, "\nFolders removed: 1\n")) << result.out;
+}
+
+TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+        Lines tree;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {{}, 1, {"2011/", "2011/a.jpg", "a.jpg"}, "skipped 'skip-0/a.jpg': 'skip-0/2011/a.jpg'"},
+        {{"--on-conflict=skip"}, 1, {"2011/", "2011/a.jpg", "a.jpg"}, "skipped"},
+        {{"--on-conflict=ask"},
+         1,
+         {"2011/", "2011/a.jpg", "a.jpg"},
+         "standard input is not a terminal, so nobody can be asked: conflicts are skipped"},
+        {{"--on-conflict=replace"}, 0, {"2011/", "2011/a.jpg"}, ""},
+        {{"--on-conflict=keep-both"}, 0, {"2011/", "2011/a (2).jpg", "2011/a.jpg"}, ""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string root = m_dir / ("skip-" + std::to_string(i));
+        WriteFile(root + "/a.jpg", "incoming");
+        SetTimes(root + "/a.jpg", LocalSeconds(2011, 3, 14));
+        WriteFile(root + "/2011/a.jpg", "existing");
+    }
+    LetTheClockPassASecond();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "skip-" + std::to_string(i);
+        std::vector<std::string> args{"--no-backup", "--subfolders=leave", "--log=run.log"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(name);
+        const ProgramResult result = Sort(args);
+        const std::string root = m_dir / name;
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(ListTree(root), c.tree);
+        if (c.errPart.empty()) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_TRUE(Contains(result.err, c.errPart)) << result.err;
+        }
+        if (c.options.empty() || c.options.front() == "--on-conflict=skip") {
+            EXPECT_EQ(ReadFile(root + "/a.jpg"), "incoming");
+            EXPECT_EQ(ReadFile(root + "/2011/a.jpg"), "existing");
+            EXPECT_TRUE(Contains(result.out, "Placed: 0\nSkipped: 1\n")) << result.out;
+        } else if (c.exitCode == 0 && c.tree.size() == 2) {
+            EXPECT_EQ(ReadFile(root + "/2011/a.jpg"), "incoming");
+        } else if (c.exitCode == 0) {
+            EXPECT_EQ(ReadFile(root + "/2011/a (2).jpg"), "incoming");
+            EXPECT_EQ(ReadFile(root + "/2011/a.jpg"), "existing");
+        }
+    }
+}
+
+TEST_F(NorvaneSortTest, ABackupIntoATakenNameStopsWithNobodyToAsk) {
+    MakePhotos();
+    WriteFile(m_dir / "Photosbackup/a.jpg", "older copy");
+    LetTheClockPassASecond();
+    const Lines before = ListTree(m_dir / "Photos");
+
+    const ProgramResult result = Sort({"Photos"});
+
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_TRUE(Contains(result.err,
+                         "norvane-sort: stopped: the backup 'Photosbackup' is not "
+                         "complete and nobody can be asked"))
+        << result.err;
+    EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+    EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "older copy");
+    EXPECT_FALSE(Exists(DefaultLog()));
+
+    // Told what to do with taken names, the backup completes and the sort runs.
+    const ProgramResult replacing = Sort({"--on-conflict=replace", "Photos"});
+    EXPECT_EQ(replacing.exitCode, 0) << replacing.err;
+    EXPECT_EQ(ListTree(m_dir / "Photosbackup"), before);
+    EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "a");
+    EXPECT_TRUE(Exists(m_dir / "Photos/2011/a.jpg"));
+}
+
+TEST_F(NorvaneSortTest, ALogThatCannotBeWrittenStopsBeforeAnythingMoves) {
+    MakePhotos();
+    WriteFile(m_dir / "not-a-folder", "");
+    LetTheClockPassASecond();
+    // The first item's group folder is made before its line is written; the
+    // stopped run does not sweep, so it stays, empty.
+    Lines before = ListTree(m_dir / "Photos");
+    before.insert(before.begin() + 1, "2011/");
+    struct Case {
+        std::string log;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{"/dev/full", "norvane-sort: Disk full while accessing /dev/full.\n"},
+          Case{"not-a-folder/log.txt",
+               "norvane-sort: Not a directory while accessing not-a-folder/log.txt.\n"}}) {
+        const ProgramResult result = Sort({"--no-backup", "--log=" + c.log, "Photos"});
+        EXPECT_EQ(result.exitCode, 3) << c.log;
+        EXPECT_EQ(result.err,
+                  c.message + "norvane-sort: Stopped. Items already placed stay where they are.\n");
+        EXPECT_EQ(ListTree(m_dir / "Photos"), before) << c.log;
+    }
+}
+
+TEST_F(NorvaneSortTest, QuietPrintsNothingButErrors) {
+    // "2011" is a file, so the group folder of 0.jpg cannot be made; the file
+    // "2011" itself is placed afterwards, under 2020.
+    const std::string photos = m_dir / "Photos";
+    WriteFile(photos + "/0.jpg", "0");
+    SetTimes(photos + "/0.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(photos + "/2011", "not a folder");
+    SetTimes(photos + "/2011", LocalSeconds(2020, 1, 1));
+    WriteFile(photos + "/a.jpg", "a");
+    SetTimes(photos + "/a.jpg", LocalSeconds(2012, 1, 1));
+    LetTheClockPassASecond();
+
+    const ProgramResult result = Sort({"--quiet", "--no-backup", "--log=run.log", "Photos"});
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(Contains(result.err, "norvane-sort: could not place 'Photos/0.jpg'")) << result.err;
+    EXPECT_EQ(ListTree(photos), (Lines{"0.jpg", "2012/", "2012/a.jpg", "2020/", "2020/2011"}));
+}
+
+TEST_F(NorvaneSortTest, AwkwardNamesSurvive) {
+    const std::string folder = "-My Photos";
+    const Lines names{"-rf", "a b.jpg", "new\nline.jpg", "\xFF.jpg"};
+    for (const std::string& name : names) {
+        WriteFile(m_dir / folder + "/" + name, name);
+        SetTimes(m_dir / folder + "/" + name, LocalSeconds(2011, 3, 14));
+    }
+    LetTheClockPassASecond();
+
+    const ProgramResult result = Sort({"--no-backup", "--log=run.log", "--", folder + "/"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadFile(m_dir / folder + "/2011/" + name), name);
+    }
+    EXPECT_EQ(ListTree(m_dir / folder).size(), names.size() + 1);
+    EXPECT_EQ(LogLines(m_dir / "run.log"),
+              (Lines{
+                  "-My Photos/-rf to  -My Photos/2011/-rf",
+                  "MoveFileToNorvane: -My Photos/",
+                  "-My Photos/a b.jpg to  -My Photos/2011/a b.jpg",
+                  "MoveFileToNorvane: -My Photos/",
+                  "-My Photos/new&#xA;line.jpg to  -My Photos/2011/new&#xA;line.jpg",
+                  "MoveFileToNorvane: -My Photos/",
+                  "-My Photos/&#xDCFF;.jpg to  -My Photos/2011/&#xDCFF;.jpg",
+                  "MoveFileToNorvane: -My Photos/",
+              }));
+}
+
+TEST_F(NorvaneSortTest, WrongUsageChangesNothing) {
+    MakePhotos();
+    WriteFile(m_dir / "file.txt", "x");
+    const Lines before = ListTree(m_dir.path());
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{}, "norvane-sort: no FOLDER given\n"},
+             Case{{"Photos", "Trip"}, "norvane-sort: one FOLDER only; also given: 'Trip'\n"},
+             Case{{"Missing"}, "norvane-sort: 'Missing' does not exist\n"},
+             Case{{"file.txt"}, "norvane-sort: 'file.txt' is not a folder\n"},
+             Case{{"--depth=week", "Photos"},
+                  "norvane-sort: invalid value 'week' for --depth; expected year, month, day, "
+                  "hour, minute or second\n"},
+             Case{{"--recursive", "Photos"}, "--recursive"},
+         }) {
+        const ProgramResult result = Sort(c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
+        EXPECT_TRUE(Contains(result.err, "\nUsage: norvane-sort [options] FOLDER\n")) << result.err;
+    }
+    EXPECT_EQ(ListTree(m_dir.path()), before);
+}
+
+TEST_F(NorvaneSortTest, HelpAndVersion) {
+    const ProgramResult help = Sort({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.out, "\"Photosbackup\", beside it")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "every name taken\n  there is a conflict")) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const ProgramResult version = Sort({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "norvane-sort 1.0.0.1\n");
+}
+
+TEST_F(NorvaneSortTest, DeviceErrorsStopAndOtherErrorsSkip) {
+    MakePhotos("Full");
+    MakePhotos("Denied");
+    LetTheClockPassASecond();
+    const Lines before = ListTree(m_dir / "Full");
+
+    // The first rename is the first placement's move.
+    const ProgramResult full =
+        Sort({"--no-backup", "--log=full.log", "Full"}, NORVANE_SORT_WITH_FAULTS_PROGRAM,
+             {{"NORVANE_FAULT", "rename:1:ENOSPC"}});
+    EXPECT_EQ(full.exitCode, 3) << full.err;
+    EXPECT_EQ(full.err,
+              "norvane-sort: could not place 'Full/.hidden' at 'Full/2011/.hidden': No space "
+              "left on device\n"
+              "norvane-sort: device error: could not place 'Full/.hidden' at "
+              "'Full/2011/.hidden': No space left on device\n"
+              "norvane-sort: Stopped. Items already placed stay where they are.\n");
+    EXPECT_EQ(LogLines(m_dir / "full.log"),
+              (Lines{"Full/.hidden to  Full/2011/.hidden", "MoveFileToNorvane: Full/"}));
+    Lines expected = before;
+    expected.insert(expected.begin() + 1, "2011/");
+    EXPECT_EQ(ListTree(m_dir / "Full"), expected);
+
+    const ProgramResult denied =
+        Sort({"--no-backup", "--log=denied.log", "Denied"}, NORVANE_SORT_WITH_FAULTS_PROGRAM,
+             {{"NORVANE_FAULT", "rename:1:EACCES"}});
+    EXPECT_EQ(denied.exitCode, 1) << denied.err;
+    EXPECT_EQ(denied.err,
+              "norvane-sort: could not place 'Denied/.hidden' at 'Denied/2011/.hidden': "
+              "Permission denied\n");
+    EXPECT_TRUE(Contains(denied.out, "Placed: 3\nSkipped: 0\nFailed: 1\n")) << denied.out;
+    EXPECT_EQ(ListTree(m_dir / "Denied"),
+              (Lines{".hidden", "2011/", "2011/Trip/", "2011/Trip/c.jpg", "2011/a.jpg", "2012/",
+                     "2012/b.png"}));
+}
+
+}  // namespace
+}  // namespace norvane::testing
