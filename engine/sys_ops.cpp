@@ -207,6 +207,10 @@ int Fsync(int fd) {
     return Checked(Op::Fsync, [&] { return ::fsync(fd); });
 }
 
+int SyncFs(int fd) {
+    return Checked(Op::Fsync, [&] { return ::syncfs(fd); });
+}
+
 int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags) {
     return Checked(Op::Rename,
                    [&] { return ::renameat2(oldDirFd, oldPath, newDirFd, newPath, flags); });
@@ -235,6 +239,10 @@ int Futimens(int fd, const struct timespec times[2]) {
 
 int Fchmod(int fd, mode_t mode) {
     return Checked(Op::SetMode, [&] { return ::fchmod(fd, mode); });
+}
+
+int FchmodAt(int dirFd, const char* path, mode_t mode) {
+    return Checked(Op::SetMode, [&] { return ::fchmodat(dirFd, path, mode, 0); });
 }
 
 int Fchown(int fd, uid_t owner, gid_t group) {

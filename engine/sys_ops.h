@@ -56,6 +56,7 @@ int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0);
 ssize_t Write(int fd, const void* data, std::size_t size);
 ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, off_t* offsetOut, std::size_t length);
 int Fsync(int fd);
+int SyncFs(int fd);  // flushes the file system holding `fd`; counts as Op::Fsync
 int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags);
 int LinkAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, int flags);
 int UnlinkAt(int dirFd, const char* path, int flags);  // AT_REMOVEDIR counts as Op::Rmdir
@@ -63,6 +64,7 @@ int MkdirAt(int dirFd, const char* path, mode_t mode);
 int UtimensAt(int dirFd, const char* path, const struct timespec times[2], int flags);
 int Futimens(int fd, const struct timespec times[2]);
 int Fchmod(int fd, mode_t mode);
+int FchmodAt(int dirFd, const char* path, mode_t mode);  // follows a final link: not for links
 int Fchown(int fd, uid_t owner, gid_t group);
 int FchownAt(int dirFd, const char* path, uid_t owner, gid_t group, int flags);
 int Fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <type_traits>
 
 #include "engine/asker.h"
 
@@ -21,6 +23,25 @@ enum class TransferOutcome {
     Failed,     // an error; reported through the asker
     Cancelled,  // Cancel or Stop answered, or a cancel requested: the phase ends
 };
+
+// Why a session stopped.
+enum class TransferStop {
+    None,
+    Cancelled,     // a cancel was requested, or Cancel answered to a conflict
+    StopAnswered,  // Stop answered to an error (the unattended asker answers so on device errors)
+};
+
+// The transfer layer's own refusals, in TransferCategory(); every other cause
+// is an errno in std::generic_category().
+enum class TransferError {
+    DestinationInsideSource = 1,  // kSubfolderOfSourceMessage
+    SourceChanged,                // the source changed while it was copied; it was kept
+    UnsupportedItem,              // an item of a kind that cannot be recreated
+    NotAFolderOnPath,             // a level of the destination's path is a link or a file
+};
+
+const std::error_category& TransferCategory();
+std::error_code make_error_code(TransferError error);
 
 // The state one phase of a run (the backup copy, or the sort) shares across
 // its transfers: the asker, the "apply to all" answers of this phase, the
@@ -35,7 +56,13 @@ public:
     // True once Cancel or Stop was answered, a device error stopped the run or
     // the asker requested a cancel: no further item is started.
     bool stopped() const { return m_stopped; }
-    void RequestStop() { m_stopped = true; }
+    void RequestStop() { RequestStop(TransferStop::Cancelled); }
+    void RequestStop(TransferStop cause);
+    TransferStop stopCause() const { return m_stopCause; }
+    // Polls the asker's cancel request; true once the session is stopped.
+    bool CancelPending();
+    // The cause of the last error reported through ReportError, if any.
+    std::error_code lastError() const { return m_lastError; }
 
     // "Skip all further errors of this run": the run carries it from the
     // backup's session into the sort's.
@@ -46,7 +73,9 @@ public:
     void setLastOutcome(TransferOutcome outcome) { m_lastOutcome = outcome; }
 
     // Asks about a taken name, or answers with this phase's "apply to all"
-    // decision. Replace is never the answer where question.canReplace is false.
+    // decision. Replace is never the answer where question.canReplace is false:
+    // a "Replace for all" does not cover a file meeting a folder, which is asked
+    // (and remembered) on its own. Cancel stops the session.
     ConflictDecision DecideConflict(const ConflictQuestion& question);
     // Reports an error and returns the decision (Skip when errors are skipped
     // for the rest of the run). Stop sets stopped().
@@ -62,13 +91,24 @@ private:
     Asker& m_asker;
     RunPhase m_phase;
     bool m_stopped = false;
+    TransferStop m_stopCause = TransferStop::None;
     bool m_skipAllErrors = false;
+    std::error_code m_lastError;
     std::optional<ConflictDecision> m_conflictDecisionForAll;
+    // "Apply to all" for conflicts that cannot be replaced (file against folder).
+    std::optional<ConflictDecision> m_clashDecisionForAll;
     TransferOutcome m_lastOutcome = TransferOutcome::Done;
     std::uint64_t m_itemsDone = 0;
     std::uint64_t m_bytesDone = 0;
     std::chrono::steady_clock::time_point m_lastReport{};
 };
+
+// Both operations below take `source` as one item and never follow it when it
+// is a symbolic link: the link itself is copied or moved. A `source` ending
+// with '/' names the folder it leads to, as POSIX paths do. The folders of
+// `destination` that it shares with `source` are used as given (links in
+// them included); every level below them is entered or created only as a real
+// folder, never through a link.
 
 // Copies the file or folder at `source` to the full path `destination`,
 // creating missing folders on the way. True exactly when the whole item
@@ -88,4 +128,22 @@ bool ShellMove(const std::string& source, const std::string& destination, Transf
 inline constexpr const char* kSubfolderOfSourceMessage =
     "The destination folder is a subfolder of the source folder.";
 
+// Creates every missing level of `levels` (a relative path) below
+// `givenFolder`, which is used as given. Each level is entered or created only
+// as a real folder: one that exists as a link or a file fails with
+// TransferError::NotAFolderOnPath. An existing folder is fine.
+std::error_code CreateMissingFolders(const std::string& givenFolder, const std::string& levels);
+
+// The name Keep both gives the incoming item on its `attempt`-th try (2, 3,
+// ...): "name (2).ext"; a folder, a name without extension and a dot-file
+// such as ".bashrc" get the number at the end: "Trip (2)", ".bashrc (2)".
+std::string KeepBothName(const std::string& name, bool isFolder, int attempt);
+
+// Temporary names of the transfer layer start with this; the walk and the
+// sweep leave such entries alone.
+inline constexpr const char* kTemporaryNamePrefix = ".norvane-part-";
+
 }  // namespace norvane
+
+template <>
+struct std::is_error_code_enum<norvane::TransferError> : std::true_type {};

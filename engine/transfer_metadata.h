@@ -1,0 +1,45 @@
+#pragma once
+
+// What a copy carries over besides the bytes: extended attributes, owner,
+// permissions and times; and how a source is recognised as unchanged.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+
+namespace norvane::transfer {
+
+// What identifies the state of a source item: if any of it differs after a
+// copy, the item changed while it was copied.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+};
+
+Identity IdentityOf(const struct stat& status);
+bool SameIdentity(const Identity& before, const struct stat& now);
+bool SameInode(const struct stat& a, const struct stat& b);
+
+// Copies every extended attribute that the destination's file system takes.
+// A file system without them, or an attribute name space this process may not
+// write, is not an error.
+std::error_code CopyExtendedAttributes(int from, int to);
+
+// Sets owner (where the process may), permissions and access and modification
+// times of the open file or folder `fd` to those of `source`. Times go last so
+// nothing touches them afterwards.
+std::error_code ApplyOwnerModeTimes(int fd, const struct stat& source);
+
+// The same for the link or special file `name` in `folder`, which cannot be
+// opened: owner, permissions (not for a link) and times.
+std::error_code ApplyMetadataAt(int folder, const std::string& name, const struct stat& source);
+
+// After reading `name` without O_NOATIME, puts its old access time back if the
+// read moved it.
+std::error_code PutAccessTimeBack(int folder, const std::string& name, const struct stat& before);
+
+}  // namespace norvane::transfer

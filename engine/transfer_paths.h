@@ -1,0 +1,33 @@
+#pragma once
+
+// Path text for the transfer layer: paths split into their levels, compared
+// level by level, and the names it makes (temporary names, Keep both names).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace norvane::transfer {
+
+struct SplitPath {
+    bool absolute = false;
+    bool trailingSlash = false;
+    std::vector<std::string> levels;  // without empty and "." levels
+};
+
+SplitPath Split(const std::string& path);
+// The path of levels [0, count) of `path`: "/" or "." when there are none.
+std::string JoinLevels(const SplitPath& path, std::size_t count);
+// True when both texts name the same path once repeated '/' and "." levels are
+// dropped ("a//b/" and "a/./b" are "a/b").
+bool SamePathText(const SplitPath& a, const SplitPath& b);
+// How many leading levels of the folders holding `a` and `b` are the same.
+std::size_t SharedFolderLevels(const SplitPath& a, const SplitPath& b);
+
+// A fresh ".norvane-part-" name.
+std::string NewTemporaryName();
+
+// `folder` + "/" + `name`, without doubling a '/'.
+std::string ChildPath(const std::string& folder, const std::string& name);
+
+}  // namespace norvane::transfer
