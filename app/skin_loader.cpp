@@ -1,0 +1,72 @@
+#include "app/skin_loader.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+#include <utility>
+
+namespace norvane {
+namespace {
+
+// Qt reports a style sheet it cannot parse only as a warning, when the sheet
+// is first used; the loader listens for it while it tries the sheet.
+bool g_parseFailed = false;
+QtMessageHandler g_previousHandler = nullptr;
+
+void CatchParseFailure(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("Could not parse"))) {
+        g_parseFailed = true;
+        return;  // a broken skin shows nothing
+    }
+    if (g_previousHandler != nullptr) {
+        g_previousHandler(type, context, text);
+    }
+}
+
+bool SheetParses(const QString& styleSheet) {
+    g_parseFailed = false;
+    g_previousHandler = qInstallMessageHandler(CatchParseFailure);
+    qApp->setStyleSheet(styleSheet);
+    {
+        QWidget probe;
+        probe.ensurePolished();
+    }
+    qInstallMessageHandler(std::exchange(g_previousHandler, nullptr));
+    return !g_parseFailed;
+}
+
+}  // namespace
+
+bool ApplyStyleSheet(const QString& styleSheet) {
+    if (SheetParses(styleSheet)) {
+        return true;
+    }
+    qApp->setStyleSheet(QString());
+    return false;
+}
+
+SkinLoader& SkinLoader::Instance() {
+    static SkinLoader loader(
+        QStringList{QCoreApplication::applicationDirPath(), QStringLiteral(NORVANE_SKIN_DIR)});
+    return loader;
+}
+
+SkinLoader::SkinLoader(QStringList searchFolders) : m_searchFolders(std::move(searchFolders)) {}
+
+bool SkinLoader::Load(const QString& name) {
+    for (const QString& folder : m_searchFolders) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.exists()) {
+            continue;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        return ApplyStyleSheet(QString::fromUtf8(file.readAll()));
+    }
+    return false;
+}
+
+}  // namespace norvane

@@ -1,0 +1,387 @@
+// The main dialog as a person meets it: defaults, texts, keyboard, layout and
+// the About box.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/about_dialog.h"
+#include "ui/app_icon.h"
+#include "ui/dialog_units.h"
+#include "ui/main_dialog.h"
+#include "ui/resource_ids.h"
+
+namespace norvane::testing {
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    template <typename Control>
+    static Control* ControlOf(const CNorvaneDlg& dialog, int id) {
+        auto* control = qobject_cast<Control*>(dialog.Control(id));
+        if (control == nullptr) {
+            qFatal("control %d is missing or of another kind", id);
+        }
+        return control;
+    }
+
+    static QStringList Items(const QComboBox* box) {
+        QStringList items;
+        for (int index = 0; index < box->count(); ++index) {
+            items << box->itemText(index);
+        }
+        return items;
+    }
+
+private slots:
+    void opensWithTheDefaults() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Norvane"));
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->currentIndex(), 0);
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_SUBFOLDER)->currentIndex(), 0);
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_DEPTH)->currentIndex(), 0);
+        QVERIFY(ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL)->isChecked());
+        QVERIFY(!ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->isChecked());
+        QCOMPARE(dialog.layoutChoice(), 0);
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), QString());
+        QCOMPARE(dialog.inputFolder(), QString());
+        QCOMPARE(dialog.runStartTime(), 0);
+        QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_INPUT_FOLDER));
+        QVERIFY(!dialog.windowIcon().isNull());
+    }
+
+    void listsKeepTheirOrderAndExactTexts_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("time stamp")
+            << IDC_TIME_STAMP << QStringList{"Last Modified ", "Created", "Last Accessed"};
+        QTest::newRow("subfolder")
+            << IDC_SUBFOLDER << QStringList{"Move", "Don't Move", "Recursive"};
+        QTest::newRow("depth") << IDC_DEPTH
+                               << QStringList{"Year", "Month", "Day", "Hour", "Minute", "Second"};
+    }
+
+    void listsKeepTheirOrderAndExactTexts() {
+        QFETCH(int, id);
+        QFETCH(QStringList, items);
+        CNorvaneDlg dialog;
+        auto* box = ControlOf<QComboBox>(dialog, id);
+        QCOMPARE(Items(box), items);
+        QVERIFY(!box->isEditable());
+        // Choosing the second text gives index 1, whatever its alphabetical place.
+        box->setCurrentText(items[1]);
+        QCOMPARE(box->currentIndex(), 1);
+    }
+
+    void controlsCarryTheirExactTexts() {
+        CNorvaneDlg dialog;
+        QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL)->text(),
+                 QStringLiteral("Multiple Level Folder (Year\\Month\\Day etc...)"));
+        QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->text(),
+                 QStringLiteral("Single Level Folder   (YearMonthDay etc...)"));
+        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_BROWSE)->text(), QStringLiteral("..."));
+        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("Start"));
+
+        QStringList groupTitles;
+        for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+            groupTitles << group->title();
+        }
+        groupTitles.sort();
+        QCOMPARE(groupTitles, (QStringList{"Folder Creation Mode:", "Input Folder", "Settings"}));
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        labels.sort();
+        QCOMPARE(labels, (QStringList{"Group by time:", "SubFolder:"}));
+    }
+
+    void tabVisitsTheControlsInTemplateOrder() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        const QList<int> expected{IDC_BROWSE, IDC_DEPTH,     IDC_TIME_STAMP,
+                                  IDC_START,  IDC_SUBFOLDER, IDC_INPUT_FOLDER};
+        QList<int> visited;
+        for (int step = 0; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->property(kControlIdProperty).toInt();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void dataExchangeKeepsThePathAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("blanks around") << QStringLiteral("  /tmp/Photos  ");
+        QTest::newRow("trailing slash") << QStringLiteral("/tmp/Photos/");
+        QTest::newRow("relative") << QStringLiteral("Photos");
+        QTest::newRow("missing folder") << QStringLiteral("/no/such/folder");
+        QTest::newRow("backslashes") << QStringLiteral("C:\\Photos\\");
+    }
+
+    void dataExchangeKeepsThePathAsTyped() {
+        QFETCH(QString, typed);
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), typed);
+        dialog.DoDataExchange(true);
+        QCOMPARE(dialog.inputFolder(), typed);
+        // Loading puts the member back unchanged.
+        ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->clear();
+        dialog.DoDataExchange(false);
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), typed);
+    }
+
+    void radioButtonsGiveTheLayoutChoice() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        auto* multiple = ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL);
+        auto* single = ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL);
+        QTest::mouseClick(single, Qt::LeftButton);
+        QVERIFY(!multiple->isChecked());
+        dialog.DoDataExchange(true);
+        QCOMPARE(dialog.layoutChoice(), 1);
+        QTest::mouseClick(multiple, Qt::LeftButton);
+        QVERIFY(!single->isChecked());
+        dialog.DoDataExchange(true);
+        QCOMPARE(dialog.layoutChoice(), 0);
+    }
+
+    void enterOutsideAPushButtonClosesAsOk_data() {
+        QTest::addColumn<int>("focusedId");
+        QTest::newRow("path edit") << IDC_INPUT_FOLDER;
+        QTest::newRow("depth box") << IDC_DEPTH;
+        QTest::newRow("time stamp box") << IDC_TIME_STAMP;
+        QTest::newRow("subfolder box") << IDC_SUBFOLDER;
+        QTest::newRow("radio button") << IDC_SINGLE_LEVEL;
+    }
+
+    void enterOutsideAPushButtonClosesAsOk() {
+        QFETCH(int, focusedId);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), QStringLiteral("/typed/path"));
+        dialog.Control(focusedId)->setFocus();
+        QTest::keyClick(dialog.Control(focusedId), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // The closing exchange read the controls.
+        QCOMPARE(dialog.inputFolder(), QStringLiteral("/typed/path"));
+        QVERIFY(standIns.boxes().empty());
+        QVERIFY(standIns.pickerTitles().empty());
+    }
+
+    void escapeAndTheCloseButtonCloseAsCancel() {
+        CNorvaneDlg escaped;
+        QVERIFY(ShowActive(escaped));
+        QTest::keyClick(escaped.Control(IDC_INPUT_FOLDER), Qt::Key_Escape);
+        QVERIFY(!escaped.isVisible());
+        QCOMPARE(escaped.result(), int(QDialog::Rejected));
+
+        CNorvaneDlg closed;
+        QVERIFY(ShowActive(closed));
+        QVERIFY(closed.close());
+        QCOMPARE(closed.result(), int(QDialog::Rejected));
+    }
+
+    void enterOnTheBrowseButtonOpensThePicker() {
+        StandIns standIns;
+        TempDir folder;
+        standIns.ChooseFolder(ToQString(folder.path()));
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        dialog.Control(IDC_BROWSE)->setFocus();
+        QTest::keyClick(dialog.Control(IDC_BROWSE), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(standIns.pickerTitles(),
+                 std::vector<QString>{QStringLiteral("Please select source path")});
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), ToQString(folder.path()));
+    }
+
+    void aCancelledPickerLeavesTheTypedText() {
+        StandIns standIns;
+        standIns.ChooseFolder(QString());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), QStringLiteral("/kept"));
+        QTest::mouseClick(dialog.Control(IDC_BROWSE), Qt::LeftButton);
+        QCOMPARE(standIns.pickerTitles().size(), size_t{1});
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), QStringLiteral("/kept"));
+        dialog.DoDataExchange(true);
+        QCOMPARE(dialog.inputFolder(), QStringLiteral("/kept"));
+    }
+
+    void pickingAFolderKeepsTheOtherChoicesAsTheyAre() {
+        StandIns standIns;
+        standIns.ChooseFolder(QStringLiteral("/"));
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::mouseClick(dialog.Control(IDC_SINGLE_LEVEL), Qt::LeftButton);
+        QTest::mouseClick(dialog.Control(IDC_BROWSE), Qt::LeftButton);
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), QStringLiteral("/"));
+        QVERIFY(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->isChecked());
+    }
+
+    void isFixedInSizeWithoutMinimiseOrMaximise() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        const DialogUnits units(dialog.font());
+        const QSize templateSize(units.ToPixelsX(313), units.ToPixelsY(190));
+        QCOMPARE(dialog.size(), templateSize);
+        QCOMPARE(dialog.minimumSize(), templateSize);
+        QCOMPARE(dialog.maximumSize(), templateSize);
+        QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    }
+
+    void controlsSitAtTheirTemplatePlaces_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QRect>("units");
+        QTest::newRow("path edit") << IDC_INPUT_FOLDER << QRect(35, 29, 232, 12);
+        QTest::newRow("browse") << IDC_BROWSE << QRect(267, 28, 13, 14);
+        QTest::newRow("start") << IDC_START << QRect(111, 162, 98, 18);
+    }
+
+    void controlsSitAtTheirTemplatePlaces() {
+        QFETCH(int, id);
+        QFETCH(QRect, units);
+        CNorvaneDlg dialog;
+        const DialogUnits converter(dialog.font());
+        QCOMPARE(dialog.Control(id)->geometry(),
+                 converter.ToPixels(units.x(), units.y(), units.width(), units.height()));
+    }
+
+    // What a person would see as broken: a text cut off, controls on top of
+    // each other, or a control outside its frame or the window.
+    void nothingIsClippedOrOverlapping() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        const QRect client = dialog.rect();
+        QList<QWidget*> controls;
+        for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
+                             IDC_SINGLE_LEVEL, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER}) {
+            controls << dialog.Control(id);
+        }
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            controls << label;
+        }
+        for (QWidget* control : controls) {
+            QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+            QVERIFY2(control->width() >= control->sizeHint().width() ||
+                         qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+                         qobject_cast<QPushButton*>(control),
+                     qPrintable(control->objectName()));
+            for (QWidget* other : controls) {
+                if (other != control) {
+                    QVERIFY2(!control->geometry().intersects(other->geometry()),
+                             qPrintable(control->objectName() + " / " + other->objectName()));
+                }
+            }
+            const auto framedBy = [&](const QGroupBox* group) {
+                return group->geometry().contains(control->geometry());
+            };
+            const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
+            if (control != dialog.Control(IDC_START)) {
+                QVERIFY2(std::any_of(groups.begin(), groups.end(), framedBy),
+                         qPrintable(control->objectName()));
+            }
+        }
+        // Push-button texts fit their buttons.
+        for (const int id : {IDC_BROWSE, IDC_START}) {
+            auto* button = ControlOf<QPushButton>(dialog, id);
+            QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
+        }
+    }
+
+    void aboutOpensFromTheContextMenu() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::mouseClick(dialog.Control(IDC_SINGLE_LEVEL), Qt::LeftButton);
+
+        QString menuText;
+        QVariant menuCommand;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            QCOMPARE(menu->actions().size(), 1);
+            menuText = menu->actions().first()->text();
+            menuCommand = menu->actions().first()->data();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QString aboutTitle;
+        QString aboutText;
+        bool okHadFocus = false;
+        bool okIsDefault = false;
+        QPoint aboutCentre;
+        auto watcher = WhenModalOpens<CAboutDlg>([&](CAboutDlg* about) {
+            aboutTitle = about->windowTitle();
+            aboutText = about->findChild<QLabel*>(QStringLiteral("aboutText"))->text();
+            okHadFocus = about->focusWidget() == about->okButton();
+            okIsDefault = about->okButton()->isDefault();
+            aboutCentre = about->frameGeometry().center();
+            QTest::keyClick(about, Qt::Key_Return);
+        });
+
+        const QPoint background(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, background,
+                                dialog.mapToGlobal(background));
+        QApplication::sendEvent(&dialog, &event);
+
+        QVERIFY(watcher->fired());
+        QCOMPARE(menuText, QStringLiteral("&About Norvane..."));
+        QCOMPARE(menuCommand.toInt(), IDM_ABOUT);
+        QCOMPARE(aboutTitle, QStringLiteral("About Norvane"));
+        QCOMPARE(aboutText, QStringLiteral("Norvane, Version 1.0"));
+        QVERIFY(okHadFocus);
+        QVERIFY(okIsDefault);
+        QVERIFY((aboutCentre - dialog.frameGeometry().center()).manhattanLength() <= 4);
+        // Back in the main dialog, nothing changed.
+        QVERIFY(dialog.isVisible());
+        QVERIFY(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->isChecked());
+    }
+
+    void aboutOpensForEveryIdOfItsCommand() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        for (int id = 0x0010; id <= 0x001F; ++id) {
+            auto watcher = WhenModalOpens<CAboutDlg>([](CAboutDlg* about) { about->reject(); });
+            dialog.OnSysCommand(id);
+            QVERIFY2(watcher->fired(), qPrintable(QString::number(id, 16)));
+        }
+        // Other commands take their usual way; were the box to open, the
+        // watcher would close it and say so.
+        for (const int id : {0x0000, 0x000F, 0x0020, 0x0110, 0xF060, 0xF010}) {
+            auto watcher = WhenModalOpens<CAboutDlg>([](CAboutDlg* about) { about->reject(); });
+            dialog.OnSysCommand(id);
+            QVERIFY2(!watcher->fired(), qPrintable(QString::number(id, 16)));
+        }
+    }
+
+    void aboutBoxShowsTheIconAndClosesWithEscape() {
+        CAboutDlg about;
+        QVERIFY(ShowActive(about));
+        const auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
+        QVERIFY(icon != nullptr);
+        QVERIFY(!icon->pixmap().isNull());
+        QVERIFY(!about.windowIcon().isNull());
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+    }
+};
+
+}  // namespace norvane::testing
+
+QTEST_MAIN(norvane::testing::MainDialogTest)
+#include "main_dialog_test.moc"

@@ -1,0 +1,111 @@
+#pragma once
+
+// Stand-ins for what a test cannot run: the person who answers message boxes
+// and picks a folder, and the desktop's file manager. Everything else is the
+// real program.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_tree.h"
+#include "ui/file_manager.h"
+#include "ui/folder_picker.h"
+#include "ui/message_box.h"
+
+namespace norvane::testing {
+
+struct ShownBox {
+    QWidget* owner = nullptr;
+    MessageBoxRequest request;
+};
+
+// For the life of the object: message boxes are recorded and answered from a
+// queue (with the box's default button, or OK, once the queue is empty), the
+// folder picker returns the folder given to ChooseFolder, and requests to open
+// a folder are recorded.
+class StandIns {
+public:
+    StandIns();
+    ~StandIns();
+    StandIns(const StandIns&) = delete;
+    StandIns& operator=(const StandIns&) = delete;
+
+    void AnswerNextBox(QMessageBox::StandardButton answer) { m_answers.push_back(answer); }
+    // The empty string: the person cancels the picker.
+    void ChooseFolder(const QString& folder) { m_chosenFolder = folder; }
+
+    const std::vector<ShownBox>& boxes() const { return m_boxes; }
+    const std::vector<QString>& pickerTitles() const { return m_pickerTitles; }
+    const std::vector<QUrl>& openedUrls() const { return m_openedUrls; }
+
+private:
+    std::deque<QMessageBox::StandardButton> m_answers;
+    QString m_chosenFolder;
+    std::vector<ShownBox> m_boxes;
+    std::vector<QString> m_pickerTitles;
+    std::vector<QUrl> m_openedUrls;
+    MessageBoxAnswerer m_oldAnswerer;
+    FolderChooser m_oldChooser;
+    UrlOpener m_oldOpener;
+};
+
+// Calls `act` with the next modal dialog of type Dialog that comes up, from
+// within its own event loop, as a person would act on it. Gives up after
+// `timeoutMs`; `fired()` says whether it acted.
+class ModalWatcher : public QObject {
+public:
+    ModalWatcher(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act,
+                 int timeoutMs);
+    bool fired() const { return m_fired; }
+
+private:
+    void Poll();
+
+    std::function<bool(QWidget*)> m_matches;
+    std::function<void(QWidget*)> m_act;
+    QTimer m_timer;
+    int m_remainingPolls;
+    bool m_fired = false;
+};
+
+template <typename Dialog>
+std::unique_ptr<ModalWatcher> WhenModalOpens(std::function<void(Dialog*)> act,
+                                             int timeoutMs = 20000) {
+    return std::make_unique<ModalWatcher>(
+        [](QWidget* widget) { return dynamic_cast<Dialog*>(widget) != nullptr; },
+        [act](QWidget* widget) { act(dynamic_cast<Dialog*>(widget)); }, timeoutMs);
+}
+
+// XDG_STATE_HOME points at `folder` for the life of the object, so runs write
+// their log there and never into the real one.
+class ScopedStateHome {
+public:
+    explicit ScopedStateHome(const std::string& folder);
+    ~ScopedStateHome();
+    ScopedStateHome(const ScopedStateHome&) = delete;
+    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
+
+    // Where a run's log goes.
+    std::string logPath() const;
+
+private:
+    std::string m_folder;
+    bool m_hadOld = false;
+    QByteArray m_old;
+};
+
+// The window comes up and takes the keyboard, as it would on a desktop.
+bool ShowActive(QWidget& window);
+
+QString ToQString(const std::string& path);
+
+}  // namespace norvane::testing

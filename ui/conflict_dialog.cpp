@@ -1,0 +1,108 @@
+#include "ui/conflict_dialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/app_icon.h"
+#include "ui/item_text.h"
+
+namespace norvane {
+namespace {
+
+QString KindText(bool isFolder) {
+    return isFolder ? QStringLiteral("a folder") : QStringLiteral("a file");
+}
+
+QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    auto* form = new QFormLayout(box);
+    auto* path = new QLabel(PathText(item.path), box);
+    path->setTextFormat(Qt::PlainText);
+    path->setWordWrap(true);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QStringLiteral("Path:"), path);
+    if (!item.isFolder) {
+        form->addRow(QStringLiteral("Size:"), new QLabel(SizeText(item.size), box));
+    }
+    form->addRow(QStringLiteral("Modified:"), new QLabel(TimeText(item.modified), box));
+    return box;
+}
+
+}  // namespace
+
+ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("conflictDialog"));
+    setWindowTitle(QStringLiteral("Name Already Taken"));
+    setWindowIcon(AppIcon());
+
+    const QString name = QFileInfo(PathText(question.existing.path)).fileName();
+    auto* heading = new QLabel(QStringLiteral("The destination already has %1 named \"%2\".")
+                                   .arg(KindText(question.existing.isFolder), name),
+                               this);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+
+    const bool backup = question.phase == RunPhase::Backup;
+    auto* incoming = DescribeItem(
+        backup ? QStringLiteral("Item being copied") : QStringLiteral("Item being sorted"),
+        question.incoming, this);
+    auto* existing = DescribeItem(QStringLiteral("Item already there"), question.existing, this);
+
+    m_applyToAll = new QCheckBox(QStringLiteral("Do this for all conflicts"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_replace = AddChoice(QStringLiteral("Replace"), ConflictDecision::Replace);
+    m_skip = AddChoice(QStringLiteral("Skip"), ConflictDecision::Skip);
+    m_keepBoth = AddChoice(QStringLiteral("Keep both"), ConflictDecision::KeepBoth);
+    m_cancel = AddChoice(QStringLiteral("Cancel"), ConflictDecision::Cancel);
+    for (QPushButton* button : {m_replace, m_skip, m_keepBoth, m_cancel}) {
+        buttons->addWidget(button);
+    }
+    m_skip->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(incoming);
+    layout->addWidget(existing);
+    if (!question.canReplace) {
+        // A file cannot take a folder's place, nor a folder a file's.
+        m_replace->setEnabled(false);
+        m_replace->setVisible(false);
+        auto* note =
+            new QLabel(QStringLiteral("A file and a folder cannot replace each other."), this);
+        note->setObjectName(QStringLiteral("noReplaceNote"));
+        layout->addWidget(note);
+    }
+    layout->addWidget(m_applyToAll);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_skip->setFocus();
+}
+
+QPushButton* ConflictDialog::AddChoice(const QString& text, ConflictDecision decision) {
+    auto* button = new QPushButton(text, this);
+    connect(button, &QPushButton::clicked, this, [this, decision] {
+        m_decision = decision;
+        accept();
+    });
+    return button;
+}
+
+ConflictAnswer ConflictDialog::Ask() {
+    m_decision = ConflictDecision::Cancel;
+    exec();
+    return {m_decision, m_applyToAll->isChecked()};
+}
+
+}  // namespace norvane

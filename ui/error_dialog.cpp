@@ -1,0 +1,89 @@
+#include "ui/error_dialog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ui/app_icon.h"
+#include "ui/item_text.h"
+
+namespace norvane {
+namespace {
+
+QLabel* Selectable(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+ErrorDialog::ErrorDialog(const ErrorReport& report, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("errorDialog"));
+    setWindowTitle(QStringLiteral("Item Not Placed"));
+    setWindowIcon(AppIcon());
+
+    auto* icon = new QLabel(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()
+                        ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
+                        .pixmap(iconSize, iconSize));
+    auto* heading = new QLabel(report.phase == RunPhase::Backup
+                                   ? QStringLiteral("An item could not be copied.")
+                                   : QStringLiteral("An item could not be placed."),
+                               this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addWidget(heading, 1);
+
+    auto* details = new QFormLayout;
+    details->addRow(QStringLiteral("Item:"), Selectable(PathText(report.item), this));
+    if (!report.destination.empty()) {
+        details->addRow(QStringLiteral("Destination:"),
+                        Selectable(PathText(report.destination), this));
+    }
+    auto* cause = Selectable(QString::fromLocal8Bit(report.cause.message()), this);
+    cause->setObjectName(QStringLiteral("cause"));
+    details->addRow(QStringLiteral("Cause:"), cause);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_skip = AddChoice(QStringLiteral("Skip"), ErrorDecision::Skip);
+    m_skipAll = AddChoice(QStringLiteral("Skip all"), ErrorDecision::SkipAll);
+    m_stop = AddChoice(QStringLiteral("Stop"), ErrorDecision::Stop);
+    for (QPushButton* button : {m_skip, m_skipAll, m_stop}) {
+        buttons->addWidget(button);
+    }
+    m_skip->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(details);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_skip->setFocus();
+}
+
+QPushButton* ErrorDialog::AddChoice(const QString& text, ErrorDecision decision) {
+    auto* button = new QPushButton(text, this);
+    connect(button, &QPushButton::clicked, this, [this, decision] {
+        m_decision = decision;
+        accept();
+    });
+    return button;
+}
+
+ErrorDecision ErrorDialog::Ask() {
+    m_decision = ErrorDecision::Stop;
+    exec();
+    return m_decision;
+}
+
+}  // namespace norvane

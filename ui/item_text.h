@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "engine/folder_entry.h"
+
+namespace norvane {
+
+// How items are described in the run's dialogs.
+QString PathText(const std::string& path);
+QString SizeText(std::uint64_t bytes);
+// Local date and time, or "unknown" for a stamp that could not be read.
+QString TimeText(const std::optional<TimeStamp>& stamp);
+
+}  // namespace norvane

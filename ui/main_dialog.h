@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "engine/sort_run.h"
+#include "engine/sort_settings.h"
+
+class QComboBox;
+class QContextMenuEvent;
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace norvane {
+
+class SortRunner;
+
+// The main dialog (IDD_MAIN_DIALOG): the input folder, the grouping choices
+// and Start. Enter outside a push button closes it as OK, Escape and the close
+// button as Cancel; a run in progress is asked to stop first.
+class CNorvaneDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CNorvaneDlg(QWidget* parent = nullptr);
+    ~CNorvaneDlg() override;
+
+    // Moves the path text and the radio state between the controls and
+    // m_inputFolder / m_layout: saving reads the controls, loading sets them.
+    // Nothing is trimmed or checked.
+    void DoDataExchange(bool save);
+
+    // The "..." button: the folder picker; a chosen folder goes into the edit.
+    void OnBrowse();
+    // The Start button: settles the input folder, then one run with progress.
+    void OnStart();
+    // The context menu's command: ids whose value AND 0xFFF0 is IDM_ABOUT
+    // open the About box.
+    void OnSysCommand(int id);
+
+    // The control with this id (one of the IDC_ constants), or nullptr.
+    QWidget* Control(int id) const;
+    const QString& inputFolder() const { return m_inputFolder; }
+    int layoutChoice() const { return m_layout; }
+    std::int64_t runStartTime() const { return m_runStartTime; }
+    bool runInProgress() const { return m_runner != nullptr; }
+    // Stops the run in progress after its current item; false without one.
+    bool RequestRunStop();
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateControls();
+    void FillLists();
+    void SetTabOrder();
+    SortSettings TakeSettings() const;
+    void SetChoicesEnabled(bool enabled);
+    void ShowRunEnd(const RunReport& report);
+    // Closes as OK or Cancel now, or once the run in progress has stopped.
+    void CloseWhenIdle(int result);
+
+    QIcon m_appIcon;
+    QComboBox* m_timeStampCombo = nullptr;
+    QComboBox* m_subfolderCombo = nullptr;
+    QString m_inputFolder;
+    QComboBox* m_depthCombo = nullptr;
+    int m_layout = 0;
+    std::int64_t m_runStartTime = 0;
+
+    QLineEdit* m_inputEdit = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QRadioButton* m_multipleLevelRadio = nullptr;
+    QRadioButton* m_singleLevelRadio = nullptr;
+
+    SortRunner* m_runner = nullptr;  // set while a run is in progress
+    int m_resultAfterRun = -1;       // a close asked for during the run
+};
+
+}  // namespace norvane

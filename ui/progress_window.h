@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+#include "engine/asker.h"
+
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace norvane {
+
+// The modal window a run shows while it goes on: what it is doing, how far it
+// got, and Cancel. Closing it only asks the run to stop; the run closes it.
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ProgressWindow(QWidget* owner);
+
+    void Show(const ProgressReport& progress);
+    // Cancel was pressed (or the window closed): the run stops at the next
+    // safe point. The button says so until the run ends.
+    bool cancelPressed() const { return m_cancelPressed; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    // The cancel has done its work (it ended the backup copy): Cancel is
+    // offered again for the sort.
+    void RearmCancel();
+    // The run has ended: the window goes.
+    void CloseAtRunEnd();
+
+public slots:
+    void reject() override;
+
+signals:
+    void cancelRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowPhase(RunPhase phase);
+
+    QLabel* m_phaseLabel;
+    QLabel* m_countLabel;
+    QLabel* m_detailLabel;
+    QProgressBar* m_activity;
+    QPushButton* m_cancelButton;
+    bool m_cancelPressed = false;
+    bool m_runEnded = false;
+};
+
+}  // namespace norvane

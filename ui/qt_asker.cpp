@@ -1,0 +1,78 @@
+#include "ui/qt_asker.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <QThread>
+
+#include "ui/conflict_dialog.h"
+#include "ui/error_dialog.h"
+#include "ui/message_box.h"
+#include "ui/progress_window.h"
+
+namespace norvane {
+
+QtAsker::QtAsker(ProgressWindow& progress) : m_progress(progress) {}
+
+template <typename Answer, typename Ask>
+Answer QtAsker::OnUiThread(Ask ask) {
+    if (QThread::currentThread() == m_progress.thread()) {
+        return ask();
+    }
+    Answer answer{};
+    QMetaObject::invokeMethod(&m_progress, ask, Qt::BlockingQueuedConnection, &answer);
+    return answer;
+}
+
+ConflictAnswer QtAsker::AskConflict(const ConflictQuestion& question) {
+    if (m_stop) {
+        return {ConflictDecision::Cancel, true};
+    }
+    return OnUiThread<ConflictAnswer>([this, &question] {
+        ConflictDialog dialog(question, &m_progress);
+        return dialog.Ask();
+    });
+}
+
+ErrorDecision QtAsker::AskError(const ErrorReport& report) {
+    if (m_stop) {
+        return ErrorDecision::Stop;
+    }
+    return OnUiThread<ErrorDecision>([this, &report] {
+        ErrorDialog dialog(report, &m_progress);
+        return dialog.Ask();
+    });
+}
+
+bool QtAsker::AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) {
+    if (m_stop) {
+        return false;
+    }
+    return OnUiThread<bool>([this, &text, &caption, defaultYes] {
+        // A cancel that ended the backup copy has done its work; the answer
+        // decides whether the sort goes on.
+        m_cancel = false;
+        m_progress.RearmCancel();
+        MessageBoxRequest request;
+        request.text = QString::fromStdString(text);
+        request.caption = QString::fromStdString(caption);
+        request.buttons = QMessageBox::Yes | QMessageBox::No;
+        request.defaultButton = defaultYes ? QMessageBox::Yes : QMessageBox::No;
+        return ShowMessageBox(&m_progress, request) == QMessageBox::Yes;
+    });
+}
+
+void QtAsker::ReportProgress(const ProgressReport& progress) {
+    // Not waited for: the run goes on while the window repaints.
+    QMetaObject::invokeMethod(
+        &m_progress, [this, progress] { m_progress.Show(progress); }, Qt::QueuedConnection);
+}
+
+bool QtAsker::CancelRequested() {
+    return m_cancel || m_stop;
+}
+
+void QtAsker::RequestStop() {
+    m_stop = true;
+}
+
+}  // namespace norvane

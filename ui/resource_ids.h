@@ -1,0 +1,29 @@
+#pragma once
+
+// The fixed numbers of the dialogs, controls, icon, string and command. Each
+// control carries its id in the "controlId" property, so tests and tools find
+// it by number as well as by object name.
+
+namespace norvane {
+
+inline constexpr int IDD_ABOUT_DIALOG = 100;
+inline constexpr int IDS_ABOUT_MENU = 101;
+inline constexpr int IDD_MAIN_DIALOG = 102;
+inline constexpr int IDI_APP_ICON = 128;
+inline constexpr int IDM_ABOUT = 0x0010;
+
+inline constexpr int IDC_INPUT_FOLDER = 1000;
+inline constexpr int IDC_BROWSE = 1001;
+inline constexpr int IDC_START = 1023;
+inline constexpr int IDC_TIME_STAMP = 1028;
+inline constexpr int IDC_SUBFOLDER = 1029;
+inline constexpr int IDC_DEPTH = 1043;
+inline constexpr int IDC_MULTIPLE_LEVEL = 1045;
+inline constexpr int IDC_SINGLE_LEVEL = 1046;
+
+// Static texts and group boxes.
+inline constexpr int IDC_STATIC = -1;
+
+inline constexpr const char* kControlIdProperty = "controlId";
+
+}  // namespace norvane
