@@ -129,7 +129,8 @@ PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct st
 
 PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat& status,
                              const ItemAt& target, TransferSession& session) {
-    const ItemAt temporary = Sibling(target, NewTemporaryName());
+    ItemAt temporary = Sibling(target, NewTemporaryName());
+    temporary.path = target.path;  // reports name the place the person knows
     CopiedItem copied{source.name, true, IdentityOf(status), {}};
     Failure failure = CopyTree(source, status, temporary, session, copied);
     if (!failure && sys::SyncFs(target.folder) != 0) {
