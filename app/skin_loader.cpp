@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QWidget>
 #include <utility>
 
@@ -64,7 +65,18 @@ bool SkinLoader::Load(const QString& name) {
         if (!file.open(QIODevice::ReadOnly)) {
             return false;
         }
-        return ApplyStyleSheet(QString::fromUtf8(file.readAll()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            return false;
+        }
+        // A style sheet is text; bytes that are not are a broken skin, even
+        // where Qt's lenient parser would take them.
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(bytes);
+        if (decoder.hasError() || text.contains(QChar::Null)) {
+            return false;
+        }
+        return ApplyStyleSheet(text);
     }
     return false;
 }

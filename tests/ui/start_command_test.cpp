@@ -1,0 +1,395 @@
+// The Start command over real folders, with the real engine: only the person
+// (message-box answers, the folder picker) and the file manager stand in.
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "engine/sort_run.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/conflict_dialog.h"
+#include "ui/error_dialog.h"
+#include "ui/main_dialog.h"
+#include "ui/progress_window.h"
+#include "ui/resource_ids.h"
+#include "ui/run_messages.h"
+
+namespace norvane::testing {
+namespace {
+
+using Tree = std::vector<std::string>;
+
+enum class GroupFolder { Absent, HoldsAnA };
+
+// in/a.jpg (2011-03-14), in/b.jpg (2012-07-01), in/Trip/c.jpg in a folder
+// last changed 2013-01-05; with HoldsAnA, an older in/2011/a.jpg too.
+std::string MakePhotos(const TempDir& root, GroupFolder group = GroupFolder::Absent) {
+    const std::string in = root / "in";
+    if (group == GroupFolder::HoldsAnA) {
+        WriteFile(in + "/2011/a.jpg", "older");
+        SetTimes(in + "/2011/a.jpg", LocalSeconds(2011, 1, 1));
+    }
+    WriteFile(in + "/a.jpg", "a");
+    WriteFile(in + "/b.jpg", "bb");
+    WriteFile(in + "/Trip/c.jpg", "ccc");
+    SetTimes(in + "/a.jpg", LocalSeconds(2011, 3, 14));
+    SetTimes(in + "/b.jpg", LocalSeconds(2012, 7, 1));
+    SetTimes(in + "/Trip/c.jpg", LocalSeconds(2013, 1, 5));
+    SetTimes(in + "/Trip", LocalSeconds(2013, 1, 5));
+    // A run leaves alone what was created in its own first second or later.
+    const std::time_t created = std::time(nullptr);
+    while (std::time(nullptr) == created) {
+        QTest::qSleep(20);
+    }
+    return in;
+}
+
+const Tree kUnsorted{"Trip/", "Trip/c.jpg", "a.jpg", "b.jpg"};
+
+QLineEdit* PathEdit(const CNorvaneDlg& dialog) {
+    return qobject_cast<QLineEdit*>(dialog.Control(IDC_INPUT_FOLDER));
+}
+
+void TypePath(CNorvaneDlg& dialog, const QString& path) {
+    QTest::keyClicks(PathEdit(dialog), path);
+}
+
+void ClickStart(CNorvaneDlg& dialog) {
+    QTest::mouseClick(dialog.Control(IDC_START), Qt::LeftButton);
+}
+
+void Choose(CNorvaneDlg& dialog, int boxId, int index) {
+    qobject_cast<QComboBox*>(dialog.Control(boxId))->setCurrentIndex(index);
+}
+
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+}  // namespace
+
+class StartCommandTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> m_state;
+    std::unique_ptr<ScopedStateHome> m_stateHome;
+
+    void ExpectAllDone(const StandIns& standIns) {
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        const MessageBoxRequest& box = standIns.boxes().front().request;
+        QCOMPARE(box.text, QStringLiteral("All done, Click Ok to open output."));
+        QCOMPARE(box.caption, QCoreApplication::applicationName());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+private slots:
+    void init() {
+        m_state = std::make_unique<TempDir>();
+        m_stateHome = std::make_unique<ScopedStateHome>(m_state->path());
+    }
+
+    void cleanup() {
+        m_stateHome.reset();
+        m_state.reset();
+    }
+
+    void aWholeRunSortsTheFolderAndOpensIt_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("singleLevel");
+        QTest::addColumn<Tree>("sorted");
+        QTest::newRow("years, nested")
+            << 0 << false << Tree{"2011/", "2011/a.jpg", "2012/",          "2012/b.jpg",
+                                  "2013/", "2013/Trip/", "2013/Trip/c.jpg"};
+        // A moved subfolder takes the group's name followed by its own.
+        QTest::newRow("days, one level")
+            << 2 << true << Tree{"2011314/",     "2011314/a.jpg", "201271/",
+                                 "201271/b.jpg", "201315Trip/",   "201315Trip/c.jpg"};
+    }
+
+    void aWholeRunSortsTheFolderAndOpensIt() {
+        QFETCH(int, depth);
+        QFETCH(bool, singleLevel);
+        QFETCH(Tree, sorted);
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_DEPTH, depth);
+        if (singleLevel) {
+            QTest::mouseClick(dialog.Control(IDC_SINGLE_LEVEL), Qt::LeftButton);
+        }
+
+        ClickStart(dialog);
+
+        QCOMPARE(ListTree(in), sorted);
+        QCOMPARE(ListTree(in + "backup"), kUnsorted);
+        ExpectAllDone(standIns);
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
+        QVERIFY(standIns.pickerTitles().empty());
+        // The edit keeps the typed text; the dialog is ready for the next run.
+        QCOMPARE(PathEdit(dialog)->text(), ToQString(in));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.Control(IDC_START)->isEnabled());
+        QVERIFY(!dialog.runInProgress());
+        QVERIFY(dialog.runStartTime() > 0);
+        QVERIFY(Exists(m_stateHome->logPath()));
+    }
+
+    void enterOnStartStartsARun() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        dialog.Control(IDC_START)->setFocus();
+        QTest::keyClick(dialog.Control(IDC_START), Qt::Key_Return);
+        QVERIFY(Exists(in + "/2011/a.jpg"));
+        ExpectAllDone(standIns);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void anEmptyPathWithThePickerCancelledDoesNothing() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(ToQString(in)));
+        StandIns standIns;
+        standIns.ChooseFolder(QString());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        ClickStart(dialog);
+        QDir::setCurrent(before);
+
+        QCOMPARE(standIns.pickerTitles(),
+                 std::vector<QString>{QStringLiteral("Please select source path")});
+        QVERIFY(standIns.boxes().empty());
+        QVERIFY(standIns.openedUrls().empty());
+        QCOMPARE(ListTree(in), kUnsorted);
+        QVERIFY(!Exists(in + "backup"));
+        QVERIFY(!Exists(m_stateHome->logPath()));
+        QCOMPARE(dialog.runStartTime(), 0);
+        QCOMPARE(PathEdit(dialog)->text(), QString());
+    }
+
+    void aFolderPickedAtStartIsSortedAtOnce() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        standIns.ChooseFolder(ToQString(in));
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        ClickStart(dialog);
+
+        QCOMPARE(standIns.pickerTitles().size(), size_t{1});
+        QCOMPARE(PathEdit(dialog)->text(), ToQString(in));
+        QVERIFY(Exists(in + "/2011/a.jpg"));
+        ExpectAllDone(standIns);
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
+    }
+
+    void aRelativePathIsOpenedFromTheCurrentFolder() {
+        TempDir root;
+        MakePhotos(root);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(ToQString(root.path())));
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, QStringLiteral("in"));
+        ClickStart(dialog);
+        QDir::setCurrent(before);
+
+        QVERIFY(Exists(root / "in/2012/b.jpg"));
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(root / "in/"))});
+        QCOMPARE(PathEdit(dialog)->text(), QStringLiteral("in"));
+    }
+
+    // A path ending in '/' puts the backup inside the folder itself, which
+    // the copy refuses; the person then decides.
+    void aFailedBackupAnsweredNoChangesNothing() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        standIns.AnswerNextBox(QMessageBox::No);
+        QString reportedCause;
+        auto errorWatcher = WhenModalOpens<ErrorDialog>([&](ErrorDialog* error) {
+            reportedCause = error->findChild<QLabel*>(QStringLiteral("cause"))->text();
+            error->skipButton()->click();
+        });
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in + "/"));
+        ClickStart(dialog);
+
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        const MessageBoxRequest& question = standIns.boxes().front().request;
+        QCOMPARE(question.text, QStringLiteral("Continue Without Backup?"));
+        QCOMPARE(question.caption,
+                 QStringLiteral("We strongly recommended you backup before start!"));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QCOMPARE(question.icon, QMessageBox::NoIcon);
+        if (errorWatcher->fired()) {
+            QCOMPARE(reportedCause,
+                     QStringLiteral("The destination folder is a subfolder of the source folder."));
+        }
+        QCOMPARE(ListTree(in), kUnsorted);
+        QVERIFY(standIns.openedUrls().empty());
+        QVERIFY(!Exists(m_stateHome->logPath()));
+        QCOMPARE(PathEdit(dialog)->text(), ToQString(in + "/"));
+    }
+
+    void aFailedBackupAnsweredYesRuns() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        standIns.AnswerNextBox(QMessageBox::Yes);
+        auto errorWatcher =
+            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in + "/"));
+        ClickStart(dialog);
+
+        QCOMPARE(standIns.boxes().size(), size_t{2});
+        QCOMPARE(standIns.boxes()[0].request.text, QStringLiteral("Continue Without Backup?"));
+        QCOMPARE(standIns.boxes()[1].request.text, QString::fromLatin1(kAllDoneText));
+        QCOMPARE(ListTree(in), (Tree{"2011/", "2011/a.jpg", "2012/", "2012/b.jpg", "2013/",
+                                     "2013/Trip/", "2013/Trip/c.jpg"}));
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
+    }
+
+    // The question comes from the engine's worker thread and is answered in
+    // the real dialog, over the progress window, while the main dialog's
+    // choices are locked.
+    void aConflictIsAskedWhileTheChoicesAreLocked() {
+        TempDir root;
+        const std::string in = MakePhotos(root, GroupFolder::HoldsAnA);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_SUBFOLDER, 1);  // Don't Move: the group folder stays
+
+        bool overProgress = false;
+        bool choicesLocked = false;
+        bool replaceOffered = false;
+        int progressWindows = 0;
+        auto watcher = WhenModalOpens<ConflictDialog>([&](ConflictDialog* conflict) {
+            const auto* progress = qobject_cast<ProgressWindow*>(conflict->parentWidget());
+            overProgress = progress != nullptr && progress->isVisible();
+            choicesLocked = !dialog.Control(IDC_START)->isEnabled() &&
+                            !dialog.Control(IDC_INPUT_FOLDER)->isEnabled() &&
+                            !dialog.Control(IDC_DEPTH)->isEnabled();
+            replaceOffered = conflict->replaceButton()->isVisible();
+            dialog.OnStart();  // a second Start while one runs does nothing
+            progressWindows = int(dialog.findChildren<ProgressWindow*>().size());
+            conflict->keepBothButton()->click();
+        });
+        ClickStart(dialog);
+
+        QVERIFY(watcher->fired());
+        QVERIFY(overProgress);
+        QVERIFY(choicesLocked);
+        QVERIFY(replaceOffered);
+        QCOMPARE(progressWindows, 1);
+        QCOMPARE(ReadFile(in + "/2011/a.jpg"), std::string("older"));
+        QCOMPARE(ReadFile(in + "/2011/a (2).jpg"), std::string("a"));
+        ExpectAllDone(standIns);
+        QVERIFY(dialog.Control(IDC_START)->isEnabled());
+    }
+
+    void cancelInTheProgressWindowStopsTheRun() {
+        TempDir root;
+        const std::string in = MakePhotos(root, GroupFolder::HoldsAnA);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_SUBFOLDER, 1);
+        auto watcher = WhenModalOpens<ConflictDialog>([&](ConflictDialog* conflict) {
+            auto* progress = qobject_cast<ProgressWindow*>(conflict->parentWidget());
+            progress->cancelButton()->click();
+            conflict->skipButton()->click();
+        });
+        ClickStart(dialog);
+
+        QVERIFY(watcher->fired());
+        // a.jpg came first and was skipped; the run stopped before b.jpg.
+        QVERIFY(Exists(in + "/a.jpg"));
+        QVERIFY(Exists(in + "/b.jpg"));
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        QCOMPARE(standIns.boxes().front().request.text,
+                 QStringLiteral("Stopped. Items already placed stay where they are."));
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
+    }
+
+    void closingTheDialogDuringARunStopsItFirst() {
+        TempDir root;
+        const std::string in = MakePhotos(root, GroupFolder::HoldsAnA);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_SUBFOLDER, 1);
+        bool stayedOpenDuringTheRun = false;
+        auto watcher = WhenModalOpens<ConflictDialog>([&](ConflictDialog* conflict) {
+            dialog.close();
+            stayedOpenDuringTheRun = dialog.isVisible();
+            conflict->skipButton()->click();
+        });
+        ClickStart(dialog);
+
+        QVERIFY(watcher->fired());
+        QVERIFY(stayedOpenDuringTheRun);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(Exists(in + "/b.jpg"));
+        QVERIFY(standIns.boxes().empty());
+        QVERIFY(standIns.openedUrls().empty());
+    }
+
+    void aLogThatCannotBeWrittenEndsTheRunWithTheStopBox() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        // A file where the log's folder would go.
+        WriteFile(root / "state", "not a folder");
+        ScopedStateHome unusable(root / "state");
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        ClickStart(dialog);
+
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        const MessageBoxRequest& box = standIns.boxes().front().request;
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.caption, QCoreApplication::applicationName());
+        QCOMPARE(box.text, QStringLiteral("Not a directory while accessing %1.")
+                               .arg(ToQString(root / "state/norvane/log.txt")));
+        QVERIFY(standIns.openedUrls().empty());
+        QVERIFY(Exists(in + "/a.jpg"));
+    }
+};
+
+}  // namespace norvane::testing
+
+QTEST_MAIN(norvane::testing::StartCommandTest)
+#include "start_command_test.moc"
