@@ -112,9 +112,8 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     if (const auto closeError = out.Close(); !error) {
         error = closeError;
     }
-    if (putAccessTimeBack) {
-        // Best effort: the copy is good whether or not the old time comes back.
-        PutAccessTimeBack(source.folder, source.name, status);
+    if (putAccessTimeBack && !error) {
+        error = PutAccessTimeBack(source.folder, source.name, status);
     }
     return error;
 }
@@ -138,7 +137,10 @@ std::error_code CopyLink(const ItemAt& source, const struct stat& status, const 
         return LastError();
     }
     made = true;
-    PutAccessTimeBack(source.folder, source.name, status);
+    // readlink moves a link's access time; O_NOATIME cannot be asked for.
+    if (auto error = PutAccessTimeBack(source.folder, source.name, status)) {
+        return error;
+    }
     return ApplyMetadataAt(target.folder, target.name, status);
 }
 

@@ -64,13 +64,16 @@ struct timespec* TimesOf(const struct stat& source, struct timespec (&times)[2])
 }  // namespace
 
 Identity IdentityOf(const struct stat& status) {
-    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    return {status.st_dev,           status.st_ino,  status.st_size,
+            S_ISLNK(status.st_mode), status.st_mtim, status.st_ctim};
 }
 
 bool SameIdentity(const Identity& before, const struct stat& now) {
-    return before.device == now.st_dev && before.inode == now.st_ino &&
-           before.size == now.st_size && SameTime(before.modified, now.st_mtim) &&
-           SameTime(before.changed, now.st_ctim);
+    if (before.device != now.st_dev || before.inode != now.st_ino || before.size != now.st_size) {
+        return false;
+    }
+    return before.isLink ||
+           (SameTime(before.modified, now.st_mtim) && SameTime(before.changed, now.st_ctim));
 }
 
 bool SameInode(const struct stat& a, const struct stat& b) {
@@ -169,8 +172,8 @@ std::error_code PutAccessTimeBack(int folder, const std::string& name, const str
         return {};
     }
     const struct timespec times[2] = {before.st_atim, {0, UTIME_OMIT}};
-    if (sys::UtimensAt(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-        return LastError();
+    if (sys::UtimensAt(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 && errno != EPERM) {
+        return LastError();  // EPERM: another's item, whose times only its owner may set
     }
     return {};
 }

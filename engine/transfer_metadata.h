@@ -12,10 +12,14 @@ namespace norvane::transfer {
 
 // What identifies the state of a source item: if any of it differs after a
 // copy, the item changed while it was copied.
+// A link cannot be changed in place, only replaced (a new inode), so its
+// times are left out: putting back the access time that reading it moved
+// changes its change time.
 struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
+    bool isLink = false;
     struct timespec modified {};
     struct timespec changed {};
 };
@@ -39,7 +43,8 @@ std::error_code ApplyOwnerModeTimes(int fd, const struct stat& source);
 std::error_code ApplyMetadataAt(int folder, const std::string& name, const struct stat& source);
 
 // After reading `name` without O_NOATIME, puts its old access time back if the
-// read moved it.
+// read moved it. An item of another owner, whose times this process may not
+// set, keeps the moved time.
 std::error_code PutAccessTimeBack(int folder, const std::string& name, const struct stat& before);
 
 }  // namespace norvane::transfer

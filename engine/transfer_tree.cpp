@@ -130,7 +130,9 @@ Failure CopyTree(const ItemAt& source, const struct stat& status, const ItemAt& 
         return FailAt(error, source.path, target.path);
     }
     if (putTimeBack) {
-        PutAccessTimeBack(source.folder, source.name, status);
+        if (auto error = PutAccessTimeBack(source.folder, source.name, status)) {
+            return FailAt(error, source.path, target.path);
+        }
     }
     session.AddProgress(1, 0, source.path);
     return {};
