@@ -195,7 +195,9 @@ private:
             return;
         }
         for (const auto& [path, entry] : m_run.after) {
-            if (IsTemporaryPath(path) && !m_run.before.count(path)) {
+            if (IsTemporaryPath(path) && !m_run.before.count(path) &&
+                std::find(m_run.temporariesBefore.begin(), m_run.temporariesBefore.end(), path) ==
+                    m_run.temporariesBefore.end()) {
                 Add("leftover", "temporary " + Printable(path) + " left in the folder");
             }
         }

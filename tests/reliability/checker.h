@@ -29,6 +29,9 @@ struct RunRecord {
     // Temporary entries beside the input folder before and after the run.
     std::vector<std::string> besideTemporariesBefore;
     std::vector<std::string> besideTemporariesAfter;
+    // Temporary entries inside the input folder before the run (left by an
+    // earlier run that was cut off).
+    std::vector<std::string> temporariesBefore;
 
     std::string logBytes;  // what this run appended to its log
     bool killed = false;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,21 +70,21 @@ ProcessResult RunProcess(const ProcessRequest& request) {
     if (outputFd < 0) {
         throw std::runtime_error("memfd_create failed");
     }
+    // posix_spawn rather than fork: the suites start thousands of runs and a
+    // vfork-style start costs far less.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
     const auto started = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) {
+    pid_t child = -1;
+    const int spawnError = ::posix_spawn(&child, argvPointers[0], &actions, nullptr,
+                                         argvPointers.data(), environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
         ::close(outputFd);
-        throw std::runtime_error("fork failed");
-    }
-    if (child == 0) {
-        const int nullFd = ::open("/dev/null", O_RDONLY);
-        ::dup2(nullFd, 0);
-        ::dup2(outputFd, 1);
-        ::dup2(outputFd, 2);
-        ::execve(argvPointers[0], argvPointers.data(), environmentPointers.data());
-        const char* message = "cannot run the program\n";
-        [[maybe_unused]] const auto ignored = ::write(2, message, std::strlen(message));
-        ::_exit(127);
+        throw std::runtime_error("cannot run " + argv[0] + ": " + std::strerror(spawnError));
     }
 
     ProcessResult result;

@@ -28,4 +28,13 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const ProcessRequest& request);
 
+inline ProcessRequest Request(std::vector<std::string> argv, std::vector<std::string> environment,
+                              std::optional<std::chrono::microseconds> killAfter = {}) {
+    ProcessRequest request;
+    request.argv = std::move(argv);
+    request.environment = std::move(environment);
+    request.killAfter = killAfter;
+    return request;
+}
+
 }  // namespace norvane::reliability
