@@ -16,6 +16,9 @@
 namespace norvane {
 namespace {
 
+// Room for a usual path on one line; longer ones wrap at their slashes.
+constexpr int kPathWidthInChars = 48;
+
 QString KindText(bool isFolder) {
     return isFolder ? QStringLiteral("a folder") : QStringLiteral("a file");
 }
@@ -26,6 +29,7 @@ QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, QWidget* 
     auto* path = new QLabel(PathText(item.path), box);
     path->setTextFormat(Qt::PlainText);
     path->setWordWrap(true);
+    path->setMinimumWidth(path->fontMetrics().averageCharWidth() * kPathWidthInChars);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(QStringLiteral("Path:"), path);
     if (!item.isFolder) {

@@ -13,10 +13,14 @@
 namespace norvane {
 namespace {
 
+// Room for a usual path on one line; longer ones wrap at their slashes.
+constexpr int kPathWidthInChars = 48;
+
 QLabel* Selectable(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * kPathWidthInChars);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }

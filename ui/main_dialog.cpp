@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <algorithm>
 #include <utility>
 
@@ -157,15 +159,14 @@ void CNorvaneDlg::CreateControls() {
     auto* subfolderLabel = new QLabel(QStringLiteral("SubFolder:"), this);
     PlaceText(subfolderLabel, at(62, 136, 36, 8));
 
-    for (QWidget* frameOrLabel :
-         {static_cast<QWidget*>(inputGroup), static_cast<QWidget*>(modeGroup),
-          static_cast<QWidget*>(settingsGroup), static_cast<QWidget*>(groupByLabel),
-          static_cast<QWidget*>(subfolderLabel)}) {
-        frameOrLabel->setProperty(kControlIdProperty, IDC_STATIC);
-        // Frames and labels lie under the controls they surround, so they
-        // never take a click meant for a control.
-        frameOrLabel->lower();
+    for (QGroupBox* frame : {inputGroup, modeGroup, settingsGroup}) {
+        frame->setProperty(kControlIdProperty, IDC_STATIC);
+        // Frames lie under everything they surround, so they never hide a
+        // label or take a click meant for a control.
+        frame->lower();
     }
+    groupByLabel->setProperty(kControlIdProperty, IDC_STATIC);
+    subfolderLabel->setProperty(kControlIdProperty, IDC_STATIC);
 
     // The template has no default push button: Enter is the dialog's own.
     for (QPushButton* button : {m_browseButton, m_startButton}) {
@@ -349,6 +350,20 @@ void CNorvaneDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     accept();
+}
+
+void CNorvaneDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_centred) {
+        return;
+    }
+    // Centred on the screen itself, not where Qt guesses the decorations go.
+    m_centred = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void CNorvaneDlg::contextMenuEvent(QContextMenuEvent* event) {

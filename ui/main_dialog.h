@@ -15,6 +15,7 @@ class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QShowEvent;
 
 namespace norvane {
 
@@ -58,6 +59,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -86,6 +88,7 @@ private:
 
     SortRunner* m_runner = nullptr;  // set while a run is in progress
     int m_resultAfterRun = -1;       // a close asked for during the run
+    bool m_centred = false;
 };
 
 }  // namespace norvane

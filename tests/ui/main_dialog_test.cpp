@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "tests/ui/ui_test_support.h"
@@ -232,7 +233,7 @@ private slots:
         QVERIFY(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->isChecked());
     }
 
-    void isFixedInSizeWithoutMinimiseOrMaximise() {
+    void isFixedInSizeCentredAndWithoutMinimiseOrMaximise() {
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         const DialogUnits units(dialog.font());
@@ -243,6 +244,10 @@ private slots:
         QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        const QPoint offCentre =
+            dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     void controlsSitAtTheirTemplatePlaces_data() {

@@ -1,0 +1,79 @@
+// Draws the program's windows into PNG files, to look at them as a person
+// would. Not a test: run it on a real display server, for instance
+//   xvfb-run -a build/tests/ui/norvane_screenshots <folder>
+// It loads the default skin the way the program does.
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+#include <cstdio>
+
+#include "app/skin_loader.h"
+#include "tests/support/temp_tree.h"
+#include "ui/about_dialog.h"
+#include "ui/conflict_dialog.h"
+#include "ui/error_dialog.h"
+#include "ui/main_dialog.h"
+#include "ui/progress_window.h"
+#include "ui/resource_ids.h"
+
+namespace {
+
+bool Save(QWidget& window, const QString& folder, const char* name) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "%s was never shown\n", name);
+        return false;
+    }
+    QTest::qWait(200);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    const bool saved = window.grab().save(path);
+    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString source = QStringLiteral(NORVANE_SOURCE_DIR);
+    norvane::SkinLoader(QStringList{source + QStringLiteral("/res")})
+        .Load(QStringLiteral("skin.skin"));
+    bool ok = true;
+
+    norvane::CNorvaneDlg main;
+    ok &= Save(main, folder, "main-dialog.png");
+
+    norvane::CAboutDlg about(&main);
+    ok &= Save(about, folder, "about.png");
+    about.hide();
+
+    norvane::ProgressWindow progress(&main);
+    progress.Show({norvane::RunPhase::Sort, 1234, 0, "/home/u/Photos/IMG_20110314_093000.jpg"});
+    ok &= Save(progress, folder, "progress.png");
+
+    using norvane::testing::LocalSeconds;
+    norvane::ConflictQuestion question;
+    question.phase = norvane::RunPhase::Sort;
+    question.incoming = {"/home/u/Photos/IMG_0042.jpg", false, 2'483'200,
+                         norvane::TimeStamp{LocalSeconds(2011, 3, 14, 9, 30), 0}};
+    question.existing = {"/home/u/Photos/2011/IMG_0042.jpg", false, 1'024,
+                         norvane::TimeStamp{LocalSeconds(2011, 1, 2, 18, 5), 0}};
+    norvane::ConflictDialog conflict(question, &progress);
+    ok &= Save(conflict, folder, "conflict.png");
+    conflict.hide();
+
+    norvane::ErrorReport error;
+    error.item = "/home/u/Photos/IMG_0043.jpg";
+    error.destination = "/home/u/Photos/2011/";
+    error.cause = std::make_error_code(std::errc::permission_denied);
+    norvane::ErrorDialog errorDialog(error, &progress);
+    ok &= Save(errorDialog, folder, "error.png");
+    return ok ? 0 : 1;
+}
