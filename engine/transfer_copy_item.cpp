@@ -34,19 +34,25 @@ std::error_code WriteAll(int out, const char* data, std::size_t size) {
     return {};
 }
 
-std::error_code CopyBytes(int in, int out, const ItemAt& source, TransferSession& session) {
+// Copies the `size` bytes the file had when it was looked at (a file that
+// shrinks meanwhile ends early; one that grows is caught by the caller's check
+// of the source where that matters).
+std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& source,
+                          TransferSession& session) {
     const std::size_t piece = sys::CopyPieceSize();
     bool useCopyRange = true;
-    bool copiedAny = false;
+    std::uint64_t copied = 0;
     std::vector<char> buffer;
-    for (;;) {
+    while (copied < size) {
         if (session.stopped()) {
             return kStoppedCause;
         }
         ssize_t moved;
         if (useCopyRange) {
             moved = sys::CopyFileRange(in, nullptr, out, nullptr, piece);
-            if (moved < 0 && !copiedAny && CopyRangeRefused(errno)) {
+            // Nothing copied where bytes are due: a file system whose files
+            // copy_file_range cannot read; the buffer does it.
+            if (copied == 0 && ((moved < 0 && CopyRangeRefused(errno)) || moved == 0)) {
                 useCopyRange = false;
                 continue;
             }
@@ -65,11 +71,12 @@ std::error_code CopyBytes(int in, int out, const ItemAt& source, TransferSession
             return LastError();
         }
         if (moved == 0) {
-            return {};
+            break;
         }
-        copiedAny = true;
+        copied += static_cast<std::uint64_t>(moved);
         session.AddProgress(0, static_cast<std::uint64_t>(moved), source.path);
     }
+    return {};
 }
 
 std::error_code CopyFileData(const ItemAt& source, const struct stat& status, const ItemAt& target,
@@ -93,13 +100,17 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     if (!SameIdentity(IdentityOf(status), opened)) {
         return TransferError::SourceChanged;
     }
+    // Created with its final permissions where the umask allows: the name is
+    // temporary (or inside a temporary folder) until the copy is complete.
     UniqueFd out(sys::OpenAt(target.folder, target.name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             opened.st_mode & 0777));
     if (!out.valid()) {
         return LastError();
     }
     made = true;
-    std::error_code error = CopyBytes(in.get(), out.get(), source, session);
+    std::error_code error =
+        CopyBytes(in.get(), out.get(), static_cast<std::uint64_t>(opened.st_size), source, session);
     if (!error) {
         error = CopyExtendedAttributes(in.get(), out.get());
     }
