@@ -233,12 +233,13 @@ TransferOutcome Worst(TransferOutcome a, TransferOutcome b) {
 
 // A folder onto a folder: each item is carried in, asking where a name is
 // taken; a moved folder goes away only when it is empty.
-TransferOutcome Merge(Mode mode, const ItemAt& source, const ItemAt& target,
-                      TransferSession& session) {
+TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status,
+                      const ItemAt& target, TransferSession& session) {
     UniqueFd sourceFolder;
     UniqueFd targetFolder;
     std::vector<std::string> names;
-    std::error_code error = EnterLevel(source.folder, source.name, false, sourceFolder);
+    bool putTimeBack = false;
+    std::error_code error = OpenSourceFolder(source, sourceFolder, putTimeBack);
     if (!error) {
         error = EnterLevel(target.folder, target.name, false, targetFolder);
     }
@@ -251,28 +252,34 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const ItemAt& target,
     TransferOutcome outcome = TransferOutcome::Done;
     for (const std::string& name : names) {
         if (session.CancelPending()) {
-            return TransferOutcome::Cancelled;
+            outcome = TransferOutcome::Cancelled;
+            break;
         }
         const ItemAt childSource{sourceFolder.get(), name, ChildPath(source.path, name)};
         const ItemAt childTarget{targetFolder.get(), name, ChildPath(target.path, name)};
-        struct stat status {};
-        if (::fstatat(sourceFolder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        struct stat childStatus {};
+        if (::fstatat(sourceFolder.get(), name.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) {
                 continue;
             }
             outcome = Worst(
                 outcome, ReportFailure(session, childSource.path, childTarget.path, LastError()));
         } else {
-            outcome = Worst(outcome, TransferItem(mode, childSource, status, childTarget, session));
+            outcome =
+                Worst(outcome, TransferItem(mode, childSource, childStatus, childTarget, session));
         }
         if (outcome == TransferOutcome::Cancelled) {
-            return outcome;
+            break;
         }
     }
+    sourceFolder.Reset();
     if (mode == Mode::Move && outcome == TransferOutcome::Done) {
-        sourceFolder.Reset();
         if (sys::UnlinkAt(source.folder, source.name.c_str(), AT_REMOVEDIR) != 0) {
             return ReportFailure(session, source.path, target.path, LastError());
+        }
+    } else if (putTimeBack) {
+        if (auto timeError = PutAccessTimeBack(source.folder, source.name, status)) {
+            return Worst(outcome, ReportFailure(session, source.path, target.path, timeError));
         }
     }
     return outcome;
@@ -311,7 +318,7 @@ TransferOutcome TransferItem(Mode mode, const ItemAt& source, const struct stat&
             return TransferOutcome::Skipped;  // another name of the very same item
         }
         if (IsFolder(status) && IsFolder(existing)) {
-            return Merge(mode, source, target, session);
+            return Merge(mode, source, status, target, session);
         }
         ConflictQuestion question;
         question.phase = session.phase();

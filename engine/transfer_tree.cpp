@@ -22,7 +22,8 @@ Failure FailAt(std::error_code cause, const std::string& item, const std::string
     return {cause, item, destination};
 }
 
-// Opens a source folder for listing without moving its access time.
+}  // namespace
+
 std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& putTimeBack) {
     constexpr int kFlags = kFolderOpenFlags | O_NOFOLLOW;
     folder.Reset(sys::OpenAt(source.folder, source.name.c_str(), kFlags | O_NOATIME));
@@ -36,6 +37,8 @@ std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& p
     }
     return {};
 }
+
+namespace {
 
 Failure CopyChildren(int sourceFolder, const ItemAt& source, int targetFolder, const ItemAt& target,
                      TransferSession& session, CopiedItem& copied) {

@@ -11,6 +11,7 @@
 
 #include "engine/transfer.h"
 #include "engine/transfer_copy_item.h"
+#include "engine/transfer_fd.h"
 #include "engine/transfer_metadata.h"
 
 namespace norvane::transfer {
@@ -32,6 +33,11 @@ struct Failure {
 
     explicit operator bool() const { return static_cast<bool>(cause); }
 };
+
+// Opens the source folder `source` (never through a link) for listing
+// without moving its access time: with O_NOATIME, or else `putTimeBack` is
+// set and the caller puts the old time back with PutAccessTimeBack.
+std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& putTimeBack);
 
 // The names in an open folder, "." and ".." left out, in byte order.
 std::error_code ListFolder(int folder, std::vector<std::string>& names);

@@ -198,6 +198,22 @@ std::string FileSystemName(const ::testing::TestParamInfo<bool>& param) {
     return param.param ? "Other" : "Same";
 }
 
+TEST_P(TransferCopyTest, AMergingCopyLeavesTheSourceFoldersAccessTimes) {
+    WriteFile(m_source / "Photos/day1/a.jpg", "a");
+    WriteFile(Target("Photosbackup/day1/old.jpg"), "old");
+    for (const char* folder : {"Photos", "Photos/day1"}) {
+        testing::SetNanoTimes(m_source / folder, kOldModified, kOlderAccess);
+    }
+
+    EXPECT_TRUE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
+
+    for (const char* folder : {"Photos", "Photos/day1"}) {
+        EXPECT_TRUE(SameTime(LStat(m_source / folder).st_atim, kOlderAccess)) << folder;
+    }
+    EXPECT_EQ(ListTree(Target("Photosbackup")),
+              (std::vector<std::string>{"day1/", "day1/a.jpg", "day1/old.jpg"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, TransferCopyTest, ::testing::Values(false, true),
                          FileSystemName);
 
