@@ -1,6 +1,9 @@
 // norvane-sort itself, run as a script runs it (standard input not a
 // terminal), on real folders with chosen time stamps.
 
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -46,7 +49,15 @@ protected:
         environment.emplace("TZ", "UTC0");
         environment.emplace("XDG_STATE_HOME", m_dir / "state");
         environment.emplace("NORVANE_FAULT", "");
-        return RunProgram(program, args, m_dir.path(), environment);
+        return RunProgram({program, args, m_dir.path(), environment});
+    }
+
+    ProgramStart SortStart(const std::vector<std::string>& args, int inputFd = -1) {
+        return {NORVANE_SORT_PROGRAM,
+                args,
+                m_dir.path(),
+                {{"TZ", "UTC0"}, {"XDG_STATE_HOME", m_dir / "state"}, {"NORVANE_FAULT", ""}},
+                inputFd};
     }
 
     // The walk leaves alone what was created in the run's own second or
@@ -422,6 +433,77 @@ TEST_F(NorvaneSortTest, DeviceErrorsStopAndOtherErrorsSkip) {
     EXPECT_EQ(ListTree(m_dir / "Denied"),
               (Lines{".hidden", "2011/", "2011/Trip/", "2011/Trip/c.jpg", "2011/a.jpg", "2012/",
                      "2012/b.png"}));
+}
+
+TEST_F(NorvaneSortTest, OnATerminalEveryQuestionIsAsked) {
+    WriteFile(m_dir / "T/a.jpg", "incoming");
+    SetTimes(m_dir / "T/a.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(m_dir / "T/2011/a.jpg", "existing");
+    WriteFile(m_dir / "Tbackup/a.jpg", "older copy");
+    LetTheClockPassASecond();
+    int terminal = -1;
+    int programSide = -1;
+    ASSERT_EQ(::openpty(&terminal, &programSide, nullptr, nullptr, nullptr), 0);
+    // Skip the backup's taken name, continue without a complete backup, keep
+    // both in the sort.
+    const std::string answers = "s\ny\nk\n";
+    ASSERT_EQ(::write(terminal, answers.data(), answers.size()),
+              static_cast<ssize_t>(answers.size()));
+
+    RunningProgram running(SortStart({"--subfolders=leave", "--log=run.log", "T"}, programSide));
+    ::close(programSide);
+    const ProgramResult result = running.Wait();
+    ::close(terminal);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err, "'Tbackup/a.jpg' already exists.\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err,
+                         "We strongly recommended you backup before start!\n"
+                         "Continue Without Backup? [y/N] "))
+        << result.err;
+    EXPECT_TRUE(Contains(result.err, "'T/2011/a.jpg' already exists.\n")) << result.err;
+    EXPECT_EQ(ListTree(m_dir / "T"), (Lines{"2011/", "2011/a (2).jpg", "2011/a.jpg"}));
+    EXPECT_EQ(ReadFile(m_dir / "T/2011/a (2).jpg"), "incoming");
+    EXPECT_EQ(ReadFile(m_dir / "Tbackup/a.jpg"), "older copy");
+    EXPECT_TRUE(Contains(result.out, "Backup: Tbackup (not complete)\nPlaced: 1\n")) << result.out;
+}
+
+TEST_F(NorvaneSortTest, AnInterruptStopsAfterTheCurrentItemAndLosesNothing) {
+    constexpr std::size_t kFiles = 5000;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        const std::string path = m_dir / ("Many/" + std::to_string(100000 + i) + ".jpg");
+        WriteFile(path, "x");
+        SetTimes(path, LocalSeconds(2011, 3, 14) + static_cast<std::int64_t>(i) * 86400);
+    }
+    LetTheClockPassASecond();
+
+    RunningProgram running(SortStart({"--no-backup", "--log=run.log", "Many"}));
+    // Interrupt once some items are placed.
+    struct stat log {};
+    const std::time_t giveUp = std::time(nullptr) + 60;
+    while (::stat((m_dir / "run.log").c_str(), &log) != 0 || log.st_size < 2000) {
+        ASSERT_LT(std::time(nullptr), giveUp) << "the run wrote no log";
+        ::usleep(1000);
+    }
+    ASSERT_EQ(::kill(running.pid(), SIGINT), 0);
+    const ProgramResult result = running.Wait();
+
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.err,
+              "norvane-sort: interrupted\n"
+              "norvane-sort: Stopped. Items already placed stay where they are.\n");
+    const Lines tree = ListTree(m_dir / "Many");
+    std::size_t files = 0;
+    std::size_t unplaced = 0;
+    for (const std::string& entry : tree) {
+        files += entry.back() == '/' ? 0U : 1U;
+        unplaced += entry.find('/') == std::string::npos ? 1U : 0U;
+    }
+    EXPECT_EQ(files, kFiles);
+    EXPECT_GT(unplaced, 0U);
+    EXPECT_LT(unplaced, kFiles);
+    EXPECT_TRUE(Contains(result.out, "Placed: " + std::to_string(kFiles - unplaced) + "\n"))
+        << result.out << unplaced;
 }
 
 }  // namespace

@@ -1,16 +1,12 @@
 #include "tests/cli/run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 #include <system_error>
-
-#include "tests/support/temp_tree.h"
 
 extern char** environ;
 
@@ -44,10 +40,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void BecomeProgram(const std::string& folder, int outFd, int errFd, char* const* argv,
-                                char* const* envp) {
-    const int nullFd = ::open("/dev/null", O_RDONLY);
-    if (nullFd < 0 || ::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
+[[noreturn]] void BecomeProgram(const std::string& folder, int inFd, int outFd, int errFd,
+                                char* const* argv, char* const* envp) {
+    if (inFd < 0) {
+        inFd = ::open("/dev/null", O_RDONLY);
+    }
+    if (inFd < 0 || ::dup2(inFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
         ::dup2(errFd, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) {
         ::_exit(127);
     }
@@ -65,45 +63,56 @@ int OpenCapture(const std::string& path) {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingFolder,
-                         const std::map<std::string, std::string>& environment) {
-    TempDir captures;
-    const std::string outPath = captures / "out";
-    const std::string errPath = captures / "err";
-    const int outFd = OpenCapture(outPath);
-    const int errFd = OpenCapture(errPath);
+RunningProgram::RunningProgram(const ProgramStart& start) {
+    const int outFd = OpenCapture(m_captures / "out");
+    const int errFd = OpenCapture(m_captures / "err");
 
-    std::vector<std::string> argTexts{program};
-    argTexts.insert(argTexts.end(), args.begin(), args.end());
-    std::vector<std::string> envTexts = MergedEnvironment(environment);
+    std::vector<std::string> argTexts{start.program};
+    argTexts.insert(argTexts.end(), start.args.begin(), start.args.end());
+    std::vector<std::string> envTexts = MergedEnvironment(start.environment);
     std::vector<char*> argv = Pointers(argTexts);
     std::vector<char*> envp = Pointers(envTexts);
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        BecomeProgram(workingFolder, outFd, errFd, argv.data(), envp.data());
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        BecomeProgram(start.workingFolder, start.inputFd, outFd, errFd, argv.data(), envp.data());
     }
+    const int forkError = errno;
     ::close(outFd);
     ::close(errFd);
-    if (child < 0) {
-        throw std::system_error(errno, std::generic_category(), "fork");
+    if (m_pid < 0) {
+        throw std::system_error(forkError, std::generic_category(), "fork");
     }
+}
+
+RunningProgram::~RunningProgram() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+ProgramResult RunningProgram::Wait() {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    while (::waitpid(m_pid, &status, 0) < 0) {
         if (errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "waitpid");
         }
     }
+    m_pid = -1;
     ProgramResult result;
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.out = ReadFile(m_captures / "out");
+    result.err = ReadFile(m_captures / "err");
     return result;
+}
+
+ProgramResult RunProgram(const ProgramStart& start) {
+    return RunningProgram(start).Wait();
 }
 
 }  // namespace norvane::testing

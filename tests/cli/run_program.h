@@ -1,11 +1,17 @@
 #pragma once
 
 // Runs a program as a script would: its own working folder, standard input
-// from /dev/null (so nobody is at a terminal), output captured.
+// from /dev/null (so nobody is at a terminal) unless a terminal is given,
+// output captured.
+
+#include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_tree.h"
 
 namespace norvane::testing {
 
@@ -16,10 +22,31 @@ struct ProgramResult {
     std::string err;
 };
 
-// `environment` entries replace or add variables of this process's
-// environment; an empty value removes the variable.
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingFolder,
-                         const std::map<std::string, std::string>& environment);
+struct ProgramStart {
+    std::string program;
+    std::vector<std::string> args;
+    std::string workingFolder;
+    // Entries replace or add variables of this process's environment; an
+    // empty value removes the variable.
+    std::map<std::string, std::string> environment;
+    int inputFd = -1;  // standard input; -1 for /dev/null
+};
+
+class RunningProgram {
+public:
+    explicit RunningProgram(const ProgramStart& start);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    ProgramResult Wait();
+
+private:
+    TempDir m_captures;
+    pid_t m_pid = -1;
+};
+
+ProgramResult RunProgram(const ProgramStart& start);
 
 }  // namespace norvane::testing
