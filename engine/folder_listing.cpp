@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,7 +176,8 @@ std::error_code FolderListing::ReadEntry(std::size_t index, FolderEntry& entry,
     entry.created = StampIf((status.stx_mask & STATX_BTIME) != 0, status.stx_btime);
     entry.lastWritten = StampIf((status.stx_mask & STATX_MTIME) != 0, status.stx_mtime);
     entry.lastAccessed = StampIf((status.stx_mask & STATX_ATIME) != 0, status.stx_atime);
-    identity.device = (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
+    // Encoded as stat() does, so identities from either call compare equal.
+    identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
     identity.inode = status.stx_ino;
     return {};
 }

@@ -22,7 +22,8 @@ namespace norvane {
 inline constexpr std::string_view kTransferPartPrefix = ".norvane-part-";
 bool IsTransferPart(std::string_view name);
 
-// Which file an entry is: the same pair means the same file, whatever its name.
+// Which file an entry is: the same pair means the same file, whatever its
+// name. The device is encoded as stat() gives it.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

@@ -49,6 +49,8 @@ struct RunReport {
     std::uint64_t leftNewer = 0;  // entries created at or after the run start
     std::uint64_t foldersRemoved = 0;
     std::error_code logError;  // set when the ending is LogFailure
+    // The error answered with Stop (StopAnswered, DeviceError).
+    std::error_code stopError;
     std::string logPath;
     // The input path as the walk left it (with its trailing '/'): what the
     // caller opens in the file manager.
@@ -58,6 +60,9 @@ struct RunReport {
 // Runs steps from the backup to the sweep on `settings` (whose inputPath the
 // walk extends with '/', and whose runStartTime is set). Questions and
 // progress go through `asker`; the run never prints or shows anything.
+// The caller settles the input folder first: an empty inputPath runs nothing.
+// A stop answered to a device error (ENOSPC, EDQUOT, EROFS, EIO) is reported
+// as DeviceError, any other as StopAnswered.
 RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options);
 
 }  // namespace norvane

@@ -1,0 +1,97 @@
+#include "engine/placement.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <string_view>
+
+#include "engine/group_path.h"
+#include "engine/sys_ops.h"
+#include "engine/transfer.h"
+
+namespace norvane {
+namespace {
+
+std::string_view HoldingFolder(const FolderEntry& entry) {
+    return std::string_view(entry.fullPath).substr(0, entry.fullPath.size() - entry.name.size());
+}
+
+PlacementOutcome MoveItem(const FolderEntry& entry, const std::string& destination,
+                          RunContext& run) {
+    TransferSession& session = run.session();
+    if (ShellMove(entry.fullPath, destination, session)) {
+        return PlacementOutcome::Placed;
+    }
+    switch (session.lastOutcome()) {
+        case TransferOutcome::Done:
+        case TransferOutcome::Failed:
+            return PlacementOutcome::Failed;
+        case TransferOutcome::Skipped:
+            return PlacementOutcome::Skipped;
+        case TransferOutcome::Cancelled:
+            break;
+    }
+    return PlacementOutcome::Stopped;
+}
+
+// The common case of a move, done on the open folders: one rename that never
+// overwrites. Anything else (a taken name, another file system, a file system
+// that cannot refuse to overwrite, an error) is left to ShellMove, which asks,
+// copies or reports as the case needs.
+bool RenameInto(const FolderEntry& entry, int holdingFd, int groupFd, RunContext& run) {
+    if (sys::RenameAt(holdingFd, entry.name.c_str(), groupFd, entry.name.c_str(),
+                      RENAME_NOREPLACE) != 0) {
+        return false;
+    }
+    run.session().setLastOutcome(TransferOutcome::Done);
+    run.session().AddProgress(1, 0, entry.fullPath);
+    return true;
+}
+
+}  // namespace
+
+PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& run) {
+    const std::string groupPath = BuildGroupPath(entry, run.settings());
+    if (groupPath.empty()) {
+        // The destination would be the file's own path: nothing to move.
+        return PlacementOutcome::Skipped;
+    }
+    std::string groupFolder(HoldingFolder(entry));
+    groupFolder += groupPath;
+    int groupFd = -1;
+    const std::error_code error = run.groupFolders().Open(
+        holdingFd, groupFolder, groupPath,
+        [&run](const FileIdentity& made) { run.RememberOwnItem(made); }, groupFd);
+    if (error) {
+        run.session().ReportError(entry.fullPath, groupFolder, error);
+        return PlacementOutcome::Failed;
+    }
+
+    std::string destination = std::move(groupFolder);
+    EnsureTrailingSlash(destination);
+    destination += entry.name;
+
+    std::string line = entry.fullPath;
+    line += " to  ";
+    line += destination;
+    if (!run.WriteLogLine(line)) {
+        return PlacementOutcome::Stopped;
+    }
+    if (RenameInto(entry, holdingFd, groupFd, run)) {
+        return PlacementOutcome::Placed;
+    }
+    return MoveItem(entry, destination, run);
+}
+
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run) {
+    const std::string groupPath = BuildGroupPath(entry, run.settings());
+    if (groupPath.empty()) {
+        return PlacementOutcome::Skipped;
+    }
+    std::string destination(HoldingFolder(entry));
+    destination += groupPath;
+    destination += entry.name;
+    return MoveItem(entry, destination, run);
+}
+
+}  // namespace norvane

@@ -1,0 +1,87 @@
+#include "engine/sort_run.h"
+
+#include <ctime>
+
+#include "engine/run_context.h"
+#include "engine/run_log.h"
+#include "engine/sweep.h"
+#include "engine/transfer.h"
+#include "engine/walk.h"
+
+namespace norvane {
+namespace {
+
+// Makes the backup, or asks whether to go on without one. False when the
+// answer is No.
+bool BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& report,
+                 bool& skipAllErrors) {
+    TransferSession backup(asker, RunPhase::Backup);
+    report.backupComplete = ShellCopy(inputPath, report.backupPath, backup);
+    skipAllErrors = backup.skipAllErrors();
+    return report.backupComplete ||
+           asker.AskYesNo(kContinueWithoutBackupText, kContinueWithoutBackupCaption,
+                          /*defaultYes=*/false);
+}
+
+void ReportStop(RunContext& run, RunReport& report) {
+    report.ending = RunEnding::Stopped;
+    if (run.logError()) {
+        report.stopReason = StopReason::LogFailure;
+        report.logError = run.logError();
+        return;
+    }
+    const TransferSession& session = run.session();
+    switch (session.stopCause()) {
+        case TransferStop::StopAnswered:
+            report.stopError = session.lastError();
+            report.stopReason = IsDeviceError(report.stopError) ? StopReason::DeviceError
+                                                                : StopReason::StopAnswered;
+            return;
+        case TransferStop::Cancelled:
+        case TransferStop::None:
+            break;
+    }
+    report.stopReason = StopReason::Cancelled;
+}
+
+}  // namespace
+
+RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options) {
+    RunReport report;
+    report.logPath = options.logPath.empty() ? LogFilePath() : options.logPath;
+    report.backupPath = settings.inputPath + "backup";
+    if (settings.inputPath.empty()) {
+        return report;
+    }
+
+    bool skipAllErrors = false;
+    if (options.makeBackup && !BackUpOrAsk(settings.inputPath, asker, report, skipAllErrors)) {
+        report.ending = RunEnding::BackupDeclined;
+        return report;
+    }
+
+    settings.runStartTime =
+        options.runStartTime.value_or(static_cast<std::int64_t>(std::time(nullptr)));
+    TransferSession session(asker, RunPhase::Sort);
+    session.setSkipAllErrors(skipAllErrors);
+    RunContext run(settings, session, report.logPath);
+
+    WalkFolder(settings.inputPath, run);
+    if (!run.stopped()) {
+        report.foldersRemoved = SweepEmptyFolders(settings.inputPath);
+    }
+    run.CloseLog();
+
+    const SortCounts& counts = run.counts();
+    report.placed = counts.placed;
+    report.skipped = counts.skipped;
+    report.failed = counts.failed;
+    report.leftNewer = counts.leftNewer;
+    if (run.stopped()) {
+        ReportStop(run, report);
+    }
+    report.folderToOpen = settings.inputPath;
+    return report;
+}
+
+}  // namespace norvane

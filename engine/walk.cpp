@@ -1,0 +1,96 @@
+#include "engine/walk.h"
+
+#include <cerrno>
+
+#include "engine/folder_listing.h"
+#include "engine/group_path.h"
+#include "engine/placement.h"
+
+namespace norvane {
+namespace {
+
+void WalkListing(const FolderListing& listing, RunContext& run);
+
+void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
+    std::string subfolderPath = entry.fullPath;
+    EnsureTrailingSlash(subfolderPath);
+    WalkListing(FolderListing::OpenSubfolder(holding.fd(), entry.name, subfolderPath), run);
+    if (!run.stopped()) {
+        run.WriteLogLine("NorvaneTree: " + holding.folderPath());
+    }
+}
+
+void HandleFile(const FolderListing& holding, const FolderEntry& entry,
+                const FileIdentity& identity, RunContext& run) {
+    const PlacementOutcome outcome = PlaceFile(entry, holding.fd(), run);
+    run.Count(outcome);
+    if (outcome == PlacementOutcome::Placed &&
+        run.settings().subfolderMode == SubfolderMode::Recursive) {
+        // The walk may yet reach the group folder the file went into.
+        run.RememberOwnItem(identity);
+    }
+    if (!run.logError()) {
+        run.WriteLogLine("MoveFileToNorvane: " + holding.folderPath());
+    }
+}
+
+void HandleFolder(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
+    switch (run.settings().subfolderMode) {
+        case SubfolderMode::Move:
+            run.Count(PlaceSubfolder(entry, run));
+            break;
+        case SubfolderMode::DontMove:
+            break;
+        case SubfolderMode::Recursive:
+            WalkSubfolder(holding, entry, run);
+            break;
+    }
+}
+
+void WalkListing(const FolderListing& listing, RunContext& run) {
+    FolderEntry entry;
+    FileIdentity identity;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (run.ShouldStop()) {
+            return;
+        }
+        if (IsTransferPart(listing.name(i))) {
+            continue;
+        }
+        if (const std::error_code error = listing.ReadEntry(i, entry, identity)) {
+            if (error != std::errc::no_such_file_or_directory) {
+                // Gone since the listing is fine; unreadable is worth a word.
+                std::string path = listing.folderPath();
+                path += listing.name(i);
+                run.session().ReportError(path, {}, error);
+                run.Count(PlacementOutcome::Failed);
+            }
+            continue;
+        }
+        if (run.IsOwnItem(identity)) {
+            continue;
+        }
+        if (FileTimeToSeconds(entry.created) >= run.settings().runStartTime) {
+            // Still being written, or stamped by a wrong clock: not ours to move.
+            ++run.counts().leftNewer;
+            continue;
+        }
+        if (entry.isFolder) {
+            HandleFolder(listing, entry, run);
+        } else {
+            HandleFile(listing, entry, identity, run);
+        }
+        // Moves count themselves as items done; this names the entry and
+        // lets a cancel request be seen.
+        run.session().AddProgress(0, 0, entry.fullPath);
+    }
+}
+
+}  // namespace
+
+void WalkFolder(std::string& folderPath, RunContext& run) {
+    EnsureTrailingSlash(folderPath);
+    WalkListing(FolderListing::Open(folderPath), run);
+}
+
+}  // namespace norvane

@@ -1,0 +1,422 @@
+#include "engine/sort_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/sys_ops.h"
+#include "tests/engine/sort_test_support.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane {
+namespace {
+
+using testing::ListTree;
+using testing::LocalSeconds;
+using testing::LogLines;
+using testing::LStat;
+using testing::MakeFolders;
+using testing::ReadFile;
+using testing::ScriptedAsker;
+using testing::SetTimes;
+using testing::TempDir;
+using testing::WriteFile;
+
+using Lines = std::vector<std::string>;
+using Tree = std::vector<std::string>;
+
+std::int64_t Now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// A run over the folder "Photos" at depth Day, without backup unless a test
+// asks for one, with the run start well after the test made its files.
+class SortRunTest : public ::testing::Test {
+protected:
+    SortRunTest() {
+        MakeFolders(m_root);
+        m_settings.inputPath = m_root;
+        m_settings.depth = FolderDepth::Day;
+        m_options.makeBackup = false;
+        m_options.logPath = m_logPath;
+        m_options.runStartTime = Now() + 1000;
+    }
+    ~SortRunTest() override { sys::SetFaultPlan(std::nullopt); }
+
+    RunReport Run() { return RunSort(m_settings, m_asker, m_options); }
+
+    void MakeFile(const std::string& relative, std::int64_t modified) {
+        WriteFile(m_root + "/" + relative, relative);
+        SetTimes(m_root + "/" + relative, modified);
+    }
+
+    // a.jpg and b.txt, and a subfolder Trip (with c.jpg and an empty folder)
+    // whose own stamp is that of a.jpg.
+    void MakeSmallTree() {
+        MakeFile("a.jpg", LocalSeconds(2011, 3, 14, 9, 5, 7));
+        MakeFile("b.txt", LocalSeconds(2012, 7, 1));
+        MakeFile("Trip/c.jpg", LocalSeconds(2010, 1, 5));
+        MakeFolders(m_root + "/Trip/empty");
+        SetTimes(m_root + "/Trip", LocalSeconds(2011, 3, 14));
+    }
+
+    Lines Logged() const { return LogLines(m_logPath); }
+
+    TempDir m_dir;
+    std::string m_root = m_dir / "Photos";
+    std::string m_logPath = m_dir / "state/log.txt";
+    SortSettings m_settings;
+    RunOptions m_options;
+    ScriptedAsker m_asker;
+};
+
+struct ModeCase {
+    const char* name;
+    SubfolderMode mode;
+    FolderLayout layout;
+    Tree tree;
+    // With "R/" standing for the input folder's path and its '/'.
+    Lines log;
+    std::uint64_t placed;
+};
+
+class SortRunModeTest : public SortRunTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(SortRunModeTest, SortsTheSmallTreeExactly) {
+    const ModeCase& expected = GetParam();
+    m_settings.subfolderMode = expected.mode;
+    m_settings.layout = expected.layout;
+    MakeSmallTree();
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.stopReason, StopReason::None);
+    EXPECT_EQ(ListTree(m_root), expected.tree);
+    Lines log;
+    for (std::string line : expected.log) {
+        for (std::size_t at; (at = line.find("R/")) != std::string::npos;) {
+            line.replace(at, 2, m_root + "/");
+        }
+        log.push_back(line);
+    }
+    EXPECT_EQ(Logged(), log);
+    EXPECT_EQ(report.placed, expected.placed);
+    EXPECT_EQ(report.skipped + report.failed + report.leftNewer, 0u);
+    EXPECT_EQ(report.foldersRemoved, 1u) << "Trip/empty";
+    EXPECT_EQ(report.folderToOpen, m_root + "/");
+    EXPECT_EQ(report.logPath, m_logPath);
+}
+
+const Lines kTopFilesNested = {"R/a.jpg to  R/2011/3/14/a.jpg", "MoveFileToNorvane: R/",
+                               "R/b.txt to  R/2012/7/1/b.txt", "MoveFileToNorvane: R/"};
+const Lines kTopFilesJoined = {"R/a.jpg to  R/2011314/a.jpg", "MoveFileToNorvane: R/",
+                               "R/b.txt to  R/201271/b.txt", "MoveFileToNorvane: R/"};
+const Tree kTopFilesNestedTree = {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg",
+                                  "2012/", "2012/7/", "2012/7/1/",  "2012/7/1/b.txt"};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryModeAndLayout, SortRunModeTest,
+    ::testing::Values(
+        ModeCase{"MoveNested",
+                 SubfolderMode::Move,
+                 FolderLayout::MultipleLevel,
+                 {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/", "2011/3/14/Trip/c.jpg",
+                  "2011/3/14/a.jpg", "2012/", "2012/7/", "2012/7/1/", "2012/7/1/b.txt"},
+                 kTopFilesNested,
+                 3},
+        ModeCase{"MoveJoinedGivesTrip2011314Trip",
+                 SubfolderMode::Move,
+                 FolderLayout::SingleLevel,
+                 {"2011314/", "2011314/a.jpg", "2011314Trip/", "2011314Trip/c.jpg", "201271/",
+                  "201271/b.txt"},
+                 kTopFilesJoined,
+                 3},
+        ModeCase{"DontMoveNested",
+                 SubfolderMode::DontMove,
+                 FolderLayout::MultipleLevel,
+                 {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2012/", "2012/7/",
+                  "2012/7/1/", "2012/7/1/b.txt", "Trip/", "Trip/c.jpg"},
+                 kTopFilesNested,
+                 2},
+        ModeCase{"DontMoveJoined",
+                 SubfolderMode::DontMove,
+                 FolderLayout::SingleLevel,
+                 {"2011314/", "2011314/a.jpg", "201271/", "201271/b.txt", "Trip/", "Trip/c.jpg"},
+                 kTopFilesJoined,
+                 2},
+        ModeCase{"RecursiveNested",
+                 SubfolderMode::Recursive,
+                 FolderLayout::MultipleLevel,
+                 {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2012/", "2012/7/",
+                  "2012/7/1/", "2012/7/1/b.txt", "Trip/", "Trip/2010/", "Trip/2010/1/",
+                  "Trip/2010/1/5/", "Trip/2010/1/5/c.jpg"},
+                 {"R/Trip/c.jpg to  R/Trip/2010/1/5/c.jpg", "MoveFileToNorvane: R/Trip/",
+                  "NorvaneTree: R/Trip/", "NorvaneTree: R/", "R/a.jpg to  R/2011/3/14/a.jpg",
+                  "MoveFileToNorvane: R/", "R/b.txt to  R/2012/7/1/b.txt", "MoveFileToNorvane: R/"},
+                 3},
+        ModeCase{"RecursiveJoined",
+                 SubfolderMode::Recursive,
+                 FolderLayout::SingleLevel,
+                 {"2011314/", "2011314/a.jpg", "201271/", "201271/b.txt", "Trip/", "Trip/201015/",
+                  "Trip/201015/c.jpg"},
+                 {"R/Trip/c.jpg to  R/Trip/201015/c.jpg", "MoveFileToNorvane: R/Trip/",
+                  "NorvaneTree: R/Trip/", "NorvaneTree: R/", "R/a.jpg to  R/2011314/a.jpg",
+                  "MoveFileToNorvane: R/", "R/b.txt to  R/201271/b.txt", "MoveFileToNorvane: R/"},
+                 3}),
+    [](const ::testing::TestParamInfo<ModeCase>& param) { return param.param.name; });
+
+TEST_F(SortRunTest, ASecondRecursiveRunGroupsTheEarlierGroupsAgainBelowThem) {
+    m_settings.subfolderMode = SubfolderMode::Recursive;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    ASSERT_EQ(Run().placed, 1u);
+    m_settings.inputPath = m_root;
+
+    const RunReport second = Run();
+
+    EXPECT_EQ(second.placed, 1u);
+    EXPECT_EQ(ListTree(m_root + "/2011/3/14"),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
+    EXPECT_EQ(ReadFile(m_root + "/2011/3/14/2011/3/14/a.jpg"), "a.jpg");
+}
+
+TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {
+    m_options.makeBackup = true;
+    m_settings.timeStampKind = TimeStampKind::LastAccessed;
+    WriteFile(m_root + "/a.jpg", "A");
+    WriteFile(m_root + "/Trip/c.jpg", "C");
+    SetTimes(m_root + "/a.jpg", LocalSeconds(2020, 1, 1), LocalSeconds(2011, 3, 14));
+    SetTimes(m_root + "/Trip/c.jpg", LocalSeconds(2020, 1, 1), LocalSeconds(2010, 1, 5));
+    SetTimes(m_root + "/Trip", LocalSeconds(2020, 1, 1), LocalSeconds(2009, 8, 7));
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.backupPath, m_root + "backup");
+    EXPECT_TRUE(report.backupComplete);
+    EXPECT_TRUE(m_asker.yesNoQuestions().empty());
+    EXPECT_EQ(ListTree(m_root + "backup"), (Tree{"Trip/", "Trip/c.jpg", "a.jpg"}));
+    EXPECT_EQ(LStat(m_root + "backup/a.jpg").st_atime, LocalSeconds(2011, 3, 14));
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2009/", "2009/8/", "2009/8/7/", "2009/8/7/Trip/", "2009/8/7/Trip/c.jpg",
+                    "2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
+    EXPECT_EQ(ReadFile(m_root + "/2011/3/14/a.jpg"), "A");
+}
+
+TEST_F(SortRunTest, ADeclinedBackupChangesNothingAndWritesNoLine) {
+    m_options.makeBackup = true;
+    // With the trailing '/' the backup would go inside the folder itself.
+    m_settings.inputPath = m_root + "/";
+    MakeSmallTree();
+    const Tree before = ListTree(m_root);
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::BackupDeclined);
+    EXPECT_EQ(report.backupPath, m_root + "/backup");
+    EXPECT_FALSE(report.backupComplete);
+    ASSERT_EQ(m_asker.yesNoQuestions().size(), 1u);
+    EXPECT_EQ(m_asker.yesNoQuestions()[0].text, "Continue Without Backup?");
+    EXPECT_EQ(m_asker.yesNoQuestions()[0].caption,
+              "We strongly recommended you backup before start!");
+    EXPECT_FALSE(m_asker.yesNoQuestions()[0].defaultYes);
+    EXPECT_EQ(ListTree(m_root), before);
+    EXPECT_FALSE(Exists(m_logPath));
+    EXPECT_EQ(report.placed + report.foldersRemoved, 0u);
+}
+
+TEST_F(SortRunTest, AFailedBackupAnsweredYesSortsAsUsual) {
+    m_options.makeBackup = true;
+    m_asker.SetDefaultYesNo(true);
+    m_settings.inputPath = m_root + "/";
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_FALSE(report.backupComplete);
+    EXPECT_EQ(m_asker.yesNoQuestions().size(), 1u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
+    EXPECT_EQ(report.folderToOpen, m_root + "/");
+}
+
+TEST_F(SortRunTest, ALogThatCannotBeOpenedStopsTheRunBeforeAnyMove) {
+    m_options.logPath = "/dev/full";
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeSmallTree();
+    const Tree before = ListTree(m_root);
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::LogFailure);
+    EXPECT_EQ(report.logError, std::errc::no_space_on_device);
+    EXPECT_EQ(report.logPath, "/dev/full");
+    EXPECT_EQ(report.placed, 0u);
+    // Only a.jpg's group folder was made; Trip/empty shows the sweep did not run.
+    Tree expected = before;
+    expected.insert(expected.begin(), {"2011/", "2011/3/", "2011/3/14/"});
+    EXPECT_EQ(ListTree(m_root), expected);
+}
+
+TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
+    MakeFolders(m_root + "/empty");
+    // The third write is b.jpg's placement line.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 3, ENOSPC});
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::LogFailure);
+    EXPECT_EQ(report.logError, std::errc::no_space_on_device);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg",
+                                      "c.jpg", "empty/"}));
+    const std::string r = m_root + "/";
+    EXPECT_EQ(Logged(),
+              (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r}));
+}
+
+TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItemWithoutTheSweep) {
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
+    MakeFolders(m_root + "/empty");
+    // The first progress report comes right after a.jpg.
+    m_asker.OnProgress([this](const ProgressReport&) { m_asker.Cancel(); });
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::Cancelled);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(report.foldersRemoved, 0u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg", "empty/"}));
+    EXPECT_EQ(Logged().size(), 2u);
+    EXPECT_EQ(report.folderToOpen, m_root + "/");
+}
+
+TEST_F(SortRunTest, ADeviceErrorAnsweredStopIsReportedAsOne) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    m_asker.SetDefaultError(ErrorDecision::Stop);
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2012, 3, 14));
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Mkdir, 1, ENOSPC});
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::DeviceError);
+    EXPECT_EQ(report.stopError, std::errc::no_space_on_device);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(SortRunTest, OtherErrorsAnsweredStopAreReportedAsSuch) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    m_asker.SetDefaultError(ErrorDecision::Stop);
+    WriteFile(m_root + "/2011/3", "in the way");
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.stopReason, StopReason::StopAnswered);
+    EXPECT_EQ(report.stopError, std::errc::not_a_directory);
+}
+
+TEST_F(SortRunTest, ErrorsAnsweredSkipAreCountedAndTheRunGoesOn) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    WriteFile(m_root + "/2011/3", "in the way");
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(m_asker.errors().size(), 1u);
+    EXPECT_TRUE(Exists(m_root + "/a.jpg"));
+    EXPECT_TRUE(Exists(m_root + "/2012/7/1/b.jpg"));
+}
+
+TEST_F(SortRunTest, ATakenNameIsAskedAboutOnceAndSkipIsCounted) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    WriteFile(m_root + "/2011/3/14/a.jpg", "earlier");
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.skipped, 1u);
+    ASSERT_EQ(m_asker.conflicts().size(), 1u);
+    EXPECT_EQ(m_asker.conflicts()[0].phase, RunPhase::Sort);
+    EXPECT_EQ(ReadFile(m_root + "/a.jpg"), "a.jpg");
+    EXPECT_EQ(ReadFile(m_root + "/2011/3/14/a.jpg"), "earlier");
+}
+
+TEST_F(SortRunTest, NoCalendarPartsMovesNothing) {
+    m_settings.depth = FolderDepth::NoSelection;
+    MakeSmallTree();
+    const Tree before = ListTree(m_root);
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.placed, 0u);
+    EXPECT_EQ(report.skipped, 3u);
+    EXPECT_EQ(ListTree(m_root).size(), before.size() - 1) << "only Trip/empty is swept";
+}
+
+TEST_F(SortRunTest, TakesTheRunStartTimeWhenNoneIsGiven) {
+    m_options.runStartTime.reset();
+    const std::int64_t before = Now();
+    const RunReport report = Run();
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_GE(m_settings.runStartTime, before);
+    EXPECT_LE(m_settings.runStartTime, Now());
+}
+
+TEST_F(SortRunTest, ReportsProgressOfTheSort) {
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    Run();
+    ASSERT_FALSE(m_asker.progress().empty());
+    EXPECT_EQ(m_asker.progress().front().phase, RunPhase::Sort);
+    EXPECT_EQ(m_asker.progress().front().itemsDone, 1u);
+    EXPECT_EQ(m_asker.progress().front().currentName, m_root + "/a.jpg");
+}
+
+TEST_F(SortRunTest, AMissingFolderSortsNothingAndStillEndsNormally) {
+    m_settings.inputPath = m_dir / "missing";
+    const RunReport report = Run();
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.folderToOpen, m_dir / "missing/");
+    EXPECT_FALSE(Exists(m_logPath));
+}
+
+TEST_F(SortRunTest, AnEmptyInputPathDoesNothingAtAll) {
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    m_options.makeBackup = true;
+    m_settings.inputPath.clear();
+    const RunReport report = Run();
+    EXPECT_EQ(report.placed, 0u);
+    EXPECT_TRUE(m_asker.yesNoQuestions().empty());
+    EXPECT_EQ(m_settings.inputPath, "");
+    EXPECT_EQ(ListTree(m_root), Tree{"a.jpg"});
+}
+
+}  // namespace
+}  // namespace norvane
