@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "cli/command_line_asker.h"
 #include "cli/display.h"
 
 namespace norvane::cli {
@@ -28,8 +27,9 @@ std::string StoppedReason(const RunReport& report, const StopContext& context) {
         case StopReason::LogFailure:
             return LogFailureText(report.logError, report.logPath);
         case StopReason::DeviceError:
-            return context.lastError ? "device error: " + ErrorText(*context.lastError)
-                                     : "a device error";
+            return context.lastError
+                       ? "a device error stopped the run: " + context.lastError->cause.message()
+                       : "a device error stopped the run";
         case StopReason::StopAnswered:
             return "Stop was answered";
         case StopReason::Cancelled:

@@ -405,30 +405,26 @@ TEST_F(NorvaneSortTest, DeviceErrorsStopAndOtherErrorsSkip) {
     LetTheClockPassASecond();
     const Lines before = ListTree(m_dir / "Full");
 
-    // The first rename is the first placement's move.
+    // The first folder made is the first item's group folder.
     const ProgramResult full =
         Sort({"--no-backup", "--log=full.log", "Full"}, NORVANE_SORT_WITH_FAULTS_PROGRAM,
-             {{"NORVANE_FAULT", "rename:1:ENOSPC"}});
+             {{"NORVANE_FAULT", "mkdir:1:ENOSPC"}});
     EXPECT_EQ(full.exitCode, 3) << full.err;
     EXPECT_EQ(full.err,
-              "norvane-sort: could not place 'Full/.hidden' at 'Full/2011/.hidden': No space "
-              "left on device\n"
-              "norvane-sort: device error: could not place 'Full/.hidden' at "
-              "'Full/2011/.hidden': No space left on device\n"
+              "norvane-sort: could not place 'Full/.hidden' at 'Full/2011/': No space left on "
+              "device\n"
+              "norvane-sort: a device error stopped the run: No space left on device\n"
               "norvane-sort: Stopped. Items already placed stay where they are.\n");
-    EXPECT_EQ(LogLines(m_dir / "full.log"),
-              (Lines{"Full/.hidden to  Full/2011/.hidden", "MoveFileToNorvane: Full/"}));
-    Lines expected = before;
-    expected.insert(expected.begin() + 1, "2011/");
-    EXPECT_EQ(ListTree(m_dir / "Full"), expected);
+    EXPECT_EQ(LogLines(m_dir / "full.log"), (Lines{"MoveFileToNorvane: Full/"}));
+    EXPECT_EQ(ListTree(m_dir / "Full"), before);
 
     const ProgramResult denied =
         Sort({"--no-backup", "--log=denied.log", "Denied"}, NORVANE_SORT_WITH_FAULTS_PROGRAM,
-             {{"NORVANE_FAULT", "rename:1:EACCES"}});
+             {{"NORVANE_FAULT", "mkdir:1:EACCES"}});
     EXPECT_EQ(denied.exitCode, 1) << denied.err;
     EXPECT_EQ(denied.err,
-              "norvane-sort: could not place 'Denied/.hidden' at 'Denied/2011/.hidden': "
-              "Permission denied\n");
+              "norvane-sort: could not place 'Denied/.hidden' at 'Denied/2011/': Permission "
+              "denied\n");
     EXPECT_TRUE(Contains(denied.out, "Placed: 3\nSkipped: 0\nFailed: 1\n")) << denied.out;
     EXPECT_EQ(ListTree(m_dir / "Denied"),
               (Lines{".hidden", "2011/", "2011/Trip/", "2011/Trip/c.jpg", "2011/a.jpg", "2012/",

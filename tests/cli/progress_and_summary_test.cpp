@@ -124,9 +124,7 @@ TEST(SummaryTest, EveryStopSaysWhy) {
     ErrorReport error{RunPhase::Sort, "Photos/a.jpg", "Photos/2011/a.jpg",
                       std::error_code(EROFS, std::generic_category())};
     EXPECT_EQ(StopText(report, {true, false, error}),
-              "norvane-sort: device error: could not place 'Photos/a.jpg' at 'Photos/2011/a.jpg': "
-              "Read-only file system\n" +
-                  stopped);
+              "norvane-sort: a device error stopped the run: Read-only file system\n" + stopped);
 
     report.stopReason = StopReason::StopAnswered;
     EXPECT_EQ(StopText(report, {}), "norvane-sort: Stop was answered\n" + stopped);
