@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/sys_ops.h"
+#include "engine/transfer.h"
 
 namespace norvane {
 namespace {
@@ -43,6 +44,9 @@ std::optional<TimeStamp> StampIf(bool present, const struct statx_timestamp& sta
 }
 
 constexpr int kListingOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+static_assert(kTransferPartPrefix == std::string_view(kTemporaryNamePrefix),
+              "the walk must know the transfer layer's temporary names");
 
 }  // namespace
 

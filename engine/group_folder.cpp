@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/sys_ops.h"
+#include "engine/transfer.h"
 
 namespace norvane {
 namespace {
@@ -47,8 +48,11 @@ std::error_code EnterLevel(int parentFd, const std::string& level, bool created,
     const int fd =
         sys::OpenAt(parentFd, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        // A link (ELOOP) or a file (ENOTDIR) holds the level's name.
-        return errno == ELOOP ? std::make_error_code(std::errc::not_a_directory) : LastError();
+        if (errno == ELOOP || errno == ENOTDIR) {
+            // A link or a file holds the level's name.
+            return make_error_code(TransferError::NotAFolderOnPath);
+        }
+        return LastError();
     }
     entered = OpenFolder(fd);
     struct stat status {};

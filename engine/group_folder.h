@@ -16,8 +16,8 @@ namespace norvane {
 // below the open folder `holdingFd` and opens the last one into `groupFd`
 // (the caller closes it). Levels are entered and created only as real
 // folders, never through a link: a level that exists as a link or a file
-// fails with ENOTDIR. `onCreated` learns the identity of every level this call
-// made.
+// fails with TransferError::NotAFolderOnPath. `onCreated` learns the identity of every level this
+// call made.
 std::error_code MakeGroupFolder(int holdingFd, std::string_view groupPath,
                                 const std::function<void(const FileIdentity&)>& onCreated,
                                 int& groupFd);

@@ -177,7 +177,7 @@ TEST_F(PlacementTest, ALevelTakenByALinkOrAFileFailsAndTheFileStays) {
         const FolderEntry entry = Entry("a.jpg");
         EXPECT_EQ(PlaceFile(entry, m_listing.fd(), run), PlacementOutcome::Failed) << taken.what;
 
-        EXPECT_EQ(session.lastError(), std::errc::not_a_directory) << taken.what;
+        EXPECT_EQ(session.lastError(), TransferError::NotAFolderOnPath) << taken.what;
         EXPECT_FALSE(session.stopped()) << taken.what;
         EXPECT_EQ(ListTree(m_root), before) << taken.what;
         EXPECT_TRUE(ListTree(elsewhere.path()).empty()) << taken.what;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sys_ops.h"
+#include "engine/transfer.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
@@ -334,7 +335,7 @@ TEST_F(SortRunTest, OtherErrorsAnsweredStopAreReportedAsSuch) {
     const RunReport report = Run();
 
     EXPECT_EQ(report.stopReason, StopReason::StopAnswered);
-    EXPECT_EQ(report.stopError, std::errc::not_a_directory);
+    EXPECT_EQ(report.stopError, TransferError::NotAFolderOnPath);
 }
 
 TEST_F(SortRunTest, ErrorsAnsweredSkipAreCountedAndTheRunGoesOn) {

@@ -258,7 +258,7 @@ TEST_F(WalkTest, AnErrorAnsweredStopEndsTheWalkAfterThatItem) {
     ASSERT_EQ(m_asker.errors().size(), 1u);
     EXPECT_EQ(m_asker.errors()[0].item, m_root + "/a.jpg");
     EXPECT_EQ(m_asker.errors()[0].destination, m_root + "/2011/3/14/");
-    EXPECT_EQ(m_asker.errors()[0].cause, std::errc::not_a_directory);
+    EXPECT_EQ(m_asker.errors()[0].cause, TransferError::NotAFolderOnPath);
     EXPECT_TRUE(m_session.stopped());
     EXPECT_EQ(m_counts.failed, 1u);
     EXPECT_EQ(m_counts.placed, 0u);
