@@ -376,9 +376,14 @@ private:
             return;
         }
         std::string difference;
-        const bool sameAsClean = SameOutcome(m_run.after, *m_run.cleanAfter, &difference);
+        // An interrupted call must leave no trace at all; another error may
+        // be absorbed when every item still arrived (an empty folder that the
+        // sweep could not remove is no failure to place).
+        const bool interrupted = m_run.injectedError == EINTR;
+        const bool sameAsClean =
+            SameOutcome(m_run.after, *m_run.cleanAfter, &difference, !interrupted);
         const bool absorbed = sameAsClean && m_run.exitCode == m_run.cleanExitCode;
-        if (m_run.injectedError == EINTR) {
+        if (interrupted) {
             if (!absorbed) {
                 Add("error", "an interrupted call surfaced: exit " +
                                  std::to_string(m_run.exitCode) + " (clean run " +
@@ -394,7 +399,12 @@ private:
             return;
         }
         const std::string cause = std::strerror(m_run.injectedError);
-        if (m_run.injectedError != EEXIST && m_run.output.find(cause) == std::string::npos) {
+        // A full disk or quota is "Disk full while accessing <path>." in the
+        // run log's message.
+        const bool diskFull = (m_run.injectedError == ENOSPC || m_run.injectedError == EDQUOT) &&
+                              m_run.output.find("Disk full") != std::string::npos;
+        if (m_run.injectedError != EEXIST && !diskFull &&
+            m_run.output.find(cause) == std::string::npos) {
             Add("error", "the run ended with status " + std::to_string(m_run.exitCode) +
                              " without naming the cause \"" + cause +
                              "\"; it printed: " + Printable(m_run.output.substr(0, 400)));
@@ -424,10 +434,19 @@ std::vector<Violation> CheckRun(const RunRecord& run) {
     return Checker(run).Run();
 }
 
-bool SameOutcome(const Manifest& left, const Manifest& right, std::string* firstDifference) {
+bool SameOutcome(const Manifest& left, const Manifest& right, std::string* firstDifference,
+                 bool ignoreFolders) {
     auto l = left.begin();
     auto r = right.begin();
-    while (l != left.end() || r != right.end()) {
+    const auto skipFolders = [&] {
+        while (ignoreFolders && l != left.end() && l->second.type == EntryType::Folder) {
+            ++l;
+        }
+        while (ignoreFolders && r != right.end() && r->second.type == EntryType::Folder) {
+            ++r;
+        }
+    };
+    for (skipFolders(); l != left.end() || r != right.end(); skipFolders()) {
         if (r == right.end() || (l != left.end() && l->first < r->first)) {
             if (firstDifference) {
                 *firstDifference = "only in this run: " + Printable(l->first);

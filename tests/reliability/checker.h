@@ -58,6 +58,7 @@ std::vector<Violation> CheckRun(const RunRecord& run);
 
 // Non-folder entries with contents, mode and modification time, and the set
 // of folders: what two runs that ended the same way have in common.
-bool SameOutcome(const Manifest& left, const Manifest& right, std::string* firstDifference);
+bool SameOutcome(const Manifest& left, const Manifest& right, std::string* firstDifference,
+                 bool ignoreFolders = false);
 
 }  // namespace norvane::reliability

@@ -159,7 +159,8 @@ void MakeSmallFixture(const SmallFixture& fixture) {
         Stamp(path, stamp);
     };
     makeLink("file-03.bin", in + "/link-file", y2019 + 240);
-    makeLink(fixture.outside + "/target-dir", in + "/link-outside", y2020);
+    // Relative, so every copy of the fixture is alike; it leads out of the tree.
+    makeLink("../outside/target-dir", in + "/link-outside", y2020);
     makeLink("/nonexistent-norvane-target/nowhere", in + "/dangling", y2018);
 
     Stamp(in + "/Trip/deep", y2020);
@@ -180,6 +181,9 @@ void MakeMediumFixture(const std::string& input, std::uint64_t seed, int files,
         MakeFolder(input + folder);
     }
     const std::uint64_t average = totalBytes / static_cast<std::uint64_t>(files);
+    // Slices of one random pool, each behind its own header, keep every file
+    // distinct without generating 64 MiB of random bytes per fixture.
+    const std::string pool = random.Bytes(static_cast<std::size_t>(2 * average + (1 << 20)));
     const std::int64_t first = LocalSeconds(2015, 1, 1, 0);
     const std::int64_t span = LocalSeconds(2025, 1, 1, 0) - first;
     for (int i = 0; i < files; ++i) {
@@ -189,7 +193,10 @@ void MakeMediumFixture(const std::string& input, std::uint64_t seed, int files,
         const auto size = static_cast<std::size_t>(random.Below(2 * average + 1));
         const auto stamp =
             first + static_cast<std::int64_t>(random.Below(static_cast<std::uint64_t>(span)));
-        WriteStamped(input + folder + name, random.Bytes(size), stamp);
+        std::string contents = "medium file " + std::to_string(i) + "\n";
+        contents += pool.substr(random.Below(1 << 20), size);
+        contents.resize(size);
+        WriteStamped(input + folder + name, contents, stamp);
     }
     for (std::size_t i = std::size(folders) - 1; i > 0; --i) {
         Stamp(input + folders[i],
@@ -295,7 +302,8 @@ NamesFixture MakeNamesFixture(const std::string& input, std::uint64_t seed, int 
     // Subfolders with hostile names holding hostile names: moved whole, left
     // alone or walked, by mode.
     for (int f = 0; f < 6; ++f) {
-        const std::string folder = unique(HostileName(random, f * 2 + 1, 9000 + f) + " dir");
+        static constexpr int kFolderKinds[] = {0, 1, 2, 3, 7, 8};
+        const std::string folder = unique(HostileName(random, kFolderKinds[f], 9000 + f) + " dir");
         if (::mkdirat(rootFd, folder.c_str(), 0755) != 0) {
             Fail("mkdir", folder);
         }

@@ -53,8 +53,12 @@ CleanRun RunClean(const DriverOptions& options, Workspace& workspace, const Sort
     clean.ran = true;
     reporter.Report(CheckRun(record), result, "clean run, config " + config.name,
                     ReproduceCommand(suite, options, config.name, 0), paths);
-    std::printf("  %s: a clean run exits %d after %llu changes\n", config.name.c_str(),
-                clean.exitCode, static_cast<unsigned long long>(clean.changes));
+    if (clean.counts.empty()) {
+        std::printf("  %s: a clean run exits %d\n", config.name.c_str(), clean.exitCode);
+    } else {
+        std::printf("  %s: a clean run exits %d after %llu changes\n", config.name.c_str(),
+                    clean.exitCode, static_cast<unsigned long long>(clean.changes));
+    }
     return clean;
 }
 

@@ -265,6 +265,7 @@ void ConcurrentAppends(const DriverOptions& options, Workspace& workspace, Suite
     // Every byte the other process managed to append is in the one copy of
     // the file that the run kept.
     std::size_t index = 0;
+    std::uint64_t appendedInAll = 0;
     for (const std::string& path : hot) {
         const std::string name = path.substr(paths.input.size() + 1);
         std::uint64_t best = 0;
@@ -275,6 +276,7 @@ void ConcurrentAppends(const DriverOptions& options, Workspace& workspace, Suite
             }
         }
         const std::uint64_t appended = appender.Count(index++);
+        appendedInAll += appended;
         if (best < appended) {
             violations.push_back({"loss", Printable(name) + ": " + std::to_string(appended) +
                                               " bytes were appended during the run, the file "
@@ -285,8 +287,9 @@ void ConcurrentAppends(const DriverOptions& options, Workspace& workspace, Suite
     if (crossDevice) {
         workspace.Unmount(paths.input + "/2019");
     }
-    std::printf("  appends during a run%s, round %d: exit %d\n",
-                crossDevice ? " across file systems" : " with backup", round, result.exitCode);
+    std::printf("  appends during a run%s, round %d: %llu bytes appended, exit %d\n",
+                crossDevice ? " across file systems" : " with backup", round,
+                static_cast<unsigned long long>(appendedInAll), result.exitCode);
     reporter.Report(std::move(violations), result,
                     std::string("concurrent appends") + (crossDevice ? ", across" : ", backup") +
                         ", round " + std::to_string(round),

@@ -68,6 +68,7 @@ std::vector<Violation> CheckNames(const RunRecord& record, const SortConfig& con
         }
     }
     bool someStayed = false;
+    std::size_t stayedCount = 0;
     for (const std::string& file : fixture.files) {
         const auto before = record.before.find(file);
         const auto after = record.after.find(file);
@@ -77,12 +78,15 @@ std::vector<Violation> CheckNames(const RunRecord& record, const SortConfig& con
             violations.push_back({"names", Printable(file) + " was not placed"});
         }
         someStayed = someStayed || (stayed && config.subfolders != "leave");
+        stayedCount += stayed;
         if (!stayed && PlacedOnItsOwn(file, config) &&
             !logged.count(EncodeLogName(record.inputPath + "/" + file))) {
             violations.push_back(
                 {"names", "no log line names " + Printable(file) + " as it is on disk"});
         }
     }
+    std::printf("  %s: %zu of %zu files stayed where they were\n", config.name.c_str(), stayedCount,
+                fixture.files.size());
     if (someStayed && record.exitCode == 0) {
         violations.push_back({"names", "items stayed where they were but the run exited 0"});
     }

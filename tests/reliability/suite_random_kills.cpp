@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 
 #include "tests/reliability/driver.h"
 #include "tests/reliability/fixtures.h"
@@ -36,11 +37,14 @@ SuiteTally RunRandomKills(const DriverOptions& options, Workspace& workspace) {
     };
     const auto configs = RandomConfigs();
 
-    // How long a whole run takes, per configuration.
+    // How long a whole run takes, per configuration. Every medium fixture is
+    // made alike from one seed, so the first one's manifest serves them all.
     std::vector<std::chrono::microseconds> durations;
+    Manifest medium;
     for (const SortConfig& config : configs) {
         const RunPaths paths = MakeAgedRuns(workspace, "timing", 1, maker, false).front();
         const Before before = Observe(paths);
+        medium = before.input;
         const ProcessResult result = RunProcess(
             Request(SortCommand(options.sortProgram, config, paths), SortEnvironment(paths, "")));
         durations.push_back(result.elapsed);
@@ -52,41 +56,54 @@ SuiteTally RunRandomKills(const DriverOptions& options, Workspace& workspace) {
                         ReproduceCommand(tally.name, options, config.name, std::nullopt), paths);
     }
 
-    // First runs, killed at a random moment; some results get a second run.
+    // First runs, killed at a random moment (drawn in order from the seed);
+    // some results get a second run.
+    struct Kill {
+        std::uint64_t point;
+        std::size_t config;
+        std::chrono::microseconds delay;
+    };
+    std::vector<Kill> kills;
+    for (int i = 0; i < options.randomKills; ++i) {
+        const std::size_t which = static_cast<std::size_t>(i) % configs.size();
+        const auto delay = std::chrono::microseconds(
+            random.Below(static_cast<std::uint64_t>(durations[which].count()) + 1));
+        if (!options.onlyK || *options.onlyK == static_cast<std::uint64_t>(i)) {
+            kills.push_back({static_cast<std::uint64_t>(i), which, delay});
+        }
+    }
+    std::mutex secondMutex;
     std::vector<std::pair<RunPaths, Before>> forSecondRuns;
-    for (int done = 0; done < options.randomKills;) {
-        const int count = std::min(kBatch, options.randomKills - done);
-        for (const RunPaths& paths : MakeAgedRuns(workspace, "random", count, maker, false)) {
-            const std::size_t which = static_cast<std::size_t>(done) % configs.size();
-            const SortConfig& config = configs[which];
-            const auto delay = std::chrono::microseconds(
-                random.Below(static_cast<std::uint64_t>(durations[which].count()) + 1));
-            const std::uint64_t point = static_cast<std::uint64_t>(done);
-            ++done;
-            if (options.onlyK && *options.onlyK != point) {
-                RemoveTree(paths.dir);
-                continue;
-            }
-            const Before before = Observe(paths);
+    for (std::size_t start = 0; start < kills.size(); start += kBatch) {
+        const std::size_t count = std::min<std::size_t>(kBatch, kills.size() - start);
+        const auto batch = MakeAgedRuns(workspace, "random", static_cast<int>(count), maker, false);
+        ForEachParallel(count, options.jobs, [&](std::size_t i) {
+            const Kill& kill = kills[start + i];
+            const RunPaths& paths = batch[i];
+            const SortConfig& config = configs[kill.config];
+            Before before;
+            before.input = medium;
+            before.outside = TakeManifest(paths.outside);
             const ProcessResult result =
                 RunProcess(Request(SortCommand(options.sortProgram, config, paths),
-                                   SortEnvironment(paths, ""), delay));
+                                   SortEnvironment(paths, ""), kill.delay));
             const RunRecord record = RecordAfter(paths, before, result, config.backup);
             const std::string context =
                 "config " + config.name + ", seed " + std::to_string(options.seed) + ", kill " +
-                std::to_string(point) + " after " + std::to_string(delay.count()) + " us";
-            const bool keepForSecond =
-                static_cast<int>(forSecondRuns.size()) < options.secondKills && result.killed;
+                std::to_string(kill.point) + " after " + std::to_string(kill.delay.count()) + " us";
             std::vector<Violation> violations = CheckRun(record);
-            if (keepForSecond && violations.empty()) {
-                reporter.Count(PointKind::Kill);
-                forSecondRuns.emplace_back(paths, before);
-                continue;
+            if (violations.empty() && result.killed) {
+                std::lock_guard lock(secondMutex);
+                if (static_cast<int>(forSecondRuns.size()) < options.secondKills) {
+                    reporter.Count(PointKind::Kill);
+                    forSecondRuns.emplace_back(paths, before);
+                    return;
+                }
             }
             reporter.Report(std::move(violations), result, context,
-                            ReproduceCommand(tally.name, options, "", point), paths,
+                            ReproduceCommand(tally.name, options, "", kill.point), paths,
                             PointKind::Kill);
-        }
+        });
     }
 
     // Second runs over what the killed first runs left, killed in their turn.
