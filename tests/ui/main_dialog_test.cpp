@@ -283,6 +283,11 @@ private slots:
         }
         for (QWidget* control : controls) {
             QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+            // On top where it lies: no frame hides it or takes its clicks.
+            const QWidget* hit = dialog.childAt(control->geometry().center());
+            QVERIFY2(
+                hit == control || control->isAncestorOf(hit),
+                qPrintable(control->objectName() + " / " + control->property("text").toString()));
             QVERIFY2(control->width() >= control->sizeHint().width() ||
                          qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
                          qobject_cast<QPushButton*>(control),
