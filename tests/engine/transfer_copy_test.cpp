@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -126,6 +127,25 @@ TEST_P(TransferCopyTest, CopiesATreeWholeWithLinksSpecialFilesAndFolderTimes) {
     EXPECT_EQ(LStat(Target("Photosbackup/locked")).st_mode & 07777, 0555u);
     EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
     EXPECT_EQ(m_session.itemsDone(), 10u);  // 7 non-folders and 4 folders, the root among them
+}
+
+TEST_P(TransferCopyTest, RecreatesADeviceNodeOrReportsItAsAnErrorOfThatItem) {
+    WriteFile(m_source / "Photos/a.jpg", "a");
+    if (::mknod((m_source / "Photos/null").c_str(), S_IFCHR | 0640, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "this process may not make device nodes";
+    }
+    EXPECT_TRUE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
+    const struct stat copy = LStat(Target("Photosbackup/null"));
+    EXPECT_TRUE(S_ISCHR(copy.st_mode));
+    EXPECT_EQ(copy.st_rdev, makedev(1, 3));
+
+    // Where the system refuses, that item is the error and nothing half made stays.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Mknod, 1, EPERM});
+    EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Second"), m_session));
+    ASSERT_EQ(m_asker.errorCount(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/null");
+    EXPECT_EQ(m_asker.errors()[0].cause, std::errc::operation_not_permitted);
+    EXPECT_FALSE(Exists(Target("Second")));
 }
 
 TEST_P(TransferCopyTest, ReportsProgressAFewTimesASecondWithFilesAndBytes) {

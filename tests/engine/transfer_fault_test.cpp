@@ -256,6 +256,47 @@ protected:
     }
 };
 
+TEST_F(TransferFaultTest, WithNobodyToAskDeviceErrorsStopAndOthersSkipTheItem) {
+    struct Case {
+        int error;
+        bool stops;
+    };
+    for (const Case& c : {Case{ENOSPC, true}, Case{EIO, true}, Case{EROFS, true},
+                          Case{EDQUOT, true}, Case{EACCES, false}, Case{ENAMETOOLONG, false}}) {
+        TempDir dir;
+        WriteFile(dir / "in/a.jpg", "a");
+        WriteFile(dir / "in/b.jpg", "b");
+        UnattendedAsker asker;
+        TransferSession session(asker, RunPhase::Sort);
+        sys::SetFaultPlan(sys::FaultPlan{sys::Op::Rename, 1, c.error});
+        EXPECT_FALSE(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session));
+        sys::SetFaultPlan(std::nullopt);
+        EXPECT_EQ(session.stopped(), c.stops) << std::strerror(c.error);
+        EXPECT_EQ(session.lastError().value(), c.error);
+        // The next item goes ahead only when the run was not stopped.
+        EXPECT_EQ(ShellMove(dir / "in/b.jpg", dir / "in/2011/b.jpg", session), !c.stops);
+        EXPECT_EQ(ReadFile(dir / "in/a.jpg"), "a");
+    }
+}
+
+TEST_F(TransferFaultTest, InterruptedCallsAreRetriedNeverReported) {
+    for (const sys::Op op : {sys::Op::Write, sys::Op::CopyRange, sys::Op::Create, sys::Op::Rename,
+                             sys::Op::Fsync, sys::Op::Mkdir}) {
+        auto trees = Prepare(Kind::FolderMoveAcross);
+        if (!trees) {
+            trees = Prepare(Kind::FolderCopy);
+        }
+        testing::ScriptedAsker asker;
+        TransferSession session(asker, RunPhase::Sort);
+        sys::SetCopyPieceSize(kPiece);
+        sys::SetFaultPlan(sys::FaultPlan{op, 2, EINTR});
+        EXPECT_TRUE(ShellMove(trees->source, trees->destination, session)) << sys::OpName(op);
+        EXPECT_EQ(asker.errorCount(), 0u);
+        EXPECT_EQ(ContentsBelow(trees->destination), trees->sourceContents) << sys::OpName(op);
+        sys::SetFaultPlan(std::nullopt);
+    }
+}
+
 TEST_F(TransferFaultTest, AFileMovedAcrossFileSystemsSurvivesEveryFailedCall) {
     if (!HaveOtherFileSystem()) {
         GTEST_SKIP() << "no second file system (/dev/shm) here";
