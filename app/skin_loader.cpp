@@ -49,8 +49,10 @@ bool ApplyStyleSheet(const QString& styleSheet) {
 }
 
 SkinLoader& SkinLoader::Instance() {
-    static SkinLoader loader(
-        QStringList{QCoreApplication::applicationDirPath(), QStringLiteral(NORVANE_SKIN_DIR)});
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    static SkinLoader loader(QStringList{
+        executableFolder,
+        QDir::cleanPath(QDir(executableFolder).filePath(QStringLiteral(NORVANE_DATA_FROM_BIN)))});
     return loader;
 }
 

@@ -11,7 +11,8 @@ namespace norvane {
 class SkinLoader {
 public:
     // The one loader of the process, which looks in the executable's folder,
-    // then in the installed data folder.
+    // then in the data folder of an install (<prefix>/share/norvane beside
+    // <prefix>/bin).
     static SkinLoader& Instance();
 
     explicit SkinLoader(QStringList searchFolders);

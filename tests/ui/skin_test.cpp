@@ -2,6 +2,7 @@
 // missing or broken one leaves the standard look and shows nothing.
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -114,7 +115,8 @@ private slots:
         const QStringList folders = SkinLoader::Instance().searchFolders();
         QCOMPARE(folders.size(), 2);
         QCOMPARE(folders[0], QCoreApplication::applicationDirPath());
-        QVERIFY(folders[1].endsWith(QStringLiteral("/share/norvane")));
+        QCOMPARE(folders[1], QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                             QStringLiteral("/../share/norvane")));
         QCOMPARE(&SkinLoader::Instance(), &SkinLoader::Instance());
     }
 
