@@ -63,8 +63,9 @@ bool QtAsker::AskYesNo(const std::string& text, const std::string& caption, bool
 
 void QtAsker::ReportProgress(const ProgressReport& progress) {
     // Not waited for: the run goes on while the window repaints.
+    ProgressWindow* window = &m_progress;
     QMetaObject::invokeMethod(
-        &m_progress, [this, progress] { m_progress.Show(progress); }, Qt::QueuedConnection);
+        window, [window, progress] { window->Show(progress); }, Qt::QueuedConnection);
 }
 
 bool QtAsker::CancelRequested() {
