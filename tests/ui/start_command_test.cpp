@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -339,6 +340,38 @@ private slots:
                  QStringLiteral("Stopped. Items already placed stay where they are."));
         QCOMPARE(standIns.openedUrls(),
                  std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
+    }
+
+    // Cancel during the backup ends the copy only: the backup question
+    // follows, and Yes sorts the whole folder.
+    void cancelDuringTheBackupLeadsToTheBackupQuestion() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        WriteFile(in + "backup/a.jpg", "an earlier backup");
+        StandIns standIns;
+        standIns.AnswerNextBox(QMessageBox::Yes);
+        RunPhase askedIn = RunPhase::Sort;
+        auto watcher = WhenModalOpens<ConflictDialog>([&](ConflictDialog* conflict) {
+            askedIn =
+                conflict->findChild<QGroupBox*>()->title() == QStringLiteral("Item being copied")
+                    ? RunPhase::Backup
+                    : RunPhase::Sort;
+            qobject_cast<ProgressWindow*>(conflict->parentWidget())->cancelButton()->click();
+            conflict->skipButton()->click();
+        });
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        ClickStart(dialog);
+
+        QVERIFY(watcher->fired());
+        QCOMPARE(askedIn, RunPhase::Backup);
+        QCOMPARE(standIns.boxes().size(), size_t{2});
+        QCOMPARE(standIns.boxes()[0].request.text, QStringLiteral("Continue Without Backup?"));
+        QCOMPARE(standIns.boxes()[1].request.text, QString::fromLatin1(kAllDoneText));
+        QCOMPARE(ReadFile(in + "backup/a.jpg"), std::string("an earlier backup"));
+        QVERIFY(Exists(in + "/2011/a.jpg"));
+        QVERIFY(Exists(in + "/2012/b.jpg"));
     }
 
     void closingTheDialogDuringARunStopsItFirst() {
