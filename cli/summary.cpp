@@ -14,6 +14,9 @@ std::string Line(const char* name, std::uint64_t count) {
 }
 
 std::string BackupDeclinedText(const RunReport& report, const StopContext& context) {
+    if (context.interrupted) {
+        return "interrupted during the backup; nothing was sorted";
+    }
     if (context.nobodyToAsk) {
         return "the backup '" + DisplayPath(report.backupPath) +
                "' is not complete and nobody can be asked whether to continue without it;"

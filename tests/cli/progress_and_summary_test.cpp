@@ -108,6 +108,9 @@ TEST(SummaryTest, EveryStopSaysWhy) {
               "norvane-sort: stopped: continuing without a complete backup was declined; nothing "
               "was sorted\n");
 
+    EXPECT_EQ(StopText(report, {true, true, {}}),
+              "norvane-sort: stopped: interrupted during the backup; nothing was sorted\n");
+
     report.ending = RunEnding::Stopped;
     report.stopReason = StopReason::LogFailure;
     report.logError = std::error_code(ENOSPC, std::generic_category());
