@@ -89,6 +89,12 @@ void ProgressWindow::Show(const ProgressReport& progress) {
                                               m_detailLabel->width()));
 }
 
+void ProgressWindow::ShowNow() {
+    if (!m_runEnded && !isVisible()) {
+        show();
+    }
+}
+
 void ProgressWindow::reject() {
     if (m_runEnded) {
         QDialog::reject();

@@ -20,6 +20,8 @@ public:
     explicit ProgressWindow(QWidget* owner);
 
     void Show(const ProgressReport& progress);
+    // Comes up now unless it is up already or the run has ended.
+    void ShowNow();
     // Cancel was pressed (or the window closed): the run stops at the next
     // safe point. The button says so until the run ends.
     bool cancelPressed() const { return m_cancelPressed; }

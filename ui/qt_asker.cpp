@@ -15,11 +15,16 @@ QtAsker::QtAsker(ProgressWindow& progress) : m_progress(progress) {}
 
 template <typename Answer, typename Ask>
 Answer QtAsker::OnUiThread(Ask ask) {
-    if (QThread::currentThread() == m_progress.thread()) {
+    // A question stands over the progress window, which is up by then.
+    const auto showAndAsk = [this, &ask] {
+        m_progress.ShowNow();
         return ask();
+    };
+    if (QThread::currentThread() == m_progress.thread()) {
+        return showAndAsk();
     }
     Answer answer{};
-    QMetaObject::invokeMethod(&m_progress, ask, Qt::BlockingQueuedConnection, &answer);
+    QMetaObject::invokeMethod(&m_progress, showAndAsk, Qt::BlockingQueuedConnection, &answer);
     return answer;
 }
 

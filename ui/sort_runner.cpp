@@ -2,12 +2,19 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
+#include <chrono>
 #include <thread>
 
 #include "ui/progress_window.h"
 #include "ui/qt_asker.h"
 
 namespace norvane {
+namespace {
+
+constexpr std::chrono::milliseconds kProgressDelay{300};
+
+}  // namespace
 
 SortRunner::SortRunner(QWidget* owner) : m_owner(owner) {}
 
@@ -29,7 +36,8 @@ RunReport SortRunner::Run(SortSettings& settings, const RunOptions& options) {
         report = RunSort(settings, asker, options);
         QMetaObject::invokeMethod(&untilRunEnds, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    progress.show();
+    // A run that ends at once shows no window that flashes by.
+    QTimer::singleShot(kProgressDelay, &progress, &ProgressWindow::ShowNow);
     untilRunEnds.exec();
     worker.join();
 
