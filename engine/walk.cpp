@@ -11,10 +11,27 @@ namespace {
 
 void WalkListing(const FolderListing& listing, RunContext& run);
 
+// A folder that cannot be listed is walked as one without entries. That it
+// is gone (or, for the folder the run was given, names no folder) is no
+// news; any other cause (no permission, a failing disk) is reported, since
+// everything in that folder stays unsorted.
+void ReportUnlistable(const FolderListing& listing, bool isInputFolder, RunContext& run) {
+    const std::error_code error = listing.error();
+    if (!error || error == std::errc::no_such_file_or_directory ||
+        (isInputFolder && error == std::errc::not_a_directory)) {
+        return;
+    }
+    run.session().ReportError(listing.folderPath(), {}, error);
+    run.Count(PlacementOutcome::Failed);
+}
+
 void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
     std::string subfolderPath = entry.fullPath;
     EnsureTrailingSlash(subfolderPath);
-    WalkListing(FolderListing::OpenSubfolder(holding.fd(), entry.name, subfolderPath), run);
+    const FolderListing subfolder =
+        FolderListing::OpenSubfolder(holding.fd(), entry.name, subfolderPath);
+    ReportUnlistable(subfolder, false, run);
+    WalkListing(subfolder, run);
     if (!run.stopped()) {
         run.WriteLogLine("NorvaneTree: " + holding.folderPath());
     }
@@ -90,7 +107,9 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
 
 void WalkFolder(std::string& folderPath, RunContext& run) {
     EnsureTrailingSlash(folderPath);
-    WalkListing(FolderListing::Open(folderPath), run);
+    const FolderListing listing = FolderListing::Open(folderPath);
+    ReportUnlistable(listing, true, run);
+    WalkListing(listing, run);
 }
 
 }  // namespace norvane

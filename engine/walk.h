@@ -12,8 +12,9 @@ namespace norvane {
 // as the subfolder mode says: moved whole, left alone, or walked in its turn
 // (then "NorvaneTree: <folder>/"). Entries created at or after the run start
 // and items this run already moved or made are left where they are; links are
-// items, never walked. A folder that cannot be listed has no entries. Stops
-// after the current item once the run is stopped.
+// items, never walked. A folder that cannot be listed has no entries; unless
+// it is simply missing, that is reported as an error. Stops after the current
+// item once the run is stopped.
 void WalkFolder(std::string& folderPath, RunContext& run);
 
 }  // namespace norvane

@@ -224,17 +224,38 @@ TEST_F(WalkTest, LeavesTheTransferLayersUnfinishedCopiesAlone) {
     EXPECT_EQ(m_counts.placed + m_counts.skipped + m_counts.failed + m_counts.leftNewer, 0u);
 }
 
-TEST_F(WalkTest, AFolderThatCannotBeListedHasNoEntries) {
+TEST_F(WalkTest, AFolderThatCannotBeListedIsReportedAndHasNoEntries) {
     m_settings.subfolderMode = SubfolderMode::Recursive;
     MakeFile("Sub/x.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("y.jpg", LocalSeconds(2011, 3, 14));
     // The first open reads "Photos", the second would read "Sub".
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::OpenRead, 2, EACCES});
 
     Walk();
     sys::SetFaultPlan(std::nullopt);
 
-    EXPECT_EQ(ListTree(m_root), (Tree{"Sub/", "Sub/x.jpg"}));
-    EXPECT_EQ(Logged(), (Lines{"NorvaneTree: " + m_root + "/"}));
+    ASSERT_EQ(m_asker.errors().size(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].item, m_root + "/Sub/");
+    EXPECT_EQ(m_asker.errors()[0].cause, std::errc::permission_denied);
+    EXPECT_EQ(m_counts.failed, 1u);
+    EXPECT_EQ(m_counts.placed, 1u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/y.jpg", "Sub/", "Sub/x.jpg"}));
+    EXPECT_EQ(Logged().front(), "NorvaneTree: " + m_root + "/");
+}
+
+TEST_F(WalkTest, AnInputFolderThatCannotBeReadIsReported) {
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::OpenRead, 1, EIO});
+
+    Walk();
+    sys::SetFaultPlan(std::nullopt);
+
+    ASSERT_EQ(m_asker.errors().size(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].item, m_root + "/");
+    EXPECT_EQ(m_asker.errors()[0].cause, std::errc::io_error);
+    EXPECT_EQ(m_counts.failed, 1u);
+    EXPECT_EQ(ListTree(m_root), Tree{"a.jpg"});
 }
 
 TEST_F(WalkTest, AMissingFolderIsWalkedAsAnEmptyOne) {
@@ -244,6 +265,8 @@ TEST_F(WalkTest, AMissingFolderIsWalkedAsAnEmptyOne) {
 
     EXPECT_EQ(m_settings.inputPath, m_dir / "missing/");
     EXPECT_TRUE(Logged().empty());
+    EXPECT_TRUE(m_asker.errors().empty());
+    EXPECT_EQ(m_counts.failed, 0u);
 }
 
 TEST_F(WalkTest, AnErrorAnsweredStopEndsTheWalkAfterThatItem) {
