@@ -43,7 +43,10 @@ protected:
         }
         m_target = std::make_unique<TempDir>(*other);
     }
-    void TearDown() override { sys::SetCopyPieceSize(0); }
+    void TearDown() override {
+        sys::SetCopyPieceSize(0);
+        sys::SetFaultPlan(std::nullopt);
+    }
 
     std::string Target(const std::string& relative) const { return *m_target / relative; }
 
@@ -115,6 +118,24 @@ TEST_F(TransferCrossDeviceTest, KeepBothAndMergeAcrossFileSystems) {
               (std::vector<std::string>{"a (2).jpg", "a.jpg", "new/", "new/b.jpg"}));
     EXPECT_EQ(ReadFile(Target("Trip/a (2).jpg")), "new a");
     EXPECT_TRUE(ListTree(m_source.path()).empty());
+}
+
+TEST_F(TransferCrossDeviceTest, PublishesWhereTheFileSystemRefusesNoReplaceRenames) {
+    WriteFile(m_source / "a.jpg", "a");
+    WriteFile(m_source / "Trip/b.jpg", "b");
+    // The first rename is the attempt within one file system; the second
+    // publishes the finished copy and meets EINVAL, as on NFS.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Rename, 2, EINVAL});
+    EXPECT_TRUE(ShellMove(m_source / "a.jpg", Target("a.jpg"), m_session));
+    EXPECT_EQ(sys::CallCount(sys::Op::Link), 1u);  // the publish
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Rename, 2, EINVAL});
+    EXPECT_TRUE(ShellMove(m_source / "Trip", Target("Trip"), m_session));
+    sys::SetFaultPlan(std::nullopt);
+
+    EXPECT_EQ(ReadFile(Target("a.jpg")), "a");
+    EXPECT_EQ(ReadFile(Target("Trip/b.jpg")), "b");
+    EXPECT_TRUE(ListTree(m_source.path()).empty());
+    ExpectNoTemporaryNames();
 }
 
 TEST_F(TransferCrossDeviceTest, AFileThatChangesWhileCopiedStaysAndItsCopyGoes) {
