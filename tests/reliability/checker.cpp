@@ -398,16 +398,36 @@ private:
             Add("error", "the run failed but exited 0: " + difference);
             return;
         }
+        if (m_run.injectedError == EEXIST) {
+            return;  // a name taken is a conflict, answered without an error message
+        }
+        // The message must say what (the cause; a full disk or quota is
+        // "Disk full while accessing <path>." for the run log) and where (a
+        // path of this run on the same line).
         const std::string cause = std::strerror(m_run.injectedError);
-        // A full disk or quota is "Disk full while accessing <path>." in the
-        // run log's message.
-        const bool diskFull = (m_run.injectedError == ENOSPC || m_run.injectedError == EDQUOT) &&
-                              m_run.output.find("Disk full") != std::string::npos;
-        if (m_run.injectedError != EEXIST && !diskFull &&
-            m_run.output.find(cause) == std::string::npos) {
+        const bool full = m_run.injectedError == ENOSPC || m_run.injectedError == EDQUOT;
+        const std::string runFolder = m_run.inputPath.substr(0, m_run.inputPath.rfind('/'));
+        bool named = false;
+        bool placed = false;
+        std::size_t start = 0;
+        while (start < m_run.output.size()) {
+            std::size_t end = m_run.output.find('\n', start);
+            end = end == std::string::npos ? m_run.output.size() : end;
+            const std::string line = m_run.output.substr(start, end - start);
+            if (line.find(cause) != std::string::npos ||
+                (full && line.find("Disk full") != std::string::npos)) {
+                named = true;
+                placed = placed || line.find(runFolder) != std::string::npos;
+            }
+            start = end + 1;
+        }
+        if (!named) {
             Add("error", "the run ended with status " + std::to_string(m_run.exitCode) +
                              " without naming the cause \"" + cause +
                              "\"; it printed: " + Printable(m_run.output.substr(0, 400)));
+        } else if (!placed) {
+            Add("error", "the message naming \"" + cause +
+                             "\" does not say where: " + Printable(m_run.output.substr(0, 400)));
         }
     }
 

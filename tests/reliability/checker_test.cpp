@@ -168,6 +168,8 @@ TEST_F(CheckerTest, FindsAFailureReportedAsSuccessAndASwallowedCause) {
     m_run.output = "something went wrong";
     EXPECT_TRUE(Has(Check(), "error"));
     m_run.output = "cannot move: Input/output error";
+    EXPECT_TRUE(Has(Check(), "error"));  // but where?
+    m_run.output = "could not place '" + In("file-01.bin") + "': Input/output error";
     EXPECT_FALSE(Has(Check(), "error"));
     m_run.injectedError = EINTR;
     EXPECT_TRUE(Has(Check(), "error"));

@@ -159,6 +159,10 @@ void RemoveTree(const std::string& path) {
     ::rmdir(path.c_str());
 }
 
+void WaitPastThisSecond() {
+    WaitForTheNextSecond(std::time(nullptr));
+}
+
 RunPaths PathsIn(const std::string& dir, const std::string& earlierGroup) {
     RunPaths paths;
     paths.dir = dir;

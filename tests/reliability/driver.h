@@ -101,6 +101,8 @@ void RemoveTree(const std::string& path);
 std::vector<RunPaths> MakeAgedRuns(Workspace& workspace, const std::string& hint, int count,
                                    const std::function<void(const RunPaths&)>& make,
                                    bool crossDevice);
+// Waits until the clock's whole second has moved on.
+void WaitPastThisSecond();
 // The run folder's layout without making anything.
 RunPaths PathsIn(const std::string& dir, const std::string& earlierGroup);
 

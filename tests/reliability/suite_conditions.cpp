@@ -29,13 +29,6 @@ using norvane::testing::WriteFile;
 
 constexpr uid_t kNobody = 65534;
 
-void WaitPastThisSecond() {
-    const std::time_t now = std::time(nullptr);
-    while (std::time(nullptr) <= now) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 void WriteStamped(const std::string& path, std::size_t size, std::int64_t stamp,
                   SeededRandom& random) {
     WriteFile(path, random.Bytes(size));

@@ -77,7 +77,7 @@ void RunSeamFaults(const DriverOptions& options, Workspace& workspace, const Sor
         RunClean(options, workspace, config, reporter, options.sortWithFaultsProgram, tally.name);
     std::vector<FaultPoint> points;
     for (const auto& [op, count] : clean.counts) {
-        if (op == "any" || op == "open") {
+        if (op == "any") {
             continue;
         }
         for (const std::uint64_t k : PointsOf(count)) {

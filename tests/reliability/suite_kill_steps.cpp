@@ -5,6 +5,7 @@
 // file system, so moves into it copy and then remove).
 
 #include <cstdio>
+#include <optional>
 
 #include "tests/reliability/driver.h"
 #include "tests/reliability/small_runs.h"
@@ -21,6 +22,86 @@ std::vector<SortConfig> KillConfigs() {
         {"cross-leave-backup", true, true, "leave", "nested", "month", "skip"},
         {"cross-move", true, false, "move", "nested", "year", "skip"},
     };
+}
+
+struct KilledRun {
+    std::uint64_t k = 0;
+    Before original;
+    Before afterKill;
+};
+
+std::string ContextOf(const SortConfig& config, const DriverOptions& options, std::uint64_t k) {
+    return "config " + config.name + ", seed " + std::to_string(options.seed) +
+           ", K=" + std::to_string(k);
+}
+
+// Kills the run before its K-th change and checks what it left. Returns what
+// the resumed run needs when every invariant held.
+std::optional<KilledRun> KillAt(const DriverOptions& options, Workspace& workspace,
+                                const SortConfig& config, const RunPaths& paths, std::uint64_t k,
+                                Reporter& reporter) {
+    const std::string context = ContextOf(config, options, k);
+    std::string error;
+    if (!Attach(workspace, paths, &error)) {
+        std::printf("  %s: %s\n", context.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    KilledRun run;
+    run.k = k;
+    run.original = Observe(paths);
+    const ProcessResult result =
+        RunProcess(Request(SortCommand(options.sortWithFaultsProgram, config, paths),
+                           SortEnvironment(paths, "any:" + std::to_string(k) + ":kill")));
+    const RunRecord record = RecordAfter(paths, run.original, result, config.backup);
+    std::vector<Violation> violations = CheckRun(record);
+    if (!result.killed) {
+        violations.push_back({"error", "the run was not killed at its change " + std::to_string(k) +
+                                           " (exit " + std::to_string(result.exitCode) + ")"});
+    }
+    if (!violations.empty()) {
+        Detach(workspace, paths);
+        reporter.Report(std::move(violations), result, context,
+                        ReproduceCommand("kill-steps", options, config.name, k), paths,
+                        PointKind::Kill);
+        return std::nullopt;
+    }
+    reporter.Count(PointKind::Kill);
+    run.afterKill = Observe(paths);
+    return run;
+}
+
+// Runs the normal build to the end over what the killed run left (without a
+// backup: one exists or was cut off) and checks against the tree as it was
+// before the killed run.
+void Resume(const DriverOptions& options, Workspace& workspace, const SortConfig& config,
+            const RunPaths& paths, const KilledRun& killed, Reporter& reporter) {
+    SortConfig resume = config;
+    resume.backup = false;
+    RunPaths resumePaths = paths;
+    resumePaths.log = paths.dir + "/log-resumed.txt";
+    const ProcessResult result = RunProcess(Request(
+        SortCommand(options.sortProgram, resume, resumePaths), SortEnvironment(resumePaths, "")));
+    RunRecord record = RecordAfter(resumePaths, killed.original, result, false);
+    record.temporariesBefore = killed.afterKill.temporaries;
+    record.besideTemporariesBefore = killed.afterKill.besideTemporaries;
+    std::vector<Violation> violations;
+    for (Violation& violation : CheckRun(record)) {
+        if (violation.kind != "log") {
+            violations.push_back(std::move(violation));
+        }
+    }
+    // This run's log names the tree as this run found it.
+    RunRecord fromKill = record;
+    fromKill.before = killed.afterKill.input;
+    for (Violation& violation : CheckRun(fromKill)) {
+        if (violation.kind == "log") {
+            violations.push_back(std::move(violation));
+        }
+    }
+    Detach(workspace, paths);
+    reporter.Report(std::move(violations), result,
+                    ContextOf(config, options, killed.k) + ", run again to the end",
+                    ReproduceCommand("kill-steps", options, config.name, killed.k), resumePaths);
 }
 
 }  // namespace
@@ -52,32 +133,18 @@ SuiteTally RunKillSteps(const DriverOptions& options, Workspace& workspace) {
             const int count = static_cast<int>(std::min<std::uint64_t>(kBatch, last - start + 1));
             const auto batch = MakeAgedRuns(workspace, "kill-" + config.name, count,
                                             SmallMaker(options.seed), config.crossDevice);
+            std::vector<std::optional<KilledRun>> killed(batch.size());
             ForEachParallel(batch.size(), options.jobs, [&](std::size_t i) {
-                const std::uint64_t k = start + i;
-                const RunPaths& paths = batch[i];
-                const std::string context = "config " + config.name + ", seed " +
-                                            std::to_string(options.seed) +
-                                            ", K=" + std::to_string(k);
-                std::string error;
-                if (!Attach(workspace, paths, &error)) {
-                    std::printf("  %s: %s\n", context.c_str(), error.c_str());
-                    return;
+                killed[i] = KillAt(options, workspace, config, batch[i], start + i, reporter);
+            });
+            // The runs that kept every invariant are run again to the end, as
+            // a person would after a crash, once the clock has moved past the
+            // entries the killed run made.
+            WaitPastThisSecond();
+            ForEachParallel(batch.size(), options.jobs, [&](std::size_t i) {
+                if (killed[i]) {
+                    Resume(options, workspace, config, batch[i], *killed[i], reporter);
                 }
-                const Before before = Observe(paths);
-                const ProcessResult result = RunProcess(
-                    Request(SortCommand(options.sortWithFaultsProgram, config, paths),
-                            SortEnvironment(paths, "any:" + std::to_string(k) + ":kill")));
-                const RunRecord record = RecordAfter(paths, before, result, config.backup);
-                std::vector<Violation> violations = CheckRun(record);
-                if (!result.killed) {
-                    violations.push_back({"error", "the run was not killed at its change " +
-                                                       std::to_string(k) + " (exit " +
-                                                       std::to_string(result.exitCode) + ")"});
-                }
-                Detach(workspace, paths);
-                reporter.Report(std::move(violations), result, context,
-                                ReproduceCommand("kill-steps", options, config.name, k), paths,
-                                PointKind::Kill);
             });
         }
     }

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "tests/reliability/driver.h"
 #include "tests/reliability/fixtures.h"
 #include "tests/reliability/log_codec.h"
+#include "tests/reliability/relocation.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::reliability {
@@ -58,6 +60,23 @@ bool PlacedOnItsOwn(const std::string& file, const SortConfig& config) {
     return config.subfolders == "recurse" || file.find('/') == std::string::npos;
 }
 
+std::string_view BaseName(std::string_view path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The file is below its folder's group folders under exactly its own name
+// and bytes.
+bool ArrivedByteForByte(const RunRecord& record, const std::string& file) {
+    const ManifestEntry& before = record.before.at(file);
+    for (const auto& [path, entry] : record.after) {
+        if (path != file && BaseName(path) == BaseName(file) &&
+            ContentKey(entry) == ContentKey(before) && IsAllowedRelocation(file, path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<Violation> CheckNames(const RunRecord& record, const SortConfig& config,
                                   const NamesFixture& fixture) {
     std::vector<Violation> violations;
@@ -79,6 +98,10 @@ std::vector<Violation> CheckNames(const RunRecord& record, const SortConfig& con
         }
         someStayed = someStayed || (stayed && config.subfolders != "leave");
         stayedCount += stayed;
+        if (!stayed && !ArrivedByteForByte(record, file)) {
+            violations.push_back(
+                {"names", Printable(file) + " is not in a group folder under its own name"});
+        }
         if (!stayed && PlacedOnItsOwn(file, config) &&
             !logged.count(EncodeLogName(record.inputPath + "/" + file))) {
             violations.push_back(
