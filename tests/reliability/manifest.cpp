@@ -144,7 +144,9 @@ std::string Sha256OfFile(int dirFd, const char* name) {
     }
     FdCloser closer{fd};
     DigestContext context = NewSha256();
-    std::vector<unsigned char> buffer(1 << 20);
+    // One buffer per thread: a fresh megabyte per file would be cleared for
+    // nothing thousands of times per manifest.
+    thread_local std::vector<unsigned char> buffer(1 << 20);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
