@@ -43,7 +43,9 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
     }
     SplitPath from = transfer::Split(source);
     const SplitPath to = transfer::Split(destination);
-    if (from.levels.empty() || to.levels.empty()) {
+    // ".." names the folder above, not an item of its own.
+    if (from.levels.empty() || to.levels.empty() || from.levels.back() == ".." ||
+        to.levels.back() == "..") {
         return transfer::ReportFailure(session, source, destination,
                                        std::make_error_code(std::errc::invalid_argument));
     }

@@ -153,6 +153,22 @@ TEST_F(TransferMoveTest, AMissingSourceIsReportedWithItsCause) {
     EXPECT_FALSE(m_session.stopped());
 }
 
+TEST_F(TransferMoveTest, PathsThatNameNoItemAreRefused) {
+    WriteFile(m_dir / "in/a.jpg", "a");
+    for (const auto& [source, destination] : std::vector<std::pair<std::string, std::string>>{
+             {"", m_dir / "x"},
+             {m_dir / "in/a.jpg", ""},
+             {"/", m_dir / "x"},
+             {m_dir / "in/..", m_dir / "x"},
+             {m_dir / "in/a.jpg", m_dir / "in/.."},
+         }) {
+        EXPECT_FALSE(ShellMove(source, destination, m_session)) << source << " -> " << destination;
+    }
+    ASSERT_EQ(m_asker.errorCount(), 5u);
+    EXPECT_EQ(m_asker.errors()[3].cause, std::errc::invalid_argument);
+    EXPECT_EQ(ListTree(m_dir.path()), (std::vector<std::string>{"in/", "in/a.jpg"}));
+}
+
 TEST_F(TransferMoveTest, ErrorAnswersSkipSkipAllAndStop) {
     m_asker.QueueError(ErrorDecision::Skip);
     m_asker.QueueError(ErrorDecision::SkipAll);
