@@ -22,24 +22,6 @@ Failure FailAt(std::error_code cause, const std::string& item, const std::string
     return {cause, item, destination};
 }
 
-}  // namespace
-
-std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& putTimeBack) {
-    constexpr int kFlags = kFolderOpenFlags | O_NOFOLLOW;
-    folder.Reset(sys::OpenAt(source.folder, source.name.c_str(), kFlags | O_NOATIME));
-    putTimeBack = false;
-    if (!folder.valid() && errno == EPERM) {
-        putTimeBack = true;
-        folder.Reset(sys::OpenAt(source.folder, source.name.c_str(), kFlags));
-    }
-    if (!folder.valid()) {
-        return errno == ELOOP || errno == ENOTDIR ? TransferError::SourceChanged : LastError();
-    }
-    return {};
-}
-
-namespace {
-
 Failure CopyChildren(int sourceFolder, const ItemAt& source, int targetFolder, const ItemAt& target,
                      TransferSession& session, CopiedItem& copied) {
     std::vector<std::string> names;
@@ -73,6 +55,20 @@ Failure CopyChildren(int sourceFolder, const ItemAt& source, int targetFolder, c
 }
 
 }  // namespace
+
+std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& putTimeBack) {
+    constexpr int kFlags = kFolderOpenFlags | O_NOFOLLOW;
+    folder.Reset(sys::OpenAt(source.folder, source.name.c_str(), kFlags | O_NOATIME));
+    putTimeBack = false;
+    if (!folder.valid() && errno == EPERM) {
+        putTimeBack = true;
+        folder.Reset(sys::OpenAt(source.folder, source.name.c_str(), kFlags));
+    }
+    if (!folder.valid()) {
+        return errno == ELOOP || errno == ENOTDIR ? TransferError::SourceChanged : LastError();
+    }
+    return {};
+}
 
 std::error_code ListFolder(int folder, std::vector<std::string>& names) {
     const int listed = ::dup(folder);
