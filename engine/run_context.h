@@ -66,7 +66,9 @@ public:
     // moved into an earlier run's group folder, a group folder made by this
     // run) leaves it alone.
     void RememberOwnItem(const FileIdentity& identity) { m_ownItems.insert(identity); }
-    bool IsOwnItem(const FileIdentity& identity) const { return m_ownItems.count(identity) != 0; }
+    bool IsOwnItem(const FileIdentity& identity) const {
+        return !m_ownItems.empty() && m_ownItems.count(identity) != 0;
+    }
 
 private:
     const SortSettings& m_settings;
