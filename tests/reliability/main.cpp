@@ -2,6 +2,7 @@
 // prints, per suite, the runs, kill points, fault points and names tried and
 // the invariant violations found. Exits 1 when any invariant was broken.
 
+#include <limits.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
     if (suites.empty() || options.sortProgram.empty() || options.sortWithFaultsProgram.empty()) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
+    }
+    // Absolute, so that nothing the runs do to the working folder matters.
+    for (std::string* program : {&options.sortProgram, &options.sortWithFaultsProgram}) {
+        if (char* resolved = ::realpath(program->c_str(), nullptr)) {
+            *program = resolved;
+            std::free(resolved);
+        }
     }
     if (suites.size() == 1 && suites[0] == "all") {
         suites = {"kill-steps", "random-kills", "faults", "conditions", "names"};
