@@ -306,8 +306,17 @@ private:
         }
     }
 
+    // Did the run move or change anything? (Another process's appends are
+    // not the run's doing.)
     bool InputChanged() const {
         for (const auto& [path, entry] : m_run.before) {
+            if (m_run.growing.count(path)) {
+                const auto found = m_run.after.find(path);
+                if (found == m_run.after.end()) {
+                    return true;
+                }
+                continue;
+            }
             const auto found = m_run.after.find(path);
             if (found == m_run.after.end() || ContentKey(found->second) != ContentKey(entry)) {
                 return true;

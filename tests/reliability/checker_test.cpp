@@ -191,5 +191,16 @@ TEST_F(CheckerTest, AcceptsAGrowingFileWithItsAppendedBytes) {
     EXPECT_TRUE(Has(Check(), "loss"));
 }
 
+TEST_F(CheckerTest, DoesNotTakeAnotherProcesssAppendsForAMove) {
+    m_run.backupRequested = true;
+    m_run.growing["file-02.bin"] = norvane::testing::ReadFile(In("file-02.bin"));
+    const int fd = ::open(In("file-02.bin").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "++", 2), 2);
+    ::close(fd);
+    const auto violations = Check();
+    EXPECT_TRUE(violations.empty()) << Dump(violations);
+}
+
 }  // namespace
 }  // namespace norvane::reliability
