@@ -3,6 +3,7 @@
 // the invariant violations found. Exits 1 when any invariant was broken.
 
 #include <limits.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
     if (suites.empty() || options.sortProgram.empty() || options.sortWithFaultsProgram.empty()) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
+    }
+    // Fixtures live on tmpfs where there is one.
+    if (::access(options.workParent.c_str(), W_OK) != 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        options.workParent = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     }
     // Absolute, so that nothing the runs do to the working folder matters.
     for (std::string* program : {&options.sortProgram, &options.sortWithFaultsProgram}) {
