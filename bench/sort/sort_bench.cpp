@@ -242,10 +242,12 @@ std::vector<std::string> ExiftoolCommand(const Fixture& fixture, const std::stri
 }
 
 // norvane-sort leaves alone what was created in its run's second or later,
-// so the run starts in a second after the last file was made.
+// so the run starts in a second after the last file was made. File stamps may
+// be finer and later than time()'s coarse clock: the fine clock says when.
 void LetTheClockPassASecond() {
-    const std::time_t made = std::time(nullptr);
-    while (std::time(nullptr) <= made) {
+    timespec made{};
+    ::clock_gettime(CLOCK_REALTIME, &made);
+    while (std::time(nullptr) <= made.tv_sec) {
         ::usleep(20000);
     }
 }

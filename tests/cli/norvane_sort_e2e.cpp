@@ -62,9 +62,12 @@ protected:
 
     // The walk leaves alone what was created in the run's own second or
     // later; the trees of a test are made before it, so wait for the next one.
+    // File stamps may be finer and later than time()'s coarse clock, so the
+    // second of the last file is read from the fine clock.
     static void LetTheClockPassASecond() {
-        const std::time_t made = std::time(nullptr);
-        while (std::time(nullptr) <= made) {
+        timespec made{};
+        ::clock_gettime(CLOCK_REALTIME, &made);
+        while (std::time(nullptr) <= made.tv_sec) {
             ::usleep(20'000);
         }
     }
