@@ -1,0 +1,237 @@
+// Hostile cases for the transfer layer and the sort: sources that change while
+// they are copied, and group folders that move while the run still uses them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/sort_run.h"
+#include "engine/sys_ops.h"
+#include "engine/transfer.h"
+#include "tests/engine/sort_test_support.h"
+#include "tests/engine/transfer_test_support.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane {
+namespace {
+
+using testing::Exists;
+using testing::ListTree;
+using testing::LocalSeconds;
+using testing::LogLines;
+using testing::MakeFolders;
+using testing::OtherFileSystem;
+using testing::ReadFile;
+using testing::ScriptedAsker;
+using testing::SetTimes;
+using testing::TempDir;
+using testing::TemporaryEntries;
+using testing::WriteFile;
+
+constexpr std::size_t kPiece = 4096;
+constexpr std::size_t kFileSize = 16 * kPiece;
+
+// Overwrites the file in place (same size), as an editor saving over it or a
+// camera tool rewriting metadata would.
+void RewriteInPlace(const std::string& path, char fill) {
+    const std::string contents(kFileSize, fill);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, contents.data(), contents.size(), 0),
+              static_cast<ssize_t>(contents.size()));
+    ::close(fd);
+}
+
+// A copy is whole when it holds one version of the file, old or new; a mix of
+// both is a torn file that looks complete under its own name.
+bool Torn(const std::string& path) {
+    if (!Exists(path)) {
+        return false;
+    }
+    const std::string copy = ReadFile(path);
+    return copy != std::string(kFileSize, 'A') && copy != std::string(kFileSize, 'B');
+}
+
+// Copies in small pieces and rewrites `changing` once, after the first piece.
+class ReviewChangingSource : public ::testing::Test {
+protected:
+    ReviewChangingSource() { sys::SetCopyPieceSize(kPiece); }
+    ~ReviewChangingSource() override { sys::SetCopyPieceSize(0); }
+
+    void RewriteDuringCopy(const std::string& changing) {
+        m_asker.OnProgress([this, changing](const ProgressReport& progress) {
+            if (!m_rewritten && progress.bytesDone > 0) {
+                m_rewritten = true;
+                RewriteInPlace(changing, 'B');
+            }
+        });
+    }
+
+    TempDir m_dir;
+    ScriptedAsker m_asker;
+    bool m_rewritten = false;
+};
+
+// The backup: a file edited while it is copied must not count as arrived.
+TEST_F(ReviewChangingSource, DISABLED_FolderCopyOfAFileChangedMidCopyIsNotComplete) {
+    // Fault: CopyFileData (transfer_copy_item.cpp) never looks at the source
+    // again after CopyBytes, so the backup holds a torn file and ShellCopy
+    // says true.
+    const std::string source = m_dir / "Photos";
+    WriteFile(source + "/a.bin", std::string(kFileSize, 'A'));
+    RewriteDuringCopy(source + "/a.bin");
+    TransferSession session(m_asker, RunPhase::Backup);
+
+    const bool complete = ShellCopy(source, m_dir / "Photosbackup", session);
+
+    ASSERT_TRUE(m_rewritten);
+    EXPECT_FALSE(complete && Torn(m_dir / "Photosbackup/a.bin"));
+    EXPECT_FALSE(Torn(m_dir / "Photosbackup/a.bin"));
+    EXPECT_EQ(ReadFile(source + "/a.bin"), std::string(kFileSize, 'B'));
+}
+
+TEST_F(ReviewChangingSource, DISABLED_FileCopyOfAFileChangedMidCopyIsNotPublished) {
+    // Fault: as above, for one file: CopyNonFolderAcross checks the source
+    // again only when it moves, so a copy publishes the torn file.
+    const std::string source = m_dir / "a.bin";
+    WriteFile(source, std::string(kFileSize, 'A'));
+    RewriteDuringCopy(source);
+    TransferSession session(m_asker, RunPhase::Backup);
+
+    const bool complete = ShellCopy(source, m_dir / "copy/a.bin", session);
+
+    ASSERT_TRUE(m_rewritten);
+    EXPECT_FALSE(Torn(m_dir / "copy/a.bin"));
+    EXPECT_FALSE(complete && ReadFile(m_dir / "copy/a.bin") != ReadFile(source));
+}
+
+// Across file systems a folder move copies the tree; a file edited meanwhile
+// stays at the source, and the published tree must not hold a torn copy of it.
+TEST_F(ReviewChangingSource, DISABLED_FolderMoveAcrossDevicesPublishesNoTornFile) {
+    // Fault: CopyTree publishes the tree with the torn copy inside it;
+    // RemoveCopiedSource then rightly keeps the changed source file, but
+    // "Trip/a.bin" at the destination looks whole and is not.
+    const auto other = OtherFileSystem(m_dir.path());
+    if (!other) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    TempDir far(*other);
+    const std::string source = m_dir / "Trip";
+    WriteFile(source + "/a.bin", std::string(kFileSize, 'A'));
+    WriteFile(source + "/b.txt", "b");
+    RewriteDuringCopy(source + "/a.bin");
+    TransferSession session(m_asker, RunPhase::Sort);
+
+    const bool moved = ShellMove(source, far / "Trip", session);
+
+    ASSERT_TRUE(m_rewritten);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(ReadFile(source + "/a.bin"), std::string(kFileSize, 'B'));
+    EXPECT_FALSE(Torn(far / "Trip/a.bin"));
+    EXPECT_TRUE(TemporaryEntries(far.path()).empty());
+}
+
+// Passes: a file that appears in the source folder during a cross-device
+// move stays there, with its folder; everything copied arrived.
+TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesKeepsAFileThatAppearedMeanwhile) {
+    const auto other = OtherFileSystem(m_dir.path());
+    if (!other) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    TempDir far(*other);
+    const std::string source = m_dir / "Trip";
+    WriteFile(source + "/a.bin", std::string(kFileSize, 'A'));
+    WriteFile(source + "/0sub/c.txt", "c");
+    m_asker.OnProgress([this, source](const ProgressReport& progress) {
+        if (!m_rewritten && progress.bytesDone > 0) {
+            m_rewritten = true;
+            // 0sub is copied already; the top level was listed already.
+            WriteFile(source + "/0sub/late.txt", "late");
+            WriteFile(source + "/0-late.txt", "late");
+        }
+    });
+    TransferSession session(m_asker, RunPhase::Sort);
+
+    const bool moved = ShellMove(source, far / "Trip", session);
+
+    ASSERT_TRUE(m_rewritten);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(ReadFile(source + "/0sub/late.txt"), "late");
+    EXPECT_EQ(ReadFile(source + "/0-late.txt"), "late");
+    EXPECT_EQ(ReadFile(far / "Trip/a.bin"), std::string(kFileSize, 'A'));
+    EXPECT_EQ(ReadFile(far / "Trip/0sub/c.txt"), "c");
+    EXPECT_FALSE(Exists(far / "Trip/0sub/late.txt"));
+    EXPECT_FALSE(Exists(source + "/0sub/c.txt"));
+    EXPECT_FALSE(Exists(source + "/a.bin"));
+    EXPECT_TRUE(TemporaryEntries(far.path()).empty());
+}
+
+// Passes: a single file edited while it is moved across file systems stays,
+// and no copy of it is left at the destination.
+TEST_F(ReviewChangingSource, FileMoveAcrossDevicesKeepsAFileChangedMidCopy) {
+    const auto other = OtherFileSystem(m_dir.path());
+    if (!other) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    TempDir far(*other);
+    const std::string source = m_dir / "a.bin";
+    WriteFile(source, std::string(kFileSize, 'A'));
+    RewriteDuringCopy(source);
+    TransferSession session(m_asker, RunPhase::Sort);
+
+    EXPECT_FALSE(ShellMove(source, far / "a.bin", session));
+
+    ASSERT_TRUE(m_rewritten);
+    EXPECT_EQ(ReadFile(source), std::string(kFileSize, 'B'));
+    EXPECT_FALSE(Exists(far / "a.bin"));
+    EXPECT_TRUE(TemporaryEntries(far.path()).empty());
+}
+
+// An earlier run's group folder "2011" is itself an item of the input folder.
+// Once it has taken a file (so its own stamp is now), the Move mode places it
+// into this year's group; a later 2011 file must still go to "Photos/2011/",
+// where its log line says it went.
+TEST(ReviewSort, DISABLED_FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
+    // Fault: GroupFolders::Open (group_folder.cpp) answers from its cache of
+    // open folders by path; the cached "Photos/2011" descriptor followed the
+    // folder to "Photos/<this year>/2011", so a.jpg lands there while the log
+    // says "Photos/2011/a.jpg".
+    TempDir dir;
+    const std::string root = dir / "Photos";
+    const std::string logPath = dir / "log.txt";
+    const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+    WriteFile(root + "/2011/old.jpg", "old");
+    SetTimes(root + "/2011/old.jpg", in2011);
+    WriteFile(root + "/0.jpg", "0");
+    SetTimes(root + "/0.jpg", in2011);
+    WriteFile(root + "/a.jpg", "a");
+    SetTimes(root + "/a.jpg", in2011);
+    SetTimes(root + "/2011", in2011);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    settings.subfolderMode = SubfolderMode::Move;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = logPath;
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    ScriptedAsker asker;
+
+    const RunReport report = RunSort(settings, asker, options);
+
+    EXPECT_EQ(report.failed, 0u);
+    const std::vector<std::string> lines = LogLines(logPath);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], root + "/a.jpg to  " + root + "/2011/a.jpg");
+    EXPECT_TRUE(Exists(root + "/2011/a.jpg"));
+    EXPECT_EQ(asker.errorCount(), 0u);
+}
+
+}  // namespace
+}  // namespace norvane
