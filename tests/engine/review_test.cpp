@@ -233,5 +233,50 @@ TEST(ReviewSort, DISABLED_FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
     EXPECT_EQ(asker.errorCount(), 0u);
 }
 
+// The folder a person picks may be a link to the real one ("Pictures" ->
+// "/data/Photos"); the walk sorts the folder it leads to, so the backup must
+// be a copy of that folder, not a second link to the files being sorted.
+TEST(ReviewSort, DISABLED_BackupOfALinkedInputFolderCopiesTheFolder) {
+    // Fault: BackUpOrAsk (sort_run.cpp) passes the input path without a
+    // trailing '/', and the transfer layer copies a final link as a link, so
+    // "Picturesbackup" is a link to the sorted folder and the backup counts
+    // as complete.
+    TempDir dir;
+    const std::string real = dir / "data/Photos";
+    WriteFile(real + "/a.jpg", "a");
+    SetTimes(real + "/a.jpg", LocalSeconds(2011, 3, 14));
+    ASSERT_EQ(::symlink(real.c_str(), (dir / "Pictures").c_str()), 0);
+
+    SortSettings settings;
+    settings.inputPath = dir / "Pictures";
+    RunOptions options;
+    options.logPath = dir / "log.txt";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    ScriptedAsker asker;
+
+    const RunReport report = RunSort(settings, asker, options);
+
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_TRUE(S_ISDIR(testing::LStat(dir / "Picturesbackup").st_mode));
+    EXPECT_FALSE(report.backupComplete && !S_ISDIR(testing::LStat(dir / "Picturesbackup").st_mode));
+    EXPECT_EQ(ReadFile(real + "/2011/a.jpg"), "a");
+}
+
+// Passes, and is the way out for the fault above: a source written with a
+// trailing '/' copies the folder its link leads to.
+TEST(ReviewTransfer, CopyOfALinkWithTrailingSlashCopiesTheFolder) {
+    TempDir dir;
+    WriteFile(dir / "data/Photos/a.jpg", "a");
+    ASSERT_EQ(::symlink((dir / "data/Photos").c_str(), (dir / "Pictures").c_str()), 0);
+    ScriptedAsker asker;
+    TransferSession session(asker, RunPhase::Backup);
+
+    EXPECT_TRUE(ShellCopy(dir / "Pictures/", dir / "Picturesbackup", session));
+
+    EXPECT_TRUE(S_ISDIR(testing::LStat(dir / "Picturesbackup").st_mode));
+    EXPECT_EQ(ReadFile(dir / "Picturesbackup/a.jpg"), "a");
+    EXPECT_EQ(ReadFile(dir / "data/Photos/a.jpg"), "a");
+}
+
 }  // namespace
 }  // namespace norvane
