@@ -12,32 +12,32 @@
 
 namespace norvane {
 
-// Creates every missing level of `groupPath` ("2011/3/14/" or "2011314")
-// below the open folder `holdingFd` and opens the last one into `groupFd`
-// (the caller closes it). Levels are entered and created only as real
-// folders, never through a link: a level that exists as a link or a file
-// fails with TransferError::NotAFolderOnPath. `onCreated` learns the identity of every level this
-// call made.
-std::error_code MakeGroupFolder(int holdingFd, std::string_view groupPath,
-                                const std::function<void(const FileIdentity&)>& onCreated,
-                                int& groupFd);
+// Learns the identity of each group folder level a run makes.
+using MadeFolderHook = std::function<void(const FileIdentity&)>;
 
-// The group folders one run has made, kept open for the items that follow:
-// each is made once however many items go into it, and items are moved into
-// the open folder, never along a path that could have become a link since.
+// Opens the level `name` below the open folder `parentFd`, making it first
+// when it is missing, into `levelFd` (the caller closes it). A level is
+// entered only as a real folder, never through a link: one that exists as a
+// link or a file fails with TransferError::NotAFolderOnPath.
+std::error_code EnterOrMakeLevel(int parentFd, const std::string& name,
+                                 const MadeFolderHook& onMade, int& levelFd);
+
+// The group folders one run uses, with every missing level made, kept open
+// (the most recently used ones, and the levels above them) so that most items
+// cost no more than their rename, and so that items are moved into the open
+// folder, never along a path that could have become a link since.
 class GroupFolders {
 public:
-    explicit GroupFolders(std::size_t keptOpen = 64) : m_keptOpen(keptOpen > 0 ? keptOpen : 1) {}
+    explicit GroupFolders(std::size_t keptOpen = 256);
     GroupFolders(const GroupFolders&) = delete;
     GroupFolders& operator=(const GroupFolders&) = delete;
     ~GroupFolders();
 
-    // The open group folder `groupFolderPath` (the holding folder's path +
-    // `groupPath`), made when this run has not opened it lately. The folder
-    // stays open until a later call.
-    std::error_code Open(int holdingFd, const std::string& groupFolderPath,
-                         std::string_view groupPath,
-                         const std::function<void(const FileIdentity&)>& onCreated, int& groupFd);
+    // The open group folder `groupPath` ("2011/3/14/" or "2011314") of the
+    // folder at `holdingPath` (open as `holdingFd`). `groupFd` stays valid
+    // until the next call.
+    std::error_code Open(int holdingFd, std::string_view holdingPath, std::string_view groupPath,
+                         const MadeFolderHook& onMade, int& groupFd);
 
 private:
     struct Kept {
@@ -45,9 +45,13 @@ private:
         std::list<std::string>::iterator use;
     };
 
+    int Find(const std::string& key);
+    void Keep(const std::string& key, int fd);
+
     std::size_t m_keptOpen;
     std::unordered_map<std::string, Kept> m_open;
     std::list<std::string> m_uses;  // most recent first
+    std::string m_key;
 };
 
 }  // namespace norvane

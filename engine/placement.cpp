@@ -56,11 +56,12 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& 
         // The destination would be the file's own path: nothing to move.
         return PlacementOutcome::Skipped;
     }
-    std::string groupFolder(HoldingFolder(entry));
+    const std::string_view holdingFolder = HoldingFolder(entry);
+    std::string groupFolder(holdingFolder);
     groupFolder += groupPath;
     int groupFd = -1;
     const std::error_code error = run.groupFolders().Open(
-        holdingFd, groupFolder, groupPath,
+        holdingFd, holdingFolder, groupPath,
         [&run](const FileIdentity& made) { run.RememberOwnItem(made); }, groupFd);
     if (error) {
         run.session().ReportError(entry.fullPath, groupFolder, error);

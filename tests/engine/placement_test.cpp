@@ -220,67 +220,94 @@ FileIdentity IdentityOf(const std::string& path) {
     return {status.st_dev, status.st_ino};
 }
 
-TEST(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
-    TempDir dir;
-    MakeFolders(dir / "2011/3");
-    const int fd = OpenFolderFd(dir.path());
-    ASSERT_GE(fd, 0);
-    std::vector<FileIdentity> made;
-    int groupFd = -1;
-    EXPECT_FALSE(MakeGroupFolder(
-        fd, "2011/3/14/9/", [&made](const FileIdentity& identity) { made.push_back(identity); },
-        groupFd));
-    ::close(fd);
+// Opens group folders of the folder `dir` as a run would.
+class GroupFolderTest : public ::testing::Test {
+protected:
+    GroupFolderTest() : m_fd(OpenFolderFd(m_dir.path())) {}
+    ~GroupFolderTest() override {
+        sys::SetFaultPlan(std::nullopt);
+        ::close(m_fd);
+    }
 
-    EXPECT_EQ(made, (std::vector<FileIdentity>{IdentityOf(dir / "2011/3/14"),
-                                               IdentityOf(dir / "2011/3/14/9")}));
-    ASSERT_GE(groupFd, 0);
-    struct stat status {};
-    ASSERT_EQ(::fstat(groupFd, &status), 0);
-    EXPECT_EQ((FileIdentity{status.st_dev, status.st_ino}), IdentityOf(dir / "2011/3/14/9"));
-    ::close(groupFd);
+    std::error_code Open(const std::string& groupPath, int& groupFd) {
+        return m_folders.Open(
+            m_fd, m_dir.path() + "/", groupPath,
+            [this](const FileIdentity& identity) { m_made.push_back(identity); }, groupFd);
+    }
+
+    FileIdentity IdentityOfFd(int fd) {
+        struct stat status {};
+        EXPECT_EQ(::fstat(fd, &status), 0);
+        return {status.st_dev, status.st_ino};
+    }
+
+    TempDir m_dir;
+    int m_fd;
+    GroupFolders m_folders{8};
+    std::vector<FileIdentity> m_made;
+};
+
+TEST_F(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
+    MakeFolders(m_dir / "2011/3");
+    int groupFd = -1;
+
+    EXPECT_FALSE(Open("2011/3/14/9/", groupFd));
+
+    EXPECT_EQ(m_made, (std::vector<FileIdentity>{IdentityOf(m_dir / "2011/3/14"),
+                                                 IdentityOf(m_dir / "2011/3/14/9")}));
+    EXPECT_EQ(IdentityOfFd(groupFd), IdentityOf(m_dir / "2011/3/14/9"));
 }
 
-TEST(GroupFolderTest, AFailureToMakeALevelIsReportedWithItsCause) {
-    TempDir dir;
-    const int fd = OpenFolderFd(dir.path());
-    ASSERT_GE(fd, 0);
+TEST_F(GroupFolderTest, AJoinedGroupPathIsOneLevel) {
+    int groupFd = -1;
+    EXPECT_FALSE(Open("2011314", groupFd));
+    EXPECT_EQ(IdentityOfFd(groupFd), IdentityOf(m_dir / "2011314"));
+    EXPECT_EQ(ListTree(m_dir.path()), Tree{"2011314/"});
+}
+
+TEST_F(GroupFolderTest, AFailureToMakeALevelIsReportedWithItsCause) {
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::Mkdir, 2, ENOSPC});
     int groupFd = -1;
-    EXPECT_EQ(MakeGroupFolder(
-                  fd, "2011/3/", [](const FileIdentity&) {}, groupFd),
-              std::errc::no_space_on_device);
-    sys::SetFaultPlan(std::nullopt);
-    ::close(fd);
-    EXPECT_EQ(groupFd, -1);
-    EXPECT_EQ(ListTree(dir.path()), (Tree{"2011/"}));
+    EXPECT_EQ(Open("2011/3/", groupFd), std::errc::no_space_on_device);
+    EXPECT_EQ(ListTree(m_dir.path()), (Tree{"2011/"}));
 }
 
-TEST(GroupFolderTest, KeepsRecentFoldersOpenAndChecksAgainAfterClosingOne) {
-    TempDir dir;
-    const int fd = OpenFolderFd(dir.path());
-    ASSERT_GE(fd, 0);
-    GroupFolders folders(2);
-    const auto open = [&](const std::string& groupPath) {
-        int groupFd = -1;
-        const std::error_code error = folders.Open(
-            fd, dir / groupPath, groupPath, [](const FileIdentity&) {}, groupFd);
-        return error ? -1 : groupFd;
-    };
-    const int first = open("2011/");
-    ASSERT_GE(first, 0);
-    sys::SetFaultPlan(std::nullopt);
-    EXPECT_EQ(open("2011/"), first);
+TEST_F(GroupFolderTest, ALevelTakenByALinkOrAFileIsRefused) {
+    TempDir elsewhere;
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), (m_dir / "2011").c_str()), 0);
+    WriteFile(m_dir / "2012/3");
+    int groupFd = -1;
+    EXPECT_EQ(Open("2011/3/", groupFd), TransferError::NotAFolderOnPath);
+    EXPECT_EQ(Open("2012/3/14/", groupFd), TransferError::NotAFolderOnPath);
+    EXPECT_TRUE(ListTree(elsewhere.path()).empty());
+}
+
+TEST_F(GroupFolderTest, KeepsRecentFoldersOpenAndChecksAgainAfterClosingOne) {
+    int first = -1;
+    ASSERT_FALSE(Open("2011/3/14/", first));
+    sys::SetFaultPlan(std::nullopt);  // resets the counts
+    int again = -1;
+    ASSERT_FALSE(Open("2011/3/14/", again));
+    EXPECT_EQ(again, first);
     EXPECT_EQ(sys::CallCount(sys::Op::Mkdir) + sys::CallCount(sys::Op::OpenRead), 0u);
 
-    // Two others push 2011 out; a link put in its place is then refused.
-    ASSERT_GE(open("2012/"), 0);
-    ASSERT_GE(open("2013/"), 0);
-    ASSERT_EQ(::rmdir((dir / "2011").c_str()), 0);
+    // A sibling day is opened from its month, which is still open.
+    int sibling = -1;
+    ASSERT_FALSE(Open("2011/3/15/", sibling));
+    EXPECT_EQ(sys::CallCount(sys::Op::OpenRead), 2u) << "one miss, one open after the make";
+    EXPECT_EQ(sys::CallCount(sys::Op::Mkdir), 1u);
+
+    // Others push 2011 and its levels out; a link put in its place is then refused.
+    for (const char* year :
+         {"2001/", "2002/", "2003/", "2004/", "2005/", "2006/", "2007/", "2008/"}) {
+        int fd = -1;
+        ASSERT_FALSE(Open(year, fd));
+    }
+    std::filesystem::rename(m_dir / "2011", m_dir / "2011-old");
     TempDir elsewhere;
-    ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir / "2011").c_str()), 0);
-    EXPECT_EQ(open("2011/"), -1);
-    ::close(fd);
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), (m_dir / "2011").c_str()), 0);
+    int refused = -1;
+    EXPECT_EQ(Open("2011/3/14/", refused), TransferError::NotAFolderOnPath);
 }
 
 }  // namespace
