@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -277,6 +279,95 @@ TEST(ReviewTransfer, CopyOfALinkWithTrailingSlashCopiesTheFolder) {
     EXPECT_EQ(ReadFile(dir / "Picturesbackup/a.jpg"), "a");
     EXPECT_EQ(ReadFile(dir / "data/Photos/a.jpg"), "a");
 }
+
+// A merge across file systems into a folder that already holds some of the
+// names, answered Replace (or Keep both) every time, with each change call
+// failing in turn: every source file is whole at the source or at the
+// destination, an old file is gone only where a whole new one took its name,
+// an untouched file stays, and no temporary name is left.
+class ReviewMergeFaults : public ::testing::TestWithParam<ConflictDecision> {
+protected:
+    void Build(const std::string& here, const std::string& there) {
+        WriteFile(here + "/Trip/a.txt", "A-new");
+        WriteFile(here + "/Trip/b.txt", "B");
+        WriteFile(here + "/Trip/sub/c.txt", "C");
+        WriteFile(here + "/Trip/sub/x.txt", "X-new");
+        WriteFile(there + "/Trip/a.txt", "A-old");
+        WriteFile(there + "/Trip/e.txt", "E-old");
+        WriteFile(there + "/Trip/sub/x.txt", "X-old");
+    }
+
+    // `name` is whole at the source or at its place (or its Keep both name).
+    static void ExpectArrivedOrKept(const std::string& here, const std::string& there,
+                                    const std::string& name, const std::string& keptName,
+                                    const std::string& contents, const std::string& old) {
+        const std::string at = there + "/Trip/" + name;
+        const std::string kept = there + "/Trip/" + keptName;
+        const bool atSource = Exists(here + "/Trip/" + name);
+        if (atSource) {
+            EXPECT_EQ(ReadFile(here + "/Trip/" + name), contents) << name;
+        }
+        const bool arrived = (Exists(at) && ReadFile(at) == contents) ||
+                             (!keptName.empty() && Exists(kept) && ReadFile(kept) == contents);
+        EXPECT_TRUE(atSource || arrived) << name << " is lost";
+        if (!old.empty()) {
+            ASSERT_TRUE(Exists(at)) << name << ": the old file went and no new one came";
+            EXPECT_TRUE(ReadFile(at) == old || ReadFile(at) == contents) << name << " is torn";
+        } else if (Exists(at)) {
+            EXPECT_EQ(ReadFile(at), contents) << name << " is torn";
+        }
+    }
+};
+
+TEST_P(ReviewMergeFaults, EveryFailedCallKeepsEveryFile) {
+    const TempDir probe;
+    const auto other = OtherFileSystem(probe.path());
+    if (!other) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    const bool keepBoth = GetParam() == ConflictDecision::KeepBoth;
+    int points = 0;
+    for (const int error : {ENOSPC, EIO, EACCES}) {
+        for (std::uint64_t call = 1;; ++call) {
+            TempDir near;
+            TempDir far(*other);
+            Build(near.path(), far.path());
+            ScriptedAsker asker;
+            asker.SetDefaultConflict(GetParam());
+            TransferSession session(asker, RunPhase::Sort);
+            sys::SetFaultPlan(sys::FaultPlan{std::nullopt, call, error});
+            const bool moved = ShellMove(near / "Trip", far / "Trip", session);
+            const bool injected = sys::FaultInjected();
+            sys::SetFaultPlan(std::nullopt);
+            SCOPED_TRACE("call " + std::to_string(call) + " errno " + std::to_string(error));
+
+            ExpectArrivedOrKept(near.path(), far.path(), "a.txt", keepBoth ? "a (2).txt" : "",
+                                "A-new", "A-old");
+            ExpectArrivedOrKept(near.path(), far.path(), "b.txt", "", "B", "");
+            ExpectArrivedOrKept(near.path(), far.path(), "sub/c.txt", "", "C", "");
+            ExpectArrivedOrKept(near.path(), far.path(), "sub/x.txt",
+                                keepBoth ? "sub/x (2).txt" : "", "X-new", "X-old");
+            EXPECT_EQ(ReadFile(far / "Trip/e.txt"), "E-old");
+            EXPECT_TRUE(TemporaryEntries(near.path()).empty());
+            EXPECT_TRUE(TemporaryEntries(far.path()).empty());
+            if (moved) {
+                EXPECT_FALSE(Exists(near / "Trip"));
+            }
+            if (!injected) {
+                EXPECT_TRUE(moved);
+                break;
+            }
+            ++points;
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+    std::printf("fault points tried: %d\n", points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReviewMergeFaults,
+                         ::testing::Values(ConflictDecision::Replace, ConflictDecision::KeepBoth));
 
 }  // namespace
 }  // namespace norvane
