@@ -369,5 +369,35 @@ TEST_P(ReviewMergeFaults, EveryFailedCallKeepsEveryFile) {
 INSTANTIATE_TEST_SUITE_P(Answers, ReviewMergeFaults,
                          ::testing::Values(ConflictDecision::Replace, ConflictDecision::KeepBoth));
 
+// Two names of one file (a hard link, as backup tools and photo managers
+// make) are two items of the folder: in the Recursive mode both are placed.
+TEST(ReviewSort, DISABLED_RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
+    // Fault: the walk (walk.cpp, WalkListing) skips every entry whose inode
+    // the run has already moved (RunContext::IsOwnItem), so once a.jpg is
+    // placed, b.jpg (same inode, still in the input folder) is passed over
+    // without a count or a word.
+    TempDir dir;
+    const std::string root = dir / "Photos";
+    WriteFile(root + "/a.jpg", "a");
+    SetTimes(root + "/a.jpg", LocalSeconds(2011, 3, 14));
+    ASSERT_EQ(::link((root + "/a.jpg").c_str(), (root + "/b.jpg").c_str()), 0);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.subfolderMode = SubfolderMode::Recursive;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = dir / "log.txt";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    ScriptedAsker asker;
+
+    const RunReport report = RunSort(settings, asker, options);
+
+    EXPECT_EQ(report.placed, 2u);
+    EXPECT_TRUE(Exists(root + "/2011/a.jpg"));
+    EXPECT_TRUE(Exists(root + "/2011/b.jpg"));
+    EXPECT_FALSE(Exists(root + "/b.jpg"));
+}
+
 }  // namespace
 }  // namespace norvane
