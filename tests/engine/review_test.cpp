@@ -399,5 +399,43 @@ TEST(ReviewSort, DISABLED_RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
     EXPECT_FALSE(Exists(root + "/b.jpg"));
 }
 
+// In the joined layout a moved subfolder lands beside it in the same folder
+// ("1999 trip" of 14 March 2011 becomes "20113141999 trip"). Where an earlier
+// run left a folder of that name, the subfolder is merged into it; the walk,
+// which listed that folder too, must not then move it (and what was just
+// merged into it) a second time.
+TEST(ReviewSort, DISABLED_JoinedLayoutMergeTargetIsNotMovedAgain) {
+    // Fault: the walk (walk.cpp, HandleFolder) places the listed folder
+    // "20113141999 trip" by its own stamp, which the merge has just made
+    // today's, so "1999 trip"'s files are placed twice and end up in
+    // "<today>20113141999 trip/", where no log line and no group says.
+    TempDir dir;
+    const std::string root = dir / "Photos";
+    const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+    WriteFile(root + "/1999 trip/new.jpg", "new");
+    SetTimes(root + "/1999 trip/new.jpg", in2011);
+    SetTimes(root + "/1999 trip", in2011);
+    WriteFile(root + "/20113141999 trip/old.jpg", "old");
+    SetTimes(root + "/20113141999 trip/old.jpg", in2011);
+    SetTimes(root + "/20113141999 trip", in2011);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Day;
+    settings.layout = FolderLayout::SingleLevel;
+    settings.subfolderMode = SubfolderMode::Move;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = dir / "log.txt";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    ScriptedAsker asker;
+
+    RunSort(settings, asker, options);
+
+    EXPECT_EQ(ListTree(root),
+              (std::vector<std::string>{"20113141999 trip/", "20113141999 trip/new.jpg",
+                                        "20113141999 trip/old.jpg"}));
+}
+
 }  // namespace
 }  // namespace norvane
