@@ -366,7 +366,7 @@ TEST_P(ReviewMergeFaults, EveryFailedCallKeepsEveryFile) {
     std::printf("fault points tried: %d\n", points);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ReviewMergeFaults,
+INSTANTIATE_TEST_SUITE_P(ReviewAnswers, ReviewMergeFaults,
                          ::testing::Values(ConflictDecision::Replace, ConflictDecision::KeepBoth));
 
 // Two names of one file (a hard link, as backup tools and photo managers
