@@ -33,8 +33,8 @@ enum class RunEnding {
 enum class StopReason {
     None,
     Cancelled,     // a cancel was requested, or Cancel answered to a conflict
-    StopAnswered,  // Stop answered to an error
-    DeviceError,   // a device error with nobody to ask
+    StopAnswered,  // Stop answered to any other error; see stopError
+    DeviceError,   // Stop answered to a device error (as nobody-to-ask does); see stopError
     LogFailure,    // the run log could not be opened or written
 };
 
