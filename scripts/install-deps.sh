@@ -13,8 +13,9 @@ packages=(
   libcli11-dev
   # desktop program and its tests (the offscreen and xcb platform plugins)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  # reliability suite: fault injection from outside, mount namespaces
-  strace util-linux
+  # reliability suite: hashes for the manifest, fault injection from
+  # outside, mount namespaces and unprivileged runs
+  libssl-dev strace util-linux
 )
 
 missing=()
