@@ -193,6 +193,7 @@ void BenchMove(const Settings& settings, const std::string& work) {
     std::printf("  ShellMove, one call per file : %8.3f s\n", a);
     std::printf("  find -exec mv -t             : %8.3f s\n", b);
     std::printf("  ratio                        : %8.2f\n\n", a / b);
+    std::fflush(stdout);
 }
 
 // A tree of `files` files in folders of 100, sizes spread around the mean so
@@ -264,6 +265,7 @@ void BenchCopy(const Settings& settings, const std::string& work) {
     std::printf("  ShellCopy (flushed)          : %8.3f s\n", a);
     std::printf("  cp -a                        : %8.3f s   ratio %5.2f\n", b, a / b);
     std::printf("  cp -a && sync -f             : %8.3f s   ratio %5.2f\n\n", c, a / c);
+    std::fflush(stdout);
 }
 
 }  // namespace
