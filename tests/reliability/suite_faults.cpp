@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,8 @@ void RunSeamFaults(const DriverOptions& options, Workspace& workspace, const Sor
             chosen.push_back(index);
         }
     }
+    std::atomic<std::uint64_t> absorbed = 0;
+    std::atomic<std::uint64_t> reported = 0;
     for (std::size_t start = 0; start < chosen.size(); start += 60) {
         const std::size_t count = std::min<std::size_t>(60, chosen.size() - start);
         const auto batch = MakeAgedRuns(workspace, "fault-" + config.name, static_cast<int>(count),
@@ -120,6 +123,12 @@ void RunSeamFaults(const DriverOptions& options, Workspace& workspace, const Sor
             if (result.killed) {
                 violations.push_back({"error", "the program died of SIGKILL"});
             }
+            if (result.exitCode == clean.exitCode &&
+                SameOutcome(record.after, clean.after, nullptr, true)) {
+                ++absorbed;
+            } else {
+                ++reported;
+            }
             Detach(workspace, paths);
             reporter.Report(std::move(violations), result,
                             "config " + config.name + ", NORVANE_FAULT=" + fault + " (point " +
@@ -128,6 +137,11 @@ void RunSeamFaults(const DriverOptions& options, Workspace& workspace, const Sor
                             PointKind::Fault);
         });
     }
+    std::printf(
+        "  %s: %zu fault points, %llu ended as the clean run did (the engine retried "
+        "or the call did not matter), %llu ended otherwise and were reported\n",
+        config.name.c_str(), chosen.size(), static_cast<unsigned long long>(absorbed),
+        static_cast<unsigned long long>(reported));
 }
 
 bool StraceAvailable() {
