@@ -79,6 +79,17 @@ std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& sou
     return {};
 }
 
+// A file written to while it was copied gives a copy that is neither its old
+// nor its new content; such a copy must never be published as whole.
+std::error_code CheckUnchanged(int in, const struct stat& status) {
+    struct stat after {};
+    if (::fstat(in, &after) != 0) {
+        return LastError();
+    }
+    return SameIdentity(IdentityOf(status), after) ? std::error_code{}
+                                                   : TransferError::SourceChanged;
+}
+
 std::error_code CopyFileData(const ItemAt& source, const struct stat& status, const ItemAt& target,
                              bool flush, TransferSession& session, bool& made) {
     constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
@@ -111,6 +122,9 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     made = true;
     std::error_code error =
         CopyBytes(in.get(), out.get(), static_cast<std::uint64_t>(opened.st_size), source, session);
+    if (!error) {
+        error = CheckUnchanged(in.get(), status);
+    }
     if (!error) {
         error = CopyExtendedAttributes(in.get(), out.get());
     }

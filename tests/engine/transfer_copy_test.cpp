@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,30 @@ TEST_P(TransferCopyTest, AFailedItemInsideANewFolderLeavesNoHalfCopy) {
     EXPECT_EQ(m_asker.errors()[0].cause, std::errc::permission_denied);
     EXPECT_EQ(m_asker.errors()[0].phase, RunPhase::Backup);
     EXPECT_TRUE(ListTree(m_target->path()).empty());
+}
+
+TEST_P(TransferCopyTest, AFileWrittenWhileCopiedIsNeverPublishedAsWhole) {
+    WriteFile(m_source / "Photos/a.jpg", std::string(8000, 'A'));
+    WriteFile(m_source / "b.jpg", std::string(8000, 'A'));
+    sys::SetCopyPieceSize(1000);
+    std::string changing = m_source / "Photos/a.jpg";
+    m_asker.OnProgress([&](const ProgressReport&) {
+        if (!changing.empty()) {
+            std::ofstream(changing, std::ios::in | std::ios::out) << "BBBB";  // in place
+            changing.clear();
+        }
+    });
+
+    EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
+    changing = m_source / "b.jpg";
+    TransferSession fresh(m_asker, RunPhase::Backup);  // reports progress at once
+    EXPECT_FALSE(ShellCopy(m_source / "b.jpg", Target("b.jpg"), fresh));
+
+    EXPECT_TRUE(ListTree(m_target->path()).empty());
+    ASSERT_EQ(m_asker.errorCount(), 2u);
+    EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceChanged);
+    EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/a.jpg");
+    EXPECT_EQ(m_asker.errors()[1].item, m_source / "b.jpg");
 }
 
 TEST_P(TransferCopyTest, ACopyIntoAnExistingFolderMergesAndASkipMakesItFalse) {

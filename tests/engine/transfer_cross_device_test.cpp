@@ -159,7 +159,7 @@ TEST_F(TransferCrossDeviceTest, AFileThatChangesWhileCopiedStaysAndItsCopyGoes) 
     ExpectNoTemporaryNames();
 }
 
-TEST_F(TransferCrossDeviceTest, AFolderWhoseFileChangesWhileCopiedKeepsThatFile) {
+TEST_F(TransferCrossDeviceTest, AFolderWhoseFileChangesWhileCopiedStaysWholeAndIsNotPublished) {
     WriteFile(m_source / "Trip/a.log", std::string(10000, 'x'));
     WriteFile(m_source / "Trip/b.jpg", "b");
     sys::SetCopyPieceSize(1000);
@@ -173,13 +173,17 @@ TEST_F(TransferCrossDeviceTest, AFolderWhoseFileChangesWhileCopiedKeepsThatFile)
 
     EXPECT_FALSE(ShellMove(m_source / "Trip", Target("Trip"), m_session));
 
-    // The published copy is whole; the changed file stays, newer, at the source.
-    EXPECT_EQ(ListTree(m_source.path()), (std::vector<std::string>{"Trip/", "Trip/a.log"}));
+    // The copy of a.log would be neither its old nor its new content, so the
+    // tree is not published and the source stays as it now is.
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(ListTree(m_source.path()),
+              (std::vector<std::string>{"Trip/", "Trip/a.log", "Trip/b.jpg"}));
     EXPECT_EQ(ReadFile(m_source / "Trip/a.log"), std::string(10000, 'x') + "+");
-    EXPECT_EQ(ReadFile(Target("Trip/b.jpg")), "b");
+    EXPECT_FALSE(Exists(Target("Trip")));
     ASSERT_EQ(m_asker.errorCount(), 1u);
     EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceChanged);
     EXPECT_EQ(m_asker.errors()[0].item, m_source / "Trip/a.log");
+    ExpectNoTemporaryNames();
 }
 
 TEST_F(TransferCrossDeviceTest, ACancelledFolderMoveLeavesTheSourceWholeAndNoCopy) {
