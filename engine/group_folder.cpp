@@ -82,6 +82,18 @@ GroupFolders::~GroupFolders() {
     }
 }
 
+void GroupFolders::Forget(std::string_view folderPath) {
+    for (auto kept = m_open.begin(); kept != m_open.end();) {
+        if (std::string_view(kept->first).substr(0, folderPath.size()) == folderPath) {
+            ::close(kept->second.fd);
+            m_uses.erase(kept->second.use);
+            kept = m_open.erase(kept);
+        } else {
+            ++kept;
+        }
+    }
+}
+
 int GroupFolders::Find(const std::string& key) {
     const auto found = m_open.find(key);
     if (found == m_open.end()) {

@@ -39,6 +39,11 @@ public:
     std::error_code Open(int holdingFd, std::string_view holdingPath, std::string_view groupPath,
                          const MadeFolderHook& onMade, int& groupFd);
 
+    // Closes the kept folders at and below `folderPath` (ending with '/'):
+    // the folder has moved, and its group folders must be looked up afresh
+    // by their paths.
+    void Forget(std::string_view folderPath);
+
 private:
     struct Kept {
         int fd = -1;

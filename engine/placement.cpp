@@ -1,6 +1,7 @@
 #include "engine/placement.h"
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -50,7 +51,8 @@ bool RenameInto(const FolderEntry& entry, int holdingFd, int groupFd, RunContext
 
 }  // namespace
 
-PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& run) {
+PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                           RunContext& run) {
     const std::string groupPath = BuildGroupPath(entry, run.settings());
     if (groupPath.empty()) {
         // The destination would be the file's own path: nothing to move.
@@ -62,7 +64,7 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& 
     int groupFd = -1;
     const std::error_code error = run.groupFolders().Open(
         holdingFd, holdingFolder, groupPath,
-        [&run](const FileIdentity& made) { run.RememberOwnItem(made); }, groupFd);
+        [&run](const FileIdentity& made) { run.RememberOwnFolder(made); }, groupFd);
     if (error) {
         run.session().ReportError(entry.fullPath, groupFolder, error);
         return PlacementOutcome::Failed;
@@ -78,10 +80,16 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& 
     if (!run.WriteLogLine(line)) {
         return PlacementOutcome::Stopped;
     }
-    if (RenameInto(entry, holdingFd, groupFd, run)) {
-        return PlacementOutcome::Placed;
+    PlacementOutcome outcome = RenameInto(entry, holdingFd, groupFd, run)
+                                   ? PlacementOutcome::Placed
+                                   : MoveItem(entry, destination, run);
+    if (outcome == PlacementOutcome::Placed &&
+        run.settings().subfolderMode == SubfolderMode::Recursive) {
+        // The walk may yet reach the group folder the file went into.
+        destination.resize(destination.size() - entry.name.size());
+        run.RememberPlacedFile(identity, destination);
     }
-    return MoveItem(entry, destination, run);
+    return outcome;
 }
 
 PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run) {
@@ -92,7 +100,22 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run) {
     std::string destination(HoldingFolder(entry));
     destination += groupPath;
     destination += entry.name;
-    return MoveItem(entry, destination, run);
+    const PlacementOutcome outcome = MoveItem(entry, destination, run);
+    if (outcome == PlacementOutcome::Placed) {
+        // It may be an earlier run's group folder: the next items of its
+        // group go to a new one at its old path, as their log lines say.
+        std::string movedFolder = entry.fullPath;
+        EnsureTrailingSlash(movedFolder);
+        run.groupFolders().Forget(movedFolder);
+        // Where it merged into a folder of this listing (the joined layout
+        // puts "2011314Trip" beside it), that folder is not to move again.
+        struct stat status {};
+        if (::lstat(destination.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            run.RememberOwnFolder({static_cast<std::uint64_t>(status.st_dev),
+                                   static_cast<std::uint64_t>(status.st_ino)});
+        }
+    }
+    return outcome;
 }
 
 }  // namespace norvane

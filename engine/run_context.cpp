@@ -1,5 +1,6 @@
 #include "engine/run_context.h"
 
+#include <functional>
 #include <utility>
 
 namespace norvane {
@@ -31,6 +32,22 @@ void RunContext::CloseLog() {
 
 bool RunContext::ShouldStop() {
     return m_logError || m_session.CancelPending();
+}
+
+namespace {
+
+FileIdentity PlacedFileKey(const FileIdentity& identity, std::string_view folderPath) {
+    return {identity.device ^ std::hash<std::string_view>{}(folderPath), identity.inode};
+}
+
+}  // namespace
+
+void RunContext::RememberPlacedFile(const FileIdentity& identity, std::string_view folderPath) {
+    m_placedFiles.insert(PlacedFileKey(identity, folderPath));
+}
+
+bool RunContext::IsPlacedFile(const FileIdentity& identity, std::string_view folderPath) const {
+    return !m_placedFiles.empty() && m_placedFiles.count(PlacedFileKey(identity, folderPath)) != 0;
 }
 
 void RunContext::Count(PlacementOutcome outcome) {

@@ -62,13 +62,17 @@ public:
 
     void Count(PlacementOutcome outcome);
 
-    // Items this run moved or created: a walk that meets one again (a file
-    // moved into an earlier run's group folder, a group folder made by this
-    // run) leaves it alone.
-    void RememberOwnItem(const FileIdentity& identity) { m_ownItems.insert(identity); }
-    bool IsOwnItem(const FileIdentity& identity) const {
-        return !m_ownItems.empty() && m_ownItems.count(identity) != 0;
+    // Folders this run made or merged into: a walk that meets one again
+    // leaves it alone.
+    void RememberOwnFolder(const FileIdentity& identity) { m_ownFolders.insert(identity); }
+    bool IsOwnFolder(const FileIdentity& identity) const {
+        return !m_ownFolders.empty() && m_ownFolders.count(identity) != 0;
     }
+    // Files this run moved into `folderPath` (ending with '/'): a Recursive
+    // walk that reaches that folder (an earlier run's group folder) leaves
+    // them alone. Another name of the same file elsewhere is still an item.
+    void RememberPlacedFile(const FileIdentity& identity, std::string_view folderPath);
+    bool IsPlacedFile(const FileIdentity& identity, std::string_view folderPath) const;
 
 private:
     const SortSettings& m_settings;
@@ -78,7 +82,9 @@ private:
     std::error_code m_logError;
     GroupFolders m_groupFolders;
     SortCounts m_counts;
-    std::unordered_set<FileIdentity, FileIdentityHash> m_ownItems;
+    std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
+    // The file's identity with its folder's path folded into the device.
+    std::unordered_set<FileIdentity, FileIdentityHash> m_placedFiles;
 };
 
 }  // namespace norvane

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "engine/folder_listing.h"
 #include "engine/run_context.h"
 #include "engine/run_log.h"
 #include "engine/sweep.h"
@@ -16,7 +17,11 @@ namespace {
 bool BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& report,
                  bool& skipAllErrors) {
     TransferSession backup(asker, RunPhase::Backup);
-    report.backupComplete = ShellCopy(inputPath, report.backupPath, backup);
+    // With its '/' the path names the folder itself even when it is given
+    // as a link, so the backup is a copy of what the walk sorts.
+    std::string source = inputPath;
+    EnsureTrailingSlash(source);
+    report.backupComplete = ShellCopy(source, report.backupPath, backup);
     skipAllErrors = backup.skipAllErrors();
     return report.backupComplete ||
            asker.AskYesNo(kContinueWithoutBackupText, kContinueWithoutBackupCaption,

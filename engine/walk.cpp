@@ -39,13 +39,7 @@ void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunCo
 
 void HandleFile(const FolderListing& holding, const FolderEntry& entry,
                 const FileIdentity& identity, RunContext& run) {
-    const PlacementOutcome outcome = PlaceFile(entry, holding.fd(), run);
-    run.Count(outcome);
-    if (outcome == PlacementOutcome::Placed &&
-        run.settings().subfolderMode == SubfolderMode::Recursive) {
-        // The walk may yet reach the group folder the file went into.
-        run.RememberOwnItem(identity);
-    }
+    run.Count(PlaceFile(entry, identity, holding.fd(), run));
     if (!run.logError()) {
         run.WriteLogLine("MoveFileToNorvane: " + holding.folderPath());
     }
@@ -84,7 +78,8 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
             }
             continue;
         }
-        if (run.IsOwnItem(identity)) {
+        if (entry.isFolder ? run.IsOwnFolder(identity)
+                           : run.IsPlacedFile(identity, listing.folderPath())) {
             continue;
         }
         if (FileTimeToSeconds(entry.created) >= run.settings().runStartTime) {

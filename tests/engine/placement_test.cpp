@@ -55,7 +55,7 @@ protected:
 
     PlacementOutcome PlaceFileNamed(const std::string& name) {
         const FolderEntry entry = Entry(name);
-        return PlaceFile(entry, m_listing.fd(), m_run);
+        return PlaceFile(entry, FileIdentity{}, m_listing.fd(), m_run);
     }
 
     std::string LogText() {
@@ -175,7 +175,8 @@ TEST_F(PlacementTest, ALevelTakenByALinkOrAFileFailsAndTheFileStays) {
         TransferSession session(m_asker, RunPhase::Sort);
         RunContext run(m_settings, session, m_logPath);
         const FolderEntry entry = Entry("a.jpg");
-        EXPECT_EQ(PlaceFile(entry, m_listing.fd(), run), PlacementOutcome::Failed) << taken.what;
+        EXPECT_EQ(PlaceFile(entry, FileIdentity{}, m_listing.fd(), run), PlacementOutcome::Failed)
+            << taken.what;
 
         EXPECT_EQ(session.lastError(), TransferError::NotAFolderOnPath) << taken.what;
         EXPECT_FALSE(session.stopped()) << taken.what;
@@ -192,7 +193,7 @@ TEST_F(PlacementTest, ALogThatCannotBeWrittenStopsBeforeTheMove) {
     RunContext run(m_settings, session, "/dev/full");
 
     const FolderEntry entry = Entry("a.jpg");
-    EXPECT_EQ(PlaceFile(entry, m_listing.fd(), run), PlacementOutcome::Stopped);
+    EXPECT_EQ(PlaceFile(entry, FileIdentity{}, m_listing.fd(), run), PlacementOutcome::Stopped);
 
     EXPECT_EQ(run.logError(), std::errc::no_space_on_device);
     EXPECT_TRUE(run.stopped());

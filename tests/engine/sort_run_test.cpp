@@ -213,6 +213,47 @@ TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) 
     EXPECT_EQ(ReadFile(m_root + "/2011/3/14/a.jpg"), "A");
 }
 
+TEST_F(SortRunTest, TheBackupOfAFolderGivenAsALinkIsACopyOfTheFolder) {
+    m_options.makeBackup = true;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    m_settings.inputPath = m_dir / "Pictures";
+    ASSERT_EQ(::symlink(m_root.c_str(), m_settings.inputPath.c_str()), 0);
+
+    const RunReport report = Run();
+
+    EXPECT_TRUE(report.backupComplete);
+    EXPECT_TRUE(S_ISDIR(LStat(m_dir / "Picturesbackup").st_mode));
+    EXPECT_EQ(ReadFile(m_dir / "Picturesbackup/a.jpg"), "a.jpg");
+    EXPECT_EQ(ReadFile(m_root + "/2011/3/14/a.jpg"), "a.jpg");
+}
+
+TEST_F(SortRunTest, AFileGoesWhereItsLineSaysAfterAnEarlierGroupFolderMoved) {
+    m_settings.depth = FolderDepth::Year;
+    const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+    MakeFile("2011/old.jpg", in2011);
+    MakeFile("0.jpg", in2011);
+    MakeFile("a.jpg", in2011);
+    SetTimes(m_root + "/2011", in2011);
+
+    const RunReport report = Run();
+
+    // 0.jpg goes into the earlier "2011", whose own stamp is then today's, so
+    // it moves into this year's group; a.jpg gets a new "2011".
+    EXPECT_EQ(report.failed, 0u);
+    const std::string r = m_root + "/";
+    const Lines lines = Logged();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], r + "0.jpg to  " + r + "2011/0.jpg");
+    EXPECT_EQ(lines[2], r + "a.jpg to  " + r + "2011/a.jpg");
+    EXPECT_EQ(ReadFile(m_root + "/2011/a.jpg"), "a.jpg");
+    std::tm today{};
+    const std::time_t now = std::time(nullptr);
+    ::localtime_r(&now, &today);
+    const std::string thisYear = std::to_string(today.tm_year + 1900);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/a.jpg", thisYear + "/", thisYear + "/2011/",
+                                      thisYear + "/2011/0.jpg", thisYear + "/2011/old.jpg"}));
+}
+
 TEST_F(SortRunTest, ADeclinedBackupChangesNothingAndWritesNoLine) {
     m_options.makeBackup = true;
     // With the trailing '/' the backup would go inside the folder itself.

@@ -145,6 +145,33 @@ TEST_F(WalkTest, NeverPlacesAgainWhatThisRunMovedOrMade) {
                      "NorvaneTree: " + r + "2011/", "NorvaneTree: " + r}));
 }
 
+TEST_F(WalkTest, EveryNameOfAHardLinkedFileIsAnItemOfItsOwn) {
+    m_settings.subfolderMode = SubfolderMode::Recursive;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    ASSERT_EQ(::link((m_root + "/a.jpg").c_str(), (m_root + "/b.jpg").c_str()), 0);
+
+    Walk();
+
+    EXPECT_EQ(m_counts.placed, 2u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2011/3/14/b.jpg"}));
+}
+
+TEST_F(WalkTest, AFolderASubfolderWasMergedIntoIsNotMovedAgain) {
+    m_settings.layout = FolderLayout::SingleLevel;
+    const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+    MakeFile("1999 trip/new.jpg", in2011);
+    SetTimes(m_root + "/1999 trip", in2011);
+    MakeFile("20113141999 trip/old.jpg", in2011);
+    SetTimes(m_root + "/20113141999 trip", in2011);
+
+    Walk();
+
+    EXPECT_EQ(m_counts.placed, 1u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"20113141999 trip/", "20113141999 trip/new.jpg", "20113141999 trip/old.jpg"}));
+}
+
 TEST_F(WalkTest, HiddenEntriesArePlacedLikeAnyOther) {
     MakeFile(".hidden.jpg", LocalSeconds(2011, 3, 14));
     MakeFile(".cache/x", LocalSeconds(2012, 7, 1));
