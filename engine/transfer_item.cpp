@@ -71,16 +71,20 @@ bool StillAsCopied(const ItemAt& source, const struct stat& status) {
 }
 
 // After a copy across file systems: the source goes only if it is still what
-// was copied; otherwise the copy goes and the source stays.
+// was copied; otherwise the source stays, and so does the published copy if
+// it replaced a file (it is a whole earlier version of the source, and the
+// replaced file is gone): taking it back would leave nothing under its name.
+// A copy under a free name goes again, as if the move had not begun.
 PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, const ItemAt& target,
-                              const struct stat& copy) {
+                              const struct stat& copy, bool replaced) {
     struct stat now {};
     if (::fstatat(source.folder, source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return FailedWith(LastError(), source, target);
     }
     if (!SameIdentity(IdentityOf(status), now)) {
         struct stat published {};
-        if (::fstatat(target.folder, target.name.c_str(), &published, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (!replaced &&
+            ::fstatat(target.folder, target.name.c_str(), &published, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameInode(published, copy)) {
             sys::UnlinkAt(target.folder, target.name.c_str(), 0);
         }
@@ -124,7 +128,7 @@ PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct st
     if (sys::Fsync(target.folder) != 0) {
         return FailedWith(LastError(), source, target);
     }
-    return RemoveMovedSource(source, status, target, copy);
+    return RemoveMovedSource(source, status, target, copy, replace);
 }
 
 PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat& status,

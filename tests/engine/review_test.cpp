@@ -79,11 +79,9 @@ protected:
     bool m_rewritten = false;
 };
 
-// The backup: a file edited while it is copied must not count as arrived.
-TEST_F(ReviewChangingSource, DISABLED_FolderCopyOfAFileChangedMidCopyIsNotComplete) {
-    // Fault: CopyFileData (transfer_copy_item.cpp) never looks at the source
-    // again after CopyBytes, so the backup holds a torn file and ShellCopy
-    // says true.
+// The backup: a file edited while it is copied never arrives torn; it is
+// copied once more as it is now, or the copy does not count as complete.
+TEST_F(ReviewChangingSource, FolderCopyOfAFileChangedMidCopyIsNotComplete) {
     const std::string source = m_dir / "Photos";
     WriteFile(source + "/a.bin", std::string(kFileSize, 'A'));
     RewriteDuringCopy(source + "/a.bin");
@@ -97,9 +95,9 @@ TEST_F(ReviewChangingSource, DISABLED_FolderCopyOfAFileChangedMidCopyIsNotComple
     EXPECT_EQ(ReadFile(source + "/a.bin"), std::string(kFileSize, 'B'));
 }
 
-TEST_F(ReviewChangingSource, DISABLED_FileCopyOfAFileChangedMidCopyIsNotPublished) {
-    // Fault: as above, for one file: CopyNonFolderAcross checks the source
-    // again only when it moves, so a copy publishes the torn file.
+// The same for one file: what is published under its name is one whole
+// version of it.
+TEST_F(ReviewChangingSource, FileCopyOfAFileChangedMidCopyIsNotPublished) {
     const std::string source = m_dir / "a.bin";
     WriteFile(source, std::string(kFileSize, 'A'));
     RewriteDuringCopy(source);
@@ -114,10 +112,7 @@ TEST_F(ReviewChangingSource, DISABLED_FileCopyOfAFileChangedMidCopyIsNotPublishe
 
 // Across file systems a folder move copies the tree; a file edited meanwhile
 // stays at the source, and the published tree must not hold a torn copy of it.
-TEST_F(ReviewChangingSource, DISABLED_FolderMoveAcrossDevicesPublishesNoTornFile) {
-    // Fault: CopyTree publishes the tree with the torn copy inside it;
-    // RemoveCopiedSource then rightly keeps the changed source file, but
-    // "Trip/a.bin" at the destination looks whole and is not.
+TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesPublishesNoTornFile) {
     const auto other = OtherFileSystem(m_dir.path());
     if (!other) {
         GTEST_SKIP() << "no second file system at /dev/shm";
@@ -138,8 +133,8 @@ TEST_F(ReviewChangingSource, DISABLED_FolderMoveAcrossDevicesPublishesNoTornFile
     EXPECT_TRUE(TemporaryEntries(far.path()).empty());
 }
 
-// Passes: a file that appears in the source folder during a cross-device
-// move stays there, with its folder; everything copied arrived.
+// A file that appears in the source folder during a cross-device move stays
+// there, with its folder; everything copied arrived.
 TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesKeepsAFileThatAppearedMeanwhile) {
     const auto other = OtherFileSystem(m_dir.path());
     if (!other) {
@@ -173,8 +168,8 @@ TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesKeepsAFileThatAppearedMeanwh
     EXPECT_TRUE(TemporaryEntries(far.path()).empty());
 }
 
-// Passes: a single file edited while it is moved across file systems stays,
-// and no copy of it is left at the destination.
+// A single file edited while it is moved across file systems stays, and no
+// copy of it is left at the destination.
 TEST_F(ReviewChangingSource, FileMoveAcrossDevicesKeepsAFileChangedMidCopy) {
     const auto other = OtherFileSystem(m_dir.path());
     if (!other) {
@@ -194,15 +189,16 @@ TEST_F(ReviewChangingSource, FileMoveAcrossDevicesKeepsAFileChangedMidCopy) {
     EXPECT_TRUE(TemporaryEntries(far.path()).empty());
 }
 
-// An earlier run's group folder "2011" is itself an item of the input folder.
-// Once it has taken a file (so its own stamp is now), the Move mode places it
-// into this year's group; a later 2011 file must still go to "Photos/2011/",
-// where its log line says it went.
-TEST(ReviewSort, DISABLED_FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
-    // Fault: GroupFolders::Open (group_folder.cpp) answers from its cache of
-    // open folders by path; the cached "Photos/2011" descriptor followed the
-    // folder to "Photos/<this year>/2011", so a.jpg lands there while the log
-    // says "Photos/2011/a.jpg".
+// A source that changes after its copy has replaced a file, between the
+// publish and the removal of the source, keeps that copy under the name (the
+// replaced file is gone). Not tested here: no progress report, question or
+// fault point falls between those two steps to change the source in.
+
+// An earlier run's group folder "2011" is itself an item of the input folder,
+// and the Move mode may move it after it took a file (its stamp is now then);
+// a later 2011 file must still go to "Photos/2011/", where its log line says
+// it went.
+TEST(ReviewSort, FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
     TempDir dir;
     const std::string root = dir / "Photos";
     const std::string logPath = dir / "log.txt";
@@ -235,14 +231,40 @@ TEST(ReviewSort, DISABLED_FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
     EXPECT_EQ(asker.errorCount(), 0u);
 }
 
+// In the nested layout, an earlier run's group folder that a file of this run
+// went into is this run's group folder: the walk does not move it, and the
+// file stays where its log line says.
+TEST(ReviewSort, GroupFolderThatTookAFileIsNotMovedAgain) {
+    TempDir dir;
+    const std::string root = dir / "Photos";
+    const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+    WriteFile(root + "/2011/old.jpg", "old");
+    SetTimes(root + "/2011/old.jpg", in2011);
+    SetTimes(root + "/2011", in2011);
+    WriteFile(root + "/0.jpg", "0");
+    SetTimes(root + "/0.jpg", in2011);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    settings.subfolderMode = SubfolderMode::Move;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = dir / "log.txt";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    ScriptedAsker asker;
+
+    const RunReport report = RunSort(settings, asker, options);
+
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(root), (std::vector<std::string>{"2011/", "2011/0.jpg", "2011/old.jpg"}));
+    EXPECT_EQ(LogLines(dir / "log.txt").front(), root + "/0.jpg to  " + root + "/2011/0.jpg");
+}
+
 // The folder a person picks may be a link to the real one ("Pictures" ->
 // "/data/Photos"); the walk sorts the folder it leads to, so the backup must
 // be a copy of that folder, not a second link to the files being sorted.
-TEST(ReviewSort, DISABLED_BackupOfALinkedInputFolderCopiesTheFolder) {
-    // Fault: BackUpOrAsk (sort_run.cpp) passes the input path without a
-    // trailing '/', and the transfer layer copies a final link as a link, so
-    // "Picturesbackup" is a link to the sorted folder and the backup counts
-    // as complete.
+TEST(ReviewSort, BackupOfALinkedInputFolderCopiesTheFolder) {
     TempDir dir;
     const std::string real = dir / "data/Photos";
     WriteFile(real + "/a.jpg", "a");
@@ -264,8 +286,7 @@ TEST(ReviewSort, DISABLED_BackupOfALinkedInputFolderCopiesTheFolder) {
     EXPECT_EQ(ReadFile(real + "/2011/a.jpg"), "a");
 }
 
-// Passes, and is the way out for the fault above: a source written with a
-// trailing '/' copies the folder its link leads to.
+// A source written with a trailing '/' copies the folder its link leads to.
 TEST(ReviewTransfer, CopyOfALinkWithTrailingSlashCopiesTheFolder) {
     TempDir dir;
     WriteFile(dir / "data/Photos/a.jpg", "a");
@@ -371,11 +392,7 @@ INSTANTIATE_TEST_SUITE_P(ReviewAnswers, ReviewMergeFaults,
 
 // Two names of one file (a hard link, as backup tools and photo managers
 // make) are two items of the folder: in the Recursive mode both are placed.
-TEST(ReviewSort, DISABLED_RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
-    // Fault: the walk (walk.cpp, WalkListing) skips every entry whose inode
-    // the run has already moved (RunContext::IsOwnItem), so once a.jpg is
-    // placed, b.jpg (same inode, still in the input folder) is passed over
-    // without a count or a word.
+TEST(ReviewSort, RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
     TempDir dir;
     const std::string root = dir / "Photos";
     WriteFile(root + "/a.jpg", "a");
@@ -404,11 +421,7 @@ TEST(ReviewSort, DISABLED_RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
 // run left a folder of that name, the subfolder is merged into it; the walk,
 // which listed that folder too, must not then move it (and what was just
 // merged into it) a second time.
-TEST(ReviewSort, DISABLED_JoinedLayoutMergeTargetIsNotMovedAgain) {
-    // Fault: the walk (walk.cpp, HandleFolder) places the listed folder
-    // "20113141999 trip" by its own stamp, which the merge has just made
-    // today's, so "1999 trip"'s files are placed twice and end up in
-    // "<today>20113141999 trip/", where no log line and no group says.
+TEST(ReviewSort, JoinedLayoutMergeTargetIsNotMovedAgain) {
     TempDir dir;
     const std::string root = dir / "Photos";
     const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
