@@ -1,10 +1,13 @@
 #include "engine/placement.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/group_path.h"
 #include "engine/sys_ops.h"
@@ -49,6 +52,25 @@ bool RenameInto(const FolderEntry& entry, int holdingFd, int groupFd, RunContext
     return true;
 }
 
+// An earlier run's group folder that takes a file becomes this run's group
+// folder: the Move mode must not carry it, and the file with it, into another
+// group when the walk reaches it later in the same listing.
+void RememberReceivingTop(std::string_view holdingFolder, std::string_view groupPath, int holdingFd,
+                          RunContext& run) {
+    const std::string top(groupPath.substr(0, groupPath.find('/')));
+    std::string topPath(holdingFolder);
+    topPath += top;
+    if (!run.NoteReceivingTop(std::move(topPath))) {
+        return;
+    }
+    struct stat status {};
+    if (::fstatat(holdingFd, top.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(status.st_mode)) {
+        run.RememberOwnFolder(
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+    }
+}
+
 }  // namespace
 
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
@@ -83,6 +105,10 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     PlacementOutcome outcome = RenameInto(entry, holdingFd, groupFd, run)
                                    ? PlacementOutcome::Placed
                                    : MoveItem(entry, destination, run);
+    if (outcome == PlacementOutcome::Placed &&
+        run.settings().subfolderMode == SubfolderMode::Move) {
+        RememberReceivingTop(holdingFolder, groupPath, holdingFd, run);
+    }
     if (outcome == PlacementOutcome::Placed &&
         run.settings().subfolderMode == SubfolderMode::Recursive) {
         // The walk may yet reach the group folder the file went into.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/folder_listing.h"
 #include "engine/group_folder.h"
@@ -68,6 +69,11 @@ public:
     bool IsOwnFolder(const FileIdentity& identity) const {
         return !m_ownFolders.empty() && m_ownFolders.count(identity) != 0;
     }
+    // True the first time a group folder's top level (its full path) is
+    // named, so it is looked at once however many files go into it.
+    bool NoteReceivingTop(std::string path) {
+        return m_receivingTops.insert(std::move(path)).second;
+    }
     // Files this run moved into `folderPath` (ending with '/'): a Recursive
     // walk that reaches that folder (an earlier run's group folder) leaves
     // them alone. Another name of the same file elsewhere is still an item.
@@ -83,6 +89,7 @@ private:
     GroupFolders m_groupFolders;
     SortCounts m_counts;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
+    std::unordered_set<std::string> m_receivingTops;
     // The file's identity with its folder's path folded into the device.
     std::unordered_set<FileIdentity, FileIdentityHash> m_placedFiles;
 };

@@ -1,6 +1,7 @@
 #include "engine/sort_run.h"
 
-#include <ctime>
+#include <time.h>
+
 
 #include "engine/folder_listing.h"
 #include "engine/run_context.h"
@@ -49,6 +50,15 @@ void ReportStop(RunContext& run, RunReport& report) {
     report.stopReason = StopReason::Cancelled;
 }
 
+// The fine clock: time() may read a coarse clock that lags the stamps the file
+// system gives new files, which would make a file made just before the run
+// look newer than the run.
+std::int64_t CurrentSeconds() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
+}
+
 }  // namespace
 
 RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options) {
@@ -65,8 +75,7 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         return report;
     }
 
-    settings.runStartTime =
-        options.runStartTime.value_or(static_cast<std::int64_t>(std::time(nullptr)));
+    settings.runStartTime = options.runStartTime.value_or(CurrentSeconds());
     TransferSession session(asker, RunPhase::Sort);
     session.setSkipAllErrors(skipAllErrors);
     RunContext run(settings, session, report.logPath);

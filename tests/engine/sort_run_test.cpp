@@ -227,7 +227,7 @@ TEST_F(SortRunTest, TheBackupOfAFolderGivenAsALinkIsACopyOfTheFolder) {
     EXPECT_EQ(ReadFile(m_root + "/2011/3/14/a.jpg"), "a.jpg");
 }
 
-TEST_F(SortRunTest, AFileGoesWhereItsLineSaysAfterAnEarlierGroupFolderMoved) {
+TEST_F(SortRunTest, AnEarlierGroupFolderThatTakesFilesStaysWhereTheirLinesSay) {
     m_settings.depth = FolderDepth::Year;
     const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
     MakeFile("2011/old.jpg", in2011);
@@ -237,21 +237,17 @@ TEST_F(SortRunTest, AFileGoesWhereItsLineSaysAfterAnEarlierGroupFolderMoved) {
 
     const RunReport report = Run();
 
-    // 0.jpg goes into the earlier "2011", whose own stamp is then today's, so
-    // it moves into this year's group; a.jpg gets a new "2011".
+    // 0.jpg goes into the earlier "2011", whose own stamp is then today's; the
+    // walk reaches "2011" after it, but a folder that took this run's files is
+    // this run's group folder and does not move into this year's group.
     EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.placed, 2u);
     const std::string r = m_root + "/";
     const Lines lines = Logged();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], r + "0.jpg to  " + r + "2011/0.jpg");
     EXPECT_EQ(lines[2], r + "a.jpg to  " + r + "2011/a.jpg");
-    EXPECT_EQ(ReadFile(m_root + "/2011/a.jpg"), "a.jpg");
-    std::tm today{};
-    const std::time_t now = std::time(nullptr);
-    ::localtime_r(&now, &today);
-    const std::string thisYear = std::to_string(today.tm_year + 1900);
-    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/a.jpg", thisYear + "/", thisYear + "/2011/",
-                                      thisYear + "/2011/0.jpg", thisYear + "/2011/old.jpg"}));
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/0.jpg", "2011/a.jpg", "2011/old.jpg"}));
 }
 
 TEST_F(SortRunTest, ADeclinedBackupChangesNothingAndWritesNoLine) {

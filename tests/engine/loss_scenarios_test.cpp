@@ -60,10 +60,10 @@ bool Torn(const std::string& path) {
 }
 
 // Copies in small pieces and rewrites `changing` once, after the first piece.
-class ReviewChangingSource : public ::testing::Test {
+class ChangingSourceTest : public ::testing::Test {
 protected:
-    ReviewChangingSource() { sys::SetCopyPieceSize(kPiece); }
-    ~ReviewChangingSource() override { sys::SetCopyPieceSize(0); }
+    ChangingSourceTest() { sys::SetCopyPieceSize(kPiece); }
+    ~ChangingSourceTest() override { sys::SetCopyPieceSize(0); }
 
     void RewriteDuringCopy(const std::string& changing) {
         m_asker.OnProgress([this, changing](const ProgressReport& progress) {
@@ -81,7 +81,7 @@ protected:
 
 // The backup: a file edited while it is copied never arrives torn; it is
 // copied once more as it is now, or the copy does not count as complete.
-TEST_F(ReviewChangingSource, FolderCopyOfAFileChangedMidCopyIsNotComplete) {
+TEST_F(ChangingSourceTest, FolderCopyOfAFileChangedMidCopyIsNotComplete) {
     const std::string source = m_dir / "Photos";
     WriteFile(source + "/a.bin", std::string(kFileSize, 'A'));
     RewriteDuringCopy(source + "/a.bin");
@@ -97,7 +97,7 @@ TEST_F(ReviewChangingSource, FolderCopyOfAFileChangedMidCopyIsNotComplete) {
 
 // The same for one file: what is published under its name is one whole
 // version of it.
-TEST_F(ReviewChangingSource, FileCopyOfAFileChangedMidCopyIsNotPublished) {
+TEST_F(ChangingSourceTest, FileCopyOfAFileChangedMidCopyIsNotPublished) {
     const std::string source = m_dir / "a.bin";
     WriteFile(source, std::string(kFileSize, 'A'));
     RewriteDuringCopy(source);
@@ -112,7 +112,7 @@ TEST_F(ReviewChangingSource, FileCopyOfAFileChangedMidCopyIsNotPublished) {
 
 // Across file systems a folder move copies the tree; a file edited meanwhile
 // stays at the source, and the published tree must not hold a torn copy of it.
-TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesPublishesNoTornFile) {
+TEST_F(ChangingSourceTest, FolderMoveAcrossDevicesPublishesNoTornFile) {
     const auto other = OtherFileSystem(m_dir.path());
     if (!other) {
         GTEST_SKIP() << "no second file system at /dev/shm";
@@ -135,7 +135,7 @@ TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesPublishesNoTornFile) {
 
 // A file that appears in the source folder during a cross-device move stays
 // there, with its folder; everything copied arrived.
-TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesKeepsAFileThatAppearedMeanwhile) {
+TEST_F(ChangingSourceTest, FolderMoveAcrossDevicesKeepsAFileThatAppearedMeanwhile) {
     const auto other = OtherFileSystem(m_dir.path());
     if (!other) {
         GTEST_SKIP() << "no second file system at /dev/shm";
@@ -170,7 +170,7 @@ TEST_F(ReviewChangingSource, FolderMoveAcrossDevicesKeepsAFileThatAppearedMeanwh
 
 // A single file edited while it is moved across file systems stays, and no
 // copy of it is left at the destination.
-TEST_F(ReviewChangingSource, FileMoveAcrossDevicesKeepsAFileChangedMidCopy) {
+TEST_F(ChangingSourceTest, FileMoveAcrossDevicesKeepsAFileChangedMidCopy) {
     const auto other = OtherFileSystem(m_dir.path());
     if (!other) {
         GTEST_SKIP() << "no second file system at /dev/shm";
@@ -198,7 +198,7 @@ TEST_F(ReviewChangingSource, FileMoveAcrossDevicesKeepsAFileChangedMidCopy) {
 // and the Move mode may move it after it took a file (its stamp is now then);
 // a later 2011 file must still go to "Photos/2011/", where its log line says
 // it went.
-TEST(ReviewSort, FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
+TEST(SortLossTest, FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
     TempDir dir;
     const std::string root = dir / "Photos";
     const std::string logPath = dir / "log.txt";
@@ -234,7 +234,7 @@ TEST(ReviewSort, FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
 // In the nested layout, an earlier run's group folder that a file of this run
 // went into is this run's group folder: the walk does not move it, and the
 // file stays where its log line says.
-TEST(ReviewSort, GroupFolderThatTookAFileIsNotMovedAgain) {
+TEST(SortLossTest, GroupFolderThatTookAFileIsNotMovedAgain) {
     TempDir dir;
     const std::string root = dir / "Photos";
     const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
@@ -264,7 +264,7 @@ TEST(ReviewSort, GroupFolderThatTookAFileIsNotMovedAgain) {
 // The folder a person picks may be a link to the real one ("Pictures" ->
 // "/data/Photos"); the walk sorts the folder it leads to, so the backup must
 // be a copy of that folder, not a second link to the files being sorted.
-TEST(ReviewSort, BackupOfALinkedInputFolderCopiesTheFolder) {
+TEST(SortLossTest, BackupOfALinkedInputFolderCopiesTheFolder) {
     TempDir dir;
     const std::string real = dir / "data/Photos";
     WriteFile(real + "/a.jpg", "a");
@@ -287,7 +287,7 @@ TEST(ReviewSort, BackupOfALinkedInputFolderCopiesTheFolder) {
 }
 
 // A source written with a trailing '/' copies the folder its link leads to.
-TEST(ReviewTransfer, CopyOfALinkWithTrailingSlashCopiesTheFolder) {
+TEST(TransferLossTest, CopyOfALinkWithTrailingSlashCopiesTheFolder) {
     TempDir dir;
     WriteFile(dir / "data/Photos/a.jpg", "a");
     ASSERT_EQ(::symlink((dir / "data/Photos").c_str(), (dir / "Pictures").c_str()), 0);
@@ -306,7 +306,7 @@ TEST(ReviewTransfer, CopyOfALinkWithTrailingSlashCopiesTheFolder) {
 // failing in turn: every source file is whole at the source or at the
 // destination, an old file is gone only where a whole new one took its name,
 // an untouched file stays, and no temporary name is left.
-class ReviewMergeFaults : public ::testing::TestWithParam<ConflictDecision> {
+class MergeFaultTest : public ::testing::TestWithParam<ConflictDecision> {
 protected:
     void Build(const std::string& here, const std::string& there) {
         WriteFile(here + "/Trip/a.txt", "A-new");
@@ -340,7 +340,7 @@ protected:
     }
 };
 
-TEST_P(ReviewMergeFaults, EveryFailedCallKeepsEveryFile) {
+TEST_P(MergeFaultTest, EveryFailedCallKeepsEveryFile) {
     const TempDir probe;
     const auto other = OtherFileSystem(probe.path());
     if (!other) {
@@ -387,12 +387,12 @@ TEST_P(ReviewMergeFaults, EveryFailedCallKeepsEveryFile) {
     std::printf("fault points tried: %d\n", points);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReviewAnswers, ReviewMergeFaults,
+INSTANTIATE_TEST_SUITE_P(MergeAnswers, MergeFaultTest,
                          ::testing::Values(ConflictDecision::Replace, ConflictDecision::KeepBoth));
 
 // Two names of one file (a hard link, as backup tools and photo managers
 // make) are two items of the folder: in the Recursive mode both are placed.
-TEST(ReviewSort, RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
+TEST(SortLossTest, RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
     TempDir dir;
     const std::string root = dir / "Photos";
     WriteFile(root + "/a.jpg", "a");
@@ -421,7 +421,7 @@ TEST(ReviewSort, RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
 // run left a folder of that name, the subfolder is merged into it; the walk,
 // which listed that folder too, must not then move it (and what was just
 // merged into it) a second time.
-TEST(ReviewSort, JoinedLayoutMergeTargetIsNotMovedAgain) {
+TEST(SortLossTest, JoinedLayoutMergeTargetIsNotMovedAgain) {
     TempDir dir;
     const std::string root = dir / "Photos";
     const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
