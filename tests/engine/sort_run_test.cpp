@@ -106,7 +106,9 @@ TEST_P(SortRunModeTest, SortsTheSmallTreeExactly) {
     EXPECT_EQ(ListTree(m_root), expected.tree);
     Lines log;
     for (std::string line : expected.log) {
-        for (std::size_t at; (at = line.find("R/")) != std::string::npos;) {
+        // Search on after each replacement: the temporary root may itself hold "R/".
+        for (std::size_t at = line.find("R/"); at != std::string::npos;
+             at = line.find("R/", at + m_root.size() + 1)) {
             line.replace(at, 2, m_root + "/");
         }
         log.push_back(line);
