@@ -81,25 +81,7 @@ std::string ReadLinkAt(int dirFd, const char* name, std::size_t sizeHint) {
 }
 
 void WalkInto(int dirFd, const std::string& prefix, Manifest& manifest) {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0) {
-        return;
-    }
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
-        ::close(listFd);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* item = ::readdir(dir)) {
-        const std::string name = item->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(dir);
-
-    for (const std::string& name : names) {
+    for (const std::string& name : NamesIn(dirFd)) {
         struct stat info {};
         if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;  // gone while we looked
@@ -136,6 +118,26 @@ void WalkInto(int dirFd, const std::string& prefix, Manifest& manifest) {
 }
 
 }  // namespace
+
+std::vector<std::string> NamesIn(int dirFd) {
+    std::vector<std::string> names;
+    const int listFd = ::dup(dirFd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (dir == nullptr) {
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
+        return names;
+    }
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
 
 std::string Sha256OfFile(int dirFd, const char* name) {
     const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvane::reliability {
 
@@ -37,6 +38,9 @@ using Manifest = std::map<std::string, ManifestEntry>;
 // still read. The root itself is not listed. A folder that cannot be read
 // is listed with nothing below it.
 Manifest TakeManifest(const std::string& root);
+
+// The names in the open folder, "." and ".." left out, in the order listed.
+std::vector<std::string> NamesIn(int dirFd);
 
 // SHA-256 of a whole file, or of a byte string.
 std::string Sha256OfFile(int dirFd, const char* name);
