@@ -128,12 +128,6 @@ bool ShellMove(const std::string& source, const std::string& destination, Transf
 inline constexpr const char* kSubfolderOfSourceMessage =
     "The destination folder is a subfolder of the source folder.";
 
-// Creates every missing level of `levels` (a relative path) below
-// `givenFolder`, which is used as given. Each level is entered or created only
-// as a real folder: one that exists as a link or a file fails with
-// TransferError::NotAFolderOnPath. An existing folder is fine.
-std::error_code CreateMissingFolders(const std::string& givenFolder, const std::string& levels);
-
 // The name Keep both gives the incoming item on its `attempt`-th try (2, 3,
 // ...): "name (2).ext"; a folder, a name without extension and a dot-file
 // such as ".bashrc" get the number at the end: "Trip (2)", ".bashrc (2)".

@@ -97,19 +97,4 @@ bool ShellMove(const std::string& source, const std::string& destination,
     return Run(Mode::Move, source, destination, session);
 }
 
-std::error_code CreateMissingFolders(const std::string& givenFolder, const std::string& levels) {
-    transfer::UniqueFd folder;
-    if (auto error = transfer::OpenGivenFolder(givenFolder.empty() ? "." : givenFolder, folder)) {
-        return error;
-    }
-    for (const std::string& level : transfer::Split(levels).levels) {
-        transfer::UniqueFd next;
-        if (auto error = transfer::EnterLevel(folder.get(), level, true, next)) {
-            return error;
-        }
-        folder = std::move(next);
-    }
-    return {};
-}
-
 }  // namespace norvane

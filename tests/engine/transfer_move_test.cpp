@@ -223,18 +223,5 @@ TEST_F(TransferMoveTest, AFolderPublishedWithACheckWhereNoReplaceIsRefused) {
     EXPECT_EQ(ReadFile(m_dir / "in/2011/Trip/a.jpg"), "a");
 }
 
-TEST_F(TransferMoveTest, CreateMissingFoldersUsesTheGivenFolderAndRefusesLinksBelowIt) {
-    MakeFolders(m_dir / "real");
-    ASSERT_EQ(::symlink((m_dir / "real").c_str(), (m_dir / "given").c_str()), 0);
-    EXPECT_FALSE(CreateMissingFolders(m_dir / "given", "2011/3/14"));
-    EXPECT_FALSE(CreateMissingFolders(m_dir / "given", "2011/3/14/"));  // existing is fine
-    EXPECT_EQ(ListTree(m_dir / "real"),
-              (std::vector<std::string>{"2011/", "2011/3/", "2011/3/14/"}));
-    ASSERT_EQ(::symlink((m_dir / "real").c_str(), (m_dir / "real/2011/link").c_str()), 0);
-    EXPECT_EQ(CreateMissingFolders(m_dir / "given", "2011/link/x"),
-              TransferError::NotAFolderOnPath);
-    EXPECT_FALSE(Exists(m_dir / "real/x"));
-}
-
 }  // namespace
 }  // namespace norvane
