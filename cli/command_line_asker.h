@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "cli/progress_line.h"
-#include "engine/asker.h"
+#include "engine/asker/asker.h"
 
 namespace norvane::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/folder_entry.h"
+#include "engine/sort/folder_entry.h"
 
 namespace norvane::cli {
 

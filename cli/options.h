@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sort_run.h"
-#include "engine/sort_settings.h"
+#include "engine/sort/sort_run.h"
+#include "engine/sort/sort_settings.h"
 
 namespace norvane::cli {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <ostream>
 
-#include "engine/asker.h"
+#include "engine/asker/asker.h"
 
 namespace norvane::cli {
 

@@ -15,8 +15,8 @@
 #include "cli/summary.h"
 #include "cli/terminal_asker.h"
 #include "cli/unattended_cli_asker.h"
-#include "engine/run_log.h"
-#include "engine/sort_run.h"
+#include "engine/log/run_log.h"
+#include "engine/sort/sort_run.h"
 
 namespace norvane::cli {
 namespace {

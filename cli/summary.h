@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/asker.h"
-#include "engine/sort_run.h"
+#include "engine/asker/asker.h"
+#include "engine/sort/sort_run.h"
 
 namespace norvane::cli {
 

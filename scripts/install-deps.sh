@@ -16,6 +16,12 @@ packages=(
   # reliability suite: hashes for the manifest, fault injection from
   # outside, mount namespaces and unprivileged runs
   libssl-dev strace util-linux
+  # photo and video metadata (date taken), the run journal
+  libexiv2-dev libavformat-dev libavutil-dev nlohmann-json3-dev
+  # translations
+  qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
+  # test fixtures and independent readers: videos, photo dates, file capabilities
+  ffmpeg libimage-exiftool-perl libcap2-bin
 )
 
 missing=()

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "engine/asker.h"
+#include "engine/asker/asker.h"
 
 class QCheckBox;
 class QPushButton;

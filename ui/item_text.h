@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/folder_entry.h"
+#include "engine/sort/folder_entry.h"
 
 namespace norvane {
 

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/run_log.h"
+#include "engine/log/run_log.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"

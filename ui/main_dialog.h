@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/sort_run.h"
-#include "engine/sort_settings.h"
+#include "engine/sort/sort_run.h"
+#include "engine/sort/sort_settings.h"
 
 class QComboBox;
 class QContextMenuEvent;

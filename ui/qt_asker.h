@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/asker.h"
+#include "engine/asker/asker.h"
 
 namespace norvane {
 

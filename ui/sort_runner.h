@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "engine/sort_run.h"
-#include "engine/sort_settings.h"
+#include "engine/sort/sort_run.h"
+#include "engine/sort/sort_settings.h"
 
 class QWidget;
 

@@ -30,8 +30,8 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/asker.h"
-#include "engine/transfer.h"
+#include "engine/asker/asker.h"
+#include "engine/transfer/transfer.h"
 
 namespace {
 

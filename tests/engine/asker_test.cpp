@@ -1,4 +1,4 @@
-#include "engine/asker.h"
+#include "engine/asker/asker.h"
 
 #include <gtest/gtest.h>
 

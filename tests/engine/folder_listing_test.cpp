@@ -1,4 +1,4 @@
-#include "engine/folder_listing.h"
+#include "engine/sys/folder_listing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/group_path.h"
+#include "engine/sort/group_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sort_run.h"
-#include "engine/sys_ops.h"
-#include "engine/transfer.h"
+#include "engine/sort/sort_run.h"
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/support/scripted_asker.h"

@@ -1,4 +1,4 @@
-#include "engine/placement.h"
+#include "engine/sort/placement.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_listing.h"
-#include "engine/run_context.h"
-#include "engine/sys_ops.h"
-#include "engine/transfer.h"
+#include "engine/sys/folder_listing.h"
+#include "engine/sort/run_context.h"
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/transfer.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane {

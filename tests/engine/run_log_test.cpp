@@ -1,4 +1,4 @@
-#include "engine/run_log.h"
+#include "engine/log/run_log.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sys_ops.h"
+#include "engine/sys/sys_ops.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane {

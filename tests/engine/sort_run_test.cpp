@@ -1,4 +1,4 @@
-#include "engine/sort_run.h"
+#include "engine/sort/sort_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sys_ops.h"
-#include "engine/transfer.h"
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"

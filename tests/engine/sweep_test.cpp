@@ -1,4 +1,4 @@
-#include "engine/sweep.h"
+#include "engine/sort/sweep.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

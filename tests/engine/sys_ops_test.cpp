@@ -1,4 +1,4 @@
-#include "engine/sys_ops.h"
+#include "engine/sys/sys_ops.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

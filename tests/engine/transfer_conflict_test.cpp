@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/transfer.h"
+#include "engine/transfer/transfer.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sys_ops.h"
-#include "engine/transfer.h"
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/transfer.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"

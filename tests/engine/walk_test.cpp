@@ -1,4 +1,4 @@
-#include "engine/walk.h"
+#include "engine/sort/walk.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/run_context.h"
-#include "engine/sys_ops.h"
-#include "engine/transfer.h"
+#include "engine/sort/run_context.h"
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/asker.h"
+#include "engine/asker/asker.h"
 
 namespace norvane::testing {
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/sort_run.h"
+#include "engine/sort/sort_run.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"

@@ -1,0 +1,189 @@
+#include "engine/log/run_log.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/sys/sys_ops.h"
+
+namespace norvane {
+namespace {
+
+// No O_NOFOLLOW: the log lies among the user's own files, and a user who
+// points it elsewhere with a link means it. O_APPEND puts every write after
+// the file's last byte at the moment of writing, whoever else appends.
+constexpr int kOpenFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+constexpr mode_t kFileMode = 0644;  // the umask applies
+// State folders hold private data; 0700 is what the XDG base directory rules
+// ask of folders a program creates there.
+constexpr mode_t kFolderMode = 0700;
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string HomeFolder() {
+    if (std::string home = EnvironmentValue("HOME"); !home.empty()) {
+        return home;
+    }
+    const long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr) {
+        return {};
+    }
+    return found->pw_dir;
+}
+
+// The folder part of a path, without trailing slashes; empty when the path
+// names a file in the current folder.
+std::string ParentFolder(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') {
+        --end;
+    }
+    const std::size_t slash = path.rfind('/', end - 1);
+    if (slash == std::string::npos) {
+        return {};
+    }
+    std::size_t parentEnd = slash;
+    while (parentEnd > 0 && path[parentEnd - 1] == '/') {
+        --parentEnd;
+    }
+    return parentEnd == 0 ? std::string("/") : path.substr(0, parentEnd);
+}
+
+// Creates `folder` and whatever levels above it are missing. A level that
+// exists as something other than a folder shows up as ENOTDIR one level down
+// (or at the open).
+std::error_code MakeFolders(const std::string& folder) {
+    if (folder.empty()) {
+        return {};
+    }
+    if (sys::MkdirAt(AT_FDCWD, folder.c_str(), kFolderMode) == 0 || errno == EEXIST) {
+        return {};
+    }
+    if (errno != ENOENT) {
+        return LastError();
+    }
+    const std::string parent = ParentFolder(folder);
+    if (parent == folder) {
+        return {std::make_error_code(std::errc::no_such_file_or_directory)};
+    }
+    if (std::error_code error = MakeFolders(parent)) {
+        return error;
+    }
+    if (sys::MkdirAt(AT_FDCWD, folder.c_str(), kFolderMode) == 0 || errno == EEXIST) {
+        return {};
+    }
+    return LastError();
+}
+
+std::error_code OpenLog(const std::string& path, int& fd) {
+    fd = sys::OpenAt(AT_FDCWD, path.c_str(), kOpenFlags, kFileMode);
+    if (fd < 0 && errno == ENOENT) {
+        if (std::error_code error = MakeFolders(ParentFolder(path))) {
+            return error;
+        }
+        fd = sys::OpenAt(AT_FDCWD, path.c_str(), kOpenFlags, kFileMode);
+    }
+    return fd < 0 ? LastError() : std::error_code();
+}
+
+// The whole line goes out in one write: on a file opened for appending the
+// kernel places it after the last byte as one piece, so lines of concurrent
+// writers never interleave. A short write (the disk or the quota filled up
+// partway) is not completed with a second write: by then another writer may
+// have appended, and the rest would tear this line and theirs. It is reported
+// as a full disk instead; the cut-off text stays as the file's last line,
+// which the next line continues, and the caller stops before acting on an
+// unlogged line.
+std::error_code WriteWholeLine(int fd, std::string_view text) {
+    std::string line = EncodeLogText(text);
+    line += "\r\n";
+    const ssize_t written = sys::Write(fd, line.data(), line.size());
+    if (written < 0) {
+        return LastError();
+    }
+    if (static_cast<std::size_t>(written) != line.size()) {
+        return std::make_error_code(std::errc::no_space_on_device);
+    }
+    return {};
+}
+
+std::error_code CloseLog(int fd) {
+    // After close the descriptor is gone whatever it reports, so an EINTR is
+    // not retried.
+    if (::close(fd) != 0 && errno != EINTR) {
+        return LastError();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string LogFilePath() {
+    // Relative values of XDG_STATE_HOME are invalid and ignored.
+    std::string state = EnvironmentValue("XDG_STATE_HOME");
+    if (state.empty() || state.front() != '/') {
+        const std::string home = HomeFolder();
+        if (home.empty()) {
+            // Not "/.local/state/...": with no home known there is no place
+            // for the log, and the empty path makes its writers say so.
+            return {};
+        }
+        state = home + "/.local/state";
+    }
+    return state + "/norvane/log.txt";
+}
+
+std::error_code AppendLogLine(std::string_view text, const std::string& path) {
+    int fd = -1;
+    if (std::error_code error = OpenLog(path, fd)) {
+        return error;
+    }
+    const std::error_code writeError = WriteWholeLine(fd, text);
+    const std::error_code closeError = CloseLog(fd);
+    return writeError ? writeError : closeError;
+}
+
+RunLog::RunLog(std::string path) : m_path(std::move(path)) {
+    m_openError = OpenLog(m_path, m_fd);
+}
+
+RunLog::~RunLog() {
+    Close();
+}
+
+std::error_code RunLog::WriteLine(std::string_view text) {
+    if (m_openError) {
+        return m_openError;
+    }
+    if (m_fd < 0) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    return WriteWholeLine(m_fd, text);
+}
+
+std::error_code RunLog::Close() {
+    if (m_fd < 0) {
+        return {};
+    }
+    const int fd = std::exchange(m_fd, -1);
+    return CloseLog(fd);
+}
+
+}  // namespace norvane

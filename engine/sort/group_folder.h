@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+#include "engine/sys/folder_listing.h"
+
+namespace norvane {
+
+// Learns the identity of each group folder level a run makes.
+using MadeFolderHook = std::function<void(const FileIdentity&)>;
+
+// Opens the level `name` below the open folder `parentFd`, making it first
+// when it is missing, into `levelFd` (the caller closes it). A level is
+// entered only as a real folder, never through a link: one that exists as a
+// link or a file fails with TransferError::NotAFolderOnPath.
+std::error_code EnterOrMakeLevel(int parentFd, const std::string& name,
+                                 const MadeFolderHook& onMade, int& levelFd);
+
+// The group folders one run uses, with every missing level made, kept open
+// (the most recently used ones, and the levels above them) so that most items
+// cost no more than their rename, and so that items are moved into the open
+// folder, never along a path that could have become a link since.
+class GroupFolders {
+public:
+    explicit GroupFolders(std::size_t keptOpen = 256);
+    GroupFolders(const GroupFolders&) = delete;
+    GroupFolders& operator=(const GroupFolders&) = delete;
+    ~GroupFolders();
+
+    // The open group folder `groupPath` ("2011/3/14/" or "2011314") of the
+    // folder at `holdingPath` (open as `holdingFd`). `groupFd` stays valid
+    // until the next call.
+    std::error_code Open(int holdingFd, std::string_view holdingPath, std::string_view groupPath,
+                         const MadeFolderHook& onMade, int& groupFd);
+
+    // Closes the kept folders at and below `folderPath` (ending with '/'):
+    // the folder has moved, and its group folders must be looked up afresh
+    // by their paths.
+    void Forget(std::string_view folderPath);
+
+private:
+    struct Kept {
+        int fd = -1;
+        std::list<std::string>::iterator use;
+    };
+
+    int Find(const std::string& key);
+    void Keep(const std::string& key, int fd);
+
+    std::size_t m_keptOpen;
+    std::unordered_map<std::string, Kept> m_open;
+    std::list<std::string> m_uses;  // most recent first
+    std::string m_key;
+};
+
+}  // namespace norvane

@@ -1,0 +1,102 @@
+#include "engine/sort/group_path.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+
+namespace norvane {
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+static_assert(std::numeric_limits<time_t>::digits >= std::numeric_limits<std::int64_t>::digits,
+              "every 64-bit stamp must fit in time_t");
+
+// A stamp's nanoseconds are normally 0..999999999; should a file system ever
+// report more (or a negative count), the extra whole seconds are carried so
+// the result stays the floor of the true instant.
+std::int64_t CarriedSeconds(std::int32_t nanoseconds) {
+    std::int64_t carried = nanoseconds / kNanosecondsPerSecond;
+    if (nanoseconds % kNanosecondsPerSecond < 0) {
+        --carried;
+    }
+    return carried;
+}
+
+const std::optional<TimeStamp>& ChosenStamp(const FolderEntry& entry, TimeStampKind kind) {
+    switch (kind) {
+        case TimeStampKind::Created:
+            // Where the file system records no birth time, the last write
+            // stands in for it.
+            return entry.created ? entry.created : entry.lastWritten;
+        case TimeStampKind::LastAccessed:
+            return entry.lastAccessed;
+        case TimeStampKind::LastModified:
+            break;
+    }
+    return entry.lastWritten;
+}
+
+// Year (in full), month from 1, day, hour, minute, second, in local time under
+// the zone's rules for that very instant.
+std::array<std::int64_t, 6> CalendarParts(std::int64_t seconds) {
+    struct tm fields {};
+    const auto instant = static_cast<time_t>(seconds);
+    if (::localtime_r(&instant, &fields) == nullptr) {
+        // Only an instant whose year does not fit the calendar fields gets
+        // here; like an unreadable stamp it counts as second 0.
+        const time_t epoch = 0;
+        ::localtime_r(&epoch, &fields);
+    }
+    return {std::int64_t{fields.tm_year} + 1900,
+            std::int64_t{fields.tm_mon} + 1,
+            fields.tm_mday,
+            fields.tm_hour,
+            fields.tm_min,
+            fields.tm_sec};
+}
+
+std::size_t PartCount(FolderDepth depth) {
+    const int index = static_cast<int>(depth);
+    if (index < 0) {
+        return 0;
+    }
+    return std::min(static_cast<std::size_t>(index) + 1, std::size_t{6});
+}
+
+}  // namespace
+
+std::int64_t FileTimeToSeconds(const std::optional<TimeStamp>& stamp) {
+    if (!stamp) {
+        return 0;
+    }
+    const std::int64_t carried = CarriedSeconds(stamp->nanoseconds);
+    std::int64_t seconds = 0;
+    if (__builtin_add_overflow(stamp->seconds, carried, &seconds)) {
+        return carried < 0 ? std::numeric_limits<std::int64_t>::min()
+                           : std::numeric_limits<std::int64_t>::max();
+    }
+    return seconds;
+}
+
+std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings) {
+    const std::size_t count = PartCount(settings.depth);
+    if (count == 0) {
+        return {};
+    }
+    const auto parts = CalendarParts(FileTimeToSeconds(ChosenStamp(entry, settings.timeStampKind)));
+    const bool nested = settings.layout == FolderLayout::MultipleLevel;
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        path += std::to_string(parts[i]);
+        if (nested) {
+            path += '/';
+        }
+    }
+    return path;
+}
+
+}  // namespace norvane

@@ -1,0 +1,25 @@
+#pragma once
+
+// Putting one entry of the walked folder into its group folder.
+
+#include "engine/sort/folder_entry.h"
+#include "engine/sort/run_context.h"
+
+namespace norvane {
+
+// Moves the file `entry` into its group folder inside the folder that holds
+// it (open as `holdingFd`): the group folder is made with every missing level,
+// never through a link; the line "<full path> to  <destination>" goes to the
+// run log before the move, and a log that cannot be written stops the run
+// with the file where it was. An empty group path leaves the file in place.
+// `identity` is the file's, remembered in the Recursive mode so the walk
+// does not place it again in its group folder.
+PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                           RunContext& run);
+
+// Moves the folder `entry` whole to the holding folder + group path + its
+// name ("2011/3/14/Trip", or beside the group folder as "2011314Trip" in the
+// joined layout). The move makes the missing levels; no log line.
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run);
+
+}  // namespace norvane

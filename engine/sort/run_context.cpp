@@ -1,0 +1,69 @@
+#include "engine/sort/run_context.h"
+
+#include <functional>
+#include <utility>
+
+namespace norvane {
+
+RunContext::RunContext(const SortSettings& settings, TransferSession& session, std::string logPath)
+    : m_settings(settings), m_session(session), m_logPath(std::move(logPath)) {}
+
+bool RunContext::WriteLogLine(std::string_view text) {
+    if (m_logError) {
+        return false;
+    }
+    if (!m_log) {
+        m_log.emplace(m_logPath);
+    }
+    m_logError = m_log->WriteLine(text);
+    return !m_logError;
+}
+
+void RunContext::CloseLog() {
+    if (!m_log) {
+        return;
+    }
+    const std::error_code closeError = m_log->Close();
+    if (!m_logError) {
+        m_logError = closeError;
+    }
+    m_log.reset();
+}
+
+bool RunContext::ShouldStop() {
+    return m_logError || m_session.CancelPending();
+}
+
+namespace {
+
+FileIdentity PlacedFileKey(const FileIdentity& identity, std::string_view folderPath) {
+    return {identity.device ^ std::hash<std::string_view>{}(folderPath), identity.inode};
+}
+
+}  // namespace
+
+void RunContext::RememberPlacedFile(const FileIdentity& identity, std::string_view folderPath) {
+    m_placedFiles.insert(PlacedFileKey(identity, folderPath));
+}
+
+bool RunContext::IsPlacedFile(const FileIdentity& identity, std::string_view folderPath) const {
+    return !m_placedFiles.empty() && m_placedFiles.count(PlacedFileKey(identity, folderPath)) != 0;
+}
+
+void RunContext::Count(PlacementOutcome outcome) {
+    switch (outcome) {
+        case PlacementOutcome::Placed:
+            ++m_counts.placed;
+            break;
+        case PlacementOutcome::Skipped:
+            ++m_counts.skipped;
+            break;
+        case PlacementOutcome::Failed:
+            ++m_counts.failed;
+            break;
+        case PlacementOutcome::Stopped:
+            break;
+    }
+}
+
+}  // namespace norvane

@@ -1,0 +1,97 @@
+#pragma once
+
+// What the walk and the placements of one sort run share: the settings
+// captured at Start, the transfer session, the run log, the counts, and the
+// items this run has already made or moved.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/sys/folder_listing.h"
+#include "engine/sort/group_folder.h"
+#include "engine/log/run_log.h"
+#include "engine/sort/sort_settings.h"
+#include "engine/transfer/transfer.h"
+
+namespace norvane {
+
+// What became of one item the walk handed to a placement.
+enum class PlacementOutcome {
+    Placed,   // it is in its group now
+    Skipped,  // it stays: a conflict answered Skip, or nowhere else to go
+    Failed,   // it stays: an error, already reported
+    Stopped,  // it stays: the run log failed or the run was stopped
+};
+
+struct SortCounts {
+    std::uint64_t placed = 0;
+    std::uint64_t skipped = 0;
+    std::uint64_t failed = 0;
+    std::uint64_t leftNewer = 0;
+};
+
+class RunContext {
+public:
+    RunContext(const SortSettings& settings, TransferSession& session, std::string logPath);
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+
+    const SortSettings& settings() const { return m_settings; }
+    TransferSession& session() { return m_session; }
+    GroupFolders& groupFolders() { return m_groupFolders; }
+    SortCounts& counts() { return m_counts; }
+    const SortCounts& counts() const { return m_counts; }
+
+    // Appends a line to the run log, which is opened at the first line and
+    // stays open to the end. False when the line could not be written: the
+    // run then stops, and nothing more may be moved.
+    bool WriteLogLine(std::string_view text);
+    // Closes the log; a failure to close counts as a log failure.
+    void CloseLog();
+    std::error_code logError() const { return m_logError; }
+    const std::string& logPath() const { return m_logPath; }
+
+    // True once the log failed, or the session was stopped (a cancel request
+    // included, which this polls).
+    bool ShouldStop();
+    bool stopped() const { return m_logError || m_session.stopped(); }
+
+    void Count(PlacementOutcome outcome);
+
+    // Folders this run made or merged into: a walk that meets one again
+    // leaves it alone.
+    void RememberOwnFolder(const FileIdentity& identity) { m_ownFolders.insert(identity); }
+    bool IsOwnFolder(const FileIdentity& identity) const {
+        return !m_ownFolders.empty() && m_ownFolders.count(identity) != 0;
+    }
+    // True the first time a group folder's top level (its full path) is
+    // named, so it is looked at once however many files go into it.
+    bool NoteReceivingTop(std::string path) {
+        return m_receivingTops.insert(std::move(path)).second;
+    }
+    // Files this run moved into `folderPath` (ending with '/'): a Recursive
+    // walk that reaches that folder (an earlier run's group folder) leaves
+    // them alone. Another name of the same file elsewhere is still an item.
+    void RememberPlacedFile(const FileIdentity& identity, std::string_view folderPath);
+    bool IsPlacedFile(const FileIdentity& identity, std::string_view folderPath) const;
+
+private:
+    const SortSettings& m_settings;
+    TransferSession& m_session;
+    std::string m_logPath;
+    std::optional<RunLog> m_log;
+    std::error_code m_logError;
+    GroupFolders m_groupFolders;
+    SortCounts m_counts;
+    std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
+    std::unordered_set<std::string> m_receivingTops;
+    // The file's identity with its folder's path folded into the device.
+    std::unordered_set<FileIdentity, FileIdentityHash> m_placedFiles;
+};
+
+}  // namespace norvane

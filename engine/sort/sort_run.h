@@ -1,0 +1,68 @@
+#pragma once
+
+// One run of the sort, from the backup offer to the sweep: what the Start
+// button and norvane-sort both do once the input folder is settled.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "engine/asker/asker.h"
+#include "engine/sort/sort_settings.h"
+
+namespace norvane {
+
+inline constexpr const char* kContinueWithoutBackupText = "Continue Without Backup?";
+inline constexpr const char* kContinueWithoutBackupCaption =
+    "We strongly recommended you backup before start!";
+
+struct RunOptions {
+    bool makeBackup = true;
+    std::string logPath;  // the run log; LogFilePath() unless told otherwise
+    // The run start time; the current time when none is given (tests set it).
+    std::optional<std::int64_t> runStartTime;
+};
+
+enum class RunEnding {
+    Completed,       // walk and sweep done (items may have been skipped or failed)
+    BackupDeclined,  // the backup failed and "Continue Without Backup?" was answered No
+    Stopped,         // stopped before the end; see stopReason
+};
+
+enum class StopReason {
+    None,
+    Cancelled,     // a cancel was requested, or Cancel answered to a conflict
+    StopAnswered,  // Stop answered to any other error; see stopError
+    DeviceError,   // Stop answered to a device error (as nobody-to-ask does); see stopError
+    LogFailure,    // the run log could not be opened or written
+};
+
+struct RunReport {
+    RunEnding ending = RunEnding::Completed;
+    StopReason stopReason = StopReason::None;
+    bool backupComplete = false;  // a backup was made and every item arrived
+    std::string backupPath;       // input path + "backup"
+    std::uint64_t placed = 0;     // items moved into their group
+    std::uint64_t skipped = 0;    // conflicts answered Skip, nothing to move
+    std::uint64_t failed = 0;     // errors
+    std::uint64_t leftNewer = 0;  // entries created at or after the run start
+    std::uint64_t foldersRemoved = 0;
+    std::error_code logError;  // set when the ending is LogFailure
+    // The error answered with Stop (StopAnswered, DeviceError).
+    std::error_code stopError;
+    std::string logPath;
+    // The input path as the walk left it (with its trailing '/'): what the
+    // caller opens in the file manager.
+    std::string folderToOpen;
+};
+
+// Runs steps from the backup to the sweep on `settings` (whose inputPath the
+// walk extends with '/', and whose runStartTime is set). Questions and
+// progress go through `asker`; the run never prints or shows anything.
+// The caller settles the input folder first: an empty inputPath runs nothing.
+// A stop answered to a device error (ENOSPC, EDQUOT, EROFS, EIO) is reported
+// as DeviceError, any other as StopAnswered.
+RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options);
+
+}  // namespace norvane

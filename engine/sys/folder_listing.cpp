@@ -1,0 +1,189 @@
+#include "engine/sys/folder_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/transfer.h"
+
+namespace norvane {
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+ListedKind KindFromDirentType(unsigned char type) {
+    switch (type) {
+        case DT_DIR:
+            return ListedKind::Folder;
+        case DT_UNKNOWN:
+            return ListedKind::Unknown;
+        default:
+            return ListedKind::Other;
+    }
+}
+
+TimeStamp FromStatx(const struct statx_timestamp& stamp) {
+    return {stamp.tv_sec, static_cast<std::int32_t>(stamp.tv_nsec)};
+}
+
+std::optional<TimeStamp> StampIf(bool present, const struct statx_timestamp& stamp) {
+    if (!present) {
+        return std::nullopt;
+    }
+    return FromStatx(stamp);
+}
+
+constexpr int kListingOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+static_assert(kTransferPartPrefix == std::string_view(kTemporaryNamePrefix),
+              "the walk must know the transfer layer's temporary names");
+
+}  // namespace
+
+bool IsTransferPart(std::string_view name) {
+    return name.substr(0, kTransferPartPrefix.size()) == kTransferPartPrefix;
+}
+
+std::size_t FileIdentityHash::operator()(const FileIdentity& identity) const noexcept {
+    // Inodes are close to sequential; mixing in the device is enough.
+    return std::hash<std::uint64_t>{}(identity.inode * 0x9E3779B97F4A7C15ULL ^ identity.device);
+}
+
+void EnsureTrailingSlash(std::string& path) {
+    if (path.empty() || path.back() != '/') {
+        path.push_back('/');
+    }
+}
+
+FolderListing FolderListing::Open(const std::string& folderPath) {
+    const int fd = sys::OpenAt(AT_FDCWD, folderPath.c_str(), kListingOpenFlags);
+    FolderListing listing(fd, folderPath, fd < 0 ? LastError() : std::error_code{});
+    listing.ReadAll();
+    return listing;
+}
+
+FolderListing FolderListing::OpenSubfolder(int parentFd, const std::string& name,
+                                           const std::string& folderPath) {
+    const int fd = sys::OpenAt(parentFd, name.c_str(), kListingOpenFlags | O_NOFOLLOW);
+    std::error_code error;
+    if (fd < 0) {
+        // A link where a folder was expected is "not a folder", never followed.
+        error = errno == ELOOP ? std::make_error_code(std::errc::not_a_directory) : LastError();
+    }
+    FolderListing listing(fd, folderPath, error);
+    listing.ReadAll();
+    return listing;
+}
+
+FolderListing::FolderListing(int fd, std::string folderPath, std::error_code error)
+    : m_fd(fd), m_folderPath(std::move(folderPath)), m_error(error) {}
+
+FolderListing::FolderListing(FolderListing&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_folderPath(std::move(other.m_folderPath)),
+      m_error(other.m_error),
+      m_nameBytes(std::move(other.m_nameBytes)),
+      m_names(std::move(other.m_names)) {}
+
+FolderListing& FolderListing::operator=(FolderListing&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = std::exchange(other.m_fd, -1);
+        m_folderPath = std::move(other.m_folderPath);
+        m_error = other.m_error;
+        m_nameBytes = std::move(other.m_nameBytes);
+        m_names = std::move(other.m_names);
+    }
+    return *this;
+}
+
+FolderListing::~FolderListing() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+std::string_view FolderListing::name(std::size_t index) const {
+    const ListedName& listed = m_names[index];
+    return {m_nameBytes.data() + listed.offset, listed.length};
+}
+
+void FolderListing::ReadAll() {
+    if (m_fd < 0) {
+        return;
+    }
+    alignas(struct dirent64) std::array<char, 64 * 1024> buffer;
+    for (;;) {
+        const ssize_t bytes = ::getdents64(m_fd, buffer.data(), buffer.size());
+        if (bytes < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // Acting on part of a folder would be arbitrary: list nothing.
+            m_error = LastError();
+            m_names.clear();
+            m_nameBytes.clear();
+            return;
+        }
+        if (bytes == 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < bytes;) {
+            const auto* record =
+                reinterpret_cast<const struct dirent64*>(buffer.data() + at);  // NOLINT
+            at += record->d_reclen;
+            const std::string_view entryName(record->d_name);
+            if (entryName == "." || entryName == "..") {
+                continue;
+            }
+            ListedName listed;
+            listed.offset = m_nameBytes.size();
+            listed.length = static_cast<std::uint16_t>(entryName.size());
+            listed.kind = KindFromDirentType(record->d_type);
+            m_nameBytes.append(entryName);
+            m_nameBytes.push_back('\0');  // so a name can be passed to the system as it is
+            m_names.push_back(listed);
+        }
+    }
+    std::sort(m_names.begin(), m_names.end(), [this](const ListedName& a, const ListedName& b) {
+        // char_traits<char> compares as unsigned char: plain byte order.
+        return std::string_view(m_nameBytes.data() + a.offset, a.length) <
+               std::string_view(m_nameBytes.data() + b.offset, b.length);
+    });
+}
+
+std::error_code FolderListing::ReadEntry(std::size_t index, FolderEntry& entry,
+                                         FileIdentity& identity) const {
+    const ListedName& listed = m_names[index];
+    const char* entryName = m_nameBytes.data() + listed.offset;
+    struct statx status {};
+    constexpr unsigned kWanted = STATX_TYPE | STATX_INO | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+    if (::statx(m_fd, entryName, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kWanted, &status) != 0) {
+        return LastError();
+    }
+    entry.fullPath.assign(m_folderPath).append(entryName, listed.length);
+    entry.name.assign(entryName, listed.length);
+    entry.isFolder = S_ISDIR(status.stx_mode);
+    entry.isDots = false;
+    entry.created = StampIf((status.stx_mask & STATX_BTIME) != 0, status.stx_btime);
+    entry.lastWritten = StampIf((status.stx_mask & STATX_MTIME) != 0, status.stx_mtime);
+    entry.lastAccessed = StampIf((status.stx_mask & STATX_ATIME) != 0, status.stx_atime);
+    // Encoded as stat() does, so identities from either call compare equal.
+    identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    identity.inode = status.stx_ino;
+    return {};
+}
+
+}  // namespace norvane

@@ -1,0 +1,100 @@
+#pragma once
+
+// Our own folder listing: the whole folder is read first and sorted by name,
+// so that nothing the caller then creates in the folder is ever met in the
+// same listing, and the order is the same on every file system.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "engine/sort/folder_entry.h"
+
+namespace norvane {
+
+// Names the transfer layer gives its unfinished copies; walk and sweep leave
+// such entries alone.
+inline constexpr std::string_view kTransferPartPrefix = ".norvane-part-";
+bool IsTransferPart(std::string_view name);
+
+// Which file an entry is: the same pair means the same file, whatever its
+// name. The device is encoded as stat() gives it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const noexcept;
+};
+
+// The kind the listing itself reports for a name, before any stat.
+enum class ListedKind : std::uint8_t {
+    Unknown,  // the file system did not say
+    Folder,   // a real directory
+    Other,    // a file, a link or anything else
+};
+
+// The entries of one folder, without "." and "..", sorted by their names'
+// bytes. The folder stays open while the listing lives, so the entries are
+// read relative to it and never through a link swapped in for it later.
+class FolderListing {
+public:
+    // Lists the folder at `folderPath` as given (links in the path are
+    // followed). `folderPath` should end with '/': entries' full paths are
+    // `folderPath` followed by the name.
+    static FolderListing Open(const std::string& folderPath);
+    // Lists the subfolder `name` of the open folder `parentFd`; fails with
+    // ENOTDIR (not ELOOP) when `name` is a link or not a folder.
+    static FolderListing OpenSubfolder(int parentFd, const std::string& name,
+                                       const std::string& folderPath);
+
+    FolderListing(FolderListing&& other) noexcept;
+    FolderListing& operator=(FolderListing&& other) noexcept;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    ~FolderListing();
+
+    // Why the folder could not be opened or read; such a folder lists no entry.
+    std::error_code error() const { return m_error; }
+    int fd() const { return m_fd; }
+    const std::string& folderPath() const { return m_folderPath; }
+
+    std::size_t size() const { return m_names.size(); }
+    std::string_view name(std::size_t index) const;
+    ListedKind kind(std::size_t index) const { return m_names[index].kind; }
+
+    // Reads the entry's kind and stamps now, without following a link, into
+    // `entry` (whose strings are reused) and its identity into `identity`.
+    // ENOENT when the entry has gone since the folder was listed.
+    std::error_code ReadEntry(std::size_t index, FolderEntry& entry, FileIdentity& identity) const;
+
+private:
+    struct ListedName {
+        std::size_t offset = 0;  // into m_nameBytes
+        std::uint16_t length = 0;
+        ListedKind kind = ListedKind::Unknown;
+    };
+
+    FolderListing(int fd, std::string folderPath, std::error_code error);
+    void ReadAll();
+
+    int m_fd = -1;
+    std::string m_folderPath;
+    std::error_code m_error;
+    // All names back to back: one allocation for a folder of any size.
+    std::string m_nameBytes;
+    std::vector<ListedName> m_names;
+};
+
+// Appends '/' when `path` does not end with one.
+void EnsureTrailingSlash(std::string& path);
+
+}  // namespace norvane

@@ -1,0 +1,335 @@
+#include "engine/sys/sys_ops.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace norvane::sys {
+namespace {
+
+constexpr std::array<const char*, kOpCount> kOpNames = {
+    "open",  "create", "write", "copy",  "fsync", "rename", "link",    "unlink",
+    "rmdir", "mkdir",  "times", "chmod", "chown", "xattr",  "symlink", "mknod",
+};
+
+constexpr std::size_t kDefaultCopyPiece = std::size_t{1} << 30;
+
+#ifdef NORVANE_FAULT_SEAM
+
+struct Seam {
+    std::mutex mutex;
+    std::optional<FaultPlan> plan;
+    bool injected = false;
+    std::uint64_t changes = 0;
+    std::array<std::uint64_t, kOpCount> calls{};
+    std::size_t copyPiece = 0;
+    std::string countsFile;
+};
+
+Seam& TheSeam();
+
+int ErrnoFromName(std::string_view name) {
+    struct Named {
+        const char* name;
+        int value;
+    };
+    static constexpr Named kErrors[] = {
+        {"ENOSPC", ENOSPC}, {"EIO", EIO},         {"EACCES", EACCES},
+        {"EPERM", EPERM},   {"EROFS", EROFS},     {"EDQUOT", EDQUOT},
+        {"EEXIST", EEXIST}, {"EINTR", EINTR},     {"ENOENT", ENOENT},
+        {"EXDEV", EXDEV},   {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
+        {"EMLINK", EMLINK}, {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},
+        {"EBUSY", EBUSY},
+    };
+    for (const auto& error : kErrors) {
+        if (name == error.name) {
+            return error.value;
+        }
+    }
+    return std::atoi(std::string(name).c_str());
+}
+
+void WriteCountsAtExit() {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    if (seam.countsFile.empty()) {
+        return;
+    }
+    FILE* file = std::fopen(seam.countsFile.c_str(), "w");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "any %llu\n", static_cast<unsigned long long>(seam.changes));
+    for (int i = 0; i < kOpCount; ++i) {
+        std::fprintf(file, "%s %llu\n", kOpNames[static_cast<std::size_t>(i)],
+                     static_cast<unsigned long long>(seam.calls[static_cast<std::size_t>(i)]));
+    }
+    std::fclose(file);
+}
+
+// NORVANE_FAULT=<op>:<K>:<ERRNO|kill>
+std::optional<FaultPlan> PlanFromEnvironment() {
+    const char* text = std::getenv("NORVANE_FAULT");
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    std::string_view spec(text);
+    const auto first = spec.find(':');
+    const auto second = spec.find(':', first == std::string_view::npos ? first : first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) {
+        return std::nullopt;
+    }
+    FaultPlan plan;
+    const std::string opName(spec.substr(0, first));
+    if (opName != "any") {
+        plan.op = OpFromName(opName.c_str());
+        if (!plan.op) {
+            return std::nullopt;
+        }
+    }
+    plan.callNumber =
+        std::strtoull(std::string(spec.substr(first + 1, second - first - 1)).c_str(), nullptr, 10);
+    const std::string_view action = spec.substr(second + 1);
+    plan.error = action == "kill" ? 0 : ErrnoFromName(action);
+    return plan;
+}
+
+Seam& TheSeam() {
+    static Seam* seam = [] {
+        auto* created = new Seam;  // never destroyed: used from atexit
+        created->plan = PlanFromEnvironment();
+        if (const char* piece = std::getenv("NORVANE_COPY_PIECE")) {
+            created->copyPiece = std::strtoull(piece, nullptr, 10);
+        }
+        if (const char* counts = std::getenv("NORVANE_FAULT_COUNTS")) {
+            created->countsFile = counts;
+            std::atexit(WriteCountsAtExit);
+        }
+        return created;
+    }();
+    return *seam;
+}
+
+// Counts the call and returns the errno to fail it with, or 0 to go ahead.
+// Kills the process when the plan says so.
+int BeforeCall(Op op) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    const bool isChange = op != Op::OpenRead;
+    if (isChange) {
+        ++seam.changes;
+    }
+    const auto count = ++seam.calls[static_cast<std::size_t>(op)];
+    if (!seam.plan || seam.injected) {
+        return 0;
+    }
+    const FaultPlan& plan = *seam.plan;
+    const bool matches = plan.op ? (*plan.op == op && count == plan.callNumber)
+                                 : (isChange && seam.changes == plan.callNumber);
+    if (!matches) {
+        return 0;
+    }
+    seam.injected = true;
+    if (plan.error == 0) {
+        ::kill(::getpid(), SIGKILL);
+        ::pause();
+    }
+    return plan.error;
+}
+
+#else
+
+constexpr int BeforeCall(Op) {
+    return 0;
+}
+
+#endif
+
+// Runs `call` unless the seam fails it, retrying EINTR (injected or real).
+template <typename Call>
+auto Checked(Op op, Call call) -> decltype(call()) {
+    for (;;) {
+        if (const int error = BeforeCall(op); error != 0) {
+            if (error == EINTR) {
+                continue;
+            }
+            errno = error;
+            return -1;
+        }
+        const auto result = call();
+        if (result == -1 && errno == EINTR) {
+            continue;
+        }
+        return result;
+    }
+}
+
+}  // namespace
+
+const char* OpName(Op op) {
+    return kOpNames[static_cast<std::size_t>(op)];
+}
+
+std::optional<Op> OpFromName(const char* name) {
+    for (int i = 0; i < kOpCount; ++i) {
+        if (std::strcmp(kOpNames[static_cast<std::size_t>(i)], name) == 0) {
+            return static_cast<Op>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+int OpenAt(int dirFd, const char* path, int flags, mode_t mode) {
+    const Op op = (flags & O_CREAT) != 0 ? Op::Create : Op::OpenRead;
+    return Checked(op, [&] { return ::openat(dirFd, path, flags, mode); });
+}
+
+ssize_t Write(int fd, const void* data, std::size_t size) {
+    return Checked(Op::Write, [&] { return ::write(fd, data, size); });
+}
+
+ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, off_t* offsetOut, std::size_t length) {
+    return Checked(Op::CopyRange,
+                   [&] { return ::copy_file_range(fdIn, offsetIn, fdOut, offsetOut, length, 0); });
+}
+
+int Fsync(int fd) {
+    return Checked(Op::Fsync, [&] { return ::fsync(fd); });
+}
+
+int SyncFs(int fd) {
+    return Checked(Op::Fsync, [&] { return ::syncfs(fd); });
+}
+
+int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags) {
+    return Checked(Op::Rename,
+                   [&] { return ::renameat2(oldDirFd, oldPath, newDirFd, newPath, flags); });
+}
+
+int LinkAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, int flags) {
+    return Checked(Op::Link, [&] { return ::linkat(oldDirFd, oldPath, newDirFd, newPath, flags); });
+}
+
+int UnlinkAt(int dirFd, const char* path, int flags) {
+    const Op op = (flags & AT_REMOVEDIR) != 0 ? Op::Rmdir : Op::Unlink;
+    return Checked(op, [&] { return ::unlinkat(dirFd, path, flags); });
+}
+
+int MkdirAt(int dirFd, const char* path, mode_t mode) {
+    return Checked(Op::Mkdir, [&] { return ::mkdirat(dirFd, path, mode); });
+}
+
+int UtimensAt(int dirFd, const char* path, const struct timespec times[2], int flags) {
+    return Checked(Op::SetTimes, [&] { return ::utimensat(dirFd, path, times, flags); });
+}
+
+int Futimens(int fd, const struct timespec times[2]) {
+    return Checked(Op::SetTimes, [&] { return ::futimens(fd, times); });
+}
+
+int Fchmod(int fd, mode_t mode) {
+    return Checked(Op::SetMode, [&] { return ::fchmod(fd, mode); });
+}
+
+int FchmodAt(int dirFd, const char* path, mode_t mode) {
+    return Checked(Op::SetMode, [&] { return ::fchmodat(dirFd, path, mode, 0); });
+}
+
+int Fchown(int fd, uid_t owner, gid_t group) {
+    return Checked(Op::SetOwner, [&] { return ::fchown(fd, owner, group); });
+}
+
+int FchownAt(int dirFd, const char* path, uid_t owner, gid_t group, int flags) {
+    return Checked(Op::SetOwner, [&] { return ::fchownat(dirFd, path, owner, group, flags); });
+}
+
+int Fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+    return Checked(Op::SetXattr, [&] { return ::fsetxattr(fd, name, value, size, flags); });
+}
+
+int SymlinkAt(const char* target, int dirFd, const char* path) {
+    return Checked(Op::Symlink, [&] { return ::symlinkat(target, dirFd, path); });
+}
+
+int MknodAt(int dirFd, const char* path, mode_t mode, dev_t device) {
+    return Checked(Op::Mknod, [&] { return ::mknodat(dirFd, path, mode, device); });
+}
+
+#ifdef NORVANE_FAULT_SEAM
+
+std::size_t CopyPieceSize() {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    return seam.copyPiece != 0 ? seam.copyPiece : kDefaultCopyPiece;
+}
+
+bool FaultSeamCompiledIn() {
+    return true;
+}
+
+void SetFaultPlan(std::optional<FaultPlan> plan) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.plan = plan;
+    seam.injected = false;
+    seam.changes = 0;
+    seam.calls.fill(0);
+}
+
+bool FaultInjected() {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    return seam.injected;
+}
+
+std::uint64_t ChangeCount() {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    return seam.changes;
+}
+
+std::uint64_t CallCount(Op op) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    return seam.calls[static_cast<std::size_t>(op)];
+}
+
+void SetCopyPieceSize(std::size_t bytes) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.copyPiece = bytes;
+}
+
+#else
+
+std::size_t CopyPieceSize() {
+    return kDefaultCopyPiece;
+}
+bool FaultSeamCompiledIn() {
+    return false;
+}
+void SetFaultPlan(std::optional<FaultPlan>) {}
+bool FaultInjected() {
+    return false;
+}
+std::uint64_t ChangeCount() {
+    return 0;
+}
+std::uint64_t CallCount(Op) {
+    return 0;
+}
+void SetCopyPieceSize(std::size_t) {}
+
+#endif
+
+}  // namespace norvane::sys

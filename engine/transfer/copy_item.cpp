@@ -1,0 +1,213 @@
+#include "engine/transfer/copy_item.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/fd.h"
+#include "engine/transfer/copy_attributes.h"
+
+namespace norvane::transfer {
+namespace {
+
+constexpr std::size_t kLargestBuffer = std::size_t{1} << 20;
+
+// copy_file_range refuses some pairs of file systems; the bytes then go
+// through a buffer.
+bool CopyRangeRefused(int error) {
+    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+std::error_code WriteAll(int out, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = sys::Write(out, data, size);
+        if (written < 0) {
+            return LastError();
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+// Copies the `size` bytes the file had when it was looked at (a file that
+// shrinks meanwhile ends early; one that grows is caught by the caller's check
+// of the source where that matters).
+std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& source,
+                          TransferSession& session) {
+    const std::size_t piece = sys::CopyPieceSize();
+    bool useCopyRange = true;
+    std::uint64_t copied = 0;
+    std::vector<char> buffer;
+    while (copied < size) {
+        if (session.stopped()) {
+            return kStoppedCause;
+        }
+        ssize_t moved;
+        if (useCopyRange) {
+            moved = sys::CopyFileRange(in, nullptr, out, nullptr, piece);
+            // Nothing copied where bytes are due: a file system whose files
+            // copy_file_range cannot read; the buffer does it.
+            if (copied == 0 && ((moved < 0 && CopyRangeRefused(errno)) || moved == 0)) {
+                useCopyRange = false;
+                continue;
+            }
+        } else {
+            buffer.resize(std::min(piece, kLargestBuffer));
+            do {
+                moved = ::read(in, buffer.data(), buffer.size());
+            } while (moved < 0 && errno == EINTR);
+            if (moved > 0) {
+                if (auto error = WriteAll(out, buffer.data(), static_cast<std::size_t>(moved))) {
+                    return error;
+                }
+            }
+        }
+        if (moved < 0) {
+            return LastError();
+        }
+        if (moved == 0) {
+            break;
+        }
+        copied += static_cast<std::uint64_t>(moved);
+        session.AddProgress(0, static_cast<std::uint64_t>(moved), source.path);
+    }
+    return {};
+}
+
+// A file written to while it was copied gives a copy that is neither its old
+// nor its new content; such a copy must never be published as whole.
+std::error_code CheckUnchanged(int in, const struct stat& status) {
+    struct stat after {};
+    if (::fstat(in, &after) != 0) {
+        return LastError();
+    }
+    return SameIdentity(IdentityOf(status), after) ? std::error_code{}
+                                                   : TransferError::SourceChanged;
+}
+
+std::error_code CopyFileData(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                             bool flush, TransferSession& session, bool& made) {
+    constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+    // O_NOATIME keeps the access time that a later sort by last access needs;
+    // only the owner (or a privileged process) may ask for it.
+    bool putAccessTimeBack = false;
+    UniqueFd in(sys::OpenAt(source.folder, source.name.c_str(), kReadFlags | O_NOATIME));
+    if (!in.valid() && errno == EPERM) {
+        putAccessTimeBack = true;
+        in.Reset(sys::OpenAt(source.folder, source.name.c_str(), kReadFlags));
+    }
+    if (!in.valid()) {
+        return LastError();
+    }
+    struct stat opened {};
+    if (::fstat(in.get(), &opened) != 0) {
+        return LastError();
+    }
+    if (!SameIdentity(IdentityOf(status), opened)) {
+        return TransferError::SourceChanged;
+    }
+    // Created with its final permissions where the umask allows: the name is
+    // temporary (or inside a temporary folder) until the copy is complete.
+    UniqueFd out(sys::OpenAt(target.folder, target.name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             opened.st_mode & 0777));
+    if (!out.valid()) {
+        return LastError();
+    }
+    made = true;
+    std::error_code error =
+        CopyBytes(in.get(), out.get(), static_cast<std::uint64_t>(opened.st_size), source, session);
+    if (!error) {
+        error = CheckUnchanged(in.get(), status);
+    }
+    if (!error) {
+        error = CopyExtendedAttributes(in.get(), out.get());
+    }
+    if (!error) {
+        error = ApplyOwnerModeTimes(out.get(), opened);
+    }
+    if (!error && flush && sys::Fsync(out.get()) != 0) {
+        error = LastError();
+    }
+    if (const auto closeError = out.Close(); !error) {
+        error = closeError;
+    }
+    if (putAccessTimeBack && !error) {
+        error = PutAccessTimeBack(source.folder, source.name, status);
+    }
+    return error;
+}
+
+std::error_code CopyLink(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                         bool& made) {
+    std::string linkTarget(static_cast<std::size_t>(std::max<off_t>(status.st_size, 64)) + 1, '\0');
+    for (;;) {
+        const ssize_t length =
+            ::readlinkat(source.folder, source.name.c_str(), linkTarget.data(), linkTarget.size());
+        if (length < 0) {
+            return LastError();
+        }
+        if (static_cast<std::size_t>(length) < linkTarget.size()) {
+            linkTarget.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        linkTarget.resize(linkTarget.size() * 2);
+    }
+    if (sys::SymlinkAt(linkTarget.c_str(), target.folder, target.name.c_str()) != 0) {
+        return LastError();
+    }
+    made = true;
+    // readlink moves a link's access time; O_NOATIME cannot be asked for.
+    if (auto error = PutAccessTimeBack(source.folder, source.name, status)) {
+        return error;
+    }
+    return ApplyMetadataAt(target.folder, target.name, status);
+}
+
+std::error_code CopySpecial(const struct stat& status, const ItemAt& target, bool& made) {
+    if (sys::MknodAt(target.folder, target.name.c_str(), status.st_mode & (S_IFMT | 07777),
+                     status.st_rdev) != 0) {
+        return LastError();
+    }
+    made = true;
+    return ApplyMetadataAt(target.folder, target.name, status);
+}
+
+}  // namespace
+
+std::error_code CopyNonFolder(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                              bool flush, TransferSession& session) {
+    std::error_code error;
+    bool made = false;
+    switch (status.st_mode & S_IFMT) {
+        case S_IFREG:
+            error = CopyFileData(source, status, target, flush, session, made);
+            break;
+        case S_IFLNK:
+            error = CopyLink(source, status, target, made);
+            break;
+        case S_IFIFO:
+        case S_IFCHR:
+        case S_IFBLK:
+        case S_IFSOCK:
+            error = CopySpecial(status, target, made);
+            break;
+        default:
+            return TransferError::UnsupportedItem;
+    }
+    if (error) {
+        if (made) {
+            sys::UnlinkAt(target.folder, target.name.c_str(), 0);
+        }
+        return error;
+    }
+    session.AddProgress(1, 0, source.path);
+    return {};
+}
+
+}  // namespace norvane::transfer

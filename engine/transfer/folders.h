@@ -1,0 +1,38 @@
+#pragma once
+
+// Reaching the folders a transfer works in: the source's folder as given, the
+// destination's folder with its missing levels created (never through a
+// link), and the refusal of a folder moved or copied into itself.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+
+#include "engine/transfer/fd.h"
+#include "engine/transfer/paths.h"
+
+namespace norvane::transfer {
+
+inline constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens a folder by its path as given, links in it included.
+std::error_code OpenGivenFolder(const std::string& path, UniqueFd& folder);
+
+// Opens `name` in `parent` as a real folder (never a link), creating it first
+// when `create` is set and it is missing.
+std::error_code EnterLevel(int parent, const std::string& name, bool create, UniqueFd& folder);
+
+// Opens the folder that is to hold `destination`: the levels it shares with
+// the folder holding `source` are used as given, every further level is
+// entered or created by EnterLevel.
+std::error_code OpenDestinationFolder(const SplitPath& source, const SplitPath& destination,
+                                      UniqueFd& folder);
+
+// DestinationInsideSource when the folder that is to hold `destination`, or
+// any folder above it, is the folder `source` (compared by device and inode,
+// so other names of the same folder count too).
+std::error_code CheckNotInside(const struct stat& source, const SplitPath& destination);
+
+}  // namespace norvane::transfer

@@ -1,0 +1,29 @@
+#pragma once
+
+// The carrying of one item to its destination: the question when the name is
+// taken, the merge of a folder into a folder, and the careful copy across file
+// systems.
+
+#include <sys/stat.h>
+
+#include "engine/transfer/transfer.h"
+#include "engine/transfer/copy_item.h"
+
+namespace norvane::transfer {
+
+enum class Mode {
+    Copy,
+    Move,
+};
+
+// Carries `source` (whose lstat is `status`) to `target`, whose folder is
+// open. Errors are reported through the session here; the outcome says what
+// became of the item.
+TransferOutcome TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
+                             const ItemAt& target, TransferSession& session);
+
+// Reports `cause` for `item` and turns the answer into an outcome.
+TransferOutcome ReportFailure(TransferSession& session, const std::string& item,
+                              const std::string& destination, std::error_code cause);
+
+}  // namespace norvane::transfer

@@ -1,0 +1,143 @@
+#pragma once
+
+// Copy and move of one file or folder, done so that no file is ever lost:
+// every create and rename refuses to overwrite unless the person answered
+// Replace, copies appear under their names only when complete and flushed, and
+// a source is removed only after its copy is safely published.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <type_traits>
+
+#include "engine/asker/asker.h"
+
+namespace norvane {
+
+// What became of the last item a transfer was asked to carry.
+enum class TransferOutcome {
+    Done,       // the whole item is at its destination
+    Skipped,    // a conflict answered Skip, or nothing to do (same file, same path)
+    Failed,     // an error; reported through the asker
+    Cancelled,  // Cancel or Stop answered, or a cancel requested: the phase ends
+};
+
+// Why a session stopped.
+enum class TransferStop {
+    None,
+    Cancelled,     // a cancel was requested, or Cancel answered to a conflict
+    StopAnswered,  // Stop answered to an error (the unattended asker answers so on device errors)
+};
+
+// The transfer layer's own refusals, in TransferCategory(); every other cause
+// is an errno in std::generic_category().
+enum class TransferError {
+    DestinationInsideSource = 1,  // kSubfolderOfSourceMessage
+    SourceChanged,                // the source changed while it was copied; it was kept
+    UnsupportedItem,              // an item of a kind that cannot be recreated
+    NotAFolderOnPath,             // a level of the destination's path is a link or a file
+};
+
+const std::error_category& TransferCategory();
+std::error_code make_error_code(TransferError error);
+
+// The state one phase of a run (the backup copy, or the sort) shares across
+// its transfers: the asker, the "apply to all" answers of this phase, the
+// stop flag and the progress counters.
+class TransferSession {
+public:
+    TransferSession(Asker& asker, RunPhase phase);
+
+    Asker& asker() { return m_asker; }
+    RunPhase phase() const { return m_phase; }
+
+    // True once Cancel or Stop was answered, a device error stopped the run or
+    // the asker requested a cancel: no further item is started.
+    bool stopped() const { return m_stopped; }
+    void RequestStop() { RequestStop(TransferStop::Cancelled); }
+    void RequestStop(TransferStop cause);
+    TransferStop stopCause() const { return m_stopCause; }
+    // Polls the asker's cancel request; true once the session is stopped.
+    bool CancelPending();
+    // The cause of the last error reported through ReportError, if any.
+    std::error_code lastError() const { return m_lastError; }
+
+    // "Skip all further errors of this run": the run carries it from the
+    // backup's session into the sort's.
+    bool skipAllErrors() const { return m_skipAllErrors; }
+    void setSkipAllErrors(bool skip) { m_skipAllErrors = skip; }
+
+    TransferOutcome lastOutcome() const { return m_lastOutcome; }
+    void setLastOutcome(TransferOutcome outcome) { m_lastOutcome = outcome; }
+
+    // Asks about a taken name, or answers with this phase's "apply to all"
+    // decision. Replace is never the answer where question.canReplace is false:
+    // a "Replace for all" does not cover a file meeting a folder, which is asked
+    // (and remembered) on its own. Cancel stops the session.
+    ConflictDecision DecideConflict(const ConflictQuestion& question);
+    // Reports an error and returns the decision (Skip when errors are skipped
+    // for the rest of the run). Stop sets stopped().
+    ErrorDecision ReportError(const std::string& item, const std::string& destination,
+                              std::error_code cause);
+    // Counts progress and passes it to the asker a few times a second at most;
+    // also polls the asker's cancel request.
+    void AddProgress(std::uint64_t items, std::uint64_t bytes, const std::string& currentName);
+    std::uint64_t itemsDone() const { return m_itemsDone; }
+    std::uint64_t bytesDone() const { return m_bytesDone; }
+
+private:
+    Asker& m_asker;
+    RunPhase m_phase;
+    bool m_stopped = false;
+    TransferStop m_stopCause = TransferStop::None;
+    bool m_skipAllErrors = false;
+    std::error_code m_lastError;
+    std::optional<ConflictDecision> m_conflictDecisionForAll;
+    // "Apply to all" for conflicts that cannot be replaced (file against folder).
+    std::optional<ConflictDecision> m_clashDecisionForAll;
+    TransferOutcome m_lastOutcome = TransferOutcome::Done;
+    std::uint64_t m_itemsDone = 0;
+    std::uint64_t m_bytesDone = 0;
+    std::chrono::steady_clock::time_point m_lastReport{};
+};
+
+// Both operations below take `source` as one item and never follow it when it
+// is a symbolic link: the link itself is copied or moved. A `source` ending
+// with '/' names the folder it leads to, as POSIX paths do. The folders of
+// `destination` that it shares with `source` are used as given (links in
+// them included); every level below them is entered or created only as a real
+// folder, never through a link.
+
+// Copies the file or folder at `source` to the full path `destination`,
+// creating missing folders on the way. True exactly when the whole item
+// arrived; a cancel, a failure or a skipped item inside a folder makes it
+// false. A folder copied into itself or below itself is refused with
+// "The destination folder is a subfolder of the source folder.".
+bool ShellCopy(const std::string& source, const std::string& destination, TransferSession& session);
+
+// Moves the file or folder at `source` to the full path `destination`,
+// creating missing folders on the way: one rename within a file system, a
+// flushed copy then removal of the source across file systems. True exactly
+// when the whole item arrived. The same path, or another name of the same
+// file, moves nothing and gives false.
+bool ShellMove(const std::string& source, const std::string& destination, TransferSession& session);
+
+// The message of the refused copy into itself.
+inline constexpr const char* kSubfolderOfSourceMessage =
+    "The destination folder is a subfolder of the source folder.";
+
+// The name Keep both gives the incoming item on its `attempt`-th try (2, 3,
+// ...): "name (2).ext"; a folder, a name without extension and a dot-file
+// such as ".bashrc" get the number at the end: "Trip (2)", ".bashrc (2)".
+std::string KeepBothName(const std::string& name, bool isFolder, int attempt);
+
+// Temporary names of the transfer layer start with this; the walk and the
+// sweep leave such entries alone.
+inline constexpr const char* kTemporaryNamePrefix = ".norvane-part-";
+
+}  // namespace norvane
+
+template <>
+struct std::is_error_code_enum<norvane::TransferError> : std::true_type {};

@@ -1,0 +1,61 @@
+#pragma once
+
+// Whole folders: the copy of a tree under a new name, the removal of a
+// temporary tree, and the removal of a source tree that was copied.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/transfer/transfer.h"
+#include "engine/transfer/copy_item.h"
+#include "engine/transfer/fd.h"
+#include "engine/transfer/copy_attributes.h"
+
+namespace norvane::transfer {
+
+// What a tree copy took from the source, so that its removal afterwards
+// takes exactly that and nothing that changed or arrived meanwhile.
+struct CopiedItem {
+    std::string name;
+    bool isFolder = false;
+    Identity identity;
+    std::vector<CopiedItem> children;
+};
+
+// Where a step inside a tree failed, and why.
+struct Failure {
+    std::error_code cause;
+    std::string item;
+    std::string destination;
+
+    explicit operator bool() const { return static_cast<bool>(cause); }
+};
+
+// Opens the source folder `source` (never through a link) for listing
+// without moving its access time: with O_NOATIME, or else `putTimeBack` is
+// set and the caller puts the old time back with PutAccessTimeBack.
+std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& putTimeBack);
+
+// The names in an open folder, "." and ".." left out, in byte order.
+std::error_code ListFolder(int folder, std::vector<std::string>& names);
+
+// Copies the folder `source` (lstat `status`) with everything in it to the
+// free name `target.name`. Files are not flushed one by one: the caller
+// flushes the whole file system before it publishes. On failure or stop the
+// partial copy is left for the caller to remove (RemoveTree).
+Failure CopyTree(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                 TransferSession& session, CopiedItem& copied);
+
+// Removes `name` in `folder` with everything below it, never following a
+// link. Only for trees this layer made (temporary names).
+std::error_code RemoveTree(int folder, const std::string& name);
+
+// Removes the source tree that `copied` describes, deepest first; an item
+// that changed or appeared meanwhile stays, with its folders, and the result
+// is then TransferError::SourceChanged.
+Failure RemoveCopiedSource(const ItemAt& source, const CopiedItem& copied);
+
+}  // namespace norvane::transfer
