@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace norvane {
@@ -7,7 +8,7 @@ namespace norvane {
 // A wall-clock time as a calendar shows it, in no particular time zone: the
 // full year, month from 1, day, hour, minute, second.
 struct CalendarTime {
-    int year = 0;
+    std::int64_t year = 0;
     int month = 0;
     int day = 0;
     int hour = 0;

@@ -32,11 +32,11 @@ bool Skip(std::string_view text, std::size_t& at, std::string_view separators) {
     return false;
 }
 
-bool IsLeapYear(int year) {
+bool IsLeapYear(std::int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int DaysInMonth(int year, int month) {
+int DaysInMonth(std::int64_t year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
@@ -145,8 +145,12 @@ std::optional<CalendarTime> UtcToLocal(const CalendarTime& utc) {
     if (::localtime_r(&instant, &fields) == nullptr) {
         return std::nullopt;
     }
-    return CalendarTime{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                        fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+    return CalendarTime{std::int64_t{fields.tm_year} + 1900,
+                        fields.tm_mon + 1,
+                        fields.tm_mday,
+                        fields.tm_hour,
+                        fields.tm_min,
+                        fields.tm_sec};
 }
 
 }  // namespace norvane

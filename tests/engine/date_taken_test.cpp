@@ -30,8 +30,9 @@ using testing::VideoDates;
 
 std::string Show(const CalendarTime& clock) {
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", clock.year, clock.month,
-                  clock.day, clock.hour, clock.minute, clock.second);
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
+                  static_cast<long long>(clock.year), clock.month, clock.day, clock.hour,
+                  clock.minute, clock.second);
     return text;
 }
 
