@@ -93,6 +93,7 @@ int Run(const std::string& program, const std::vector<std::string>& args, int ou
 
 void MakePhoto(const std::string& path, PhotoFormat format, const PhotoDates& dates) {
     Exiv2::XmpParser::initialize();
+    MakeFolders(path.substr(0, path.rfind('/')));
     auto image = BlankImage(path, format);
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Image.Make"] = "Norvane test";

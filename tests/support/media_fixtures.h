@@ -20,7 +20,8 @@ struct PhotoDates {
     std::string xmpCreateDate;       // xmp:CreateDate, ISO 8601
 };
 
-// A small image of `format` at `path` with those dates.
+// A small image of `format` at `path` with those dates; missing folders
+// are made.
 void MakePhoto(const std::string& path, PhotoFormat format, const PhotoDates& dates);
 
 // Overwrites the TIFF header inside a JPEG's Exif block, so that the block
