@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <exiv2/exiv2.hpp>
 
 #include <cstdio>
 #include <functional>
@@ -246,6 +248,27 @@ TEST(DateTakenTest, KeepsTheOffsetWrittenBesideTheDate) {
     EXPECT_EQ(ReadDateTakenAt(folderFd, "a.jpg")->utcOffsetMinutes, -330);
     EXPECT_EQ(ReadDateTakenAt(folderFd, "b.jpg")->utcOffsetMinutes, std::nullopt);
     ::close(folderFd);
+}
+
+// HEIC, AVIF and CR3 files are ISO media files, which the image library
+// reads only when told to at start-up; no fixture of them can be written
+// here, so this shows that the switch is on.
+TEST(DateTakenTest, TheImageLibraryIsReadyForHeicAvifAndCr3) {
+    const std::string header = std::string(
+                                   "\0\0\0\x18"
+                                   "ftypheic\0\0\0\0mif1heic",
+                                   24) +
+                               std::string(100, '\0');
+    const TempDir folder;
+    testing::WriteFile(folder / "a.heic", header);
+    const int fd = ::open((folder / "a.heic").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(ReadDateTaken(fd).has_value());  // no metadata in it
+    ::close(fd);
+    // Without the switch the library takes it for a QuickTime video.
+    EXPECT_EQ(Exiv2::ImageFactory::getType(reinterpret_cast<const Exiv2::byte*>(header.data()),
+                                           static_cast<long>(header.size())),
+              Exiv2::ImageType::bmff);
 }
 
 TEST(DateTakenTest, ReadsNoDateThroughALinkOrFromWhatIsNoPhoto) {
