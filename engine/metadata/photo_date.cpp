@@ -2,8 +2,13 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/metadata/date_text.h"
 
@@ -14,6 +19,11 @@ namespace {
 constexpr std::size_t kFirstRead = 64 * 1024;
 // Where the date of a raw, TIFF, PNG or HEIC file normally is.
 constexpr std::size_t kImageStart = 256 * 1024;
+
+bool IsPng(const FileBytes& bytes) {
+    return bytes.size() >= 4 && bytes.data()[0] == 0x89 && bytes.data()[1] == 'P' &&
+           bytes.data()[2] == 'N' && bytes.data()[3] == 'G';
+}
 
 bool IsJpeg(const FileBytes& bytes) {
     return bytes.size() >= 3 && bytes.data()[0] == 0xFF && bytes.data()[1] == 0xD8 &&
@@ -47,6 +57,33 @@ std::size_t JpegHeaderLength(FileBytes& bytes) {
         }
         at += 2 + (std::size_t{data[at + 2]} << 8 | data[at + 3]);
     }
+}
+
+std::uint32_t BigEndian32(const unsigned char* at) {
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+           at[3];
+}
+
+// A PNG's chunks before its image data, where its metadata is, closed by an
+// end chunk so that the image library reads them as a whole file.
+std::vector<unsigned char> PngMetadataPart(FileBytes& bytes) {
+    std::size_t at = 8;  // the signature
+    for (;;) {
+        if (!bytes.Fill(at + 8) || bytes.size() < at + 8) {
+            break;
+        }
+        const unsigned char* chunk = bytes.data() + at;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + std::size_t{BigEndian32(chunk)};  // length, type, data, check
+    }
+    at = std::min(at, bytes.size());
+    std::vector<unsigned char> part(bytes.data(), bytes.data() + at);
+    static constexpr unsigned char kEnd[] = {0,   0,   0,    0,    'I',  'E',
+                                             'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    part.insert(part.end(), std::begin(kEnd), std::end(kEnd));
+    return part;
 }
 
 std::optional<TakenDate> FromTexts(const std::string& dateText, const std::string& offsetText) {
@@ -135,6 +172,12 @@ std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
             const std::size_t header = JpegHeaderLength(bytes);
             return DateFromImage(bytes.data(), std::min(header, bytes.size()));
         }
+        if (IsPng(bytes)) {
+            // Its metadata comes before its image data: a large screenshot
+            // costs no more than a small one.
+            const std::vector<unsigned char> part = PngMetadataPart(bytes);
+            return DateFromImage(part.data(), part.size());
+        }
         if (!bytes.Fill(kImageStart)) {
             return std::nullopt;
         }
@@ -144,7 +187,8 @@ std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
         if (bytes.complete()) {
             return std::nullopt;
         }
-        // The metadata of some formats may lie anywhere, as far as the end.
+        // The metadata of other formats may lie anywhere, as far as the end
+        // (WebP keeps it after the image data).
         if (!bytes.Fill(SIZE_MAX)) {
             return std::nullopt;
         }

@@ -9,8 +9,9 @@
 
 namespace norvane {
 
-// Reads only the header of a JPEG, the start of any other image (and the
-// whole of it, up to the limit of `bytes`, when the start holds no date).
+// Reads only the header of a JPEG, the chunks before a PNG's image data, the
+// start of any other image (and the whole of it, up to the limit of `bytes`,
+// when the start holds no date).
 // First DateTimeOriginal (with OffsetTimeOriginal where written), then
 // CreateDate (DateTimeDigitized), then XMP photoshop:DateCreated and
 // xmp:CreateDate. No date when none is readable; never throws.

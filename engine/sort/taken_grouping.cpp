@@ -15,8 +15,8 @@ std::optional<CalendarTime> TakenDateGrouping::DateTakenOf(std::size_t index) co
     if (!MayHoldDateTaken(name)) {
         return std::nullopt;
     }
-    // Names in the listing end with a NUL, so the view is a C string.
-    const std::optional<TakenDate> taken = ReadDateTakenAt(m_listing.fd(), name.data());
+    const std::optional<TakenDate> taken =
+        ReadDateTakenAt(m_listing.fd(), std::string(name).c_str());
     return taken ? std::optional<CalendarTime>(taken->clock) : std::nullopt;
 }
 

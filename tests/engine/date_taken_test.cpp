@@ -142,6 +142,18 @@ const std::vector<Fixture>& Fixtures() {
          "2010-08-09 10:11:12", "2010-08-09 10:11:12"},
         {"photo.png", Photo(PhotoFormat::Png, {"2009:12:31 23:59:58", {}, {}, {}, {}}),
          "2009-12-31 23:59:58", "2009-12-31 23:59:58"},
+        // A large image: its metadata is read without reading it whole.
+        {"large.png",
+         [](const std::string& path) {
+             MakePhoto(path, PhotoFormat::Png, {"2009:12:31 23:59:57", {}, {}, {}, {}});
+             std::string bytes = testing::ReadFile(path);
+             const std::size_t end = bytes.rfind("IEND") - 4;
+             const std::string length("\x00\x10\x00\x00", 4);  // 1 MiB of image data
+             bytes.insert(end, length + "IDAT" + std::string(1 << 20, '\x55') + "CRC!");
+             testing::WriteFile(path, bytes);
+             return true;
+         },
+         "2009-12-31 23:59:57", "2009-12-31 23:59:57"},
         // UTC in the header: Berlin is an hour ahead in March, two in July;
         // Los Angeles seven hours behind from the second Sunday of March.
         {"utc-march.mp4", Video({"2011-03-14T23:30:00Z", {}}), "2011-03-15 00:30:00",
