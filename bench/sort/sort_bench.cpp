@@ -55,6 +55,8 @@ struct Settings {
 struct Measure {
     double seconds = 0;
     long peakKiB = 0;
+    // User and system time of the process: what a loaded machine blurs less.
+    double cpuSeconds = 0;
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -244,7 +246,11 @@ Measure Run(const std::vector<std::string>& command, const std::string& errorsPa
                      status, errorsPath.c_str());
         throw std::runtime_error("a timed command failed");
     }
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 struct Tool {
@@ -421,8 +427,8 @@ int CompareDateTaken(Settings settings) {
         for (Tool& tool : tools) {
             if (run < tool.runs) {
                 tool.measures.push_back(TimeOnce(tool, settings, settings.files));
-                std::printf("  run %d %-28s %8.3f s\n", run + 1, tool.name.c_str(),
-                            tool.measures.back().seconds);
+                std::printf("  run %d %-28s %8.3f s  cpu %7.3f s\n", run + 1, tool.name.c_str(),
+                            tool.measures.back().seconds, tool.measures.back().cpuSeconds);
                 std::fflush(stdout);
             }
         }
@@ -434,9 +440,10 @@ int CompareDateTaken(Settings settings) {
         static_cast<unsigned long long>(settings.videos));
     for (const Tool& tool : tools) {
         const Measure median = Median(tool.measures);
-        std::printf("  %-28s %8.3f s  peak %7.1f MiB  (%zu run%s)\n", tool.name.c_str(),
-                    median.seconds, static_cast<double>(median.peakKiB) / 1024.0,
-                    tool.measures.size(), tool.measures.size() == 1 ? "" : "s");
+        std::printf("  %-28s %8.3f s  cpu %7.3f s  peak %7.1f MiB  (%zu run%s)\n",
+                    tool.name.c_str(), median.seconds, median.cpuSeconds,
+                    static_cast<double>(median.peakKiB) / 1024.0, tool.measures.size(),
+                    tool.measures.size() == 1 ? "" : "s");
     }
     const double taken = Median(tools[1].measures).seconds;
     std::printf("taken / modified = %.2f (goal: at most 3)\n",
