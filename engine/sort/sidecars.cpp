@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace norvane {
 namespace {
@@ -36,20 +37,33 @@ bool HasSidecarExtension(std::string_view name) {
 }
 
 SidecarMap::SidecarMap(const FolderListing& listing) {
+    const auto isFile = [&listing](std::size_t i) {
+        return listing.kind(i) != ListedKind::Folder && !IsTransferPart(listing.name(i));
+    };
+    // Only names a sidecar could belong to are indexed, so a large folder
+    // with few sidecars costs little.
+    std::vector<std::size_t> sidecars;
+    std::unordered_set<std::string_view> sidecarStems;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (isFile(i) && HasSidecarExtension(listing.name(i))) {
+            sidecars.push_back(i);
+            sidecarStems.insert(Stem(listing.name(i)));
+        }
+    }
+    if (sidecars.empty()) {
+        return;
+    }
     std::unordered_map<std::string_view, std::size_t> mainByName;
     std::unordered_map<std::string_view, std::vector<std::size_t>> mainsByStem;
-    std::vector<std::size_t> sidecars;
     for (std::size_t i = 0; i < listing.size(); ++i) {
         const std::string_view name = listing.name(i);
-        if (listing.kind(i) == ListedKind::Folder || IsTransferPart(name)) {
+        if (!isFile(i) || HasSidecarExtension(name)) {
             continue;
         }
-        if (HasSidecarExtension(name)) {
-            sidecars.push_back(i);
-            continue;
+        if (sidecarStems.contains(name)) {
+            mainByName.emplace(name, i);
         }
-        mainByName.emplace(name, i);
-        if (const std::string_view stem = Stem(name); !stem.empty()) {
+        if (const std::string_view stem = Stem(name); sidecarStems.contains(stem)) {
             mainsByStem[stem].push_back(i);  // in name order, as listed
         }
     }
