@@ -51,8 +51,12 @@ CalendarTime LocalClock(std::int64_t seconds) {
         const time_t epoch = 0;
         ::localtime_r(&epoch, &fields);
     }
-    return {std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1, fields.tm_mday,
-            fields.tm_hour, fields.tm_min, fields.tm_sec};
+    return {std::int64_t{fields.tm_year} + 1900,
+            fields.tm_mon + 1,
+            fields.tm_mday,
+            fields.tm_hour,
+            fields.tm_min,
+            fields.tm_sec};
 }
 
 // Year (in full), month from 1, day, hour, minute, second.

@@ -71,8 +71,7 @@ public:
 
     void Count(PlacementOutcome outcome);
     // Counts a placed item by the clock that grouped it and tells the hook.
-    void NoteGrouped(const FolderEntry& entry, const Grouping& grouping,
-                     PlacementOutcome outcome);
+    void NoteGrouped(const FolderEntry& entry, const Grouping& grouping, PlacementOutcome outcome);
     void setGroupedItemHook(GroupedItemHook hook) { m_groupedItemHook = std::move(hook); }
 
     // Folders this run made or merged into: a walk that meets one again

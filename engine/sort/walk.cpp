@@ -49,8 +49,8 @@ void HandleFile(const FolderListing& holding, const FolderEntry& entry,
     }
 }
 
-void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
-                  const Grouping& grouping, RunContext& run) {
+void HandleFolder(const FolderListing& holding, const FolderEntry& entry, const Grouping& grouping,
+                  RunContext& run) {
     switch (run.settings().subfolderMode) {
         case SubfolderMode::Move: {
             const PlacementOutcome outcome = PlaceSubfolder(entry, run);

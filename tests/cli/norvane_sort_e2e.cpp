@@ -172,10 +172,9 @@ TEST_F(NorvaneSortTest, DateTakenWithPaddedNamesAndASidecar) {
         Sort({"--time=taken", "--names=padded", "--depth=day", "--no-backup", "Photos"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ListTree(photos),
-              (Lines{"2011/", "2011/03/", "2011/03/04/", "2011/03/04/IMG_1.jpg",
-                     "2011/03/04/IMG_1.xmp", "2018/", "2018/01/", "2018/01/02/",
-                     "2018/01/02/notes.txt"}));
+    EXPECT_EQ(ListTree(photos), (Lines{"2011/", "2011/03/", "2011/03/04/", "2011/03/04/IMG_1.jpg",
+                                       "2011/03/04/IMG_1.xmp", "2018/", "2018/01/", "2018/01/02/",
+                                       "2018/01/02/notes.txt"}));
     EXPECT_TRUE(Contains(result.out,
                          "Grouped by date taken: 1\n"
                          "Grouped by modification time (no date taken): 1\n"
