@@ -136,11 +136,11 @@ std::optional<WrittenDate> ParseDateText(std::string_view text) {
     return date;
 }
 
-std::optional<CalendarTime> UtcToLocal(const CalendarTime& utc) {
-    const std::int64_t days =
-        DaysFromCivil(utc.year, static_cast<unsigned>(utc.month), static_cast<unsigned>(utc.day));
-    const auto instant =
-        static_cast<time_t>(days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second);
+std::optional<CalendarTime> InstantToLocal(const CalendarTime& clock, int utcOffsetMinutes) {
+    const std::int64_t days = DaysFromCivil(clock.year, static_cast<unsigned>(clock.month),
+                                            static_cast<unsigned>(clock.day));
+    const auto instant = static_cast<time_t>(days * 86400 + clock.hour * 3600 +
+                                             (clock.minute - utcOffsetMinutes) * 60 + clock.second);
     struct tm fields {};
     if (::localtime_r(&instant, &fields) == nullptr) {
         return std::nullopt;

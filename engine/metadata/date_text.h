@@ -25,7 +25,7 @@ std::optional<WrittenDate> ParseDateText(std::string_view text);
 std::optional<int> ParseUtcOffset(std::string_view text);
 
 // The local clock time, under the zone's rules for that very instant, of a
-// clock time read as UTC.
-std::optional<CalendarTime> UtcToLocal(const CalendarTime& utc);
+// clock time written with its offset from UTC (0 for UTC itself).
+std::optional<CalendarTime> InstantToLocal(const CalendarTime& clock, int utcOffsetMinutes);
 
 }  // namespace norvane

@@ -124,8 +124,8 @@ std::optional<TakenDate> DateFromTags(const AVFormatContext& format) {
     }
     // A stamp in UTC (as the QuickTime header keeps it): the local clock of
     // that instant, where the video is sorted.
-    CalendarTime utc = written->clock;
-    if (const std::optional<CalendarTime> local = UtcToLocal(utc)) {
+    if (const std::optional<CalendarTime> local =
+            InstantToLocal(written->clock, *written->utcOffsetMinutes)) {
         return TakenDate{*local, std::nullopt};
     }
     return std::nullopt;

@@ -83,6 +83,29 @@ TEST(DateTextTest, ReadsTheFormsMetadataWrites) {
     }
 }
 
+TEST(DateTextTest, GivesTheLocalClockOfAnInstantUnderTheRulesOfItsDate) {
+    struct Case {
+        const char* zone;
+        CalendarTime clock;
+        int offset;
+        const char* local;
+    };
+    const std::vector<Case> cases = {
+        {"Europe/Berlin", {2011, 3, 14, 23, 30, 0}, 0, "2011-03-15 00:30:00"},
+        {"Europe/Berlin", {2011, 7, 1, 12, 0, 0}, 0, "2011-07-01 14:00:00"},
+        {"Europe/Berlin", {2011, 7, 1, 12, 0, 0}, 120, "2011-07-01 12:00:00"},
+        {"America/Los_Angeles", {2011, 3, 13, 9, 59, 59}, 0, "2011-03-13 01:59:59"},
+        {"America/Los_Angeles", {2011, 3, 13, 10, 0, 0}, 0, "2011-03-13 03:00:00"},
+        {"America/Los_Angeles", {2011, 3, 14, 5, 0, 0}, -330, "2011-03-14 03:30:00"},
+    };
+    for (const Case& c : cases) {
+        const ScopedTimeZone timeZone(c.zone);
+        const std::optional<CalendarTime> local = InstantToLocal(c.clock, c.offset);
+        ASSERT_TRUE(local.has_value());
+        EXPECT_EQ(Show(*local), c.local) << c.zone << " " << Show(c.clock) << " " << c.offset;
+    }
+}
+
 TEST(DateTakenTest, OpensOnlyFormatsThatCanHoldADate) {
     for (const char* name : {"IMG_1.JPG", "a.jpeg", "b.heic", "c.CR3", "d.nef", "e.mp4", "f.MOV",
                              "g.mts", "h.avi", "i.png", "j.tif", "k.webp"}) {
