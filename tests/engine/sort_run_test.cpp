@@ -1,17 +1,12 @@
 #include "engine/sort/sort_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/sys/sys_ops.h"
@@ -19,6 +14,7 @@
 #include "tests/engine/sort_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unmovable.h"
 
 namespace norvane {
 namespace {
@@ -32,6 +28,7 @@ using testing::ReadFile;
 using testing::ScriptedAsker;
 using testing::SetTimes;
 using testing::TempDir;
+using testing::Unmovable;
 using testing::WriteFile;
 
 using Lines = std::vector<std::string>;
@@ -55,47 +52,6 @@ std::vector<std::string> TreeWithContents(const std::string& root) {
     }
     return tree;
 }
-
-// Makes an item impossible to move for the life of the object: immutable for
-// root, whom permissions do not stop; for anyone else a folder without write
-// permission (moving it to another folder must rewrite its ".." entry).
-class Unmovable {
-public:
-    explicit Unmovable(std::string path) : m_path(std::move(path)) {
-        if (::geteuid() != 0) {
-            m_done = ::chmod(m_path.c_str(), 0555) == 0;
-            return;
-        }
-        m_done = SetImmutable(true);
-    }
-    ~Unmovable() {
-        if (m_done && ::geteuid() == 0) {
-            SetImmutable(false);
-        }
-    }
-    Unmovable(const Unmovable&) = delete;
-    Unmovable& operator=(const Unmovable&) = delete;
-
-    bool done() const { return m_done; }
-
-private:
-    bool SetImmutable(bool on) {
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        int flags = 0;
-        bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (set) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return set;
-    }
-
-    std::string m_path;
-    bool m_done = false;
-};
 
 // A run over the folder "Photos" at depth Day, without backup unless a test
 // asks for one, with the run start well after the test made its files.
