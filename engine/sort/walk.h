@@ -13,9 +13,9 @@ namespace norvane {
 // (then "NorvaneTree: <folder>/"). Group folders (names of digits only, made
 // by this run or an earlier one), a subfolder whose name already starts with
 // its joined group, and entries created at or after the run start are left
-// where they are; links are items, never walked. A folder that cannot be listed has no entries;
-// unless it is simply missing, that is reported as an error. Stops after the current item once the
-// run is stopped.
+// where they are; links are items, never walked. A folder that cannot be
+// listed has no entries; unless it is simply missing, that is reported as an
+// error. Stops after the current item once the run is stopped.
 void WalkFolder(std::string& folderPath, RunContext& run);
 
 }  // namespace norvane
