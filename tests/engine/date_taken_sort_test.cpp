@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +181,27 @@ TEST_F(SidecarSortTest, WithAFileClockEverySidecarGoesByItsOwnStamp) {
                     "2019/IMG_9999.xmp", "2020/", "2020/IMG_1234.CR2", "2020/IMG_1234.JPG"}));
     EXPECT_EQ(report.byDateTaken + report.byModifiedTime + report.withMainFile, 0u);
     EXPECT_EQ(m_grouped["IMG_1234.xmp"], "stamp");
+}
+
+TEST_F(SidecarSortTest, ASecondRunOverPaddedGroupsChangesNothing) {
+    MakeShot("2012:08:09 10:11:12");
+    m_settings.names = GroupNames::Padded;
+    for (const FolderLayout layout : {FolderLayout::MultipleLevel, FolderLayout::SingleLevel}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        m_settings.layout = layout;
+        m_settings.inputPath = m_root;
+        ASSERT_GT(Run().placed, 0u);
+        const Tree sorted = ListTree(m_root);
+        m_settings.inputPath = m_root;
+
+        const RunReport second = Run();
+
+        EXPECT_EQ(second.placed, 0u);
+        EXPECT_EQ(ListTree(m_root), sorted);
+        std::filesystem::remove_all(m_root);
+        testing::MakeFolders(m_root);
+        MakeShot("2012:08:09 10:11:12");
+    }
 }
 
 TEST_F(DateTakenSortTest, PaddedJoinedNamesKeepTheElevenDaysApart) {
