@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "engine/sort/entry_check.h"
 #include "engine/sort/group_path.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
@@ -20,10 +22,8 @@ std::string_view HoldingFolder(const FolderEntry& entry) {
     return std::string_view(entry.fullPath).substr(0, entry.fullPath.size() - entry.name.size());
 }
 
-PlacementOutcome MoveItem(const FolderEntry& entry, const std::string& destination,
-                          RunContext& run) {
-    TransferSession& session = run.session();
-    if (ShellMove(entry.fullPath, destination, session)) {
+PlacementOutcome OutcomeOf(bool moved, const TransferSession& session) {
+    if (moved) {
         return PlacementOutcome::Placed;
     }
     switch (session.lastOutcome()) {
@@ -38,18 +38,83 @@ PlacementOutcome MoveItem(const FolderEntry& entry, const std::string& destinati
     return PlacementOutcome::Stopped;
 }
 
+// Where a placement puts its item: a name in an open folder.
+struct Target {
+    int folderFd = -1;
+    std::string name;
+    std::string path;
+};
+
+FileIdentity IdentityAt(int folderFd, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Checks, just before the move, that the entry is still the one the listing
+// saw. A changed or vanished entry is left alone; `status` gets its lstat.
+std::optional<PlacementOutcome> RefuseChanged(const FolderEntry& entry,
+                                              const FileIdentity& identity, int holdingFd,
+                                              RunContext& run, struct stat& status) {
+    std::error_code error;
+    const EntryState state = CheckEntry(holdingFd, entry.name.c_str(), entry, identity,
+                                        run.settings().timeStampKind, status, error);
+    if (state == EntryState::AsListed) {
+        return std::nullopt;
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        run.session().ReportError(entry.fullPath, {}, error);
+        return PlacementOutcome::Failed;
+    }
+    return PlacementOutcome::LeftChanged;
+}
+
 // The common case of a move, done on the open folders: one rename that never
-// overwrites. Anything else (a taken name, another file system, a file system
-// that cannot refuse to overwrite, an error) is left to ShellMove, which asks,
-// copies or reports as the case needs.
-bool RenameInto(const FolderEntry& entry, int holdingFd, int groupFd, RunContext& run) {
-    if (sys::RenameAt(holdingFd, entry.name.c_str(), groupFd, entry.name.c_str(),
+// overwrites. The entry may have been swapped between the check and the
+// rename, which renameat2 cannot tell: what arrived is looked at, and put
+// back when it is not the listed item. Anything else (a taken name, another
+// file system, a file system that cannot refuse to overwrite, an error) is
+// left to ShellMoveAt, which asks, copies or reports as the case needs.
+std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileIdentity& identity,
+                                           int holdingFd, const Target& target, RunContext& run) {
+    if (sys::RenameAt(holdingFd, entry.name.c_str(), target.folderFd, target.name.c_str(),
                       RENAME_NOREPLACE) != 0) {
-        return false;
+        return std::nullopt;
+    }
+    struct stat arrived {};
+    std::error_code error;
+    const EntryState state = CheckEntry(target.folderFd, target.name.c_str(), entry, identity,
+                                        run.settings().timeStampKind, arrived, error);
+    if (state == EntryState::Changed) {
+        if (sys::RenameAt(target.folderFd, target.name.c_str(), holdingFd, entry.name.c_str(),
+                          RENAME_NOREPLACE) == 0) {
+            return PlacementOutcome::LeftChanged;
+        }
+        run.session().ReportError(target.path, entry.fullPath,
+                                  make_error_code(TransferError::SourceChanged));
+        return PlacementOutcome::Failed;
     }
     run.session().setLastOutcome(TransferOutcome::Done);
+    run.session().setLastFinalName(target.name);
     run.session().AddProgress(1, 0, entry.fullPath);
-    return true;
+    return PlacementOutcome::Placed;
+}
+
+PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                          const Target& target, RunContext& run) {
+    struct stat status {};
+    if (auto refused = RefuseChanged(entry, identity, holdingFd, run, status)) {
+        return *refused;
+    }
+    if (auto renamed = RenameInto(entry, identity, holdingFd, target, run)) {
+        return *renamed;
+    }
+    TransferSession& session = run.session();
+    const ItemAt source{holdingFd, entry.name, entry.fullPath};
+    const ItemAt destination{target.folderFd, target.name, target.path};
+    return OutcomeOf(ShellMoveAt(source, status, destination, session), session);
 }
 
 // An earlier run's group folder that takes a file becomes this run's group
@@ -102,41 +167,65 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     if (!run.WriteLogLine(line)) {
         return PlacementOutcome::Stopped;
     }
-    PlacementOutcome outcome = RenameInto(entry, holdingFd, groupFd, run)
-                                   ? PlacementOutcome::Placed
-                                   : MoveItem(entry, destination, run);
+    const Target target{groupFd, entry.name, destination};
+    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
     if (outcome == PlacementOutcome::Placed &&
         run.settings().subfolderMode == SubfolderMode::Move) {
         RememberReceivingTop(holdingFolder, groupPath, holdingFd, run);
     }
     if (outcome == PlacementOutcome::Placed &&
         run.settings().subfolderMode == SubfolderMode::Recursive) {
-        // The walk may yet reach the group folder the file went into.
+        // The walk may yet reach the group folder the file went into. It is
+        // known there by what arrived: a copy to another file system is a
+        // new file, and Keep both gave it another name.
         destination.resize(destination.size() - entry.name.size());
-        run.RememberPlacedFile(identity, destination);
+        run.RememberPlacedFile(IdentityAt(groupFd, run.session().lastFinalName()), destination);
     }
     return outcome;
 }
 
-PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run) {
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
+                                int holdingFd, RunContext& run) {
     const std::string groupPath = BuildGroupPath(entry, run.settings());
     if (groupPath.empty()) {
         return PlacementOutcome::Skipped;
     }
-    std::string destination(HoldingFolder(entry));
-    destination += groupPath;
-    destination += entry.name;
-    const PlacementOutcome outcome = MoveItem(entry, destination, run);
+    const std::string_view holdingFolder = HoldingFolder(entry);
+    Target target;
+    target.path.assign(holdingFolder).append(groupPath).append(entry.name);
+    if (groupPath.back() != '/') {
+        // Joined: "2011314Trip" beside the group folder, in the holding folder.
+        target.folderFd = holdingFd;
+        target.name = groupPath + entry.name;
+    } else if (groupPath.substr(0, groupPath.find('/')) == entry.name) {
+        // "2011" into "2011/3/14/2011": the levels would be made inside it.
+        run.session().ReportError(entry.fullPath, target.path,
+                                  make_error_code(TransferError::DestinationInsideSource));
+        return PlacementOutcome::Failed;
+    } else {
+        const std::error_code error = run.groupFolders().Open(
+            holdingFd, holdingFolder, groupPath,
+            [&run](const FileIdentity& made) { run.RememberOwnFolder(made); }, target.folderFd);
+        if (error) {
+            run.session().ReportError(entry.fullPath, target.path, error);
+            return PlacementOutcome::Failed;
+        }
+        target.name = entry.name;
+    }
+    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
     if (outcome == PlacementOutcome::Placed) {
         // It may be an earlier run's group folder: the next items of its
         // group go to a new one at its old path, as their log lines say.
         std::string movedFolder = entry.fullPath;
         EnsureTrailingSlash(movedFolder);
         run.groupFolders().Forget(movedFolder);
-        // Where it merged into a folder of this listing (the joined layout
-        // puts "2011314Trip" beside it), that folder is not to move again.
+        // What now has the final name (the moved folder, the folder it merged
+        // into, or the moved folder under its Keep both name) is not to move
+        // again when this listing reaches it.
         struct stat status {};
-        if (::lstat(destination.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        const std::string& finalName = run.session().lastFinalName();
+        if (::fstatat(target.folderFd, finalName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(status.st_mode)) {
             run.RememberOwnFolder({static_cast<std::uint64_t>(status.st_dev),
                                    static_cast<std::uint64_t>(status.st_ino)});
         }

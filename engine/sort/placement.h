@@ -17,9 +17,16 @@ namespace norvane {
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
                            RunContext& run);
 
-// Moves the folder `entry` whole to the holding folder + group path + its
-// name ("2011/3/14/Trip", or beside the group folder as "2011314Trip" in the
-// joined layout). The move makes the missing levels; no log line.
-PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run);
+// Moves the folder `entry` whole to the holding folder (open as
+// `holdingFd`) + group path + its name ("2011/3/14/Trip", or beside the
+// group folder as "2011314Trip" in the joined layout), making the missing
+// levels; no log line.
+//
+// Both work only from the open holding folder and the group folders opened
+// from it, never by path, and move an entry only while it is still the one
+// listed (`identity`, and the stamp that chose its group): one replaced or
+// changed since is left where it is (LeftChanged).
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
+                                int holdingFd, RunContext& run);
 
 }  // namespace norvane

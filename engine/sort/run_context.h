@@ -26,6 +26,7 @@ enum class PlacementOutcome {
     Skipped,  // it stays: a conflict answered Skip, or nowhere else to go
     Failed,   // it stays: an error, already reported
     Stopped,  // it stays: the run log failed or the run was stopped
+    LeftChanged,  // it stays: replaced or changed since the folder was listed
 };
 
 struct SortCounts {
@@ -33,6 +34,7 @@ struct SortCounts {
     std::uint64_t skipped = 0;
     std::uint64_t failed = 0;
     std::uint64_t leftNewer = 0;
+    std::uint64_t leftChanged = 0;
 };
 
 class RunContext {

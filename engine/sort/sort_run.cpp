@@ -91,6 +91,7 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     report.skipped = counts.skipped;
     report.failed = counts.failed;
     report.leftNewer = counts.leftNewer;
+    report.leftChanged = counts.leftChanged;
     if (run.stopped()) {
         ReportStop(run, report);
     }

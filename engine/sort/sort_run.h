@@ -47,6 +47,7 @@ struct RunReport {
     std::uint64_t skipped = 0;    // conflicts answered Skip, nothing to move
     std::uint64_t failed = 0;     // errors
     std::uint64_t leftNewer = 0;  // entries created at or after the run start
+    std::uint64_t leftChanged = 0;  // entries replaced or changed since they were listed
     std::uint64_t foldersRemoved = 0;
     std::error_code logError;  // set when the ending is LogFailure
     // The error answered with Stop (StopAnswered, DeviceError).

@@ -45,10 +45,11 @@ void HandleFile(const FolderListing& holding, const FolderEntry& entry,
     }
 }
 
-void HandleFolder(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
+void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
+                  const FileIdentity& identity, RunContext& run) {
     switch (run.settings().subfolderMode) {
         case SubfolderMode::Move:
-            run.Count(PlaceSubfolder(entry, run));
+            run.Count(PlaceSubfolder(entry, identity, holding.fd(), run));
             break;
         case SubfolderMode::DontMove:
             break;
@@ -88,7 +89,7 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
             continue;
         }
         if (entry.isFolder) {
-            HandleFolder(listing, entry, run);
+            HandleFolder(listing, entry, identity, run);
         } else {
             HandleFile(listing, entry, identity, run);
         }

@@ -34,6 +34,14 @@ struct Seam {
     std::array<std::uint64_t, kOpCount> calls{};
     std::size_t copyPiece = 0;
     std::string countsFile;
+    struct Swap {
+        Op op = Op::OpenRead;
+        std::uint64_t callNumber = 0;  // counted in calls[op] from `base`
+        std::uint64_t base = 0;
+        std::function<void()> run;
+    };
+    std::optional<Swap> swap;
+    bool swapRan = false;
 };
 
 Seam& TheSeam();
@@ -104,10 +112,37 @@ std::optional<FaultPlan> PlanFromEnvironment() {
     return plan;
 }
 
+// NORVANE_SWAP=<op>:<K>:<shell command>
+std::optional<Seam::Swap> SwapFromEnvironment() {
+    const char* text = std::getenv("NORVANE_SWAP");
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    const std::string_view spec(text);
+    const auto first = spec.find(':');
+    const auto second = spec.find(':', first == std::string_view::npos ? first : first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<Op> op = OpFromName(std::string(spec.substr(0, first)).c_str());
+    if (!op) {
+        return std::nullopt;
+    }
+    Seam::Swap swap;
+    swap.op = *op;
+    swap.callNumber =
+        std::strtoull(std::string(spec.substr(first + 1, second - first - 1)).c_str(), nullptr, 10);
+    swap.run = [command = std::string(spec.substr(second + 1))] {
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    };
+    return swap;
+}
+
 Seam& TheSeam() {
     static Seam* seam = [] {
         auto* created = new Seam;  // never destroyed: used from atexit
         created->plan = PlanFromEnvironment();
+        created->swap = SwapFromEnvironment();
         if (const char* piece = std::getenv("NORVANE_COPY_PIECE")) {
             created->copyPiece = std::strtoull(piece, nullptr, 10);
         }
@@ -120,16 +155,31 @@ Seam& TheSeam() {
     return *seam;
 }
 
+// Runs the swap planned for this call, outside the lock: it may take long
+// and may itself reach the seam.
+void RunSwapIfDue(Seam& seam, Op op, std::uint64_t count, std::unique_lock<std::mutex>& lock) {
+    if (!seam.swap || seam.swapRan || seam.swap->op != op ||
+        count != seam.swap->base + seam.swap->callNumber) {
+        return;
+    }
+    seam.swapRan = true;
+    const std::function<void()> swap = seam.swap->run;
+    lock.unlock();
+    swap();
+    lock.lock();
+}
+
 // Counts the call and returns the errno to fail it with, or 0 to go ahead.
 // Kills the process when the plan says so.
 int BeforeCall(Op op) {
     Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
+    std::unique_lock lock(seam.mutex);
     const bool isChange = op != Op::OpenRead;
     if (isChange) {
         ++seam.changes;
     }
     const auto count = ++seam.calls[static_cast<std::size_t>(op)];
+    RunSwapIfDue(seam, op, count, lock);
     if (!seam.plan || seam.injected) {
         return 0;
     }
@@ -284,6 +334,27 @@ void SetFaultPlan(std::optional<FaultPlan> plan) {
     seam.injected = false;
     seam.changes = 0;
     seam.calls.fill(0);
+    if (seam.swap) {
+        seam.swap->base = 0;
+    }
+}
+
+void SetSwapHook(Op op, std::uint64_t callNumber, std::function<void()> swap) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.swapRan = false;
+    if (!swap) {
+        seam.swap.reset();
+        return;
+    }
+    seam.swap = Seam::Swap{op, callNumber, seam.calls[static_cast<std::size_t>(op)],
+                           std::move(swap)};
+}
+
+bool SwapRan() {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    return seam.swapRan;
 }
 
 bool FaultInjected() {
@@ -329,6 +400,10 @@ std::uint64_t CallCount(Op) {
     return 0;
 }
 void SetCopyPieceSize(std::size_t) {}
+void SetSwapHook(Op, std::uint64_t, std::function<void()>) {}
+bool SwapRan() {
+    return false;
+}
 
 #endif
 

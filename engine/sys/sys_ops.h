@@ -13,6 +13,10 @@
 //     <op> is an OpName() or "any" (any call that changes the file system).
 //   NORVANE_FAULT_COUNTS=<file>  at exit, writes "<op> <count>" lines, "any" first.
 //   NORVANE_COPY_PIECE=<bytes>   the largest piece one copy call moves.
+//   NORVANE_SWAP=<op>:<K>:<shell command>   runs the command (with /bin/sh)
+//     just before the K-th call of <op>, so a race with another process
+//     (a file swapped for a link, a FIFO or a new file) happens at a chosen
+//     step instead of at a chance moment.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace norvane::sys {
@@ -91,5 +96,12 @@ bool FaultInjected();
 std::uint64_t ChangeCount();  // calls that changed (or tried to change) the file system
 std::uint64_t CallCount(Op op);
 void SetCopyPieceSize(std::size_t bytes);  // 0 restores the default
+
+// Runs `swap` just before the `callNumber`-th call of `op` (counted from the
+// next SetFaultPlan or SetSwapHook), once; an empty `swap` clears the hook.
+// `swap` may change the file system by path; its own calls are not counted.
+void SetSwapHook(Op op, std::uint64_t callNumber, std::function<void()> swap);
+// True once the swap has run.
+bool SwapRan();
 
 }  // namespace norvane::sys

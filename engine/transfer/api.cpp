@@ -14,7 +14,6 @@
 namespace norvane {
 namespace {
 
-using transfer::ItemAt;
 using transfer::Mode;
 using transfer::SplitPath;
 
@@ -75,7 +74,31 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
     }
     const ItemAt sourceItem{sourceFolder.get(), from.levels.back(), source};
     const ItemAt targetItem{targetFolder.get(), to.levels.back(), destination};
+    session.setLastFinalName(targetItem.name);
     return transfer::TransferItem(mode, sourceItem, status, targetItem, session);
+}
+
+TransferOutcome CarryBetweenFolders(const ItemAt& source, const struct stat& status,
+                                   const ItemAt& destination, TransferSession& session) {
+    if (session.CancelPending()) {
+        return TransferOutcome::Cancelled;
+    }
+    transfer::UniqueFd sourceFolder;
+    transfer::UniqueFd targetFolder;
+    std::error_code error = transfer::ReopenFolder(source.folder, sourceFolder);
+    if (!error) {
+        error = transfer::ReopenFolder(destination.folder, targetFolder);
+    }
+    if (!error && S_ISDIR(status.st_mode)) {
+        error = transfer::CheckNotInsideFolder(status, targetFolder.get());
+    }
+    if (error) {
+        return transfer::ReportFailure(session, source.path, destination.path, error);
+    }
+    const ItemAt sourceItem{sourceFolder.get(), source.name, source.path};
+    const ItemAt targetItem{targetFolder.get(), destination.name, destination.path};
+    session.setLastFinalName(targetItem.name);
+    return transfer::TransferItem(Mode::Move, sourceItem, status, targetItem, session);
 }
 
 bool Run(Mode mode, const std::string& source, const std::string& destination,
@@ -86,6 +109,13 @@ bool Run(Mode mode, const std::string& source, const std::string& destination,
 }
 
 }  // namespace
+
+bool ShellMoveAt(const ItemAt& source, const struct stat& status, const ItemAt& destination,
+                 TransferSession& session) {
+    const TransferOutcome outcome = CarryBetweenFolders(source, status, destination, session);
+    session.setLastOutcome(outcome);
+    return outcome == TransferOutcome::Done;
+}
 
 bool ShellCopy(const std::string& source, const std::string& destination,
                TransferSession& session) {

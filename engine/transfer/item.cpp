@@ -223,6 +223,9 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
             return ReportFailure(session, source.path, candidate.path, LastError());
         }
         const PlaceResult result = PlaceUnder(mode, source, status, candidate, false, session);
+        if (result.placed == Placed::Done) {
+            session.setLastFinalName(candidate.name);
+        }
         if (result.placed != Placed::NameTaken) {
             return Settle(result, session);
         }
@@ -277,6 +280,7 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
         }
     }
     sourceFolder.Reset();
+    session.setLastFinalName(target.name);  // the items inside set their own names
     if (mode == Mode::Move && outcome == TransferOutcome::Done) {
         if (sys::UnlinkAt(source.folder, source.name.c_str(), AT_REMOVEDIR) != 0) {
             return ReportFailure(session, source.path, target.path, LastError());

@@ -5,6 +5,8 @@
 // Replace, copies appear under their names only when complete and flushed, and
 // a source is removed only after its copy is safely published.
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -71,6 +73,10 @@ public:
 
     TransferOutcome lastOutcome() const { return m_lastOutcome; }
     void setLastOutcome(TransferOutcome outcome) { m_lastOutcome = outcome; }
+    // The name the last item got in its destination folder: its own, or the
+    // free name Keep both found for it.
+    const std::string& lastFinalName() const { return m_lastFinalName; }
+    void setLastFinalName(std::string name) { m_lastFinalName = std::move(name); }
 
     // Asks about a taken name, or answers with this phase's "apply to all"
     // decision. Replace is never the answer where question.canReplace is false:
@@ -98,6 +104,7 @@ private:
     // "Apply to all" for conflicts that cannot be replaced (file against folder).
     std::optional<ConflictDecision> m_clashDecisionForAll;
     TransferOutcome m_lastOutcome = TransferOutcome::Done;
+    std::string m_lastFinalName;
     std::uint64_t m_itemsDone = 0;
     std::uint64_t m_bytesDone = 0;
     std::chrono::steady_clock::time_point m_lastReport{};
@@ -123,6 +130,22 @@ bool ShellCopy(const std::string& source, const std::string& destination, Transf
 // when the whole item arrived. The same path, or another name of the same
 // file, moves nothing and gives false.
 bool ShellMove(const std::string& source, const std::string& destination, TransferSession& session);
+
+// An item named relative to the open folder that holds it.
+struct ItemAt {
+    int folder = -1;   // the open folder that holds the item (O_PATH will do)
+    std::string name;  // its name there: one level, no '/'
+    std::string path;  // the path shown in questions and reports
+};
+
+// ShellMove between two open folders, for callers that already hold them:
+// nothing is looked up by path, so a folder on either path that is swapped
+// for a link meanwhile changes nothing, and paths of any length work.
+// `status` is the source's lstat as the caller last checked it: a copy
+// across file systems is refused (SourceChanged) if the item opened is not
+// that one. Missing folders are not made here.
+bool ShellMoveAt(const ItemAt& source, const struct stat& status, const ItemAt& destination,
+                 TransferSession& session);
 
 // The message of the refused copy into itself.
 inline constexpr const char* kSubfolderOfSourceMessage =
