@@ -205,19 +205,27 @@ constexpr int BeforeCall(Op) {
 
 #endif
 
-// Runs `call` unless the seam fails it, retrying EINTR (injected or real).
+std::atomic<bool (*)()> g_stopRequested{nullptr};
+
+bool StopRequested() {
+    const auto check = g_stopRequested.load(std::memory_order_relaxed);
+    return check != nullptr && check();
+}
+
+// Runs `call` unless the seam fails it, retrying EINTR (injected or real)
+// until a stop is requested.
 template <typename Call>
 auto Checked(Op op, Call call) -> decltype(call()) {
     for (;;) {
         if (const int error = BeforeCall(op); error != 0) {
-            if (error == EINTR) {
+            if (error == EINTR && !StopRequested()) {
                 continue;
             }
             errno = error;
             return -1;
         }
         const auto result = call();
-        if (result == -1 && errno == EINTR) {
+        if (result == -1 && errno == EINTR && !StopRequested()) {
             continue;
         }
         return result;
@@ -225,6 +233,10 @@ auto Checked(Op op, Call call) -> decltype(call()) {
 }
 
 }  // namespace
+
+void SetStopCheck(bool (*stopRequested)()) {
+    g_stopRequested.store(stopRequested, std::memory_order_relaxed);
+}
 
 const char* OpName(Op op) {
     return kOpNames[static_cast<std::size_t>(op)];

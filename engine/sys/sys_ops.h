@@ -76,6 +76,11 @@ int Fsetxattr(int fd, const char* name, const void* value, std::size_t size, int
 int SymlinkAt(const char* target, int dirFd, const char* path);
 int MknodAt(int dirFd, const char* path, mode_t mode, dev_t device);
 
+// A call interrupted by a signal (EINTR) is made again unless `stopRequested`
+// (set once by the program, called from the engine's thread) says a stop was
+// asked for: then it fails with EINTR, so no wait outlasts a stop request.
+void SetStopCheck(bool (*stopRequested)());
+
 // The largest number of bytes one copy call is asked to move: 1 GiB, or
 // NORVANE_COPY_PIECE in the test build.
 std::size_t CopyPieceSize();

@@ -60,7 +60,7 @@ std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& sou
             buffer.resize(std::min(piece, kLargestBuffer));
             do {
                 moved = ::read(in, buffer.data(), buffer.size());
-            } while (moved < 0 && errno == EINTR);
+            } while (moved < 0 && errno == EINTR && !session.CancelPending());
             if (moved > 0) {
                 if (auto error = WriteAll(out, buffer.data(), static_cast<std::size_t>(moved))) {
                     return error;
@@ -92,7 +92,10 @@ std::error_code CheckUnchanged(int in, const struct stat& status) {
 
 std::error_code CopyFileData(const ItemAt& source, const struct stat& status, const ItemAt& target,
                              bool flush, TransferSession& session, bool& made) {
-    constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+    // O_NONBLOCK: a FIFO or a device swapped in since the listing must not
+    // hold the open (a FIFO waits for a writer forever); it is then refused
+    // below as not the file that was listed.
+    constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     // O_NOATIME keeps the access time that a later sort by last access needs;
     // only the owner (or a privileged process) may ask for it.
     bool putAccessTimeBack = false;
@@ -102,15 +105,17 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
         in.Reset(sys::OpenAt(source.folder, source.name.c_str(), kReadFlags));
     }
     if (!in.valid()) {
-        return LastError();
+        return errno == ELOOP ? TransferError::SourceChanged : LastError();
     }
     struct stat opened {};
     if (::fstat(in.get(), &opened) != 0) {
         return LastError();
     }
-    if (!SameIdentity(IdentityOf(status), opened)) {
+    if (!S_ISREG(opened.st_mode) || !SameIdentity(IdentityOf(status), opened)) {
         return TransferError::SourceChanged;
     }
+    // A regular file ignores O_NONBLOCK, but reads should wait as usual.
+    ::fcntl(in.get(), F_SETFL, O_RDONLY);
     // Created with its final permissions where the umask allows: the name is
     // temporary (or inside a temporary folder) until the copy is complete.
     UniqueFd out(sys::OpenAt(target.folder, target.name.c_str(),

@@ -297,7 +297,8 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
 
 TransferOutcome ReportFailure(TransferSession& session, const std::string& item,
                               const std::string& destination, std::error_code cause) {
-    if (cause == kStoppedCause || session.stopped()) {
+    // A call cut short by a stop request is the stop, not an error.
+    if (cause == kStoppedCause || session.CancelPending()) {
         return TransferOutcome::Cancelled;
     }
     return session.ReportError(item, destination, cause) == ErrorDecision::Stop

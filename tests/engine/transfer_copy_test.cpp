@@ -223,6 +223,28 @@ TEST_P(TransferCopyTest, AFileWrittenWhileCopiedIsNeverPublishedAsWhole) {
     EXPECT_EQ(m_asker.errors()[1].item, m_source / "b.jpg");
 }
 
+TEST_P(TransferCopyTest, AFileSwappedForAFifoBeforeItsOpenIsRefusedWithoutWaiting) {
+    WriteFile(m_source / "b.jpg", "bytes");
+    // A dry run finds which open reads the file: the last one of the copy.
+    sys::SetFaultPlan(std::nullopt);
+    TransferSession dry(m_asker, RunPhase::Backup);
+    ASSERT_TRUE(ShellCopy(m_source / "b.jpg", Target("dry.jpg"), dry));
+    const std::uint64_t fileOpen = sys::CallCount(sys::Op::OpenRead);
+    sys::SetSwapHook(sys::Op::OpenRead, fileOpen, [&] {
+        ASSERT_EQ(::unlink((m_source / "b.jpg").c_str()), 0);
+        ASSERT_EQ(::mkfifo((m_source / "b.jpg").c_str(), 0644), 0);
+    });
+
+    EXPECT_FALSE(ShellCopy(m_source / "b.jpg", Target("b.jpg"), m_session));
+
+    sys::SetSwapHook(sys::Op::OpenRead, 0, {});
+    ASSERT_EQ(m_asker.errorCount(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceChanged);
+    EXPECT_FALSE(Exists(Target("b.jpg")));
+    EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
+    EXPECT_TRUE(S_ISFIFO(LStat(m_source / "b.jpg").st_mode));
+}
+
 TEST_P(TransferCopyTest, ACopyIntoAnExistingFolderMergesAndASkipMakesItFalse) {
     WriteFile(m_source / "Photos/a.jpg", "new a");
     WriteFile(m_source / "Photos/b.jpg", "b");
