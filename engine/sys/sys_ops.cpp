@@ -35,8 +35,8 @@ struct Seam {
     std::size_t copyPiece = 0;
     std::string countsFile;
     struct Swap {
-        Op op = Op::OpenRead;
-        std::uint64_t callNumber = 0;  // counted in calls[op] from `base`
+        std::optional<Op> op;          // none: any call that changes the file system
+        std::uint64_t callNumber = 0;  // counted in calls[op] (or changes) from `base`
         std::uint64_t base = 0;
         std::function<void()> run;
     };
@@ -124,12 +124,14 @@ std::optional<Seam::Swap> SwapFromEnvironment() {
     if (first == std::string_view::npos || second == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::optional<Op> op = OpFromName(std::string(spec.substr(0, first)).c_str());
-    if (!op) {
-        return std::nullopt;
-    }
+    const std::string opName(spec.substr(0, first));
     Seam::Swap swap;
-    swap.op = *op;
+    if (opName != "any") {
+        swap.op = OpFromName(opName.c_str());
+        if (!swap.op) {
+            return std::nullopt;
+        }
+    }
     swap.callNumber =
         std::strtoull(std::string(spec.substr(first + 1, second - first - 1)).c_str(), nullptr, 10);
     swap.run = [command = std::string(spec.substr(second + 1))] {
@@ -158,8 +160,14 @@ Seam& TheSeam() {
 // Runs the swap planned for this call, outside the lock: it may take long
 // and may itself reach the seam.
 void RunSwapIfDue(Seam& seam, Op op, std::uint64_t count, std::unique_lock<std::mutex>& lock) {
-    if (!seam.swap || seam.swapRan || seam.swap->op != op ||
-        count != seam.swap->base + seam.swap->callNumber) {
+    if (!seam.swap || seam.swapRan) {
+        return;
+    }
+    const bool due = seam.swap->op ? (*seam.swap->op == op &&
+                                      count == seam.swap->base + seam.swap->callNumber)
+                                   : (op != Op::OpenRead &&
+                                      seam.changes == seam.swap->base + seam.swap->callNumber);
+    if (!due) {
         return;
     }
     seam.swapRan = true;

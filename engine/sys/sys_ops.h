@@ -14,7 +14,7 @@
 //   NORVANE_FAULT_COUNTS=<file>  at exit, writes "<op> <count>" lines, "any" first.
 //   NORVANE_COPY_PIECE=<bytes>   the largest piece one copy call moves.
 //   NORVANE_SWAP=<op>:<K>:<shell command>   runs the command (with /bin/sh)
-//     just before the K-th call of <op>, so a race with another process
+//     just before the K-th call of <op> (or "any" change), so a race with another process
 //     (a file swapped for a link, a FIFO or a new file) happens at a chosen
 //     step instead of at a chance moment.
 
