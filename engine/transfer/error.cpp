@@ -15,6 +15,8 @@ public:
                 return "The item changed while it was being copied; it was left where it is.";
             case TransferError::UnsupportedItem:
                 return "Items of this kind cannot be copied.";
+            case TransferError::SourceNotRemovable:
+                return "The item could not be removed from its folder, so it was not moved.";
             case TransferError::NotAFolderOnPath:
                 return "A folder on the destination's path is a link or a file.";
         }

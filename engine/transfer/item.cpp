@@ -10,6 +10,7 @@
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
+#include "engine/transfer/removable.h"
 #include "engine/transfer/tree.h"
 
 namespace norvane::transfer {
@@ -90,8 +91,24 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
         }
         return FailedWith(TransferError::SourceChanged, source, target);
     }
-    if (sys::UnlinkAt(source.folder, source.name.c_str(), 0) != 0 ||
-        sys::Fsync(source.folder) != 0) {
+    if (sys::UnlinkAt(source.folder, source.name.c_str(), 0) != 0) {
+        // Checked before the copy, refused now (the flags or the folder
+        // changed): the item must not stay twice. The copy goes unless it
+        // replaced a file, which it now stands for.
+        const int error = errno;
+        if (error != EPERM && error != EACCES) {
+            return FailedWith({error, std::generic_category()}, source, target);
+        }
+        struct stat published {};
+        if (!replaced &&
+            ::fstatat(target.folder, target.name.c_str(), &published, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameInode(published, copy) &&
+            sys::UnlinkAt(target.folder, target.name.c_str(), 0) == 0) {
+            sys::Fsync(target.folder);
+        }
+        return FailedWith(TransferError::SourceNotRemovable, source, target);
+    }
+    if (sys::Fsync(source.folder) != 0) {
         return FailedWith(LastError(), source, target);
     }
     return Succeeded();
@@ -99,6 +116,11 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
 
 PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct stat& status,
                                 const ItemAt& target, bool replace, TransferSession& session) {
+    if (mode == Mode::Move) {
+        if (auto error = CheckRemovable(source, status)) {
+            return FailedWith(error, source, target);
+        }
+    }
     const ItemAt temporary = Sibling(target, NewTemporaryName());
     if (auto error = CopyNonFolder(source, status, temporary, true, session)) {
         return FailedWith(error, source, target);
@@ -133,6 +155,11 @@ PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct st
 
 PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat& status,
                              const ItemAt& target, TransferSession& session) {
+    if (mode == Mode::Move) {
+        if (auto error = CheckRemovable(source, status)) {
+            return FailedWith(error, source, target);
+        }
+    }
     ItemAt temporary = Sibling(target, NewTemporaryName());
     temporary.path = target.path;  // reports name the place the person knows
     CopiedItem copied{source.name, true, IdentityOf(status), {}};

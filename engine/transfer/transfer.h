@@ -40,6 +40,7 @@ enum class TransferError {
     SourceChanged,                // the source changed while it was copied; it was kept
     UnsupportedItem,              // an item of a kind that cannot be recreated
     NotAFolderOnPath,             // a level of the destination's path is a link or a file
+    SourceNotRemovable,  // a move across file systems could not take the source away
 };
 
 const std::error_category& TransferCategory();
