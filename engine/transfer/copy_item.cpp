@@ -114,8 +114,11 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     if (!S_ISREG(opened.st_mode) || !SameIdentity(IdentityOf(status), opened)) {
         return TransferError::SourceChanged;
     }
-    // A regular file ignores O_NONBLOCK, but reads should wait as usual.
-    ::fcntl(in.get(), F_SETFL, O_RDONLY);
+    // A regular file ignores O_NONBLOCK, but reads should wait as usual
+    // (O_NOATIME, also a status flag, stays).
+    if (const int flags = ::fcntl(in.get(), F_GETFL); flags >= 0) {
+        ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
+    }
     // Created with its final permissions where the umask allows: the name is
     // temporary (or inside a temporary folder) until the copy is complete.
     UniqueFd out(sys::OpenAt(target.folder, target.name.c_str(),
