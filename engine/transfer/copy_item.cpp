@@ -134,10 +134,13 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
         error = CheckUnchanged(in.get(), status);
     }
     if (!error) {
+        error = ApplyOwnerMode(out.get(), opened);
+    }
+    if (!error) {
         error = CopyExtendedAttributes(in.get(), out.get());
     }
     if (!error) {
-        error = ApplyOwnerModeTimes(out.get(), opened);
+        error = ApplyTimes(out.get(), opened);
     }
     if (!error && flush && sys::Fsync(out.get()) != 0) {
         error = LastError();

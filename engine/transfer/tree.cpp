@@ -121,11 +121,16 @@ Failure CopyTree(const ItemAt& source, const struct stat& status, const ItemAt& 
             CopyChildren(sourceFolder.get(), source, targetFolder.get(), target, session, copied)) {
         return failure;
     }
+    // Attributes while the folder is still ours to write (a read-only mode
+    // would refuse them); a folder has no capabilities for chown to clear.
     if (auto error = CopyExtendedAttributes(sourceFolder.get(), targetFolder.get())) {
         return FailAt(error, source.path, target.path);
     }
+    if (auto error = ApplyOwnerMode(targetFolder.get(), opened)) {
+        return FailAt(error, source.path, target.path);
+    }
     // The folder's own times last: adding its entries moved them.
-    if (auto error = ApplyOwnerModeTimes(targetFolder.get(), opened)) {
+    if (auto error = ApplyTimes(targetFolder.get(), opened)) {
         return FailAt(error, source.path, target.path);
     }
     if (putTimeBack) {

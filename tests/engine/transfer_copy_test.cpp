@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -93,6 +94,27 @@ TEST_P(TransferCopyTest, KeepsModeTimesAndAttributesAndLeavesTheSourceAsItWas) {
         EXPECT_EQ(Attribute(Target("backup/a.jpg"), "user.origin"), "camera");
     }
     EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
+}
+
+TEST_P(TransferCopyTest, KeepsAFilesCapabilitiesWithItsOwner) {
+    // The owner is set on the copy, and setting an owner clears capabilities:
+    // they must be written after it.
+    const std::string source = m_source / "ping";
+    WriteFile(source, "#!/bin/true\n");
+    ASSERT_EQ(::chmod(source.c_str(), 0755), 0);
+    if (::geteuid() != 0 || ::chown(source.c_str(), 4321, 4321) != 0 ||
+        std::system(("setcap cap_net_raw+ep '" + source + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "setting capabilities needs root and setcap";
+    }
+    const std::string capability = Attribute(source, "security.capability");
+    ASSERT_FALSE(capability.empty());
+
+    EXPECT_TRUE(ShellCopy(source, Target("ping"), m_session));
+
+    const struct stat copy = LStat(Target("ping"));
+    EXPECT_EQ(copy.st_uid, 4321u);
+    EXPECT_EQ(copy.st_mode & 07777, 0755u);
+    EXPECT_EQ(Attribute(Target("ping"), "security.capability"), capability);
 }
 
 TEST_P(TransferCopyTest, CopiesATreeWholeWithLinksSpecialFilesAndFolderTimes) {
