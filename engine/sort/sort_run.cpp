@@ -69,6 +69,10 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         return report;
     }
 
+    // The time zone as it is now holds for the run: localtime_r does not
+    // look at it again, so a zone changed since the last run takes effect.
+    ::tzset();
+
     bool skipAllErrors = false;
     if (options.makeBackup && !BackUpOrAsk(settings.inputPath, asker, report, skipAllErrors)) {
         report.ending = RunEnding::BackupDeclined;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -191,6 +192,28 @@ TEST_F(SortRunTest, ASecondRecursiveRunGroupsTheEarlierGroupsAgainBelowThem) {
     EXPECT_EQ(ListTree(m_root + "/2011/3/14"),
               (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
     EXPECT_EQ(ReadFile(m_root + "/2011/3/14/2011/3/14/a.jpg"), "a.jpg");
+}
+
+TEST_F(SortRunTest, ATimeZoneChangedSinceTheLastRunHoldsForTheNextRun) {
+    const char* given = std::getenv("TZ");
+    const std::string before = given != nullptr ? given : "";
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    const std::int64_t lateOn14th = LocalSeconds(2011, 3, 14, 20);
+    MakeFile("a.jpg", lateOn14th);
+    // Changed between runs, as a user who moves to Tokyo does: 05:00 on the 15th.
+    ::setenv("TZ", "JST-9", 1);
+
+    const RunReport report = Run();
+
+    if (given != nullptr) {
+        ::setenv("TZ", before.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/15/", "2011/3/15/a.jpg"}));
 }
 
 TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {
