@@ -3,6 +3,8 @@
 #include <QFile>
 #include <cerrno>
 
+#include "engine/asker/asker.h"
+
 namespace norvane {
 namespace {
 
@@ -16,7 +18,7 @@ bool IsDiskFull(std::error_code cause) {
 
 QString LogFailureText(std::error_code cause, const std::string& logPath) {
     const QString what =
-        IsDiskFull(cause) ? QStringLiteral("Disk full") : QString::fromLocal8Bit(cause.message());
+        IsDiskFull(cause) ? QStringLiteral("Disk full") : QString::fromStdString(CauseText(cause));
     return QStringLiteral("%1 while accessing %2.")
         .arg(what, QFile::decodeName(QByteArray::fromStdString(logPath)));
 }
