@@ -117,8 +117,8 @@ PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity
     return OutcomeOf(ShellMoveAt(source, status, destination, session), session);
 }
 
-// An earlier run's group folder that takes a file becomes this run's group
-// folder: the Move mode must not carry it, and the file with it, into another
+// An earlier run's group folder that takes an item becomes this run's group
+// folder: the Move mode must not carry it, and the item with it, into another
 // group when the walk reaches it later in the same listing.
 void RememberReceivingTop(std::string_view holdingFolder, std::string_view groupPath, int holdingFd,
                           RunContext& run) {
@@ -213,6 +213,9 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
         target.name = entry.name;
     }
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
+    if (outcome == PlacementOutcome::Placed && groupPath.back() == '/') {
+        RememberReceivingTop(holdingFolder, groupPath, holdingFd, run);
+    }
     if (outcome == PlacementOutcome::Placed) {
         // It may be an earlier run's group folder: the next items of its
         // group go to a new one at its old path, as their log lines say.

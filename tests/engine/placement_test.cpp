@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/run_context.h"
+#include "engine/sort/walk.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/support/temp_tree.h"
@@ -353,6 +356,68 @@ TEST_F(PlacementTest, AFileReplacedSinceTheListingIsLeftWhereItIs) {
             << swapAt.when;
         EXPECT_FALSE(session.lastError()) << swapAt.when;
     }
+}
+
+TEST_F(PlacementTest, ASubfolderIsPlacedOnceThoughItsGroupFolderComesLaterInTheListing) {
+    // ".trip" sorts before the earlier run's "2011", which it goes into; the
+    // walk then reaches "2011" (whose stamp the arrival moved) and must not
+    // carry it, and ".trip" with it, into another group.
+    m_settings.depth = FolderDepth::Year;
+    m_settings.subfolderMode = SubfolderMode::Move;
+    m_settings.runStartTime = LocalSeconds(2030, 1, 1);
+    WriteFile(m_root + ".trip/a.jpg", "a");
+    SetTimes(m_root + ".trip", LocalSeconds(2011, 3, 14));
+    WriteFile(m_root + "2011/old.jpg", "old");
+    SetTimes(m_root + "2011", LocalSeconds(2011, 1, 1));
+
+    std::string folder = m_root;
+    WalkFolder(folder, m_run);
+
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/.trip/", "2011/.trip/a.jpg", "2011/old.jpg"}));
+    EXPECT_EQ(m_run.counts().placed, 1u);
+}
+
+TEST_F(PlacementTest, AfterKeepBothTheMovedSubfolderIsThisRunsOwn) {
+    // A file already has the folder's name in its group: Keep both gives the
+    // folder the next free name, and that folder (not the file) is the run's.
+    m_settings.depth = FolderDepth::Year;
+    WriteFile(m_root + "Trip/a.jpg", "a");
+    SetTimes(m_root + "Trip", LocalSeconds(2011, 3, 14));
+    WriteFile(m_root + "2011/Trip", "a file");
+    UnattendedAsker keepBoth(ConflictDecision::KeepBoth);
+    TransferSession session(keepBoth, RunPhase::Sort);
+    RunContext run(m_settings, session, m_logPath);
+    const FolderEntry entry = Entry("Trip");
+
+    EXPECT_EQ(PlaceSubfolder(entry, m_identity, m_listing.fd(), run), PlacementOutcome::Placed);
+
+    EXPECT_EQ(ListTree(m_root + "2011"), (Tree{"Trip", "Trip (2)/", "Trip (2)/a.jpg"}));
+    const struct stat moved = testing::LStat(m_root + "2011/Trip (2)");
+    EXPECT_TRUE(run.IsOwnFolder({moved.st_dev, moved.st_ino}));
+}
+
+TEST_F(PlacementTest, ThePlacementLineStaysInTheLogWhenTheMoveThenFails) {
+    WriteFile(m_root + "a.jpg", "A");
+    SetTimes(m_root + "a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFolders(m_root + "2011/3/14");
+    // An immutable folder refuses every rename out of it, even to root.
+    const int rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool immutable = ::ioctl(rootFd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(rootFd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!immutable) {
+        ::close(rootFd);
+        GTEST_SKIP() << "cannot make the folder immutable here (needs root and ext4 or alike)";
+    }
+
+    const PlacementOutcome outcome = PlaceFileNamed("a.jpg");
+
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(rootFd, FS_IOC_SETFLAGS, &flags);
+    ::close(rootFd);
+    EXPECT_EQ(outcome, PlacementOutcome::Failed);
+    EXPECT_EQ(ReadFile(m_root + "a.jpg"), "A");
+    EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011/3/14/a.jpg\r\n");
 }
 
 int OpenFolderFd(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "engine/sort/sort_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -214,6 +215,28 @@ TEST_F(SortRunTest, ATimeZoneChangedSinceTheLastRunHoldsForTheNextRun) {
     ::tzset();
     EXPECT_EQ(report.placed, 1u);
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/15/", "2011/3/15/a.jpg"}));
+}
+
+TEST_F(SortRunTest, AFileCopiedIntoAGroupFolderOnAnotherFileSystemIsPlacedOnce) {
+    // "1.jpg" sorts before "2011", which is another file system: the file
+    // arrives there as a new file (a new inode, a new birth time), and the
+    // Recursive walk that then enters "2011" must know it by what arrived.
+    m_settings.subfolderMode = SubfolderMode::Recursive;
+    m_settings.depth = FolderDepth::Year;
+    MakeFile("1.jpg", LocalSeconds(2011, 3, 14));
+    MakeFolders(m_root + "/2011");
+    if (::mount("tmpfs", (m_root + "/2011").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    m_options.runStartTime = Now() + 2;  // a copy made now is not newer than the run
+
+    const RunReport report = Run();
+
+    const Tree tree = ListTree(m_root);
+    ::umount2((m_root + "/2011").c_str(), MNT_DETACH);
+    EXPECT_EQ(tree, (Tree{"2011/", "2011/1.jpg"}));
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(report.leftNewer, 0u);
 }
 
 TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {
