@@ -41,6 +41,7 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
         return TransferOutcome::Cancelled;
     }
     SplitPath from = transfer::Split(source);
+    const SplitPath given = from;
     const SplitPath to = transfer::Split(destination);
     // ".." names the folder above, not an item of its own.
     if (from.levels.empty() || to.levels.empty() || from.levels.back() == ".." ||
@@ -67,7 +68,9 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
     }
     transfer::UniqueFd targetFolder;
     if (!error) {
-        error = transfer::OpenDestinationFolder(from, to, targetFolder);
+        // The folders shared with the source as given (not as a final link
+        // resolved it) are used as given: "/home" may itself be a link.
+        error = transfer::OpenDestinationFolder(given, to, targetFolder);
     }
     if (error) {
         return transfer::ReportFailure(session, source, destination, error);

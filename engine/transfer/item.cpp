@@ -23,6 +23,7 @@ constexpr int kMostTakenRounds = 16;
 
 enum class Placed {
     Done,
+    Incomplete,  // a copy that went on after items were skipped; already reported
     NameTaken,  // the name was free when looked at, taken when used
     Failed,
 };
@@ -163,7 +164,9 @@ PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat&
     ItemAt temporary = Sibling(target, NewTemporaryName());
     temporary.path = target.path;  // reports name the place the person knows
     CopiedItem copied{source.name, true, IdentityOf(status), {}};
-    Failure failure = CopyTree(source, status, temporary, session, copied);
+    bool incomplete = false;
+    Failure failure = CopyTree(source, status, temporary, session, copied,
+                               {/*askPerItem=*/mode == Mode::Copy}, incomplete);
     if (!failure && sys::SyncFs(target.folder) != 0) {
         failure = {LastError(), source.path, target.path};
     }
@@ -182,7 +185,7 @@ PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat&
         return FailedWith(std::move(failure));
     }
     if (mode == Mode::Copy) {
-        return Succeeded();
+        return incomplete ? PlaceResult{Placed::Incomplete, {}} : Succeeded();
     }
     if (sys::Fsync(target.folder) != 0) {
         return FailedWith(LastError(), source, target);
@@ -226,6 +229,8 @@ TransferOutcome Settle(const PlaceResult& result, TransferSession& session) {
     switch (result.placed) {
         case Placed::Done:
             return TransferOutcome::Done;
+        case Placed::Incomplete:
+            return TransferOutcome::Failed;
         case Placed::NameTaken:
             return ReportFailure(session, result.failure.item, result.failure.destination,
                                  std::make_error_code(std::errc::file_exists));

@@ -239,6 +239,34 @@ TEST_F(SortRunTest, AFileCopiedIntoAGroupFolderOnAnotherFileSystemIsPlacedOnce) 
     EXPECT_EQ(report.leftNewer, 0u);
 }
 
+TEST_F(SortRunTest, SkipGoesOnWithTheBackupAndStopEndsTheRun) {
+    m_options.makeBackup = true;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
+
+    // The copy of b.jpg fails; Skip copies c.jpg too, then asks whether to
+    // go on without a complete backup (No here).
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Skip);
+    const RunReport skipped = Run();
+    EXPECT_EQ(skipped.ending, RunEnding::BackupDeclined);
+    EXPECT_FALSE(skipped.backupComplete);
+    EXPECT_EQ(ListTree(m_root + "backup"), (Tree{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(m_asker.yesNoCount(), 1u);
+    std::filesystem::remove_all(m_root + "backup");
+
+    // Stop ends the run: no question, nothing sorted, no half backup.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Stop);
+    const RunReport stopped = Run();
+    EXPECT_EQ(stopped.ending, RunEnding::Stopped);
+    EXPECT_EQ(stopped.stopReason, StopReason::StopAnswered);
+    EXPECT_EQ(stopped.stopError, std::errc::permission_denied);
+    EXPECT_EQ(m_asker.yesNoCount(), 1u);
+    EXPECT_EQ(ListTree(m_dir.path()), (Tree{"Photos/", "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}));
+}
+
 TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {
     m_options.makeBackup = true;
     m_settings.timeStampKind = TimeStampKind::LastAccessed;

@@ -162,13 +162,14 @@ TEST_P(TransferCopyTest, RecreatesADeviceNodeOrReportsItAsAnErrorOfThatItem) {
     EXPECT_TRUE(S_ISCHR(copy.st_mode));
     EXPECT_EQ(copy.st_rdev, makedev(1, 3));
 
-    // Where the system refuses, that item is the error and nothing half made stays.
+    // Where the system refuses, that item is the error; answered Skip, the
+    // rest is copied and the copy is not complete.
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::Mknod, 1, EPERM});
     EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Second"), m_session));
     ASSERT_EQ(m_asker.errorCount(), 1u);
     EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/null");
     EXPECT_EQ(m_asker.errors()[0].cause, std::errc::operation_not_permitted);
-    EXPECT_FALSE(Exists(Target("Second")));
+    EXPECT_EQ(ListTree(Target("Second")), (std::vector<std::string>{"a.jpg"}));
 }
 
 TEST_P(TransferCopyTest, ReportsProgressAFewTimesASecondWithFilesAndBytes) {
@@ -206,10 +207,11 @@ TEST_P(TransferCopyTest, ACancelledCopyLeavesNothingBehind) {
     EXPECT_EQ(m_asker.errorCount(), 0u);
 }
 
-TEST_P(TransferCopyTest, AFailedItemInsideANewFolderLeavesNoHalfCopy) {
+TEST_P(TransferCopyTest, AFailedItemInsideANewFolderAnsweredStopLeavesNoHalfCopy) {
     WriteFile(m_source / "Photos/a.jpg", "a");
     WriteFile(m_source / "Photos/b.jpg", "b");
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Stop);
 
     EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
 
@@ -219,6 +221,22 @@ TEST_P(TransferCopyTest, AFailedItemInsideANewFolderLeavesNoHalfCopy) {
     EXPECT_EQ(m_asker.errors()[0].cause, std::errc::permission_denied);
     EXPECT_EQ(m_asker.errors()[0].phase, RunPhase::Backup);
     EXPECT_TRUE(ListTree(m_target->path()).empty());
+}
+
+TEST_P(TransferCopyTest, AFailedItemInsideANewFolderAnsweredSkipLetsTheRestArrive) {
+    WriteFile(m_source / "Photos/a.jpg", "a");
+    WriteFile(m_source / "Photos/b.jpg", "b");
+    WriteFile(m_source / "Photos/c/d.jpg", "d");
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Skip);
+
+    EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
+
+    ASSERT_EQ(m_asker.errorCount(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/b.jpg");
+    EXPECT_EQ(ListTree(Target("Photosbackup")),
+              (std::vector<std::string>{"a.jpg", "c/", "c/d.jpg"}));
+    EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
 }
 
 TEST_P(TransferCopyTest, AFileWrittenWhileCopiedIsNeverPublishedAsWhole) {
@@ -238,7 +256,8 @@ TEST_P(TransferCopyTest, AFileWrittenWhileCopiedIsNeverPublishedAsWhole) {
     TransferSession fresh(m_asker, RunPhase::Backup);  // reports progress at once
     EXPECT_FALSE(ShellCopy(m_source / "b.jpg", Target("b.jpg"), fresh));
 
-    EXPECT_TRUE(ListTree(m_target->path()).empty());
+    // The folder copy went on after the error (answered Skip) without the file.
+    EXPECT_EQ(ListTree(m_target->path()), (std::vector<std::string>{"Photosbackup/"}));
     ASSERT_EQ(m_asker.errorCount(), 2u);
     EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceChanged);
     EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/a.jpg");
@@ -324,6 +343,19 @@ TEST_F(TransferBackupTest, ABackupIntoTheFolderItselfIsRefused) {
 
     EXPECT_TRUE(ShellCopy(m_dir / "Photos", m_dir / "Photosbackup", m_session));
     EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "a");
+}
+
+TEST_F(TransferBackupTest, TheBackupOfALinkedFolderBelowALinkedFolderGoesBesideIt) {
+    // /home -> /var/home, as on several distributions, and the input itself
+    // a link: the backup is the input's path as given plus "backup".
+    WriteFile(m_dir / "var/home/u/Pictures/a.jpg", "a");
+    ASSERT_EQ(::symlink("var/home", (m_dir / "home").c_str()), 0);
+    ASSERT_EQ(::symlink("Pictures", (m_dir / "var/home/u/Photos").c_str()), 0);
+
+    EXPECT_TRUE(ShellCopy(m_dir / "home/u/Photos/", m_dir / "home/u/Photosbackup", m_session))
+        << (m_asker.errorCount() > 0 ? m_asker.errors()[0].cause.message() : "");
+
+    EXPECT_EQ(ReadFile(m_dir / "var/home/u/Photosbackup/a.jpg"), "a");
 }
 
 TEST_F(TransferBackupTest, ATrailingSlashCopiesTheFolderALinkLeadsTo) {
