@@ -1,6 +1,8 @@
 #include "engine/sys/sys_ops.h"
 
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <stdio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -271,6 +273,18 @@ ssize_t Write(int fd, const void* data, std::size_t size) {
 ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, off_t* offsetOut, std::size_t length) {
     return Checked(Op::CopyRange,
                    [&] { return ::copy_file_range(fdIn, offsetIn, fdOut, offsetOut, length, 0); });
+}
+
+int CloneFile(int fdIn, int fdOut) {
+    return Checked(Op::CopyRange, [&] { return ::ioctl(fdOut, FICLONE, fdIn); });
+}
+
+ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+    return Checked(Op::Write, [&] { return ::pwrite(fd, data, size, offset); });
+}
+
+int Ftruncate(int fd, off_t length) {
+    return Checked(Op::Write, [&] { return ::ftruncate(fd, length); });
 }
 
 int Fsync(int fd) {

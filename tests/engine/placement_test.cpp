@@ -467,6 +467,24 @@ TEST_F(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
     EXPECT_EQ(IdentityOfFd(groupFd), IdentityOf(m_dir / "2011/3/14/9"));
 }
 
+TEST_F(GroupFolderTest, LevelsMadeByRootInAUsersFolderAreTheUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root makes folders for another owner";
+    }
+    ASSERT_EQ(::fchown(m_fd, 4321, 4322), 0);
+    ASSERT_EQ(::fchmod(m_fd, 02770), 0);
+    int groupFd = -1;
+
+    EXPECT_FALSE(Open("2011/3/", groupFd));
+
+    for (const char* level : {"2011", "2011/3"}) {
+        const struct stat made = testing::LStat(m_dir / level);
+        EXPECT_EQ(made.st_uid, 4321u) << level;
+        EXPECT_EQ(made.st_gid, 4322u) << level;
+        EXPECT_EQ(made.st_mode & 07777, 02770u) << level;
+    }
+}
+
 TEST_F(GroupFolderTest, AJoinedGroupPathIsOneLevel) {
     int groupFd = -1;
     EXPECT_FALSE(Open("2011314", groupFd));

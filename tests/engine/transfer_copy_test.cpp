@@ -117,6 +117,31 @@ TEST_P(TransferCopyTest, KeepsAFilesCapabilitiesWithItsOwner) {
     EXPECT_EQ(Attribute(Target("ping"), "security.capability"), capability);
 }
 
+TEST_P(TransferCopyTest, KeepsTheHolesOfASparseFile) {
+    // 64 MiB of which only 4 KiB in the middle hold data.
+    constexpr off_t kSize = off_t{64} << 20;
+    constexpr off_t kDataAt = off_t{32} << 20;
+    const std::string source = m_source / "disk.img";
+    {
+        std::ofstream(source).flush();
+        ASSERT_EQ(::truncate(source.c_str(), kSize), 0);
+        std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(kDataAt);
+        file << std::string(4096, 'D');
+    }
+
+    EXPECT_TRUE(ShellCopy(source, Target("disk.img"), m_session));
+
+    const struct stat copy = LStat(Target("disk.img"));
+    EXPECT_EQ(copy.st_size, kSize);
+    EXPECT_LT(copy.st_blocks * 512, off_t{1} << 20) << "holes were written out";
+    std::ifstream copied(Target("disk.img"), std::ios::binary);
+    copied.seekg(kDataAt - 1);
+    std::string around(4098, '\0');
+    copied.read(around.data(), 4098);
+    EXPECT_EQ(around, std::string(1, '\0') + std::string(4096, 'D') + std::string(1, '\0'));
+}
+
 TEST_P(TransferCopyTest, CopiesATreeWholeWithLinksSpecialFilesAndFolderTimes) {
     const std::string root = m_source / "Photos";
     WriteFile(root + "/a.jpg", "a");
