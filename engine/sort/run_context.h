@@ -35,6 +35,7 @@ struct SortCounts {
     std::uint64_t failed = 0;
     std::uint64_t leftNewer = 0;
     std::uint64_t leftChanged = 0;
+    std::uint64_t temporariesRemoved = 0;  // partial copies of writers that are gone
 };
 
 class RunContext {

@@ -112,6 +112,7 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     report.failed = counts.failed;
     report.leftNewer = counts.leftNewer;
     report.leftChanged = counts.leftChanged;
+    report.temporariesRemoved = counts.temporariesRemoved;
     if (run.stopped()) {
         ReportStop(run, report);
     }

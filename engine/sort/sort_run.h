@@ -48,6 +48,9 @@ struct RunReport {
     std::uint64_t failed = 0;     // errors
     std::uint64_t leftNewer = 0;  // entries created at or after the run start
     std::uint64_t leftChanged = 0;  // entries replaced or changed since they were listed
+    // Unfinished copies of earlier runs that were killed, removed in the
+    // folders this run walked.
+    std::uint64_t temporariesRemoved = 0;
     std::uint64_t foldersRemoved = 0;
     std::error_code logError;  // set when the ending is LogFailure
     // The error answered with Stop (StopAnswered, DeviceError).

@@ -5,6 +5,7 @@
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/group_path.h"
 #include "engine/sort/placement.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane {
 namespace {
@@ -67,6 +68,12 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
             return;
         }
         if (IsTransferPart(listing.name(i))) {
+            // Another writer's unfinished copy, left alone while that writer
+            // lives; one whose writer is gone (a run killed outright) is only
+            // a partial copy of something still whole elsewhere.
+            if (RemoveStaleTemporary(listing.fd(), std::string(listing.name(i)))) {
+                ++run.counts().temporariesRemoved;
+            }
             continue;
         }
         if (const std::error_code error = listing.ReadEntry(i, entry, identity)) {

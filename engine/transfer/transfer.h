@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -160,6 +161,13 @@ std::string KeepBothName(const std::string& name, bool isFolder, int attempt);
 // Temporary names of the transfer layer start with this; the walk and the
 // sweep leave such entries alone.
 inline constexpr const char* kTemporaryNamePrefix = ".norvane-part-";
+
+// True for a temporary name whose writer no longer exists: made before the
+// last boot, or by a process that has ended (a run killed outright).
+bool IsStaleTemporaryName(std::string_view name);
+// Removes `name` in the open `folder`, with everything in it and never
+// through a link, when it is a stale temporary item; true when it did.
+bool RemoveStaleTemporary(int folder, const std::string& name);
 
 }  // namespace norvane
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +268,31 @@ TEST_F(SortRunTest, SkipGoesOnWithTheBackupAndStopEndsTheRun) {
     EXPECT_EQ(stopped.stopError, std::errc::permission_denied);
     EXPECT_EQ(m_asker.yesNoCount(), 1u);
     EXPECT_EQ(ListTree(m_dir.path()), (Tree{"Photos/", "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}));
+}
+
+TEST_F(SortRunTest, PartialCopiesOfWritersThatAreGoneAreRemovedAndCounted) {
+    std::string bootId;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> bootId;
+    bootId.erase(std::remove(bootId.begin(), bootId.end(), '-'), bootId.end());
+    ASSERT_FALSE(bootId.empty());
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string here = ".norvane-part-" + bootId + "-";
+    const std::string killedRun = here + std::to_string(ended) + "-0123456789abcdef";
+    const std::string beforeReboot = ".norvane-part-0123456789abcdef0123456789abcdef-77-0123";
+    const std::string running = here + std::to_string(::getpid()) + "-0123456789abcdef";
+    MakeFile(killedRun, LocalSeconds(2011, 3, 14));
+    MakeFile(beforeReboot + "/Trip/a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile(running, LocalSeconds(2011, 3, 14));
+    MakeFile(".norvane-part-1a2b", LocalSeconds(2011, 3, 14));  // who made it cannot be told
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.temporariesRemoved, 2u);
+    EXPECT_EQ(ListTree(m_root), (Tree{running, ".norvane-part-1a2b"}));
 }
 
 TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {
