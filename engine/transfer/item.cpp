@@ -23,7 +23,7 @@ constexpr int kMostTakenRounds = 16;
 
 enum class Placed {
     Done,
-    Incomplete,  // a copy that went on after items were skipped; already reported
+    Incomplete,  // a copy that went on after skipped items, not published; already reported
     NameTaken,  // the name was free when looked at, taken when used
     Failed,
 };
@@ -167,6 +167,13 @@ PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat&
     bool incomplete = false;
     Failure failure = CopyTree(source, status, temporary, session, copied,
                                {/*askPerItem=*/mode == Mode::Copy}, incomplete);
+    if (!failure && incomplete) {
+        // Every failing item was reported as it came, and the person chose
+        // to go on; but a copy that lacks items is never published as if
+        // whole: a half-made backup would pass for a backup.
+        RemoveTree(temporary.folder, temporary.name);
+        return {Placed::Incomplete, {}};
+    }
     if (!failure && sys::SyncFs(target.folder) != 0) {
         failure = {LastError(), source.path, target.path};
     }
@@ -185,7 +192,7 @@ PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat&
         return FailedWith(std::move(failure));
     }
     if (mode == Mode::Copy) {
-        return incomplete ? PlaceResult{Placed::Incomplete, {}} : Succeeded();
+        return Succeeded();
     }
     if (sys::Fsync(target.folder) != 0) {
         return FailedWith(LastError(), source, target);

@@ -187,14 +187,13 @@ TEST_P(TransferCopyTest, RecreatesADeviceNodeOrReportsItAsAnErrorOfThatItem) {
     EXPECT_TRUE(S_ISCHR(copy.st_mode));
     EXPECT_EQ(copy.st_rdev, makedev(1, 3));
 
-    // Where the system refuses, that item is the error; answered Skip, the
-    // rest is copied and the copy is not complete.
+    // Where the system refuses, that item is the error and nothing half made stays.
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::Mknod, 1, EPERM});
     EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Second"), m_session));
     ASSERT_EQ(m_asker.errorCount(), 1u);
     EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/null");
     EXPECT_EQ(m_asker.errors()[0].cause, std::errc::operation_not_permitted);
-    EXPECT_EQ(ListTree(Target("Second")), (std::vector<std::string>{"a.jpg"}));
+    EXPECT_FALSE(Exists(Target("Second")));
 }
 
 TEST_P(TransferCopyTest, ReportsProgressAFewTimesASecondWithFilesAndBytes) {
@@ -248,10 +247,13 @@ TEST_P(TransferCopyTest, AFailedItemInsideANewFolderAnsweredStopLeavesNoHalfCopy
     EXPECT_TRUE(ListTree(m_target->path()).empty());
 }
 
-TEST_P(TransferCopyTest, AFailedItemInsideANewFolderAnsweredSkipLetsTheRestArrive) {
+TEST_P(TransferCopyTest, AFailedItemAnsweredSkipIsAskedAtOnceAndTheCopyGoesOn) {
+    // The failing item is asked about as it comes (not one error for the
+    // whole copy); the copy goes on, but one that lacks items is not kept.
     WriteFile(m_source / "Photos/a.jpg", "a");
     WriteFile(m_source / "Photos/b.jpg", "b");
-    WriteFile(m_source / "Photos/c/d.jpg", "d");
+    WriteFile(m_source / "Photos/c.jpg", "c");
+    WriteFile(m_source / "Photos/d/e.jpg", "e");
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
     m_asker.QueueError(ErrorDecision::Skip);
 
@@ -259,9 +261,8 @@ TEST_P(TransferCopyTest, AFailedItemInsideANewFolderAnsweredSkipLetsTheRestArriv
 
     ASSERT_EQ(m_asker.errorCount(), 1u);
     EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/b.jpg");
-    EXPECT_EQ(ListTree(Target("Photosbackup")),
-              (std::vector<std::string>{"a.jpg", "c/", "c/d.jpg"}));
-    EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
+    EXPECT_EQ(sys::CallCount(sys::Op::Create), 4u) << "a.jpg, b.jpg, then c.jpg and d/e.jpg";
+    EXPECT_TRUE(ListTree(m_target->path()).empty());
 }
 
 TEST_P(TransferCopyTest, AFileWrittenWhileCopiedIsNeverPublishedAsWhole) {
@@ -281,8 +282,7 @@ TEST_P(TransferCopyTest, AFileWrittenWhileCopiedIsNeverPublishedAsWhole) {
     TransferSession fresh(m_asker, RunPhase::Backup);  // reports progress at once
     EXPECT_FALSE(ShellCopy(m_source / "b.jpg", Target("b.jpg"), fresh));
 
-    // The folder copy went on after the error (answered Skip) without the file.
-    EXPECT_EQ(ListTree(m_target->path()), (std::vector<std::string>{"Photosbackup/"}));
+    EXPECT_TRUE(ListTree(m_target->path()).empty());
     ASSERT_EQ(m_asker.errorCount(), 2u);
     EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceChanged);
     EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/a.jpg");
