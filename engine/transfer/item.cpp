@@ -107,7 +107,7 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
             sys::UnlinkAt(target.folder, target.name.c_str(), 0) == 0) {
             sys::Fsync(target.folder);
         }
-        return FailedWith(TransferError::SourceNotRemovable, source, target);
+        return FailedWith(SourceNotRemovable(error), source, target);
     }
     if (sys::Fsync(source.folder) != 0) {
         return FailedWith(LastError(), source, target);

@@ -25,17 +25,17 @@ std::error_code CheckRemovable(const ItemAt& source, const struct stat& status) 
         return LastError();
     }
     if (Unremovable(folder) || Unremovable(item)) {
-        return TransferError::SourceNotRemovable;
+        return SourceNotRemovable(EPERM);
     }
     if (::faccessat(source.folder, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        return errno == EROFS ? LastError() : make_error_code(TransferError::SourceNotRemovable);
+        return errno == EROFS ? LastError() : SourceNotRemovable(errno);
     }
     // In a sticky folder (/tmp) only the item's owner, the folder's owner
     // and a privileged process may remove an item.
     const uid_t self = ::geteuid();
     if ((folder.stx_mode & S_ISVTX) != 0 && self != 0 && self != folder.stx_uid &&
         self != status.st_uid) {
-        return TransferError::SourceNotRemovable;
+        return SourceNotRemovable(EPERM);
     }
     return {};
 }

@@ -11,7 +11,7 @@
 
 namespace norvane::transfer {
 
-// SourceNotRemovable when `source` (lstat `status`) cannot be unlinked from
+// SourceNotRemovable(errno) when `source` (lstat `status`) cannot be unlinked from
 // its open folder by this process: the folder is not writable to it, is
 // sticky and neither the folder nor the item is its own, or the item or the
 // folder is immutable or append-only. A read-only file system gives EROFS.

@@ -41,11 +41,17 @@ enum class TransferError {
     SourceChanged,                // the source changed while it was copied; it was kept
     UnsupportedItem,              // an item of a kind that cannot be recreated
     NotAFolderOnPath,             // a level of the destination's path is a link or a file
-    SourceNotRemovable,  // a move across file systems could not take the source away
 };
 
 const std::error_category& TransferCategory();
 std::error_code make_error_code(TransferError error);
+
+// A move across file systems that could not take its source out of its
+// folder, and so took its copy back: the value is the errno the removal met
+// (or would meet), and the message names it: "The item could not be removed
+// from its folder (Operation not permitted), so it was not moved."
+std::error_code SourceNotRemovable(int cause);
+bool IsSourceNotRemovable(std::error_code error);
 
 // The state one phase of a run (the backup copy, or the sort) shares across
 // its transfers: the asker, the "apply to all" answers of this phase, the

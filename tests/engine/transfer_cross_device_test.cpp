@@ -103,9 +103,10 @@ TEST_F(TransferCrossDeviceTest, AnUnlinkRefusedAfterThePublishTakesTheCopyBack) 
     EXPECT_FALSE(ShellMove(m_source / "a.jpg", Target("a.jpg"), m_session));
 
     ASSERT_EQ(m_asker.errorCount(), 1u);
-    EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceNotRemovable);
+    EXPECT_EQ(m_asker.errors()[0].cause, SourceNotRemovable(EPERM));
     EXPECT_EQ(m_asker.errors()[0].cause.message(),
-              "The item could not be removed from its folder, so it was not moved.");
+              "The item could not be removed from its folder (Operation not permitted), so it "
+              "was not moved.");
     EXPECT_EQ(ReadFile(m_source / "a.jpg"), "a");
     EXPECT_FALSE(Exists(Target("a.jpg")));
     ExpectNoTemporaryNames();
@@ -126,8 +127,8 @@ TEST_F(TransferCrossDeviceTest, AnImmutableSourceIsNotCopiedAtAll) {
     SetImmutable(m_source / "a.jpg", false);
     SetImmutable(m_source / "Trip", false);
     ASSERT_EQ(m_asker.errorCount(), 2u);
-    EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceNotRemovable);
-    EXPECT_EQ(m_asker.errors()[1].cause, TransferError::SourceNotRemovable);
+    EXPECT_TRUE(IsSourceNotRemovable(m_asker.errors()[0].cause));
+    EXPECT_TRUE(IsSourceNotRemovable(m_asker.errors()[1].cause));
     EXPECT_EQ(sys::CallCount(sys::Op::Create) + sys::CallCount(sys::Op::Mkdir), 0u);
     EXPECT_TRUE(ListTree(m_target->path()).empty());
     EXPECT_EQ(ReadFile(m_source / "Trip/b.jpg"), "b");

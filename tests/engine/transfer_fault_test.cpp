@@ -209,7 +209,7 @@ protected:
                     // A source whose removal is refused is named as such.
                     const std::error_code cause = asker.errors()[0].cause;
                     EXPECT_TRUE(cause == std::error_code(error, std::generic_category()) ||
-                                (error == EACCES && cause == TransferError::SourceNotRemovable))
+                                cause == SourceNotRemovable(error))
                         << context << ": " << cause.message();
                 }
                 ++tried;
