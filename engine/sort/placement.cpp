@@ -45,14 +45,6 @@ struct Target {
     std::string path;
 };
 
-FileIdentity IdentityAt(int folderFd, const std::string& name) {
-    struct stat status {};
-    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return {};
-    }
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 // Checks, just before the move, that the entry is still the one the listing
 // saw. A changed or vanished entry is left alone; `status` gets its lstat.
 std::optional<PlacementOutcome> RefuseChanged(const FolderEntry& entry,
@@ -117,23 +109,11 @@ PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity
     return OutcomeOf(ShellMoveAt(source, status, destination, session), session);
 }
 
-// An earlier run's group folder that takes an item becomes this run's group
-// folder: the Move mode must not carry it, and the item with it, into another
-// group when the walk reaches it later in the same listing.
-void RememberReceivingTop(std::string_view holdingFolder, std::string_view groupPath, int holdingFd,
-                          RunContext& run) {
-    const std::string top(groupPath.substr(0, groupPath.find('/')));
-    std::string topPath(holdingFolder);
-    topPath += top;
-    if (!run.NoteReceivingTop(std::move(topPath))) {
-        return;
-    }
-    struct stat status {};
-    if (::fstatat(holdingFd, top.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(status.st_mode)) {
-        run.RememberOwnFolder(
-            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
-    }
+std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
+                                std::string_view groupPath, RunContext& run, int& groupFd) {
+    return run.groupFolders().Open(
+        holdingFd, holdingFolder, groupPath,
+        [&run](const MadeFolder& made) { run.RememberMadeFolder(made); }, groupFd);
 }
 
 }  // namespace
@@ -149,10 +129,8 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     std::string groupFolder(holdingFolder);
     groupFolder += groupPath;
     int groupFd = -1;
-    const std::error_code error = run.groupFolders().Open(
-        holdingFd, holdingFolder, groupPath,
-        [&run](const FileIdentity& made) { run.RememberOwnFolder(made); }, groupFd);
-    if (error) {
+    if (const std::error_code error =
+            OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, groupFd)) {
         run.session().ReportError(entry.fullPath, groupFolder, error);
         return PlacementOutcome::Failed;
     }
@@ -168,20 +146,7 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
         return PlacementOutcome::Stopped;
     }
     const Target target{groupFd, entry.name, destination};
-    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
-    if (outcome == PlacementOutcome::Placed &&
-        run.settings().subfolderMode == SubfolderMode::Move) {
-        RememberReceivingTop(holdingFolder, groupPath, holdingFd, run);
-    }
-    if (outcome == PlacementOutcome::Placed &&
-        run.settings().subfolderMode == SubfolderMode::Recursive) {
-        // The walk may yet reach the group folder the file went into. It is
-        // known there by what arrived: a copy to another file system is a
-        // new file, and Keep both gave it another name.
-        destination.resize(destination.size() - entry.name.size());
-        run.RememberPlacedFile(IdentityAt(groupFd, run.session().lastFinalName()), destination);
-    }
-    return outcome;
+    return MoveItem(entry, identity, holdingFd, target, run);
 }
 
 PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
@@ -203,25 +168,18 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
                                   make_error_code(TransferError::DestinationInsideSource));
         return PlacementOutcome::Failed;
     } else {
-        const std::error_code error = run.groupFolders().Open(
-            holdingFd, holdingFolder, groupPath,
-            [&run](const FileIdentity& made) { run.RememberOwnFolder(made); }, target.folderFd);
-        if (error) {
+        // The group folder is made here, as for a file, so that the run knows
+        // the levels it made and the sweep can take them away again if the
+        // subfolder does not arrive.
+        if (const std::error_code error =
+                OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, target.folderFd)) {
             run.session().ReportError(entry.fullPath, target.path, error);
             return PlacementOutcome::Failed;
         }
         target.name = entry.name;
     }
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
-    if (outcome == PlacementOutcome::Placed && groupPath.back() == '/') {
-        RememberReceivingTop(holdingFolder, groupPath, holdingFd, run);
-    }
     if (outcome == PlacementOutcome::Placed) {
-        // It may be an earlier run's group folder: the next items of its
-        // group go to a new one at its old path, as their log lines say.
-        std::string movedFolder = entry.fullPath;
-        EnsureTrailingSlash(movedFolder);
-        run.groupFolders().Forget(movedFolder);
         // What now has the final name (the moved folder, the folder it merged
         // into, or the moved folder under its Keep both name) is not to move
         // again when this listing reaches it.

@@ -12,15 +12,13 @@ namespace norvane {
 // never through a link; the line "<full path> to  <destination>" goes to the
 // run log before the move, and a log that cannot be written stops the run
 // with the file where it was. An empty group path leaves the file in place.
-// `identity` is the file's, remembered in the Recursive mode so the walk
-// does not place it again in its group folder.
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
                            RunContext& run);
 
-// Moves the folder `entry` whole to the holding folder (open as
-// `holdingFd`) + group path + its name ("2011/3/14/Trip", or beside the
-// group folder as "2011314Trip" in the joined layout), making the missing
-// levels; no log line.
+// Moves the folder `entry` whole to the holding folder (open as `holdingFd`)
+// + group path + its name ("2011/3/14/Trip", or beside the group folder as
+// "2011314Trip" in the joined layout), making the missing group folder
+// levels first as PlaceFile does; no log line.
 //
 // Both work only from the open holding folder and the group folders opened
 // from it, never by path, and move an entry only while it is still the one

@@ -28,6 +28,8 @@ BackupResult BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& 
     std::string source = inputPath;
     EnsureTrailingSlash(source);
     report.backupComplete = ShellCopy(source, report.backupPath, backup);
+    // Keep both puts the backup beside a file that had its name.
+    report.backupPath = backup.arrivedAt();
     skipAllErrors = backup.skipAllErrors();
     if (backup.stopCause() == TransferStop::StopAnswered) {
         report.ending = RunEnding::Stopped;
@@ -102,7 +104,7 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
 
     WalkFolder(settings.inputPath, run);
     if (!run.stopped()) {
-        report.foldersRemoved = SweepEmptyFolders(settings.inputPath);
+        report.foldersRemoved = SweepEmptyFolders(settings.inputPath, run.madeFolders());
     }
     run.CloseLog();
 

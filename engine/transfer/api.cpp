@@ -106,6 +106,7 @@ TransferOutcome CarryBetweenFolders(const ItemAt& source, const struct stat& sta
 
 bool Run(Mode mode, const std::string& source, const std::string& destination,
          TransferSession& session) {
+    session.setArrivedAt(destination);
     const TransferOutcome outcome = Carry(mode, source, destination, session);
     session.setLastOutcome(outcome);
     return outcome == TransferOutcome::Done;
@@ -115,6 +116,7 @@ bool Run(Mode mode, const std::string& source, const std::string& destination,
 
 bool ShellMoveAt(const ItemAt& source, const struct stat& status, const ItemAt& destination,
                  TransferSession& session) {
+    session.setArrivedAt(destination.path);
     const TransferOutcome outcome = CarryBetweenFolders(source, status, destination, session);
     session.setLastOutcome(outcome);
     return outcome == TransferOutcome::Done;

@@ -265,6 +265,9 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
         if (result.placed == Placed::Done) {
             session.setLastFinalName(candidate.name);
         }
+        if (result.placed == Placed::Done && session.arrivedAt() == target.path) {
+            session.setArrivedAt(candidate.path);
+        }
         if (result.placed != Placed::NameTaken) {
             return Settle(result, session);
         }

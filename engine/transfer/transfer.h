@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "engine/asker/asker.h"
 
@@ -86,6 +87,11 @@ public:
     const std::string& lastFinalName() const { return m_lastFinalName; }
     void setLastFinalName(std::string name) { m_lastFinalName = std::move(name); }
 
+    // The path the last item given to ShellCopy or ShellMove went to: its
+    // destination, or the name Keep both gave it there.
+    const std::string& arrivedAt() const { return m_arrivedAt; }
+    void setArrivedAt(std::string path) { m_arrivedAt = std::move(path); }
+
     // Asks about a taken name, or answers with this phase's "apply to all"
     // decision. Replace is never the answer where question.canReplace is false:
     // a "Replace for all" does not cover a file meeting a folder, which is asked
@@ -113,6 +119,7 @@ private:
     std::optional<ConflictDecision> m_clashDecisionForAll;
     TransferOutcome m_lastOutcome = TransferOutcome::Done;
     std::string m_lastFinalName;
+    std::string m_arrivedAt;
     std::uint64_t m_itemsDone = 0;
     std::uint64_t m_bytesDone = 0;
     std::chrono::steady_clock::time_point m_lastReport{};

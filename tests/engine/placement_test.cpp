@@ -131,7 +131,7 @@ TEST_F(PlacementTest, JoinedLayoutPutsFilesInOneFolderAndSubfoldersBesideIt) {
     EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011314/a.jpg\r\n");
 }
 
-TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsTheMoveMakesAndLogsNothing) {
+TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsThePlacementMakesAndLogsNothing) {
     WriteFile(m_root + "Trip/c.jpg");
     MakeFolders(m_root + "Trip/empty");
     SetTimes(m_root + "Trip", LocalSeconds(2011, 3, 14));
@@ -141,6 +141,12 @@ TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsTheMoveMakesAndLogsNothing) 
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/",
                                       "2011/3/14/Trip/c.jpg", "2011/3/14/Trip/empty/"}));
     EXPECT_EQ(LogText(), "");
+    // The levels are the run's own, for the sweep; the user's Trip/empty is not.
+    std::vector<std::string> made;
+    for (const MadeFolder& level : m_run.madeFolders()) {
+        made.push_back(level.path);
+    }
+    EXPECT_EQ(made, (Tree{m_root + "2011/", m_root + "2011/3/", m_root + "2011/3/14/"}));
 }
 
 TEST_F(PlacementTest, NoCalendarPartsLeavesTheItemWhereItIs) {
@@ -441,7 +447,11 @@ protected:
     std::error_code Open(const std::string& groupPath, int& groupFd) {
         return m_folders.Open(
             m_fd, m_dir.path() + "/", groupPath,
-            [this](const FileIdentity& identity) { m_made.push_back(identity); }, groupFd);
+            [this](const MadeFolder& made) {
+                m_madePaths.push_back(made.path);
+                m_made.push_back(made.identity);
+            },
+            groupFd);
     }
 
     FileIdentity IdentityOfFd(int fd) {
@@ -454,6 +464,7 @@ protected:
     int m_fd;
     GroupFolders m_folders{8};
     std::vector<FileIdentity> m_made;
+    std::vector<std::string> m_madePaths;
 };
 
 TEST_F(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
@@ -464,6 +475,8 @@ TEST_F(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
 
     EXPECT_EQ(m_made, (std::vector<FileIdentity>{IdentityOf(m_dir / "2011/3/14"),
                                                  IdentityOf(m_dir / "2011/3/14/9")}));
+    EXPECT_EQ(m_madePaths,
+              (std::vector<std::string>{m_dir / "2011/3/14/", m_dir / "2011/3/14/9/"}));
     EXPECT_EQ(IdentityOfFd(groupFd), IdentityOf(m_dir / "2011/3/14/9"));
 }
 
