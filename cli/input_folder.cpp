@@ -8,19 +8,34 @@
 #include "cli/display.h"
 
 namespace norvane::cli {
+namespace {
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "'" + a
+// temporary string in optimised builds.
+std::string Quoted(const std::string& path) {
+    std::string quoted(1, '\'');
+    quoted += DisplayPath(path);
+    quoted += '\'';
+    return quoted;
+}
+
+}  // namespace
 
 std::string InputFolderProblem(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         const int error = errno;
         if (error == ENOENT) {
-            return "'" + DisplayPath(path) + "' does not exist";
+            return Quoted(path) + " does not exist";
         }
-        return "cannot use '" + DisplayPath(path) +
-               "': " + std::error_code(error, std::generic_category()).message();
+        std::string problem = "cannot use ";
+        problem += Quoted(path);
+        problem += ": ";
+        problem += std::error_code(error, std::generic_category()).message();
+        return problem;
     }
     if (!S_ISDIR(status.st_mode)) {
-        return "'" + DisplayPath(path) + "' is not a folder";
+        return Quoted(path) + " is not a folder";
     }
     return {};
 }
