@@ -1,14 +1,9 @@
 #include "ui/item_text.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
 
 namespace norvane {
-
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 QString SizeText(std::uint64_t bytes) {
     const QLocale locale;

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app_icon.h"
+#include "ui/path_text.h"
 
 namespace norvane {
 namespace {
@@ -77,7 +77,7 @@ void ProgressWindow::ShowPhase(RunPhase phase) {
 
 void ProgressWindow::Show(const ProgressReport& progress) {
     ShowPhase(progress.phase);
-    const QString name = QFile::decodeName(QByteArray::fromStdString(progress.currentName));
+    const QString name = PathText(progress.currentName);
     if (progress.phase == RunPhase::Backup) {
         m_countLabel->setText(QStringLiteral("Files copied: %1").arg(Count(progress.itemsDone)));
         m_detailLabel->setText(QStringLiteral("Copied: %1").arg(Bytes(progress.bytesDone)));

@@ -1,7 +1,8 @@
 #include "ui/run_messages.h"
 
-#include <QFile>
 #include <cerrno>
+
+#include "ui/path_text.h"
 
 namespace norvane {
 namespace {
@@ -18,7 +19,7 @@ QString LogFailureText(std::error_code cause, const std::string& logPath) {
     const QString what =
         IsDiskFull(cause) ? QStringLiteral("Disk full") : QString::fromLocal8Bit(cause.message());
     return QStringLiteral("%1 while accessing %2.")
-        .arg(what, QFile::decodeName(QByteArray::fromStdString(logPath)));
+        .arg(what, PathText(logPath));
 }
 
 }  // namespace norvane

@@ -1,6 +1,7 @@
 // The main dialog as a person meets it: defaults, texts, keyboard, layout and
 // the About box.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -17,6 +18,7 @@
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
+#include "ui/labelled_frame.h"
 #include "ui/main_dialog.h"
 #include "ui/resource_ids.h"
 
@@ -87,37 +89,153 @@ private slots:
     void controlsCarryTheirExactTexts() {
         CNorvaneDlg dialog;
         QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL)->text(),
-                 QStringLiteral("Multiple Level Folder (Year\\Month\\Day etc...)"));
+                 QStringLiteral("&Multiple Level Folder (Year/Month/Day etc...)"));
         QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->text(),
-                 QStringLiteral("Single Level Folder   (YearMonthDay etc...)"));
+                 QStringLiteral("Single &Level Folder   (YearMonthDay etc...)"));
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_BROWSE)->text(), QStringLiteral("..."));
-        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("Start"));
+        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("&Start"));
 
         QStringList groupTitles;
         for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
             groupTitles << group->title();
         }
         groupTitles.sort();
-        QCOMPARE(groupTitles, (QStringList{"Folder Creation Mode:", "Input Folder", "Settings"}));
+        QCOMPARE(groupTitles, (QStringList{"Folder Creation Mode:", "Input &Folder", "Settings"}));
         QStringList labels;
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
             labels << label->text();
         }
         labels.sort();
-        QCOMPARE(labels, (QStringList{"Group by time:", "SubFolder:"}));
+        QCOMPARE(labels, (QStringList{"&Down to:", "Group by &time:", "S&ubFolder:"}));
     }
 
-    void tabVisitsTheControlsInTemplateOrder() {
+    // Every label leads to its control, every control tells assistive
+    // technology what it is and what it does, and no two mnemonics collide.
+    void labelsHaveBuddiesAndControlsHaveNames() {
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
-        const QList<int> expected{IDC_BROWSE, IDC_DEPTH,     IDC_TIME_STAMP,
-                                  IDC_START,  IDC_SUBFOLDER, IDC_INPUT_FOLDER};
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+            QVERIFY2(label->text().contains(QLatin1Char('&')), qPrintable(label->text()));
+        }
+        for (const LabelledFrame* frame : dialog.findChildren<LabelledFrame*>()) {
+            QVERIFY2(frame->buddy() != nullptr, qPrintable(frame->title()));
+        }
+        QStringList mnemonics;
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            const QString text = widget->property("text").isValid()
+                                     ? widget->property("text").toString()
+                                     : widget->property("title").toString();
+            const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+            if (!mnemonic.isEmpty()) {
+                mnemonics << mnemonic.toString();
+            }
+        }
+        const QStringList distinct(QSet<QString>(mnemonics.begin(), mnemonics.end()).values());
+        QCOMPARE(distinct.size(), mnemonics.size());
+
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            if (control->property(kControlIdProperty).toInt() <= 0) {
+                continue;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible != nullptr);
+            QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(control->objectName()));
+            QVERIFY2(!accessible->text(QAccessible::Name).contains(QLatin1Char('&')),
+                     qPrintable(control->objectName()));
+            QVERIFY2(!accessible->text(QAccessible::Description).trimmed().isEmpty(),
+                     qPrintable(control->objectName()));
+        }
+        // A box tells its value as its name here; its label comes with it.
+        for (const int id : {IDC_DEPTH, IDC_TIME_STAMP, IDC_SUBFOLDER}) {
+            const auto labels = QAccessible::queryAccessibleInterface(dialog.Control(id))
+                                    ->relations(QAccessible::Label);
+            QVERIFY2(!labels.isEmpty(), qPrintable(dialog.Control(id)->objectName()));
+            QVERIFY(qobject_cast<QLabel*>(labels.constFirst().first->object()) != nullptr);
+        }
+    }
+
+    void mnemonicsTakeTheKeyboardToTheirControls_data() {
+        QTest::addColumn<QChar>("letter");
+        QTest::addColumn<int>("focusedId");
+        QTest::newRow("input folder") << QChar('f') << IDC_INPUT_FOLDER;
+        QTest::newRow("down to") << QChar('d') << IDC_DEPTH;
+        QTest::newRow("multiple level") << QChar('m') << IDC_MULTIPLE_LEVEL;
+        QTest::newRow("single level") << QChar('l') << IDC_SINGLE_LEVEL;
+        QTest::newRow("group by time") << QChar('t') << IDC_TIME_STAMP;
+        QTest::newRow("subfolder") << QChar('u') << IDC_SUBFOLDER;
+    }
+
+    void mnemonicsTakeTheKeyboardToTheirControls() {
+        QFETCH(QChar, letter);
+        QFETCH(int, focusedId);
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        dialog.Control(IDC_START)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), letter.toLatin1(), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.Control(focusedId));
+        if (auto* radio = qobject_cast<QRadioButton*>(dialog.Control(focusedId))) {
+            QTRY_VERIFY(radio->isChecked());
+        }
+    }
+
+    void altBOpensThePicker() {
+        StandIns standIns;
+        standIns.ChooseFolder(QString());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(standIns.pickerTitles().size(), size_t{1});
+    }
+
+    // Reading order; the layout pair is one stop, the checked button.
+    void tabVisitsEveryControlInReadingOrder_data() {
+        QTest::addColumn<bool>("singleLevel");
+        QTest::addColumn<int>("layoutStop");
+        QTest::newRow("multiple level checked") << false << IDC_MULTIPLE_LEVEL;
+        QTest::newRow("single level checked") << true << IDC_SINGLE_LEVEL;
+    }
+
+    void tabVisitsEveryControlInReadingOrder() {
+        QFETCH(bool, singleLevel);
+        QFETCH(int, layoutStop);
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        if (singleLevel) {
+            ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
+        }
+        const QList<int> expected{IDC_BROWSE,    IDC_DEPTH, layoutStop,      IDC_TIME_STAMP,
+                                  IDC_SUBFOLDER, IDC_START, IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->property(kControlIdProperty).toInt();
         }
         QCOMPARE(visited, expected);
+
+        QList<int> backwards;
+        for (int step = 0; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            backwards << QApplication::focusWidget()->property(kControlIdProperty).toInt();
+        }
+        QList<int> reversed(expected.rbegin() + 1, expected.rend());
+        reversed << IDC_INPUT_FOLDER;
+        QCOMPARE(backwards, reversed);
+    }
+
+    void arrowKeysMoveWithinTheLayoutPair() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        auto* multiple = ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL);
+        auto* single = ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL);
+        multiple->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(multiple, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), single);
+        QVERIFY(single->isChecked());
+        QTest::keyClick(single, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), multiple);
+        QVERIFY(multiple->isChecked());
     }
 
     void dataExchangeKeepsThePathAsTyped_data() {

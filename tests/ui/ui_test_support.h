@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPalette>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -102,6 +103,21 @@ private:
     bool m_hadOld = false;
     QByteArray m_old;
 };
+
+// The two looks a desktop gives: Fusion's own light palette, and Fusion with
+// a dark palette as dark colour schemes set it.
+QPalette LightPalette();
+QPalette DarkPalette();
+
+// The WCAG contrast ratio of two colours, from 1 to 21.
+double ContrastRatio(const QColor& first, const QColor& second);
+
+// The contrast of a control's text against what it is drawn on, measured
+// from the rendered control: it is drawn with its text and without, the
+// pixels that differ are the text, the most common colour beneath them the
+// background, and the text's strongest pixel its colour. 0 when the control
+// shows no text.
+double RenderedTextContrast(QWidget* control);
 
 // The window comes up and takes the keyboard, as it would on a desktop.
 bool ShowActive(QWidget& window);
