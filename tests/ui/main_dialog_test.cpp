@@ -5,6 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +24,7 @@
 #include "ui/dialog_units.h"
 #include "ui/labelled_frame.h"
 #include "ui/main_dialog.h"
+#include "ui/path_text.h"
 #include "ui/resource_ids.h"
 
 namespace norvane::testing {
@@ -338,6 +343,66 @@ private slots:
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), QStringLiteral("/kept"));
         dialog.DoDataExchange(true);
         QCOMPARE(dialog.inputFolder(), QStringLiteral("/kept"));
+    }
+
+    // Qt gives a name that is not UTF-8 with replacement marks; the box shows
+    // its bytes as marks of their own, and they go back as the same bytes.
+    void aPickedNameThatIsNotUtf8KeepsItsBytes() {
+        TempDir root;
+        const std::string folder = root / "Trip \xff\xfe 2011";
+        MakeFolders(folder);
+        StandIns standIns;
+        standIns.ChooseFolder(QFile::decodeName(QByteArray::fromStdString(folder)));
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::mouseClick(dialog.Control(IDC_BROWSE), Qt::LeftButton);
+        const QString shown = ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text();
+        QVERIFY2(shown.contains(QChar(0xDCFF)) && shown.contains(QChar(0xDCFE)),
+                 qPrintable(shown));
+        dialog.DoDataExchange(true);
+        QCOMPARE(QByteArray::fromStdString(PathBytes(dialog.inputFolder())),
+                 QByteArray::fromStdString(folder));
+    }
+
+    // A folder dragged from a file manager onto the window (or the box)
+    // fills the box; anything else is refused and changes nothing.
+    void aDroppedFolderFillsTheBox_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("isFolder");
+        QTest::newRow("folder") << QByteArray("Photos 2011") << true;
+        QTest::newRow("not UTF-8") << QByteArray("Trip \xff") << true;
+        QTest::newRow("file") << QByteArray("a.jpg") << false;
+    }
+
+    void aDroppedFolderFillsTheBox() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, isFolder);
+        TempDir root;
+        const std::string path = root / name.toStdString();
+        isFolder ? MakeFolders(path) : WriteFile(path, "x");
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        auto* edit = ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER);
+        QTest::keyClicks(edit, QStringLiteral("/typed"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded(
+            "file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))});
+        const QPoint onTheBox = edit->geometry().center();
+        QDragEnterEvent enter(onTheBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        QCOMPARE(enter.isAccepted(), isFolder);
+        QDropEvent drop(QPointF(onTheBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &drop);
+
+        if (!isFolder) {
+            QCOMPARE(edit->text(), QStringLiteral("/typed"));
+            return;
+        }
+        QCOMPARE(QByteArray::fromStdString(PathBytes(edit->text())),
+                 QByteArray::fromStdString(path));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(!edit->acceptDrops());  // the box leaves drops to the window
     }
 
     void pickingAFolderKeepsTheOtherChoicesAsTheyAre() {

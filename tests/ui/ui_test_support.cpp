@@ -20,6 +20,9 @@ namespace norvane::testing {
 StandIns::StandIns() {
     m_oldAnswerer = SetMessageBoxAnswerer([this](QWidget* owner, const MessageBoxRequest& request) {
         m_boxes.push_back({owner, request});
+        if (m_reader) {
+            m_reader(request);
+        }
         if (!m_answers.empty()) {
             const QMessageBox::StandardButton answer = m_answers.front();
             m_answers.pop_front();

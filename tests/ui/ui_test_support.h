@@ -41,6 +41,10 @@ public:
     StandIns& operator=(const StandIns&) = delete;
 
     void AnswerNextBox(QMessageBox::StandardButton answer) { m_answers.push_back(answer); }
+    // Called with each box before it is answered, as the person reads it.
+    void OnBox(std::function<void(const MessageBoxRequest&)> reader) {
+        m_reader = std::move(reader);
+    }
     // The empty string: the person cancels the picker.
     void ChooseFolder(const QString& folder) { m_chosenFolder = folder; }
 
@@ -50,6 +54,7 @@ public:
 
 private:
     std::deque<QMessageBox::StandardButton> m_answers;
+    std::function<void(const MessageBoxRequest&)> m_reader;
     QString m_chosenFolder;
     std::vector<ShownBox> m_boxes;
     std::vector<QString> m_pickerTitles;
