@@ -68,8 +68,7 @@ ProgramResult StartCopyNamed(const TempDir& folder, const std::string& name,
     start.program = copy;
     start.args = args;
     start.workingFolder = folder.path();
-    start.environment[kReportVariable] = "1";
-    start.environment["QT_QPA_PLATFORM"] = "offscreen";
+    start.environment = {{kReportVariable, "1"}, {"QT_QPA_PLATFORM", "offscreen"}};
     return RunProgram(start);
 }
 
