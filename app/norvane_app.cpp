@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/skin_loader.h"
+#include "app/translations.h"
 #include "ui/app_icon.h"
 #include "ui/main_dialog.h"
 
@@ -16,6 +17,7 @@ CNorvaneApp::CNorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QStringLiteral(NORVANE_VERSION));
     setDesktopFileName(QString::fromLatin1(kApplicationId));
     setWindowIcon(AppIcon());
+    LoadTranslations(QLocale::system());
     // QApplication has taken its own options out of argv by now.
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -37,8 +38,9 @@
 namespace norvane {
 namespace {
 
-constexpr const char* kCaption = "Norvane";
-constexpr const char* kAboutMenuText = "&About Norvane...";  // IDS_ABOUT_MENU
+constexpr const char* kCaption = QT_TRANSLATE_NOOP("Norvane", "Norvane");
+// IDS_ABOUT_MENU
+constexpr const char* kAboutMenuText = QT_TRANSLATE_NOOP("Norvane", "&About Norvane...");
 
 // Client size of the template, in dialog units.
 constexpr int kDialogWidth = 313;
@@ -73,6 +75,7 @@ QComboBox* MakeList(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(false);
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }
 
@@ -120,7 +123,7 @@ CNorvaneDlg::CNorvaneDlg(QWidget* parent)
       m_appIcon(AppIcon()) {
     setObjectName(QStringLiteral("IDD_MAIN_DIALOG"));
     setProperty(kControlIdProperty, IDD_MAIN_DIALOG);
-    setWindowTitle(QString::fromLatin1(kCaption));
+    setWindowTitle(QCoreApplication::translate("Norvane", kCaption));
     setWindowIcon(m_appIcon);
     setAttribute(Qt::WA_DeleteOnClose, false);
     CreateControls();
@@ -251,6 +254,12 @@ void CNorvaneDlg::FillLists() {
     InsertItems(m_subfolderCombo, {tr("Move"), tr("Don't Move"), tr("Recursive")});
     InsertItems(m_depthCombo,
                 {tr("Year"), tr("Month"), tr("Day"), tr("Hour"), tr("Minute"), tr("Second")});
+    // A box grows to its longest item where a translation is longer than the
+    // template allows for.
+    for (QComboBox* box : {m_timeStampCombo, m_subfolderCombo, m_depthCombo}) {
+        box->ensurePolished();
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+    }
 }
 
 // Reading order: top to bottom, left to right. The two layout buttons are one
@@ -309,7 +318,7 @@ void CNorvaneDlg::ShowInputFolder(const QString& folder) {
 
 void CNorvaneDlg::OnBrowse() {
     DoDataExchange(true);
-    m_inputFolder = BrowseForFolder(QString::fromLatin1(kBrowseTitle));
+    m_inputFolder = BrowseForFolder(QCoreApplication::translate("Norvane", kBrowseTitle));
     if (!m_inputFolder.isEmpty()) {
         DoDataExchange(false);
     }
@@ -384,7 +393,7 @@ void CNorvaneDlg::ShowRunEnd(const RunReport& report) {
         return;
     }
     const char* text = report.ending == RunEnding::Stopped ? kStoppedText : kAllDoneText;
-    ShowAppMessageBox(this, QString::fromLatin1(text));
+    ShowAppMessageBox(this, QCoreApplication::translate("Norvane", text));
     OpenInFileManager(PathText(report.folderToOpen));
 }
 
@@ -463,7 +472,7 @@ void CNorvaneDlg::dropEvent(QDropEvent* event) {
 
 void CNorvaneDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* about = menu.addAction(QString::fromLatin1(kAboutMenuText));
+    QAction* about = menu.addAction(QCoreApplication::translate("Norvane", kAboutMenuText));
     about->setData(IDM_ABOUT);
     if (const QAction* chosen = menu.exec(event->globalPos())) {
         OnSysCommand(chosen->data().toInt());

@@ -1,7 +1,9 @@
 #include "ui/run_messages.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 
+#include "ui/engine_texts.h"
 #include "ui/path_text.h"
 
 namespace norvane {
@@ -17,8 +19,8 @@ bool IsDiskFull(std::error_code cause) {
 
 QString LogFailureText(std::error_code cause, const std::string& logPath) {
     const QString what =
-        IsDiskFull(cause) ? QStringLiteral("Disk full") : QString::fromLocal8Bit(cause.message());
-    return QStringLiteral("%1 while accessing %2.")
+        IsDiskFull(cause) ? QCoreApplication::translate("Norvane", "Disk full") : CauseText(cause);
+    return QCoreApplication::translate("Norvane", "%1 while accessing %2.")
         .arg(what, PathText(logPath));
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ int ReportStartUp(CNorvaneApp& app) {
     auto watcher = WhenModalOpens<CNorvaneDlg>([](CNorvaneDlg* dialog) {
         const QString shown = qobject_cast<QLineEdit*>(dialog->Control(IDC_INPUT_FOLDER))->text();
         std::printf("title=%s\n", qPrintable(dialog->windowTitle()));
+        std::printf("start=%s\n",
+                    qPrintable(qobject_cast<QAbstractButton*>(dialog->Control(IDC_START))->text()));
         std::printf("folder=%s\n", QByteArray::fromStdString(PathBytes(shown)).toHex().data());
         ShowAppMessageBox(dialog, QStringLiteral("a box of the program's own"));
         QTest::keyClick(dialog->Control(IDC_INPUT_FOLDER), Qt::Key_Escape);
@@ -60,7 +63,8 @@ QByteArray Reported(const std::string& report, const char* key) {
 
 // Runs a copy of this program, named `name`, in `folder` with `args`.
 ProgramResult StartCopyNamed(const TempDir& folder, const std::string& name,
-                             const std::vector<std::string>& args) {
+                             const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& environment = {}) {
     const std::string copy = folder / name;
     QFile::copy(QCoreApplication::applicationFilePath(), ToQString(copy));
     ::chmod(copy.c_str(), 0755);
@@ -68,7 +72,8 @@ ProgramResult StartCopyNamed(const TempDir& folder, const std::string& name,
     start.program = copy;
     start.args = args;
     start.workingFolder = folder.path();
-    start.environment = {{kReportVariable, "1"}, {"QT_QPA_PLATFORM", "offscreen"}};
+    start.environment = environment;
+    start.environment.insert({{kReportVariable, "1"}, {"QT_QPA_PLATFORM", "offscreen"}});
     return RunProgram(start);
 }
 
@@ -136,6 +141,36 @@ private slots:
         QCOMPARE(QByteArray::fromHex(Reported(result.out, "folder")), expected);
         QCOMPARE(Reported(result.out, "boxes"), QByteArray("1"));  // only the one it was asked for
         QVERIFY(!QFileInfo::exists(ToQString(folder / "Photosbackup")));
+    }
+
+    // The desktop's language decides; English, or C, keeps the English texts,
+    // even when German comes after English in the list of languages.
+    void theDesktopsLanguageIsSpoken_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("German") << "de_DE.UTF-8" << QString() << QByteArray("&Starten");
+        QTest::newRow("Austrian German") << "de_AT.UTF-8" << QString() << QByteArray("&Starten");
+        QTest::newRow("C") << "C" << QString() << QByteArray("&Start");
+        QTest::newRow("English") << "en_GB.UTF-8" << QString() << QByteArray("&Start");
+        QTest::newRow("English, then German") << "de_DE.UTF-8" << "en_GB:de" << QByteArray("&Start");
+        QTest::newRow("no translation") << "fr_FR.UTF-8" << QString() << QByteArray("&Start");
+    }
+
+    void theDesktopsLanguageIsSpoken() {
+        QFETCH(QString, lang);
+        QFETCH(QString, language);
+        QFETCH(QByteArray, start);
+        TempDir folder;
+        const ProgramResult result =
+            StartCopyNamed(folder, "Norvane", {},
+                           {{"LANG", lang.toStdString()},
+                            {"LC_ALL", ""},
+                            {"LC_MESSAGES", ""},
+                            {"LANGUAGE", language.toStdString()}});
+        QVERIFY2(result.exitCode == 0, result.err.c_str());
+        QCOMPARE(Reported(result.out, "start"), start);
+        QCOMPARE(Reported(result.out, "title"), QByteArray("Norvane"));
     }
 
     void theFolderArgumentIsTheFirstThatIsNotAnOption_data() {
