@@ -75,7 +75,6 @@ QComboBox* MakeList(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(false);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }
 
@@ -258,7 +257,12 @@ void CNorvaneDlg::FillLists() {
     // template allows for.
     for (QComboBox* box : {m_timeStampCombo, m_subfolderCombo, m_depthCombo}) {
         box->ensurePolished();
-        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+        // The hint of the items as they are now, not of the empty box.
+        const QComboBox::SizeAdjustPolicy policy = box->sizeAdjustPolicy();
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const int needed = box->sizeHint().width();
+        box->setSizeAdjustPolicy(policy);
+        box->resize(std::max(box->width(), needed), box->height());
     }
 }
 
