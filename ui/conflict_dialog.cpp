@@ -21,7 +21,8 @@ namespace {
 constexpr int kPathWidthInChars = 48;
 
 QString KindText(bool isFolder) {
-    return isFolder ? QCoreApplication::translate("norvane::ConflictDialog", "a folder") : QCoreApplication::translate("norvane::ConflictDialog", "a file");
+    return isFolder ? QCoreApplication::translate("norvane::ConflictDialog", "a folder")
+                    : QCoreApplication::translate("norvane::ConflictDialog", "a file");
 }
 
 QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, QWidget* parent) {
@@ -34,9 +35,11 @@ QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, QWidget* 
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Path:"), path);
     if (!item.isFolder) {
-        form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Size:"), new QLabel(SizeText(item.size), box));
+        form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Size:"),
+                     new QLabel(SizeText(item.size), box));
     }
-    form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Modified:"), new QLabel(TimeText(item.modified), box));
+    form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Modified:"),
+                 new QLabel(TimeText(item.modified), box));
     return box;
 }
 
@@ -58,9 +61,8 @@ ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
     heading->setWordWrap(true);
 
     const bool backup = question.phase == RunPhase::Backup;
-    auto* incoming = DescribeItem(
-        backup ? tr("Item being copied") : tr("Item being sorted"),
-        question.incoming, this);
+    auto* incoming = DescribeItem(backup ? tr("Item being copied") : tr("Item being sorted"),
+                                  question.incoming, this);
     auto* existing = DescribeItem(tr("Item already there"), question.existing, this);
 
     m_applyToAll = new QCheckBox(tr("&Do this for all conflicts"), this);
@@ -84,8 +86,7 @@ ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
         // A file cannot take a folder's place, nor a folder a file's.
         m_replace->setEnabled(false);
         m_replace->setVisible(false);
-        auto* note =
-            new QLabel(tr("A file and a folder cannot replace each other."), this);
+        auto* note = new QLabel(tr("A file and a folder cannot replace each other."), this);
         note->setObjectName(QStringLiteral("noReplaceNote"));
         layout->addWidget(note);
     }

@@ -40,10 +40,10 @@ ErrorDialog::ErrorDialog(const ErrorReport& report, QWidget* owner)
     icon->setPixmap(style()
                         ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
                         .pixmap(iconSize, iconSize));
-    auto* heading = new QLabel(report.phase == RunPhase::Backup
-                                   ? tr("An item could not be copied.")
-                                   : tr("An item could not be placed."),
-                               this);
+    auto* heading =
+        new QLabel(report.phase == RunPhase::Backup ? tr("An item could not be copied.")
+                                                    : tr("An item could not be placed."),
+                   this);
     auto* top = new QHBoxLayout;
     top->addWidget(icon);
     top->addWidget(heading, 1);
@@ -51,8 +51,7 @@ ErrorDialog::ErrorDialog(const ErrorReport& report, QWidget* owner)
     auto* details = new QFormLayout;
     details->addRow(tr("Item:"), Selectable(PathText(report.item), this));
     if (!report.destination.empty()) {
-        details->addRow(tr("Destination:"),
-                        Selectable(PathText(report.destination), this));
+        details->addRow(tr("Destination:"), Selectable(PathText(report.destination), this));
     }
     auto* cause = Selectable(CauseText(report.cause), this);
     cause->setObjectName(QStringLiteral("cause"));

@@ -185,8 +185,7 @@ void CNorvaneDlg::CreateControls() {
     m_timeStampCombo = MakeList(this);
     Tag(m_timeStampCombo, IDC_TIME_STAMP, "IDC_TIME_STAMP");
     PlaceComboBox(m_timeStampCombo, at(116, 115, 69, 52));
-    m_timeStampCombo->setAccessibleDescription(
-        tr("Which time of each item decides its group."));
+    m_timeStampCombo->setAccessibleDescription(tr("Which time of each item decides its group."));
 
     m_startButton = new QPushButton(tr("&Start"), this);
     Tag(m_startButton, IDC_START, "IDC_START");
@@ -269,9 +268,9 @@ void CNorvaneDlg::FillLists() {
 // Reading order: top to bottom, left to right. The two layout buttons are one
 // stop (the checked one); the arrow keys move between them.
 void CNorvaneDlg::SetTabOrder() {
-    const QList<QWidget*> order{m_inputEdit,        m_browseButton,     m_depthCombo,
+    const QList<QWidget*> order{m_inputEdit,          m_browseButton,     m_depthCombo,
                                 m_multipleLevelRadio, m_singleLevelRadio, m_timeStampCombo,
-                                m_subfolderCombo,   m_startButton};
+                                m_subfolderCombo,     m_startButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
     }

@@ -61,7 +61,8 @@ QString PathText(const std::string& bytes) {
     while (at < bytes.size()) {
         const std::size_t length = ValidSequenceLength(bytes, at);
         if (length == 0) {
-            text += QChar(static_cast<char16_t>(kEscapeBase + static_cast<std::uint8_t>(bytes[at])));
+            text +=
+                QChar(static_cast<char16_t>(kEscapeBase + static_cast<std::uint8_t>(bytes[at])));
             ++at;
             continue;
         }

@@ -85,8 +85,8 @@ void ProgressWindow::Show(const ProgressReport& progress) {
     }
     m_countLabel->setText(tr("Items done: %1").arg(Count(progress.itemsDone)));
     const QFontMetrics metrics(m_detailLabel->font());
-    m_detailLabel->setText(metrics.elidedText(tr("Now: %1").arg(name), Qt::ElideMiddle,
-                                              m_detailLabel->width()));
+    m_detailLabel->setText(
+        metrics.elidedText(tr("Now: %1").arg(name), Qt::ElideMiddle, m_detailLabel->width()));
 }
 
 void ProgressWindow::ShowNow() {

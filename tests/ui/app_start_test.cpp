@@ -153,7 +153,8 @@ private slots:
         QTest::newRow("Austrian German") << "de_AT.UTF-8" << QString() << QByteArray("&Starten");
         QTest::newRow("C") << "C" << QString() << QByteArray("&Start");
         QTest::newRow("English") << "en_GB.UTF-8" << QString() << QByteArray("&Start");
-        QTest::newRow("English, then German") << "de_DE.UTF-8" << "en_GB:de" << QByteArray("&Start");
+        QTest::newRow("English, then German") << "de_DE.UTF-8"
+                                              << "en_GB:de" << QByteArray("&Start");
         QTest::newRow("no translation") << "fr_FR.UTF-8" << QString() << QByteArray("&Start");
     }
 
@@ -162,12 +163,11 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QByteArray, start);
         TempDir folder;
-        const ProgramResult result =
-            StartCopyNamed(folder, "Norvane", {},
-                           {{"LANG", lang.toStdString()},
-                            {"LC_ALL", ""},
-                            {"LC_MESSAGES", ""},
-                            {"LANGUAGE", language.toStdString()}});
+        const ProgramResult result = StartCopyNamed(folder, "Norvane", {},
+                                                    {{"LANG", lang.toStdString()},
+                                                     {"LC_ALL", ""},
+                                                     {"LC_MESSAGES", ""},
+                                                     {"LANGUAGE", language.toStdString()}});
         QVERIFY2(result.exitCode == 0, result.err.c_str());
         QCOMPARE(Reported(result.out, "start"), start);
         QCOMPARE(Reported(result.out, "title"), QByteArray("Norvane"));

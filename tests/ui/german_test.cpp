@@ -14,8 +14,8 @@
 
 #include "app/skin_loader.h"
 #include "app/translations.h"
-#include "tests/ui/ui_test_support.h"
 #include "engine/transfer/transfer.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"
@@ -47,9 +47,10 @@ void ExpectWholeTexts(QWidget& window) {
             continue;
         }
         const auto* label = qobject_cast<QLabel*>(widget);
-        const bool measured = (label != nullptr && !label->wordWrap() && label->pixmap().isNull()) ||
-                              qobject_cast<QAbstractButton*>(widget) != nullptr ||
-                              qobject_cast<QComboBox*>(widget) != nullptr;
+        const bool measured =
+            (label != nullptr && !label->wordWrap() && label->pixmap().isNull()) ||
+            qobject_cast<QAbstractButton*>(widget) != nullptr ||
+            qobject_cast<QComboBox*>(widget) != nullptr;
         if (measured) {
             QVERIFY2(widget->width() >= widget->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 < %3")
@@ -128,7 +129,8 @@ private slots:
         ConflictDialog conflict(question, &progress);
         QVERIFY(ShowActive(conflict));
         ExpectWholeTexts(conflict);
-        QCOMPARE(conflict.applyToAllBox()->text(), QStringLiteral("&Für alle Konflikte so verfahren"));
+        QCOMPARE(conflict.applyToAllBox()->text(),
+                 QStringLiteral("&Für alle Konflikte so verfahren"));
         conflict.hide();
 
         ErrorReport error;

@@ -8,11 +8,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -357,8 +357,7 @@ private slots:
         QVERIFY(ShowActive(dialog));
         QTest::mouseClick(dialog.Control(IDC_BROWSE), Qt::LeftButton);
         const QString shown = ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text();
-        QVERIFY2(shown.contains(QChar(0xDCFF)) && shown.contains(QChar(0xDCFE)),
-                 qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0xDCFF)) && shown.contains(QChar(0xDCFE)), qPrintable(shown));
         dialog.DoDataExchange(true);
         QCOMPARE(QByteArray::fromStdString(PathBytes(dialog.inputFolder())),
                  QByteArray::fromStdString(folder));
@@ -386,8 +385,8 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("/typed"));
 
         QMimeData data;
-        data.setUrls({QUrl::fromEncoded(
-            "file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))});
+        data.setUrls({QUrl::fromEncoded("file://" +
+                                        QByteArray::fromStdString(path).toPercentEncoding("/"))});
         const QPoint onTheBox = edit->geometry().center();
         QDragEnterEvent enter(onTheBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&dialog, &enter);

@@ -236,10 +236,10 @@ private slots:
                     }
                 }
             }
-            QVERIFY2(ringPixels >= control->width(),
-                     qPrintable(QStringLiteral("%1: %2 pixels")
-                                    .arg(control->objectName())
-                                    .arg(ringPixels)));
+            QVERIFY2(
+                ringPixels >= control->width(),
+                qPrintable(
+                    QStringLiteral("%1: %2 pixels").arg(control->objectName()).arg(ringPixels)));
         }
     }
 

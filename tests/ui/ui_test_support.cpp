@@ -91,8 +91,8 @@ QPalette DarkPalette() {
     const QColor window(0x35, 0x35, 0x35);
     const QColor base(0x2a, 0x2a, 0x2a);
     const QColor disabledText(0x7f, 0x7f, 0x7f);
-    QPalette palette(Qt::white, window, window.lighter(150), window.darker(200),
-                     window.darker(130), Qt::white, Qt::white, base, window);
+    QPalette palette(Qt::white, window, window.lighter(150), window.darker(200), window.darker(130),
+                     Qt::white, Qt::white, base, window);
     palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
     palette.setColor(QPalette::ToolTipBase, window);
     palette.setColor(QPalette::ToolTipText, Qt::white);
