@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_folder.h"
+#include "cli/display.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signal.h"
 #include "cli/summary.h"
 #include "cli/terminal_asker.h"
 #include "cli/unattended_cli_asker.h"
+#include "engine/input/input_folder_check.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/sort_run.h"
 
@@ -88,9 +89,13 @@ int SortCommand(int argc, char** argv) {
             break;
     }
     CommandLine& line = parsed.commandLine;
-    if (const std::string problem = InputFolderProblem(line.settings.inputPath); !problem.empty()) {
-        return UsageFailure(problem);
+    const InputFolderCheck input =
+        CheckInputFolder(line.settings.inputPath, {.relativeFromWorkingFolder = true});
+    if (!input.accepted()) {
+        std::cerr << "norvane-sort: " << DisplayPath(input.reason) << "\n";
+        return kExitUsage;
     }
+    line.settings.inputPath = input.folder;
     if (line.run.logPath.empty()) {
         line.run.logPath = LogFilePath();
         if (line.run.logPath.empty()) {

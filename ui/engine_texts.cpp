@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "engine/transfer/transfer.h"
+#include "ui/path_text.h"
 
 namespace norvane {
 namespace {
@@ -20,12 +21,57 @@ constexpr const char* kContext = "Engine";
     QT_TRANSLATE_NOOP("Engine", "Items of this kind cannot be copied."),
     QT_TRANSLATE_NOOP("Engine", "A folder on the destination's path is a link or a file."),
     QT_TRANSLATE_NOOP("Engine", "Unknown transfer error."),
+    QT_TRANSLATE_NOOP("Engine", "No folder was given."),
+    QT_TRANSLATE_NOOP("Engine", "Type a full path or pick the folder with ..."),
 };
+
+// The refusals of the input check that name the folder, with %1 where the
+// engine puts it in quotes.
+const char* RefusalTemplate(InputRefusal refusal) {
+    switch (refusal) {
+        case InputRefusal::Missing:
+            return QT_TRANSLATE_NOOP("Engine", "'%1' does not exist.");
+        case InputRefusal::NotAFolder:
+            return QT_TRANSLATE_NOOP("Engine", "'%1' is not a folder.");
+        case InputRefusal::Root:
+            return QT_TRANSLATE_NOOP("Engine",
+                                     "'%1' is the top of the file system: sorting it would "
+                                     "scramble the whole system. Choose the folder that holds "
+                                     "the files to sort.");
+        case InputRefusal::Home:
+            return QT_TRANSLATE_NOOP("Engine",
+                                     "'%1' is your home folder: sorting it would scramble your "
+                                     "settings and hidden files. Choose a folder inside it.");
+        case InputRefusal::AboveHome:
+            return QT_TRANSLATE_NOOP("Engine",
+                                     "'%1' holds your home folder: sorting it would scramble "
+                                     "your home folder with everything else. Choose a folder "
+                                     "inside your home folder.");
+        case InputRefusal::SystemFolder:
+            return QT_TRANSLATE_NOOP("Engine",
+                                     "'%1' is a system folder: sorting it would break the "
+                                     "system. Choose a folder of your own.");
+        default:
+            return nullptr;
+    }
+}
 
 }  // namespace
 
 QString EngineText(const std::string& english) {
     return QCoreApplication::translate(kContext, english.c_str());
+}
+
+QString InputRefusalText(const InputFolderCheck& check) {
+    const char* pattern = RefusalTemplate(check.refusal);
+    if (pattern == nullptr) {
+        return EngineText(check.reason);
+    }
+    const QString translated = QCoreApplication::translate(kContext, pattern);
+    if (translated == QLatin1String(pattern)) {
+        return PathText(check.reason);  // the engine's own English, exactly
+    }
+    return translated.arg(PathText(check.folder));
 }
 
 QString CauseText(std::error_code cause) {

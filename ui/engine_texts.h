@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/input/input_folder_check.h"
+
 namespace norvane {
 
 // The engine speaks English and knows nothing of translations. Its texts
@@ -15,5 +17,9 @@ QString EngineText(const std::string& english);
 // The cause of a failed step as the person reads it: the engine's own causes
 // through the list above, the system's as the system words them.
 QString CauseText(std::error_code cause);
+
+// Why the input folder was refused, in the person's language where the
+// refusal has a translation, otherwise as the engine words it.
+QString InputRefusalText(const InputFolderCheck& check);
 
 }  // namespace norvane

@@ -14,6 +14,15 @@ UrlOpener& CurrentOpener() {
     return opener;
 }
 
+void OpenUrl(const QUrl& url) {
+    const UrlOpener& opener = CurrentOpener();
+    if (opener) {
+        opener(url);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
 }  // namespace
 
 QString AbsoluteFolderPath(const QString& folder) {
@@ -38,13 +47,11 @@ QUrl FolderUrl(const QString& folder) {
 }
 
 void OpenInFileManager(const QString& folder) {
-    const QUrl url = FolderUrl(folder);
-    const UrlOpener& opener = CurrentOpener();
-    if (opener) {
-        opener(url);
-        return;
-    }
-    QDesktopServices::openUrl(url);
+    OpenUrl(FolderUrl(folder));
+}
+
+void OpenWithDesktop(const QString& file) {
+    OpenUrl(FolderUrl(file));
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener) {

@@ -22,10 +22,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/input/input_folder_check.h"
 #include "engine/log/run_log.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
+#include "ui/engine_texts.h"
 #include "ui/file_manager.h"
 #include "ui/folder_picker.h"
 #include "ui/labelled_frame.h"
@@ -339,8 +341,14 @@ void CNorvaneDlg::OnStart() {
     if (m_inputFolder.isEmpty()) {
         return;
     }
+    const InputFolderCheck input = CheckInputFolder(PathBytes(m_inputFolder), {.expandHome = true});
+    if (!input.accepted()) {
+        ShowAppMessageBox(this, InputRefusalText(input));
+        return;
+    }
 
     SortSettings settings = TakeSettings();
+    settings.inputPath = input.folder;
     RunOptions options;
     options.logPath = LogFilePath();
 
@@ -364,7 +372,6 @@ void CNorvaneDlg::OnStart() {
 
 SortSettings CNorvaneDlg::TakeSettings() const {
     SortSettings settings;
-    settings.inputPath = PathBytes(m_inputFolder);
     settings.timeStampKind = static_cast<TimeStampKind>(m_timeStampCombo->currentIndex());
     settings.depth = static_cast<FolderDepth>(m_depthCombo->currentIndex());
     settings.layout = static_cast<FolderLayout>(m_layout);
@@ -395,9 +402,30 @@ void CNorvaneDlg::ShowRunEnd(const RunReport& report) {
                           QMessageBox::Critical);
         return;
     }
-    const char* text = report.ending == RunEnding::Stopped ? kStoppedText : kAllDoneText;
-    ShowAppMessageBox(this, QCoreApplication::translate("Norvane", text));
+    if (EveryItemPlaced(report)) {
+        ShowAppMessageBox(this, QCoreApplication::translate("Norvane", kAllDoneText));
+    } else {
+        ShowRunSummary(report);
+    }
     OpenInFileManager(PathText(report.folderToOpen));
+}
+
+void CNorvaneDlg::ShowRunSummary(const RunReport& report) {
+    MessageBoxRequest request;
+    request.caption = QCoreApplication::applicationName();
+    request.text = RunSummaryText(report);
+    // A stop is worth the warning; an ended run with items left is news.
+    request.icon =
+        report.ending == RunEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information;
+    request.buttons = QMessageBox::Ok | QMessageBox::Open;
+    request.defaultButton = QMessageBox::Ok;
+    request.escapeButton = QMessageBox::Ok;
+    request.buttonTexts = {
+        {QMessageBox::Open, QCoreApplication::translate("Norvane", kShowLogText)}};
+    // The box comes back after the log is shown, until OK.
+    while (ShowMessageBox(this, request) == QMessageBox::Open) {
+        OpenWithDesktop(PathText(report.logPath));
+    }
 }
 
 bool CNorvaneDlg::RequestRunStop() {
@@ -434,9 +462,14 @@ void CNorvaneDlg::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
         return;
     }
-    // Enter on "..." or "Start" clicks it; anywhere else it closes the dialog.
+    // Enter on "..." or "Start" clicks it, in the folder box it starts the
+    // run as Start does; anywhere else it closes the dialog.
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
         button->click();
+        return;
+    }
+    if (focusWidget() == m_inputEdit) {
+        OnStart();
         return;
     }
     accept();

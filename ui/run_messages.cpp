@@ -15,7 +15,42 @@ bool IsDiskFull(std::error_code cause) {
     return errnoValue && (cause.value() == ENOSPC || cause.value() == EDQUOT);
 }
 
+QString Translated(const char* text) {
+    return QCoreApplication::translate("Norvane", text);
+}
+
+QString CountLine(const char* name, std::uint64_t count) {
+    return QStringLiteral("%1: %2\n").arg(Translated(name)).arg(count);
+}
+
 }  // namespace
+
+bool EveryItemPlaced(const RunReport& report) {
+    return report.ending == RunEnding::Completed &&
+           report.skipped + report.failed + report.leftNewer == 0;
+}
+
+QString RunSummaryText(const RunReport& report) {
+    QString text = report.ending == RunEnding::Stopped
+                       ? Translated(kStoppedText)
+                       : QCoreApplication::translate(
+                             "Norvane", "The sort has ended, but not every item was placed.");
+    text += QStringLiteral("\n\n");
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Placed"), report.placed);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Skipped"), report.skipped);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Failed"), report.failed);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Left alone (newer than the run)"),
+                      report.leftNewer);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
+    const QString backup = PathText(report.backupPath);
+    text +=
+        report.backupComplete
+            ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
+            : QCoreApplication::translate("Norvane", "\nBackup: not complete (%1)\n").arg(backup);
+    text += QCoreApplication::translate(
+        "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
+    return text;
+}
 
 QString LogFailureText(std::error_code cause, const std::string& logPath) {
     const QString what =

@@ -31,6 +31,38 @@
         <source>Unknown transfer error.</source>
         <translation>Unbekannter Übertragungsfehler.</translation>
     </message>
+    <message>
+        <source>No folder was given.</source>
+        <translation>Es wurde kein Ordner angegeben.</translation>
+    </message>
+    <message>
+        <source>Type a full path or pick the folder with ...</source>
+        <translation>Geben Sie einen vollständigen Pfad ein oder wählen Sie den Ordner mit ...</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; does not exist.</source>
+        <translation>„%1“ gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a folder.</source>
+        <translation>„%1“ ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the top of the file system: sorting it would scramble the whole system. Choose the folder that holds the files to sort.</source>
+        <translation>„%1“ ist die Wurzel des Dateisystems: Ihn zu sortieren würde das ganze System durcheinanderbringen. Wählen Sie den Ordner, der die zu sortierenden Dateien enthält.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is your home folder: sorting it would scramble your settings and hidden files. Choose a folder inside it.</source>
+        <translation>„%1“ ist Ihr persönlicher Ordner: Ihn zu sortieren würde Ihre Einstellungen und versteckten Dateien durcheinanderbringen. Wählen Sie einen Ordner darin.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds your home folder: sorting it would scramble your home folder with everything else. Choose a folder inside your home folder.</source>
+        <translation>„%1“ enthält Ihren persönlichen Ordner: Ihn zu sortieren würde Ihren persönlichen Ordner mit allem anderen durcheinanderbringen. Wählen Sie einen Ordner in Ihrem persönlichen Ordner.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a system folder: sorting it would break the system. Choose a folder of your own.</source>
+        <translation>„%1“ ist ein Systemordner: Ihn zu sortieren würde das System beschädigen. Wählen Sie einen eigenen Ordner.</translation>
+    </message>
 </context>
 <context>
     <name>Norvane</name>
@@ -69,6 +101,56 @@
     <message>
         <source>Stopped. Items already placed stay where they are.</source>
         <translation>Angehalten. Bereits einsortierte Elemente bleiben, wo sie sind.</translation>
+    </message>
+    <message>
+        <source>The sort has ended, but not every item was placed.</source>
+        <translation>Das Sortieren ist beendet, aber nicht jedes Element wurde einsortiert.</translation>
+    </message>
+    <message>
+        <source>Placed</source>
+        <translation>Einsortiert</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Left alone (newer than the run)</source>
+        <translation>Belassen (neuer als der Lauf)</translation>
+    </message>
+    <message>
+        <source>Folders removed</source>
+        <translation>Entfernte Ordner</translation>
+    </message>
+    <message>
+        <source>
+Backup: %1
+</source>
+        <translation>
+Sicherungskopie: %1
+</translation>
+    </message>
+    <message>
+        <source>
+Backup: not complete (%1)
+</source>
+        <translation>
+Sicherungskopie: nicht vollständig (%1)
+</translation>
+    </message>
+    <message>
+        <source>
+Click OK to open the folder, or Show Log to see every step.</source>
+        <translation>
+Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</translation>
+    </message>
+    <message>
+        <source>Show &amp;Log</source>
+        <translation>&amp;Protokoll anzeigen</translation>
     </message>
 </context>
 <context>

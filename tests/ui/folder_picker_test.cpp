@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QListView>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -17,25 +17,13 @@ namespace {
 
 std::unique_ptr<TempDir> g_home;
 
-// Picks `name` in the home folder the chooser opens at, by clicking it in the
-// list as it is shown, then Choose.
+// Picks `name` in the home folder the chooser opens at, by typing it into the
+// chooser's name field, then Choose.
 QString PickWithTheRealChooser(const QString& name) {
     auto watcher = WhenModalOpens<QFileDialog>([&name](QFileDialog* chooser) {
-        auto* list = chooser->findChild<QListView*>(QStringLiteral("listView"));
-        QModelIndex found;
-        (void)QTest::qWaitFor([&] {
-            const QModelIndex root = list->rootIndex();
-            for (int row = 0; row < list->model()->rowCount(root); ++row) {
-                const QModelIndex index = list->model()->index(row, 0, root);
-                if (index.data().toString() == name) {
-                    found = index;
-                }
-            }
-            return found.isValid();
-        });
-        if (found.isValid()) {
-            list->setCurrentIndex(found);
-            list->selectionModel()->select(found, QItemSelectionModel::ClearAndSelect);
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (field != nullptr) {
+            field->setText(name);
         }
         QMetaObject::invokeMethod(chooser, "accept");
     });
