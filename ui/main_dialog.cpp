@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -44,9 +45,13 @@ constexpr const char* kCaption = QT_TRANSLATE_NOOP("Norvane", "Norvane");
 // IDS_ABOUT_MENU
 constexpr const char* kAboutMenuText = QT_TRANSLATE_NOOP("Norvane", "&About Norvane...");
 
+// The row the padded-names check box takes below the layout choice; what
+// lies below it moves down by as much.
+constexpr int kNamesRow = 14;
+
 // Client size of the template, in dialog units.
 constexpr int kDialogWidth = 313;
-constexpr int kDialogHeight = 190;
+constexpr int kDialogHeight = 190 + kNamesRow;
 
 QWidget* Tag(QWidget* control, int id, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -184,14 +189,20 @@ void CNorvaneDlg::CreateControls() {
     m_singleLevelRadio->setAccessibleDescription(
         tr("All calendar parts joined in one folder name: 2011314."));
 
+    m_paddedNamesCheck = new QCheckBox(tr("&Zero-padded numbers (2011/03/14)"), this);
+    m_paddedNamesCheck->setAccessibleDescription(
+        tr("Group folder names with two-digit months, days and times: 2011/03/14."));
+    Tag(m_paddedNamesCheck, IDC_PADDED_NAMES, "IDC_PADDED_NAMES");
+    PlaceText(m_paddedNamesCheck, at(116, 95, 130, 10));
+
     m_timeStampCombo = MakeList(this);
     Tag(m_timeStampCombo, IDC_TIME_STAMP, "IDC_TIME_STAMP");
-    PlaceComboBox(m_timeStampCombo, at(116, 115, 69, 52));
+    PlaceComboBox(m_timeStampCombo, at(116, 115 + kNamesRow, 69, 52));
     m_timeStampCombo->setAccessibleDescription(tr("Which time of each item decides its group."));
 
     m_startButton = new QPushButton(tr("&Start"), this);
     Tag(m_startButton, IDC_START, "IDC_START");
-    m_startButton->setGeometry(at(111, 162, 98, 18));
+    m_startButton->setGeometry(at(111, 162 + kNamesRow, 98, 18));
     m_startButton->setAccessibleDescription(
         tr("Offers a backup copy, then sorts the input folder."));
 
@@ -199,9 +210,9 @@ void CNorvaneDlg::CreateControls() {
     inputGroup->setGeometry(at(24, 18, 268, 30));
     inputGroup->setBuddy(m_inputEdit);
     auto* modeGroup = new QGroupBox(tr("Folder Creation Mode:"), this);
-    modeGroup->setGeometry(at(24, 55, 268, 41));
+    modeGroup->setGeometry(at(24, 55, 268, 41 + kNamesRow));
     auto* settingsGroup = new QGroupBox(tr("Settings"), this);
-    settingsGroup->setGeometry(at(24, 102, 268, 53));
+    settingsGroup->setGeometry(at(24, 102 + kNamesRow, 268, 53));
 
     auto* depthLabel = new QLabel(tr("&Down to:"), this);
     depthLabel->setObjectName(QStringLiteral("depthLabel"));
@@ -209,18 +220,18 @@ void CNorvaneDlg::CreateControls() {
     depthLabel->setBuddy(m_depthCombo);
 
     auto* groupByLabel = new QLabel(tr("Group by &time:"), this);
-    PlaceText(groupByLabel, at(52, 117, 48, 8));
+    PlaceText(groupByLabel, at(52, 117 + kNamesRow, 48, 8));
     groupByLabel->setBuddy(m_timeStampCombo);
 
     m_subfolderCombo = MakeList(this);
     Tag(m_subfolderCombo, IDC_SUBFOLDER, "IDC_SUBFOLDER");
-    PlaceComboBox(m_subfolderCombo, at(116, 135, 69, 30));
+    PlaceComboBox(m_subfolderCombo, at(116, 135 + kNamesRow, 69, 30));
     m_subfolderCombo->setAccessibleDescription(
         tr("What happens to the folders inside the input folder: moved whole into their "
            "group, left where they are, or sorted in their turn."));
 
     auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
-    PlaceText(subfolderLabel, at(62, 136, 36, 8));
+    PlaceText(subfolderLabel, at(62, 136 + kNamesRow, 36, 8));
     subfolderLabel->setBuddy(m_subfolderCombo);
 
     for (QGroupBox* frame : {static_cast<QGroupBox*>(inputGroup), modeGroup, settingsGroup}) {
@@ -250,7 +261,8 @@ void CNorvaneDlg::CreateControls() {
 }
 
 void CNorvaneDlg::FillLists() {
-    InsertItems(m_timeStampCombo, {tr("Last Modified "), tr("Created"), tr("Last Accessed")});
+    InsertItems(m_timeStampCombo,
+                {tr("Last Modified "), tr("Created"), tr("Last Accessed"), tr("Date Taken")});
     InsertItems(m_subfolderCombo, {tr("Move"), tr("Don't Move"), tr("Recursive")});
     InsertItems(m_depthCombo,
                 {tr("Year"), tr("Month"), tr("Day"), tr("Hour"), tr("Minute"), tr("Second")});
@@ -271,8 +283,8 @@ void CNorvaneDlg::FillLists() {
 // stop (the checked one); the arrow keys move between them.
 void CNorvaneDlg::SetTabOrder() {
     const QList<QWidget*> order{m_inputEdit,          m_browseButton,     m_depthCombo,
-                                m_multipleLevelRadio, m_singleLevelRadio, m_timeStampCombo,
-                                m_subfolderCombo,     m_startButton};
+                                m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck,
+                                m_timeStampCombo,     m_subfolderCombo,   m_startButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
     }
@@ -375,6 +387,7 @@ SortSettings CNorvaneDlg::TakeSettings() const {
     settings.timeStampKind = static_cast<TimeStampKind>(m_timeStampCombo->currentIndex());
     settings.depth = static_cast<FolderDepth>(m_depthCombo->currentIndex());
     settings.layout = static_cast<FolderLayout>(m_layout);
+    settings.names = m_paddedNamesCheck->isChecked() ? GroupNames::Padded : GroupNames::Plain;
     settings.subfolderMode = static_cast<SubfolderMode>(m_subfolderCombo->currentIndex());
     settings.runStartTime = m_runStartTime;
     return settings;
@@ -384,8 +397,9 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
     for (QWidget* control :
          {static_cast<QWidget*>(m_inputEdit), static_cast<QWidget*>(m_browseButton),
           static_cast<QWidget*>(m_depthCombo), static_cast<QWidget*>(m_multipleLevelRadio),
-          static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_timeStampCombo),
-          static_cast<QWidget*>(m_startButton), static_cast<QWidget*>(m_subfolderCombo)}) {
+          static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_paddedNamesCheck),
+          static_cast<QWidget*>(m_timeStampCombo), static_cast<QWidget*>(m_startButton),
+          static_cast<QWidget*>(m_subfolderCombo)}) {
         control->setEnabled(enabled);
     }
     if (enabled) {

@@ -41,6 +41,15 @@ QString RunSummaryText(const RunReport& report) {
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Failed"), report.failed);
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Left alone (newer than the run)"),
                       report.leftNewer);
+    if (report.byDateTaken + report.byModifiedTime + report.withMainFile > 0) {
+        text +=
+            CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by date taken"), report.byDateTaken);
+        text +=
+            CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by modification time (no date taken)"),
+                      report.byModifiedTime);
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Sidecars with their photo or video"),
+                          report.withMainFile);
+    }
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
     const QString backup = PathText(report.backupPath);
     text +=

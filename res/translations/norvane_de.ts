@@ -152,6 +152,18 @@ Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</t
         <source>Show &amp;Log</source>
         <translation>&amp;Protokoll anzeigen</translation>
     </message>
+    <message>
+        <source>Grouped by date taken</source>
+        <translation>Nach Aufnahmedatum gruppiert</translation>
+    </message>
+    <message>
+        <source>Grouped by modification time (no date taken)</source>
+        <translation>Nach Änderungszeit gruppiert (kein Aufnahmedatum)</translation>
+    </message>
+    <message>
+        <source>Sidecars with their photo or video</source>
+        <translation>Begleitdateien bei ihrem Foto oder Video</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>
@@ -294,6 +306,18 @@ Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</t
     <message>
         <source>Second</source>
         <translation>Sekunde</translation>
+    </message>
+    <message>
+        <source>&amp;Zero-padded numbers (2011/03/14)</source>
+        <translation>&amp;Zweistellige Zahlen (2011/03/14)</translation>
+    </message>
+    <message>
+        <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>
+        <translation>Gruppenordner mit zweistelligen Monaten, Tagen und Uhrzeiten benennen: 2011/03/14.</translation>
+    </message>
+    <message>
+        <source>Date Taken</source>
+        <translation>Aufnahmedatum</translation>
     </message>
 </context>
 <context>

@@ -220,7 +220,7 @@ private slots:
         // Rings show once the keyboard has moved the focus, as Tab does.
         QTest::keyClick(dialog.Control(IDC_INPUT_FOLDER), Qt::Key_Tab);
         for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
-                             IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_START}) {
+                             IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_START}) {
             QWidget* control = dialog.Control(id);
             QWidget* elsewhere = dialog.Control(id == IDC_START ? IDC_BROWSE : IDC_START);
             elsewhere->setFocus(Qt::TabFocusReason);
