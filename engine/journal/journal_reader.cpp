@@ -117,7 +117,8 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         if (parts->kind == JournalKind::Undo) {
             UndoState& state = undos[start->undoes];
             state.begun = true;
-            state.finished = state.finished || end != nullptr;
+            // A stopped undo may be run again; only a finished one counts.
+            state.finished = state.finished || (end != nullptr && end->ending == "completed");
             continue;
         }
         RunSummary run;
