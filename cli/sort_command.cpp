@@ -15,6 +15,7 @@
 #include "cli/summary.h"
 #include "cli/terminal_asker.h"
 #include "cli/unattended_cli_asker.h"
+#include "cli/undo_command.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/sort_run.h"
 
@@ -88,6 +89,12 @@ int SortCommand(int argc, char** argv) {
             break;
     }
     CommandLine& line = parsed.commandLine;
+    if (line.command == Command::ListRuns) {
+        return ListRunsCommand(line);
+    }
+    if (line.command == Command::Undo) {
+        return UndoCommand(line);
+    }
     if (const std::string problem = InputFolderProblem(line.settings.inputPath); !problem.empty()) {
         return UsageFailure(problem);
     }
