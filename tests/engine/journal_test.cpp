@@ -15,6 +15,7 @@
 #include "engine/journal/journal_reader.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/journal/name_field.h"
+#include "engine/journal/run_journal.h"
 #include "engine/sys/sys_ops.h"
 #include "tests/support/temp_tree.h"
 
@@ -231,6 +232,43 @@ TEST_F(JournalTest, RunsAreFoundByTheirFolderWithWhatBecameOfThem) {
     EXPECT_FALSE(mine[1].end);
     EXPECT_FALSE(mine[1].undone);
     EXPECT_TRUE(mine[1].undoInterrupted);
+}
+
+TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
+    const std::string photos = m_dir / "Photos";
+    WriteFile(photos + "/a.jpg", "a");
+    testing::MakeFolders(photos + "/2011");
+    SortSettings settings;
+    settings.inputPath = photos + "/";
+
+    RunJournal run;
+    EXPECT_EQ(run.Begin("", settings, settings.inputPath, photos + "backup", true),
+              std::errc::no_such_file_or_directory);
+    ASSERT_FALSE(run.Begin(m_dir / "runs", settings, settings.inputPath, photos + "backup", true));
+    std::uint64_t seq = 0;
+    const struct stat before = testing::LStat(photos + "/a.jpg");
+    ASSERT_FALSE(run.Intend(Action::PlaceFile, photos + "/a.jpg", photos + "/2011/a.jpg", before,
+                            seq));
+    ASSERT_EQ(::rename((photos + "/a.jpg").c_str(), (photos + "/2011/a.jpg").c_str()), 0);
+    const struct stat after = testing::LStat(photos + "/2011/a.jpg");
+    ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/a.jpg", &after));
+    ASSERT_FALSE(run.FolderMade(photos + "/2011/", testing::LStat(photos + "/2011")));
+    ASSERT_FALSE(run.End("completed", {{"placed", 1}}));
+
+    const std::vector<RunSummary> runs = ListRuns(m_dir / "runs");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].id, run.id());
+    EXPECT_EQ(runs[0].start.input, photos + "/");
+    EXPECT_EQ(runs[0].start.backup, photos + "backup");
+    EXPECT_EQ(runs[0].itemsPlaced, 1u);
+    EXPECT_EQ(RunsOfFolder(runs, photos).size(), 1u);
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(run.path(), contents));
+    ASSERT_EQ(contents.records.size(), 5u);
+    EXPECT_EQ(std::get<Intent>(contents.records[1]).from, "a.jpg");
+    EXPECT_EQ(std::get<Intent>(contents.records[1]).to, "2011/a.jpg");
+    EXPECT_EQ(std::get<Outcome>(contents.records[2]).at, "2011/a.jpg");
+    EXPECT_EQ(std::get<FolderMade>(contents.records[3]).path, "2011");
 }
 
 }  // namespace
