@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_folder.h"
+#include "cli/display.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signal.h"
@@ -16,6 +16,7 @@
 #include "cli/terminal_asker.h"
 #include "cli/unattended_cli_asker.h"
 #include "cli/undo_command.h"
+#include "engine/input/input_folder_check.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/sort_run.h"
 
@@ -89,14 +90,22 @@ int SortCommand(int argc, char** argv) {
             break;
     }
     CommandLine& line = parsed.commandLine;
+    // --undo=RUN may go without FOLDER: the run's journal names it.
+    if (line.command == Command::Undo && line.settings.inputPath.empty()) {
+        return UndoCommand(line);
+    }
+    const InputFolderCheck input =
+        CheckInputFolder(line.settings.inputPath, {.relativeFromWorkingFolder = true});
+    if (!input.accepted()) {
+        std::cerr << "norvane-sort: " << DisplayPath(input.reason) << "\n";
+        return kExitUsage;
+    }
+    line.settings.inputPath = input.folder;
     if (line.command == Command::ListRuns) {
         return ListRunsCommand(line);
     }
     if (line.command == Command::Undo) {
         return UndoCommand(line);
-    }
-    if (const std::string problem = InputFolderProblem(line.settings.inputPath); !problem.empty()) {
-        return UsageFailure(problem);
     }
     if (line.run.logPath.empty()) {
         line.run.logPath = LogFilePath();

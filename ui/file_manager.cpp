@@ -12,6 +12,15 @@ UrlOpener& CurrentOpener() {
     return opener;
 }
 
+void OpenUrl(const QUrl& url) {
+    const UrlOpener& opener = CurrentOpener();
+    if (opener) {
+        opener(url);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
 }  // namespace
 
 QString AbsoluteFolderPath(const QString& folder) {
@@ -26,13 +35,11 @@ QString AbsoluteFolderPath(const QString& folder) {
 }
 
 void OpenInFileManager(const QString& folder) {
-    const QUrl url = QUrl::fromLocalFile(AbsoluteFolderPath(folder));
-    const UrlOpener& opener = CurrentOpener();
-    if (opener) {
-        opener(url);
-        return;
-    }
-    QDesktopServices::openUrl(url);
+    OpenUrl(QUrl::fromLocalFile(AbsoluteFolderPath(folder)));
+}
+
+void OpenWithDesktop(const QString& file) {
+    OpenUrl(QUrl::fromLocalFile(file));
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener) {

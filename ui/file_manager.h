@@ -15,6 +15,10 @@ QString AbsoluteFolderPath(const QString& folder);
 // at (nothing can be done about a desktop without a file manager).
 void OpenInFileManager(const QString& folder);
 
+// Asks the desktop to open the file `file` with the program it uses for its
+// kind (the run log: a text viewer); the outcome is not looked at.
+void OpenWithDesktop(const QString& file);
+
 // Who opens: by default the desktop. Tests record the request instead; the
 // previous opener is returned so it can be put back. Empty means the desktop.
 using UrlOpener = std::function<void(const QUrl& url)>;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/input/input_folder_check.h"
 #include "engine/log/run_log.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
@@ -249,8 +251,15 @@ void CNorvaneDlg::OnStart() {
     if (m_inputFolder.isEmpty()) {
         return;
     }
+    const InputFolderCheck input =
+        CheckInputFolder(QFile::encodeName(m_inputFolder).toStdString(), {.expandHome = true});
+    if (!input.accepted()) {
+        ShowAppMessageBox(this, QFile::decodeName(QByteArray::fromStdString(input.reason)));
+        return;
+    }
 
     SortSettings settings = TakeSettings();
+    settings.inputPath = input.folder;
     RunOptions options;
     options.logPath = LogFilePath();
 
@@ -274,7 +283,6 @@ void CNorvaneDlg::OnStart() {
 
 SortSettings CNorvaneDlg::TakeSettings() const {
     SortSettings settings;
-    settings.inputPath = QFile::encodeName(m_inputFolder).toStdString();
     settings.timeStampKind = static_cast<TimeStampKind>(m_timeStampCombo->currentIndex());
     settings.depth = static_cast<FolderDepth>(m_depthCombo->currentIndex());
     settings.layout = static_cast<FolderLayout>(m_layout);
@@ -305,9 +313,29 @@ void CNorvaneDlg::ShowRunEnd(const RunReport& report) {
                           QMessageBox::Critical);
         return;
     }
-    const char* text = report.ending == RunEnding::Stopped ? kStoppedText : kAllDoneText;
-    ShowAppMessageBox(this, QString::fromLatin1(text));
+    if (EveryItemPlaced(report)) {
+        ShowAppMessageBox(this, QString::fromLatin1(kAllDoneText));
+    } else {
+        ShowRunSummary(report);
+    }
     OpenInFileManager(QFile::decodeName(QByteArray::fromStdString(report.folderToOpen)));
+}
+
+void CNorvaneDlg::ShowRunSummary(const RunReport& report) {
+    MessageBoxRequest request;
+    request.caption = QCoreApplication::applicationName();
+    request.text = RunSummaryText(report);
+    // A stop is worth the warning; an ended run with items left is news.
+    request.icon =
+        report.ending == RunEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information;
+    request.buttons = QMessageBox::Ok | QMessageBox::Open;
+    request.defaultButton = QMessageBox::Ok;
+    request.escapeButton = QMessageBox::Ok;
+    request.buttonTexts = {{QMessageBox::Open, QString::fromLatin1(kShowLogText)}};
+    // The box comes back after the log is shown, until OK.
+    while (ShowMessageBox(this, request) == QMessageBox::Open) {
+        OpenWithDesktop(QFile::decodeName(QByteArray::fromStdString(report.logPath)));
+    }
 }
 
 bool CNorvaneDlg::RequestRunStop() {
@@ -344,9 +372,14 @@ void CNorvaneDlg::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
         return;
     }
-    // Enter on "..." or "Start" clicks it; anywhere else it closes the dialog.
+    // Enter on "..." or "Start" clicks it, in the folder box it starts the
+    // run as Start does; anywhere else it closes the dialog.
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
         button->click();
+        return;
+    }
+    if (focusWidget() == m_inputEdit) {
+        OnStart();
         return;
     }
     accept();

@@ -22,8 +22,9 @@ namespace norvane {
 class SortRunner;
 
 // The main dialog (IDD_MAIN_DIALOG): the input folder, the grouping choices
-// and Start. Enter outside a push button closes it as OK, Escape and the close
-// button as Cancel; a run in progress is asked to stop first.
+// and Start. Enter in the folder box starts a run as Start does; Enter
+// outside it and the push buttons closes the dialog as OK, Escape and the
+// close button as Cancel; a run in progress is asked to stop first.
 class CNorvaneDlg : public QDialog {
     Q_OBJECT
 
@@ -38,7 +39,8 @@ public:
 
     // The "..." button: the folder picker; a chosen folder goes into the edit.
     void OnBrowse();
-    // The Start button: settles the input folder, then one run with progress.
+    // The Start button: settles the input folder and checks it (a refused one
+    // gets a box saying why, and nothing starts), then one run with progress.
     void OnStart();
     // The context menu's command: ids whose value AND 0xFFF0 is IDM_ABOUT
     // open the About box.
@@ -69,6 +71,9 @@ private:
     SortSettings TakeSettings() const;
     void SetChoicesEnabled(bool enabled);
     void ShowRunEnd(const RunReport& report);
+    // The end box with the counts and "Show Log"; shows the log as often as
+    // asked, until OK.
+    void ShowRunSummary(const RunReport& report);
     // Closes as OK or Cancel now, or once the run in progress has stopped.
     void CloseWhenIdle(int result);
 

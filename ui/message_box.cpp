@@ -1,5 +1,6 @@
 #include "ui/message_box.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <utility>
 
@@ -10,6 +11,14 @@ QMessageBox::StandardButton AskThePerson(QWidget* owner, const MessageBoxRequest
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, owner);
     if (request.defaultButton != QMessageBox::NoButton) {
         box.setDefaultButton(request.defaultButton);
+    }
+    if (request.escapeButton != QMessageBox::NoButton) {
+        box.setEscapeButton(request.escapeButton);
+    }
+    for (const auto& [button, text] : request.buttonTexts) {
+        if (QAbstractButton* shown = box.button(button)) {
+            shown->setText(text);
+        }
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

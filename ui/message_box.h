@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -14,6 +16,10 @@ struct MessageBoxRequest {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // The button Escape presses; Qt picks one when there is none.
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+    // Texts that replace standard buttons' own ("Show Log" on Open).
+    std::vector<std::pair<QMessageBox::StandardButton, QString>> buttonTexts;
 };
 
 // Shows the box modally over `owner` and returns the button pressed (Escape

@@ -4,10 +4,22 @@
 #include <string>
 #include <system_error>
 
+#include "engine/sort/sort_run.h"
+
 namespace norvane {
 
 inline constexpr const char* kAllDoneText = "All done, Click Ok to open output.";
 inline constexpr const char* kStoppedText = "Stopped. Items already placed stay where they are.";
+inline constexpr const char* kShowLogText = "Show Log";
+
+// True when the run ended by itself with every item placed: only then does
+// it end with "All done".
+bool EveryItemPlaced(const RunReport& report);
+
+// The end box of a run that stopped or did not place every item: what
+// happened first, then the counts, the backup as it really is, and what the
+// buttons do.
+QString RunSummaryText(const RunReport& report);
 
 // The text of the box that ends a run whose log could not be written:
 // "Disk full while accessing <path>." when the disk or the quota is full,

@@ -1,15 +1,14 @@
 #include "engine/log/run_log.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "engine/sys/home_folder.h"
 #include "engine/sys/sys_ops.h"
 
 namespace norvane {
@@ -31,21 +30,6 @@ std::error_code LastError() {
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string HomeFolder() {
-    if (std::string home = EnvironmentValue("HOME"); !home.empty()) {
-        return home;
-    }
-    const long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr || found->pw_dir == nullptr) {
-        return {};
-    }
-    return found->pw_dir;
 }
 
 // The folder part of a path, without trailing slashes; empty when the path

@@ -51,7 +51,7 @@ std::vector<std::string_view> Levels(std::string_view groupPath) {
 
 }  // namespace
 
-std::error_code EnterOrMakeLevel(int parentFd, const std::string& name,
+std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const std::string& path,
                                  const MadeFolderHook& onMade, int& levelFd) {
     // Most levels exist already: one open then, and a make only when missing.
     std::error_code error = OpenLevel(parentFd, name, levelFd);
@@ -67,8 +67,9 @@ std::error_code EnterOrMakeLevel(int parentFd, const std::string& name,
     }
     struct stat status {};
     if (made && ::fstat(levelFd, &status) == 0) {
-        onMade(
-            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+        onMade({path,
+                {static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)}});
     }
     return {};
 }
@@ -79,18 +80,6 @@ GroupFolders::GroupFolders(std::size_t keptOpen)
 GroupFolders::~GroupFolders() {
     for (const auto& [key, kept] : m_open) {
         ::close(kept.fd);
-    }
-}
-
-void GroupFolders::Forget(std::string_view folderPath) {
-    for (auto kept = m_open.begin(); kept != m_open.end();) {
-        if (std::string_view(kept->first).substr(0, folderPath.size()) == folderPath) {
-            ::close(kept->second.fd);
-            m_uses.erase(kept->second.use);
-            kept = m_open.erase(kept);
-        } else {
-            ++kept;
-        }
     }
 }
 
@@ -142,10 +131,11 @@ std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
     for (; next < levels.size(); ++next) {
         name.assign(levels[next]);
         int levelFd = -1;
-        if (std::error_code error = EnterOrMakeLevel(parentFd, name, onMade, levelFd)) {
+        std::string levelKey = m_key.substr(0, keyEnds[next]);
+        if (std::error_code error = EnterOrMakeLevel(parentFd, name, levelKey, onMade, levelFd)) {
             return error;
         }
-        Keep(m_key.substr(0, keyEnds[next]), levelFd);
+        Keep(levelKey, levelFd);
         parentFd = levelFd;
     }
     groupFd = parentFd;

@@ -12,14 +12,22 @@
 
 namespace norvane {
 
-// Learns the identity of each group folder level a run makes.
-using MadeFolderHook = std::function<void(const FileIdentity&)>;
+// A group folder level a run made: its full path (ending with '/') and which
+// folder it is, so that it is known again even if its name is taken later.
+struct MadeFolder {
+    std::string path;
+    FileIdentity identity;
+};
+
+// Learns each group folder level a run makes.
+using MadeFolderHook = std::function<void(const MadeFolder&)>;
 
 // Opens the level `name` below the open folder `parentFd`, making it first
 // when it is missing, into `levelFd` (the caller closes it). A level is
 // entered only as a real folder, never through a link: one that exists as a
-// link or a file fails with TransferError::NotAFolderOnPath.
-std::error_code EnterOrMakeLevel(int parentFd, const std::string& name,
+// link or a file fails with TransferError::NotAFolderOnPath. `path` is the
+// level's full path, for the hook.
+std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const std::string& path,
                                  const MadeFolderHook& onMade, int& levelFd);
 
 // The group folders one run uses, with every missing level made, kept open
@@ -38,11 +46,6 @@ public:
     // until the next call.
     std::error_code Open(int holdingFd, std::string_view holdingPath, std::string_view groupPath,
                          const MadeFolderHook& onMade, int& groupFd);
-
-    // Closes the kept folders at and below `folderPath` (ending with '/'):
-    // the folder has moved, and its group folders must be looked up afresh
-    // by their paths.
-    void Forget(std::string_view folderPath);
 
 private:
     struct Kept {

@@ -52,29 +52,16 @@ bool RenameInto(const FolderEntry& entry, int holdingFd, int groupFd, RunContext
     return true;
 }
 
-// An earlier run's group folder that takes a file becomes this run's group
-// folder: the Move mode must not carry it, and the file with it, into another
-// group when the walk reaches it later in the same listing.
-void RememberReceivingTop(std::string_view holdingFolder, std::string_view groupPath, int holdingFd,
-                          RunContext& run) {
-    const std::string top(groupPath.substr(0, groupPath.find('/')));
-    std::string topPath(holdingFolder);
-    topPath += top;
-    if (!run.NoteReceivingTop(std::move(topPath))) {
-        return;
-    }
-    struct stat status {};
-    if (::fstatat(holdingFd, top.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(status.st_mode)) {
-        run.RememberOwnFolder(
-            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
-    }
+std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
+                                std::string_view groupPath, RunContext& run, int& groupFd) {
+    return run.groupFolders().Open(
+        holdingFd, holdingFolder, groupPath,
+        [&run](const MadeFolder& made) { run.RememberMadeFolder(made); }, groupFd);
 }
 
 }  // namespace
 
-PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                           RunContext& run) {
+PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& run) {
     const std::string groupPath = BuildGroupPath(entry, run.settings());
     if (groupPath.empty()) {
         // The destination would be the file's own path: nothing to move.
@@ -84,10 +71,8 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     std::string groupFolder(holdingFolder);
     groupFolder += groupPath;
     int groupFd = -1;
-    const std::error_code error = run.groupFolders().Open(
-        holdingFd, holdingFolder, groupPath,
-        [&run](const FileIdentity& made) { run.RememberOwnFolder(made); }, groupFd);
-    if (error) {
+    if (const std::error_code error =
+            OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, groupFd)) {
         run.session().ReportError(entry.fullPath, groupFolder, error);
         return PlacementOutcome::Failed;
     }
@@ -102,37 +87,32 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     if (!run.WriteLogLine(line)) {
         return PlacementOutcome::Stopped;
     }
-    PlacementOutcome outcome = RenameInto(entry, holdingFd, groupFd, run)
-                                   ? PlacementOutcome::Placed
-                                   : MoveItem(entry, destination, run);
-    if (outcome == PlacementOutcome::Placed &&
-        run.settings().subfolderMode == SubfolderMode::Move) {
-        RememberReceivingTop(holdingFolder, groupPath, holdingFd, run);
-    }
-    if (outcome == PlacementOutcome::Placed &&
-        run.settings().subfolderMode == SubfolderMode::Recursive) {
-        // The walk may yet reach the group folder the file went into.
-        destination.resize(destination.size() - entry.name.size());
-        run.RememberPlacedFile(identity, destination);
-    }
-    return outcome;
+    return RenameInto(entry, holdingFd, groupFd, run) ? PlacementOutcome::Placed
+                                                      : MoveItem(entry, destination, run);
 }
 
-PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run) {
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, int holdingFd, RunContext& run) {
     const std::string groupPath = BuildGroupPath(entry, run.settings());
     if (groupPath.empty()) {
         return PlacementOutcome::Skipped;
     }
-    std::string destination(HoldingFolder(entry));
+    const std::string_view holdingFolder = HoldingFolder(entry);
+    std::string destination(holdingFolder);
     destination += groupPath;
+    if (groupPath.back() == '/') {
+        // The group folder is made here, as for a file, so that the run knows
+        // the levels it made and the sweep can take them away again if the
+        // subfolder does not arrive.
+        int groupFd = -1;
+        if (const std::error_code error =
+                OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, groupFd)) {
+            run.session().ReportError(entry.fullPath, destination, error);
+            return PlacementOutcome::Failed;
+        }
+    }
     destination += entry.name;
     const PlacementOutcome outcome = MoveItem(entry, destination, run);
     if (outcome == PlacementOutcome::Placed) {
-        // It may be an earlier run's group folder: the next items of its
-        // group go to a new one at its old path, as their log lines say.
-        std::string movedFolder = entry.fullPath;
-        EnsureTrailingSlash(movedFolder);
-        run.groupFolders().Forget(movedFolder);
         // Where it merged into a folder of this listing (the joined layout
         // puts "2011314Trip" beside it), that folder is not to move again.
         struct stat status {};

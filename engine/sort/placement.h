@@ -12,14 +12,12 @@ namespace norvane {
 // never through a link; the line "<full path> to  <destination>" goes to the
 // run log before the move, and a log that cannot be written stops the run
 // with the file where it was. An empty group path leaves the file in place.
-// `identity` is the file's, remembered in the Recursive mode so the walk
-// does not place it again in its group folder.
-PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                           RunContext& run);
+PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& run);
 
-// Moves the folder `entry` whole to the holding folder + group path + its
-// name ("2011/3/14/Trip", or beside the group folder as "2011314Trip" in the
-// joined layout). The move makes the missing levels; no log line.
-PlacementOutcome PlaceSubfolder(const FolderEntry& entry, RunContext& run);
+// Moves the folder `entry` whole to the holding folder (open as `holdingFd`)
+// + group path + its name ("2011/3/14/Trip", or beside the group folder as
+// "2011314Trip" in the joined layout), making the missing group folder
+// levels first as PlaceFile does; no log line.
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, int holdingFd, RunContext& run);
 
 }  // namespace norvane

@@ -1,6 +1,5 @@
 #include "engine/sort/run_context.h"
 
-#include <functional>
 #include <utility>
 
 namespace norvane {
@@ -34,20 +33,9 @@ bool RunContext::ShouldStop() {
     return m_logError || m_session.CancelPending();
 }
 
-namespace {
-
-FileIdentity PlacedFileKey(const FileIdentity& identity, std::string_view folderPath) {
-    return {identity.device ^ std::hash<std::string_view>{}(folderPath), identity.inode};
-}
-
-}  // namespace
-
-void RunContext::RememberPlacedFile(const FileIdentity& identity, std::string_view folderPath) {
-    m_placedFiles.insert(PlacedFileKey(identity, folderPath));
-}
-
-bool RunContext::IsPlacedFile(const FileIdentity& identity, std::string_view folderPath) const {
-    return !m_placedFiles.empty() && m_placedFiles.count(PlacedFileKey(identity, folderPath)) != 0;
+void RunContext::RememberMadeFolder(const MadeFolder& made) {
+    m_madeFolders.push_back(made);
+    m_ownFolders.insert(made.identity);
 }
 
 void RunContext::Count(PlacementOutcome outcome) {

@@ -2,7 +2,7 @@
 
 // What the walk and the placements of one sort run share: the settings
 // captured at Start, the transfer session, the run log, the counts, and the
-// items this run has already made or moved.
+// folders this run has made.
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
-#include <utility>
+#include <vector>
 
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/group_folder.h"
@@ -63,22 +63,16 @@ public:
 
     void Count(PlacementOutcome outcome);
 
-    // Folders this run made or merged into: a walk that meets one again
-    // leaves it alone.
+    // Folders this run merged a moved subfolder into: a walk that meets one
+    // again leaves it alone.
     void RememberOwnFolder(const FileIdentity& identity) { m_ownFolders.insert(identity); }
     bool IsOwnFolder(const FileIdentity& identity) const {
         return !m_ownFolders.empty() && m_ownFolders.count(identity) != 0;
     }
-    // True the first time a group folder's top level (its full path) is
-    // named, so it is looked at once however many files go into it.
-    bool NoteReceivingTop(std::string path) {
-        return m_receivingTops.insert(std::move(path)).second;
-    }
-    // Files this run moved into `folderPath` (ending with '/'): a Recursive
-    // walk that reaches that folder (an earlier run's group folder) leaves
-    // them alone. Another name of the same file elsewhere is still an item.
-    void RememberPlacedFile(const FileIdentity& identity, std::string_view folderPath);
-    bool IsPlacedFile(const FileIdentity& identity, std::string_view folderPath) const;
+    // Group folder levels this run made: the walk leaves them alone, and the
+    // sweep removes the ones still empty at the end.
+    void RememberMadeFolder(const MadeFolder& made);
+    const std::vector<MadeFolder>& madeFolders() const { return m_madeFolders; }
 
 private:
     const SortSettings& m_settings;
@@ -89,9 +83,7 @@ private:
     GroupFolders m_groupFolders;
     SortCounts m_counts;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
-    std::unordered_set<std::string> m_receivingTops;
-    // The file's identity with its folder's path folded into the device.
-    std::unordered_set<FileIdentity, FileIdentityHash> m_placedFiles;
+    std::vector<MadeFolder> m_madeFolders;
 };
 
 }  // namespace norvane

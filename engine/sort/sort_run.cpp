@@ -23,6 +23,8 @@ bool BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& report,
     std::string source = inputPath;
     EnsureTrailingSlash(source);
     report.backupComplete = ShellCopy(source, report.backupPath, backup);
+    // Keep both puts the backup beside a file that had its name.
+    report.backupPath = backup.arrivedAt();
     skipAllErrors = backup.skipAllErrors();
     return report.backupComplete ||
            asker.AskYesNo(kContinueWithoutBackupText, kContinueWithoutBackupCaption,
@@ -82,7 +84,7 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
 
     WalkFolder(settings.inputPath, run);
     if (!run.stopped()) {
-        report.foldersRemoved = SweepEmptyFolders(settings.inputPath);
+        report.foldersRemoved = SweepEmptyFolders(settings.inputPath, run.madeFolders());
     }
     run.CloseLog();
 

@@ -42,7 +42,9 @@ struct RunReport {
     RunEnding ending = RunEnding::Completed;
     StopReason stopReason = StopReason::None;
     bool backupComplete = false;  // a backup was made and every item arrived
-    std::string backupPath;       // input path + "backup"
+    // Input path + "backup", or the name Keep both gave the backup when that
+    // name was taken ("Photosbackup (2)").
+    std::string backupPath;
     std::uint64_t placed = 0;     // items moved into their group
     std::uint64_t skipped = 0;    // conflicts answered Skip, nothing to move
     std::uint64_t failed = 0;     // errors

@@ -40,8 +40,8 @@ enum class SubfolderMode : int {
 
 // The settings of one run.
 struct SortSettings {
-    // As typed or picked: no trimming, no conversion to a full path. The walk
-    // appends '/' to it when it lacks one.
+    // The folder as the front end settled it (CheckInputFolder gives it
+    // whole, without trailing slashes). The walk appends '/' to it.
     std::string inputPath;
     TimeStampKind timeStampKind = TimeStampKind::LastModified;
     FolderDepth depth = FolderDepth::Year;

@@ -2,15 +2,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/sort/group_folder.h"
 
 namespace norvane {
 
-// Removes the folders below `folder` that are empty when they are looked at,
-// in one depth-first pass: each folder is tested once, before its own
-// contents are swept, so a folder emptied by this pass goes at the next one.
-// Never removes `folder` itself, a file, a link, or the transfer layer's
-// unfinished copies, and never goes through a link. A folder that cannot be
-// listed or removed is left as it is. Returns how many folders it removed.
-std::uint64_t SweepEmptyFolders(const std::string& folder);
+// Removes the folders of `made` (group folder levels this run made below
+// `folder`) that hold nothing now, the deepest first, so a chain of levels
+// made for an item that could not be moved goes whole. Every other folder
+// stays, empty or not: the user's own are never removed. A level is removed
+// only where it is still the very folder the run made, reached from `folder`
+// without following a link. Returns how many folders it removed.
+std::uint64_t SweepEmptyFolders(const std::string& folder, const std::vector<MadeFolder>& made);
 
 }  // namespace norvane

@@ -1,6 +1,8 @@
 #include "engine/sort/walk.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/group_path.h"
@@ -10,6 +12,32 @@ namespace norvane {
 namespace {
 
 void WalkListing(const FolderListing& listing, RunContext& run);
+
+// Group folders have names of digits only ("2011", "3", "2011314"): a folder
+// named so is an earlier run's group folder (or one the user made to look
+// like it), which a run neither moves nor walks into, so that sorting again
+// changes nothing the first sort did.
+bool IsGroupFolderName(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A subfolder the joined layout has moved before carries its group in front
+// of its name ("2011314Trip"); moving it again would put the group in front
+// twice.
+bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
+    if (settings.subfolderMode != SubfolderMode::Move ||
+        settings.layout == FolderLayout::MultipleLevel) {
+        return false;
+    }
+    const std::string groupPath = BuildGroupPath(entry, settings);
+    return !groupPath.empty() && entry.name.size() > groupPath.size() &&
+           entry.name.compare(0, groupPath.size(), groupPath) == 0;
+}
+
+bool IsSortedAlready(const FolderEntry& entry, const RunContext& run) {
+    return IsGroupFolderName(entry.name) || CarriesItsGroup(entry, run.settings());
+}
 
 // A folder that cannot be listed is walked as one without entries. That it
 // is gone (or, for the folder the run was given, names no folder) is no
@@ -37,9 +65,8 @@ void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunCo
     }
 }
 
-void HandleFile(const FolderListing& holding, const FolderEntry& entry,
-                const FileIdentity& identity, RunContext& run) {
-    run.Count(PlaceFile(entry, identity, holding.fd(), run));
+void HandleFile(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
+    run.Count(PlaceFile(entry, holding.fd(), run));
     if (!run.logError()) {
         run.WriteLogLine("MoveFileToNorvane: " + holding.folderPath());
     }
@@ -48,7 +75,7 @@ void HandleFile(const FolderListing& holding, const FolderEntry& entry,
 void HandleFolder(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
     switch (run.settings().subfolderMode) {
         case SubfolderMode::Move:
-            run.Count(PlaceSubfolder(entry, run));
+            run.Count(PlaceSubfolder(entry, holding.fd(), run));
             break;
         case SubfolderMode::DontMove:
             break;
@@ -78,8 +105,7 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
             }
             continue;
         }
-        if (entry.isFolder ? run.IsOwnFolder(identity)
-                           : run.IsPlacedFile(identity, listing.folderPath())) {
+        if (entry.isFolder && (run.IsOwnFolder(identity) || IsSortedAlready(entry, run))) {
             continue;
         }
         if (FileTimeToSeconds(entry.created) >= run.settings().runStartTime) {
@@ -90,7 +116,7 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
         if (entry.isFolder) {
             HandleFolder(listing, entry, run);
         } else {
-            HandleFile(listing, entry, identity, run);
+            HandleFile(listing, entry, run);
         }
         // Moves count themselves as items done; this names the entry and
         // lets a cancel request be seen.

@@ -80,6 +80,7 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
 
 bool Run(Mode mode, const std::string& source, const std::string& destination,
          TransferSession& session) {
+    session.setArrivedAt(destination);
     const TransferOutcome outcome = Carry(mode, source, destination, session);
     session.setLastOutcome(outcome);
     return outcome == TransferOutcome::Done;

@@ -223,6 +223,9 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
             return ReportFailure(session, source.path, candidate.path, LastError());
         }
         const PlaceResult result = PlaceUnder(mode, source, status, candidate, false, session);
+        if (result.placed == Placed::Done && session.arrivedAt() == target.path) {
+            session.setArrivedAt(candidate.path);
+        }
         if (result.placed != Placed::NameTaken) {
             return Settle(result, session);
         }

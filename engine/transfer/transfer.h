@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "engine/asker/asker.h"
 
@@ -72,6 +73,11 @@ public:
     TransferOutcome lastOutcome() const { return m_lastOutcome; }
     void setLastOutcome(TransferOutcome outcome) { m_lastOutcome = outcome; }
 
+    // The path the last item given to ShellCopy or ShellMove went to: its
+    // destination, or the name Keep both gave it there.
+    const std::string& arrivedAt() const { return m_arrivedAt; }
+    void setArrivedAt(std::string path) { m_arrivedAt = std::move(path); }
+
     // Asks about a taken name, or answers with this phase's "apply to all"
     // decision. Replace is never the answer where question.canReplace is false:
     // a "Replace for all" does not cover a file meeting a folder, which is asked
@@ -98,6 +104,7 @@ private:
     // "Apply to all" for conflicts that cannot be replaced (file against folder).
     std::optional<ConflictDecision> m_clashDecisionForAll;
     TransferOutcome m_lastOutcome = TransferOutcome::Done;
+    std::string m_arrivedAt;
     std::uint64_t m_itemsDone = 0;
     std::uint64_t m_bytesDone = 0;
     std::chrono::steady_clock::time_point m_lastReport{};

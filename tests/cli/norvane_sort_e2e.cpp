@@ -73,6 +73,21 @@ protected:
     }
 
     std::string DefaultLog() const { return m_dir / "state/norvane/log.txt"; }
+    // The text with every "@/" standing for the test folder's full path and
+    // its '/': the program works on FOLDER's full path, whatever was typed.
+    std::string At(std::string text) const {
+        for (auto at = text.find("@/"); at != std::string::npos;
+             at = text.find("@/", at + m_dir.path().size() + 1)) {
+            text.replace(at, 1, m_dir.path());
+        }
+        return text;
+    }
+    Lines At(Lines lines) const {
+        for (std::string& line : lines) {
+            line = At(line);
+        }
+        return lines;
+    }
     Lines LogLines(const std::string& path) const { return SplitLines(ReadFile(path), "\r\n"); }
 
     // Photos/ with two files of 2011, one of 2012, a hidden file and a
@@ -109,23 +124,22 @@ TEST_F(NorvaneSortTest, DefaultsBackUpBesideTheFolderAndGroupByYear) {
     EXPECT_EQ(ListTree(m_dir / "Photos"),
               (Lines{"2011/", "2011/.hidden", "2011/Trip/", "2011/Trip/c.jpg", "2011/a.jpg",
                      "2012/", "2012/b.png"}));
-    EXPECT_EQ(LogLines(DefaultLog()), (Lines{
-                                          "Photos/.hidden to  Photos/2011/.hidden",
-                                          "MoveFileToNorvane: Photos/",
-                                          "Photos/a.jpg to  Photos/2011/a.jpg",
-                                          "MoveFileToNorvane: Photos/",
-                                          "Photos/b.png to  Photos/2012/b.png",
-                                          "MoveFileToNorvane: Photos/",
+    EXPECT_EQ(LogLines(DefaultLog()), At(Lines{
+                                          "@/Photos/.hidden to  @/Photos/2011/.hidden",
+                                          "MoveFileToNorvane: @/Photos/",
+                                          "@/Photos/a.jpg to  @/Photos/2011/a.jpg",
+                                          "MoveFileToNorvane: @/Photos/",
+                                          "@/Photos/b.png to  @/Photos/2012/b.png",
+                                          "MoveFileToNorvane: @/Photos/",
                                       }));
-    EXPECT_EQ(result.out,
-              "Backup: Photosbackup\n"
-              "Placed: 4\n"
-              "Skipped: 0\n"
-              "Failed: 0\n"
-              "Left alone (newer than the run): 0\n"
-              "Folders removed: 0\n"
-              "Log: " +
-                  DefaultLog() + "\n");
+    EXPECT_EQ(result.out, At("Backup: @/Photosbackup\n") +
+                              "Placed: 4\n"
+                              "Skipped: 0\n"
+                              "Failed: 0\n"
+                              "Left alone (newer than the run): 0\n"
+                              "Folders removed: 0\n"
+                              "Log: " +
+                              DefaultLog() + "\n");
 }
 
 TEST_F(NorvaneSortTest, OptionsReachTheRun) {
@@ -143,17 +157,18 @@ TEST_F(NorvaneSortTest, OptionsReachTheRun) {
     EXPECT_EQ(ListTree(m_dir / "Photos"),
               (Lines{"20111231/", "20111231/.hidden", "2011314/", "2011314/a.jpg", "2016229/",
                      "2016229/b.png", "Trip/", "Trip/20151123/", "Trip/20151123/c.jpg"}));
-    EXPECT_EQ(LogLines(m_dir / "run.log"), (Lines{
-                                               "Photos/.hidden to  Photos/20111231/.hidden",
-                                               "MoveFileToNorvane: Photos/",
-                                               "Photos/Trip/c.jpg to  Photos/Trip/20151123/c.jpg",
-                                               "MoveFileToNorvane: Photos/Trip/",
-                                               "NorvaneTree: Photos/",
-                                               "Photos/a.jpg to  Photos/2011314/a.jpg",
-                                               "MoveFileToNorvane: Photos/",
-                                               "Photos/b.png to  Photos/2016229/b.png",
-                                               "MoveFileToNorvane: Photos/",
-                                           }));
+    EXPECT_EQ(LogLines(m_dir / "run.log"),
+              At(Lines{
+                  "@/Photos/.hidden to  @/Photos/20111231/.hidden",
+                  "MoveFileToNorvane: @/Photos/",
+                  "@/Photos/Trip/c.jpg to  @/Photos/Trip/20151123/c.jpg",
+                  "MoveFileToNorvane: @/Photos/Trip/",
+                  "NorvaneTree: @/Photos/",
+                  "@/Photos/a.jpg to  @/Photos/2011314/a.jpg",
+                  "MoveFileToNorvane: @/Photos/",
+                  "@/Photos/b.png to  @/Photos/2016229/b.png",
+                  "MoveFileToNorvane: @/Photos/",
+              }));
     EXPECT_EQ(result.out.rfind("Placed: 4\n", 0), 0U) << result.out;
 }
 
@@ -190,12 +205,12 @@ TEST_F(NorvaneSortTest, EveryDepthInBothLayouts) {
             EXPECT_TRUE(Exists(m_dir / root + "/" + group + "a.jpg"))
                 << root << " has: " << ::testing::PrintToString(ListTree(m_dir / root));
             EXPECT_EQ(LogLines(m_dir / root + ".log").front(),
-                      root + "/a.jpg to  " + root + "/" + group + "a.jpg");
+                      At("@/" + root + "/a.jpg to  @/" + root + "/" + group + "a.jpg"));
         }
     }
 }
 
-TEST_F(NorvaneSortTest, LeaveKeepsSubfoldersAndTheSweepRemovesEmptyOnes) {
+TEST_F(NorvaneSortTest, LeaveKeepsSubfoldersAndTheUsersEmptyFolders) {
     MakePhotos();
     MakeFolders(m_dir / "Photos/empty/emptier");
     LetTheClockPassASecond();
@@ -204,11 +219,38 @@ TEST_F(NorvaneSortTest, LeaveKeepsSubfoldersAndTheSweepRemovesEmptyOnes) {
         Sort({"--subfolders=leave", "--depth=month", "--no-backup", "--log=run.log", "Photos"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    // One pass: "emptier" goes now, "empty" at the next run.
-    EXPECT_EQ(ListTree(m_dir / "Photos"),
-              (Lines{"2011/", "2011/12/", "2011/12/.hidden", "2011/3/", "2011/3/a.jpg", "2012/",
-                     "2012/7/", "2012/7/b.png", "Trip/", "Trip/c.jpg", "empty/"}));
-    EXPECT_TRUE(Contains(result.out, "\nFolders removed: 1\n")) << result.out;
+    EXPECT_EQ(
+        ListTree(m_dir / "Photos"),
+        (Lines{"2011/", "2011/12/", "2011/12/.hidden", "2011/3/", "2011/3/a.jpg", "2012/",
+               "2012/7/", "2012/7/b.png", "Trip/", "Trip/c.jpg", "empty/", "empty/emptier/"}));
+    EXPECT_TRUE(Contains(result.out, "\nFolders removed: 0\n")) << result.out;
+}
+
+TEST_F(NorvaneSortTest, ASecondRunChangesNothing) {
+    for (const std::string subfolders : {"move", "leave", "recurse"}) {
+        for (const std::string layout : {"nested", "joined"}) {
+            const std::string root = subfolders + "-" + layout;
+            MakePhotos(root);
+        }
+    }
+    LetTheClockPassASecond();
+    for (const std::string subfolders : {"move", "leave", "recurse"}) {
+        for (const std::string layout : {"nested", "joined"}) {
+            const std::string root = subfolders + "-" + layout;
+            const std::vector<std::string> args{"--no-backup",        "--log=run.log",
+                                                "--depth=day",        "--subfolders=" + subfolders,
+                                                "--layout=" + layout, root};
+            ASSERT_EQ(Sort(args).exitCode, 0) << root;
+            const Lines sorted = ListTree(m_dir / root);
+
+            const ProgramResult again = Sort(args);
+
+            EXPECT_EQ(again.exitCode, 0) << root << ": " << again.err;
+            EXPECT_EQ(ListTree(m_dir / root), sorted) << root;
+            EXPECT_EQ(again.out.rfind("Placed: 0\nSkipped: 0\nFailed: 0\n", 0), 0U)
+                << root << ": " << again.out;
+        }
+    }
 }
 
 TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
@@ -219,7 +261,10 @@ TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
         std::string errPart;
     };
     const Case cases[] = {
-        {{}, 1, {"2011/", "2011/a.jpg", "a.jpg"}, "skipped 'skip-0/a.jpg': 'skip-0/2011/a.jpg'"},
+        {{},
+         1,
+         {"2011/", "2011/a.jpg", "a.jpg"},
+         "skipped '@/skip-0/a.jpg': '@/skip-0/2011/a.jpg'"},
         {{"--on-conflict=skip"}, 1, {"2011/", "2011/a.jpg", "a.jpg"}, "skipped"},
         {{"--on-conflict=ask"},
          1,
@@ -249,7 +294,7 @@ TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
         if (c.errPart.empty()) {
             EXPECT_EQ(result.err, "");
         } else {
-            EXPECT_TRUE(Contains(result.err, c.errPart)) << result.err;
+            EXPECT_TRUE(Contains(result.err, At(c.errPart))) << result.err;
         }
         if (c.options.empty() || c.options.front() == "--on-conflict=skip") {
             EXPECT_EQ(ReadFile(root + "/a.jpg"), "incoming");
@@ -273,9 +318,8 @@ TEST_F(NorvaneSortTest, ABackupIntoATakenNameStopsWithNobodyToAsk) {
     const ProgramResult result = Sort({"Photos"});
 
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_TRUE(Contains(result.err,
-                         "norvane-sort: stopped: the backup 'Photosbackup' is not "
-                         "complete and nobody can be asked"))
+    EXPECT_TRUE(Contains(result.err, At("norvane-sort: stopped: the backup '@/Photosbackup' is not "
+                                        "complete and nobody can be asked")))
         << result.err;
     EXPECT_EQ(ListTree(m_dir / "Photos"), before);
     EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "older copy");
@@ -329,7 +373,8 @@ TEST_F(NorvaneSortTest, QuietPrintsNothingButErrors) {
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(Contains(result.err, "norvane-sort: could not place 'Photos/0.jpg'")) << result.err;
+    EXPECT_TRUE(Contains(result.err, At("norvane-sort: could not place '@/Photos/0.jpg'")))
+        << result.err;
     EXPECT_EQ(ListTree(photos), (Lines{"0.jpg", "2012/", "2012/a.jpg", "2020/", "2020/2011"}));
 }
 
@@ -350,15 +395,15 @@ TEST_F(NorvaneSortTest, AwkwardNamesSurvive) {
     }
     EXPECT_EQ(ListTree(m_dir / folder).size(), names.size() + 1);
     EXPECT_EQ(LogLines(m_dir / "run.log"),
-              (Lines{
-                  "-My Photos/-rf to  -My Photos/2011/-rf",
-                  "MoveFileToNorvane: -My Photos/",
-                  "-My Photos/a b.jpg to  -My Photos/2011/a b.jpg",
-                  "MoveFileToNorvane: -My Photos/",
-                  "-My Photos/new&#xA;line.jpg to  -My Photos/2011/new&#xA;line.jpg",
-                  "MoveFileToNorvane: -My Photos/",
-                  "-My Photos/&#xDCFF;.jpg to  -My Photos/2011/&#xDCFF;.jpg",
-                  "MoveFileToNorvane: -My Photos/",
+              At(Lines{
+                  "@/-My Photos/-rf to  @/-My Photos/2011/-rf",
+                  "MoveFileToNorvane: @/-My Photos/",
+                  "@/-My Photos/a b.jpg to  @/-My Photos/2011/a b.jpg",
+                  "MoveFileToNorvane: @/-My Photos/",
+                  "@/-My Photos/new&#xA;line.jpg to  @/-My Photos/2011/new&#xA;line.jpg",
+                  "MoveFileToNorvane: @/-My Photos/",
+                  "@/-My Photos/&#xDCFF;.jpg to  @/-My Photos/2011/&#xDCFF;.jpg",
+                  "MoveFileToNorvane: @/-My Photos/",
               }));
 }
 
@@ -373,8 +418,6 @@ TEST_F(NorvaneSortTest, WrongUsageChangesNothing) {
     for (const Case& c : {
              Case{{}, "norvane-sort: no FOLDER given\n"},
              Case{{"Photos", "Trip"}, "norvane-sort: one FOLDER only; also given: 'Trip'\n"},
-             Case{{"Missing"}, "norvane-sort: 'Missing' does not exist\n"},
-             Case{{"file.txt"}, "norvane-sort: 'file.txt' is not a folder\n"},
              Case{{"--depth=week", "Photos"},
                   "norvane-sort: invalid value 'week' for --depth; expected year, month, day, "
                   "hour, minute or second\n"},
@@ -388,6 +431,76 @@ TEST_F(NorvaneSortTest, WrongUsageChangesNothing) {
         EXPECT_TRUE(Contains(result.err, "\nUsage: norvane-sort [options] FOLDER\n")) << result.err;
     }
     EXPECT_EQ(ListTree(m_dir.path()), before);
+}
+
+TEST_F(NorvaneSortTest, FoldersASortWouldWreckAreRefusedBeforeAnythingHappens) {
+    MakePhotos();
+    WriteFile(m_dir / "file.txt", "x");
+    MakeFolders(m_dir / "home");
+    const Lines before = ListTree(m_dir.path());
+    struct Case {
+        std::string folder;
+        std::string message;  // after "norvane-sort: '<the folder's full path>' "
+    };
+    for (const Case& c : {
+             Case{"Missing", "does not exist."},
+             Case{"file.txt", "is not a folder."},
+             Case{"/", "is the top of the file system"},
+             Case{"home/", "is your home folder"},
+             Case{".", "holds your home folder"},
+             Case{"/usr", "is a system folder"},
+         }) {
+        const ProgramResult result =
+            Sort({c.folder}, NORVANE_SORT_PROGRAM, {{"HOME", m_dir / "home"}});
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        const std::string full = c.folder.front() == '/' ? c.folder
+                                 : c.folder == "."       ? m_dir.path()
+                                                         : m_dir / c.folder;
+        const std::string expected =
+            "norvane-sort: '" +
+            (full.size() > 1 && full.back() == '/' ? full.substr(0, full.size() - 1) : full) +
+            "' " + c.message;
+        EXPECT_EQ(result.err.rfind(expected, 0), 0U) << result.err;
+        EXPECT_FALSE(Contains(result.err, "Usage:")) << result.err;
+    }
+    // No backup, no log, nothing moved: not even "file.txtbackup".
+    EXPECT_EQ(ListTree(m_dir.path()), before);
+}
+
+TEST_F(NorvaneSortTest, ARelativeFolderIsBackedUpBesideItUnderItsOwnName) {
+    MakePhotos();
+    MakePhotos("Other");
+    LetTheClockPassASecond();
+    const std::map<std::string, std::string> environment{
+        {"TZ", "UTC0"}, {"XDG_STATE_HOME", m_dir / "state"}, {"NORVANE_FAULT", ""}};
+
+    const ProgramResult dot = RunProgram(
+        {NORVANE_SORT_PROGRAM, {"--subfolders=leave", "."}, m_dir / "Photos", environment});
+    const ProgramResult dotDot = Sort({"--subfolders=leave", "Other/Trip/.."});
+
+    EXPECT_EQ(dot.exitCode, 0) << dot.err;
+    EXPECT_EQ(dotDot.exitCode, 0) << dotDot.err;
+    EXPECT_TRUE(Exists(m_dir / "Photosbackup/Trip/c.jpg"));
+    EXPECT_TRUE(Exists(m_dir / "Otherbackup/Trip/c.jpg"));
+    EXPECT_TRUE(Exists(m_dir / "Photos/2011/a.jpg"));
+    EXPECT_TRUE(Exists(m_dir / "Other/2011/a.jpg"));
+    EXPECT_EQ(dot.out.rfind(At("Backup: @/Photosbackup\n"), 0), 0U) << dot.out;
+    EXPECT_EQ(dotDot.out.rfind(At("Backup: @/Otherbackup\n"), 0), 0U) << dotDot.out;
+}
+
+TEST_F(NorvaneSortTest, TheSummaryNamesTheBackupWhereKeepBothPutIt) {
+    MakePhotos();
+    WriteFile(m_dir / "Photosbackup", "someone else's file");
+    LetTheClockPassASecond();
+
+    const ProgramResult result = Sort({"--on-conflict=keep-both", "Photos"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind(At("Backup: @/Photosbackup (2)\n"), 0), 0U) << result.out;
+    EXPECT_TRUE(Exists(m_dir / "Photosbackup (2)/Trip/c.jpg"));
+    EXPECT_EQ(ReadFile(m_dir / "Photosbackup"), "someone else's file");
 }
 
 TEST_F(NorvaneSortTest, HelpAndVersion) {
@@ -414,11 +527,11 @@ TEST_F(NorvaneSortTest, DeviceErrorsStopAndOtherErrorsSkip) {
              {{"NORVANE_FAULT", "mkdir:1:ENOSPC"}});
     EXPECT_EQ(full.exitCode, 3) << full.err;
     EXPECT_EQ(full.err,
-              "norvane-sort: could not place 'Full/.hidden' at 'Full/2011/': No space left on "
-              "device\n"
-              "norvane-sort: a device error stopped the run: No space left on device\n"
-              "norvane-sort: Stopped. Items already placed stay where they are.\n");
-    EXPECT_EQ(LogLines(m_dir / "full.log"), (Lines{"MoveFileToNorvane: Full/"}));
+              At("norvane-sort: could not place '@/Full/.hidden' at '@/Full/2011/': No space "
+                 "left on device\n"
+                 "norvane-sort: a device error stopped the run: No space left on device\n"
+                 "norvane-sort: Stopped. Items already placed stay where they are.\n"));
+    EXPECT_EQ(LogLines(m_dir / "full.log"), At(Lines{"MoveFileToNorvane: @/Full/"}));
     EXPECT_EQ(ListTree(m_dir / "Full"), before);
 
     const ProgramResult denied =
@@ -426,8 +539,8 @@ TEST_F(NorvaneSortTest, DeviceErrorsStopAndOtherErrorsSkip) {
              {{"NORVANE_FAULT", "mkdir:1:EACCES"}});
     EXPECT_EQ(denied.exitCode, 1) << denied.err;
     EXPECT_EQ(denied.err,
-              "norvane-sort: could not place 'Denied/.hidden' at 'Denied/2011/': Permission "
-              "denied\n");
+              At("norvane-sort: could not place '@/Denied/.hidden' at '@/Denied/2011/': "
+                 "Permission denied\n"));
     EXPECT_TRUE(Contains(denied.out, "Placed: 3\nSkipped: 0\nFailed: 1\n")) << denied.out;
     EXPECT_EQ(ListTree(m_dir / "Denied"),
               (Lines{".hidden", "2011/", "2011/Trip/", "2011/Trip/c.jpg", "2011/a.jpg", "2012/",
@@ -455,16 +568,17 @@ TEST_F(NorvaneSortTest, OnATerminalEveryQuestionIsAsked) {
     ::close(terminal);
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.err, "'Tbackup/a.jpg' already exists.\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, At("'@/Tbackup/a.jpg' already exists.\n"))) << result.err;
     EXPECT_TRUE(Contains(result.err,
                          "We strongly recommended you backup before start!\n"
                          "Continue Without Backup? [y/N] "))
         << result.err;
-    EXPECT_TRUE(Contains(result.err, "'T/2011/a.jpg' already exists.\n")) << result.err;
+    EXPECT_TRUE(Contains(result.err, At("'@/T/2011/a.jpg' already exists.\n"))) << result.err;
     EXPECT_EQ(ListTree(m_dir / "T"), (Lines{"2011/", "2011/a (2).jpg", "2011/a.jpg"}));
     EXPECT_EQ(ReadFile(m_dir / "T/2011/a (2).jpg"), "incoming");
     EXPECT_EQ(ReadFile(m_dir / "Tbackup/a.jpg"), "older copy");
-    EXPECT_TRUE(Contains(result.out, "Backup: Tbackup (not complete)\nPlaced: 1\n")) << result.out;
+    EXPECT_TRUE(Contains(result.out, At("Backup: @/Tbackup (not complete)\nPlaced: 1\n")))
+        << result.out;
 }
 
 TEST_F(NorvaneSortTest, AnInterruptStopsAfterTheCurrentItemAndLosesNothing) {

@@ -55,7 +55,12 @@ protected:
 
     PlacementOutcome PlaceFileNamed(const std::string& name) {
         const FolderEntry entry = Entry(name);
-        return PlaceFile(entry, FileIdentity{}, m_listing.fd(), m_run);
+        return PlaceFile(entry, m_listing.fd(), m_run);
+    }
+
+    PlacementOutcome PlaceSubfolderNamed(const std::string& name) {
+        const FolderEntry entry = Entry(name);
+        return PlaceSubfolder(entry, m_listing.fd(), m_run);
     }
 
     std::string LogText() {
@@ -116,23 +121,29 @@ TEST_F(PlacementTest, JoinedLayoutPutsFilesInOneFolderAndSubfoldersBesideIt) {
     SetTimes(m_root + "Trip", LocalSeconds(2011, 3, 14));
 
     EXPECT_EQ(PlaceFileNamed("a.jpg"), PlacementOutcome::Placed);
-    EXPECT_EQ(PlaceSubfolder(Entry("Trip"), m_run), PlacementOutcome::Placed);
+    EXPECT_EQ(PlaceSubfolderNamed("Trip"), PlacementOutcome::Placed);
 
     EXPECT_EQ(ListTree(m_root),
               (Tree{"2011314/", "2011314/a.jpg", "2011314Trip/", "2011314Trip/c.jpg"}));
     EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011314/a.jpg\r\n");
 }
 
-TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsTheMoveMakesAndLogsNothing) {
+TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsThePlacementMakesAndLogsNothing) {
     WriteFile(m_root + "Trip/c.jpg");
     MakeFolders(m_root + "Trip/empty");
     SetTimes(m_root + "Trip", LocalSeconds(2011, 3, 14));
 
-    EXPECT_EQ(PlaceSubfolder(Entry("Trip"), m_run), PlacementOutcome::Placed);
+    EXPECT_EQ(PlaceSubfolderNamed("Trip"), PlacementOutcome::Placed);
 
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/",
                                       "2011/3/14/Trip/c.jpg", "2011/3/14/Trip/empty/"}));
     EXPECT_EQ(LogText(), "");
+    // The levels are the run's own, for the sweep; the user's Trip/empty is not.
+    std::vector<std::string> made;
+    for (const MadeFolder& level : m_run.madeFolders()) {
+        made.push_back(level.path);
+    }
+    EXPECT_EQ(made, (Tree{m_root + "2011/", m_root + "2011/3/", m_root + "2011/3/14/"}));
 }
 
 TEST_F(PlacementTest, NoCalendarPartsLeavesTheItemWhereItIs) {
@@ -141,7 +152,7 @@ TEST_F(PlacementTest, NoCalendarPartsLeavesTheItemWhereItIs) {
     WriteFile(m_root + "Trip/c.jpg");
 
     EXPECT_EQ(PlaceFileNamed("a.jpg"), PlacementOutcome::Skipped);
-    EXPECT_EQ(PlaceSubfolder(Entry("Trip"), m_run), PlacementOutcome::Skipped);
+    EXPECT_EQ(PlaceSubfolderNamed("Trip"), PlacementOutcome::Skipped);
 
     EXPECT_EQ(ListTree(m_root), (Tree{"Trip/", "Trip/c.jpg", "a.jpg"}));
     EXPECT_EQ(ReadFile(m_root + "a.jpg"), "A");
@@ -175,8 +186,7 @@ TEST_F(PlacementTest, ALevelTakenByALinkOrAFileFailsAndTheFileStays) {
         TransferSession session(m_asker, RunPhase::Sort);
         RunContext run(m_settings, session, m_logPath);
         const FolderEntry entry = Entry("a.jpg");
-        EXPECT_EQ(PlaceFile(entry, FileIdentity{}, m_listing.fd(), run), PlacementOutcome::Failed)
-            << taken.what;
+        EXPECT_EQ(PlaceFile(entry, m_listing.fd(), run), PlacementOutcome::Failed) << taken.what;
 
         EXPECT_EQ(session.lastError(), TransferError::NotAFolderOnPath) << taken.what;
         EXPECT_FALSE(session.stopped()) << taken.what;
@@ -193,7 +203,7 @@ TEST_F(PlacementTest, ALogThatCannotBeWrittenStopsBeforeTheMove) {
     RunContext run(m_settings, session, "/dev/full");
 
     const FolderEntry entry = Entry("a.jpg");
-    EXPECT_EQ(PlaceFile(entry, FileIdentity{}, m_listing.fd(), run), PlacementOutcome::Stopped);
+    EXPECT_EQ(PlaceFile(entry, m_listing.fd(), run), PlacementOutcome::Stopped);
 
     EXPECT_EQ(run.logError(), std::errc::no_space_on_device);
     EXPECT_TRUE(run.stopped());
@@ -233,7 +243,11 @@ protected:
     std::error_code Open(const std::string& groupPath, int& groupFd) {
         return m_folders.Open(
             m_fd, m_dir.path() + "/", groupPath,
-            [this](const FileIdentity& identity) { m_made.push_back(identity); }, groupFd);
+            [this](const MadeFolder& made) {
+                m_madePaths.push_back(made.path);
+                m_made.push_back(made.identity);
+            },
+            groupFd);
     }
 
     FileIdentity IdentityOfFd(int fd) {
@@ -246,6 +260,7 @@ protected:
     int m_fd;
     GroupFolders m_folders{8};
     std::vector<FileIdentity> m_made;
+    std::vector<std::string> m_madePaths;
 };
 
 TEST_F(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
@@ -256,6 +271,8 @@ TEST_F(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
 
     EXPECT_EQ(m_made, (std::vector<FileIdentity>{IdentityOf(m_dir / "2011/3/14"),
                                                  IdentityOf(m_dir / "2011/3/14/9")}));
+    EXPECT_EQ(m_madePaths,
+              (std::vector<std::string>{m_dir / "2011/3/14/", m_dir / "2011/3/14/9/"}));
     EXPECT_EQ(IdentityOfFd(groupFd), IdentityOf(m_dir / "2011/3/14/9"));
 }
 

@@ -14,6 +14,7 @@
 #include "tests/engine/sort_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unmovable.h"
 
 namespace norvane {
 namespace {
@@ -27,6 +28,7 @@ using testing::ReadFile;
 using testing::ScriptedAsker;
 using testing::SetTimes;
 using testing::TempDir;
+using testing::Unmovable;
 using testing::WriteFile;
 
 using Lines = std::vector<std::string>;
@@ -38,6 +40,17 @@ std::int64_t Now() {
 
 bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+// The tree with each file's contents after its name: "a.jpg=a.jpg".
+std::vector<std::string> TreeWithContents(const std::string& root) {
+    std::vector<std::string> tree = ListTree(root);
+    for (std::string& entry : tree) {
+        if (entry.back() != '/') {
+            entry += "=" + ReadFile(root + "/" + entry);
+        }
+    }
+    return tree;
 }
 
 // A run over the folder "Photos" at depth Day, without backup unless a test
@@ -116,9 +129,28 @@ TEST_P(SortRunModeTest, SortsTheSmallTreeExactly) {
     EXPECT_EQ(Logged(), log);
     EXPECT_EQ(report.placed, expected.placed);
     EXPECT_EQ(report.skipped + report.failed + report.leftNewer, 0u);
-    EXPECT_EQ(report.foldersRemoved, 1u) << "Trip/empty";
+    EXPECT_EQ(report.foldersRemoved, 0u) << "the user's Trip/empty stays";
     EXPECT_EQ(report.folderToOpen, m_root + "/");
     EXPECT_EQ(report.logPath, m_logPath);
+}
+
+TEST_P(SortRunModeTest, ASecondRunChangesNothing) {
+    m_settings.subfolderMode = GetParam().mode;
+    m_settings.layout = GetParam().layout;
+    MakeSmallTree();
+    ASSERT_EQ(Run().placed, GetParam().placed);
+    const Tree sorted = TreeWithContents(m_root);
+    const std::size_t linesBefore = Logged().size();
+
+    m_settings.inputPath = m_root;
+    const RunReport second = Run();
+
+    EXPECT_EQ(second.ending, RunEnding::Completed);
+    EXPECT_EQ(second.placed + second.skipped + second.failed + second.foldersRemoved, 0u);
+    EXPECT_EQ(TreeWithContents(m_root), sorted);
+    for (std::size_t i = linesBefore; i < Logged().size(); ++i) {
+        EXPECT_EQ(Logged()[i].find(" to  "), std::string::npos) << Logged()[i];
+    }
 }
 
 const Lines kTopFilesNested = {"R/a.jpg to  R/2011/3/14/a.jpg", "MoveFileToNorvane: R/",
@@ -135,27 +167,29 @@ INSTANTIATE_TEST_SUITE_P(
                  SubfolderMode::Move,
                  FolderLayout::MultipleLevel,
                  {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/", "2011/3/14/Trip/c.jpg",
-                  "2011/3/14/a.jpg", "2012/", "2012/7/", "2012/7/1/", "2012/7/1/b.txt"},
+                  "2011/3/14/Trip/empty/", "2011/3/14/a.jpg", "2012/", "2012/7/", "2012/7/1/",
+                  "2012/7/1/b.txt"},
                  kTopFilesNested,
                  3},
         ModeCase{"MoveJoinedGivesTrip2011314Trip",
                  SubfolderMode::Move,
                  FolderLayout::SingleLevel,
-                 {"2011314/", "2011314/a.jpg", "2011314Trip/", "2011314Trip/c.jpg", "201271/",
-                  "201271/b.txt"},
+                 {"2011314/", "2011314/a.jpg", "2011314Trip/", "2011314Trip/c.jpg",
+                  "2011314Trip/empty/", "201271/", "201271/b.txt"},
                  kTopFilesJoined,
                  3},
         ModeCase{"DontMoveNested",
                  SubfolderMode::DontMove,
                  FolderLayout::MultipleLevel,
                  {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2012/", "2012/7/",
-                  "2012/7/1/", "2012/7/1/b.txt", "Trip/", "Trip/c.jpg"},
+                  "2012/7/1/", "2012/7/1/b.txt", "Trip/", "Trip/c.jpg", "Trip/empty/"},
                  kTopFilesNested,
                  2},
         ModeCase{"DontMoveJoined",
                  SubfolderMode::DontMove,
                  FolderLayout::SingleLevel,
-                 {"2011314/", "2011314/a.jpg", "201271/", "201271/b.txt", "Trip/", "Trip/c.jpg"},
+                 {"2011314/", "2011314/a.jpg", "201271/", "201271/b.txt", "Trip/", "Trip/c.jpg",
+                  "Trip/empty/"},
                  kTopFilesJoined,
                  2},
         ModeCase{"RecursiveNested",
@@ -163,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                  FolderLayout::MultipleLevel,
                  {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2012/", "2012/7/",
                   "2012/7/1/", "2012/7/1/b.txt", "Trip/", "Trip/2010/", "Trip/2010/1/",
-                  "Trip/2010/1/5/", "Trip/2010/1/5/c.jpg"},
+                  "Trip/2010/1/5/", "Trip/2010/1/5/c.jpg", "Trip/empty/"},
                  {"R/Trip/c.jpg to  R/Trip/2010/1/5/c.jpg", "MoveFileToNorvane: R/Trip/",
                   "NorvaneTree: R/Trip/", "NorvaneTree: R/", "R/a.jpg to  R/2011/3/14/a.jpg",
                   "MoveFileToNorvane: R/", "R/b.txt to  R/2012/7/1/b.txt", "MoveFileToNorvane: R/"},
@@ -172,25 +206,65 @@ INSTANTIATE_TEST_SUITE_P(
                  SubfolderMode::Recursive,
                  FolderLayout::SingleLevel,
                  {"2011314/", "2011314/a.jpg", "201271/", "201271/b.txt", "Trip/", "Trip/201015/",
-                  "Trip/201015/c.jpg"},
+                  "Trip/201015/c.jpg", "Trip/empty/"},
                  {"R/Trip/c.jpg to  R/Trip/201015/c.jpg", "MoveFileToNorvane: R/Trip/",
                   "NorvaneTree: R/Trip/", "NorvaneTree: R/", "R/a.jpg to  R/2011314/a.jpg",
                   "MoveFileToNorvane: R/", "R/b.txt to  R/201271/b.txt", "MoveFileToNorvane: R/"},
                  3}),
     [](const ::testing::TestParamInfo<ModeCase>& param) { return param.param.name; });
 
-TEST_F(SortRunTest, ASecondRecursiveRunGroupsTheEarlierGroupsAgainBelowThem) {
-    m_settings.subfolderMode = SubfolderMode::Recursive;
+TEST_F(SortRunTest, ASubfolderPutIntoAnEarlierGroupFolderIsNotMovedAgainWithIt) {
+    m_settings.depth = FolderDepth::Year;
+    MakeFile("1999 Wedding/w.jpg", LocalSeconds(2011, 6, 4));
+    SetTimes(m_root + "/1999 Wedding", LocalSeconds(2011, 6, 4));
+    MakeFile("2011/old.jpg", LocalSeconds(2011, 1, 1));
+    // An earlier run's group folder that has taken files today.
+    SetTimes(m_root + "/2011", Now());
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/1999 Wedding/", "2011/1999 Wedding/w.jpg", "2011/old.jpg"}));
+}
+
+TEST_F(SortRunTest, TheSweepRemovesTheGroupFoldersMadeForItemsThatStayedAndNothingElse) {
+    MakeFile("Trip/c.jpg", LocalSeconds(2010, 1, 5));
+    SetTimes(m_root + "/Trip", LocalSeconds(2012, 7, 1));
+    MakeFile("b.jpg", LocalSeconds(2013, 2, 3));
+    MakeFolders(m_root + "/Keep me empty");
+    SetTimes(m_root + "/Keep me empty", LocalSeconds(2013, 2, 3));
+    MakeFolders(m_root + "/2011/3");  // an earlier run's, empty now
+    const Unmovable trip(m_root + "/Trip");
+    if (!trip.done()) {
+        GTEST_SKIP() << "this file system cannot make a folder unmovable";
+    }
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.placed, 2u);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.foldersRemoved, 3u) << "2012/7/1/ made for Trip, with its parents";
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2013/", "2013/2/", "2013/2/3/", "2013/2/3/Keep me empty/",
+                    "2013/2/3/b.jpg", "Trip/", "Trip/c.jpg"}));
+}
+
+TEST_F(SortRunTest, TheGroupFolderMadeForAFileThatStayedIsRemovedWithItsParents) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file unmovable in a folder it may write";
+    }
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
-    ASSERT_EQ(Run().placed, 1u);
-    m_settings.inputPath = m_root;
+    const Unmovable file(m_root + "/a.jpg");
+    if (!file.done()) {
+        GTEST_SKIP() << "this file system has no immutable files";
+    }
 
-    const RunReport second = Run();
+    const RunReport report = Run();
 
-    EXPECT_EQ(second.placed, 1u);
-    EXPECT_EQ(ListTree(m_root + "/2011/3/14"),
-              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
-    EXPECT_EQ(ReadFile(m_root + "/2011/3/14/2011/3/14/a.jpg"), "a.jpg");
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.foldersRemoved, 3u);
+    EXPECT_EQ(ListTree(m_root), Tree{"a.jpg"});
 }
 
 TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {
@@ -213,6 +287,20 @@ TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) 
               (Tree{"2009/", "2009/8/", "2009/8/7/", "2009/8/7/Trip/", "2009/8/7/Trip/c.jpg",
                     "2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
     EXPECT_EQ(ReadFile(m_root + "/2011/3/14/a.jpg"), "A");
+}
+
+TEST_F(SortRunTest, ABackupKeptBesideAFileWithItsNameIsReportedWhereItIs) {
+    m_options.makeBackup = true;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(m_root + "backup", "someone else's file");
+    m_asker.QueueConflict(ConflictDecision::KeepBoth);
+
+    const RunReport report = Run();
+
+    EXPECT_TRUE(report.backupComplete);
+    EXPECT_EQ(report.backupPath, m_root + "backup (2)");
+    EXPECT_EQ(ReadFile(m_root + "backup (2)/a.jpg"), "a.jpg");
+    EXPECT_EQ(ReadFile(m_root + "backup"), "someone else's file");
 }
 
 TEST_F(SortRunTest, TheBackupOfAFolderGivenAsALinkIsACopyOfTheFolder) {
@@ -418,7 +506,7 @@ TEST_F(SortRunTest, NoCalendarPartsMovesNothing) {
     EXPECT_EQ(report.ending, RunEnding::Completed);
     EXPECT_EQ(report.placed, 0u);
     EXPECT_EQ(report.skipped, 3u);
-    EXPECT_EQ(ListTree(m_root).size(), before.size() - 1) << "only Trip/empty is swept";
+    EXPECT_EQ(ListTree(m_root), before);
 }
 
 TEST_F(SortRunTest, TakesTheRunStartTimeWhenNoneIsGiven) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@ namespace norvane {
 namespace {
 
 using testing::ListTree;
+using testing::LStat;
 using testing::MakeFolders;
 using testing::TempDir;
 using testing::WriteFile;
+
+using Tree = std::vector<std::string>;
 
 // "x/" makes a folder, "x -> t" a link, anything else a file.
 void MakeTree(const TempDir& dir, const std::vector<std::string>& entries) {
@@ -33,21 +37,38 @@ void MakeTree(const TempDir& dir, const std::vector<std::string>& entries) {
     }
 }
 
+// The folders named (relative, ending with '/') as the run would have noted
+// them when it made them.
+std::vector<MadeFolder> Made(const TempDir& dir, const std::vector<std::string>& relative) {
+    std::vector<MadeFolder> made;
+    for (const std::string& path : relative) {
+        const struct stat status = LStat(dir / path);
+        made.push_back({dir / path, {status.st_dev, status.st_ino}});
+    }
+    return made;
+}
+
 struct SweepCase {
     const char* what;
-    std::vector<std::string> before;
-    std::vector<std::string> after;
+    Tree before;
+    Tree made;  // in the order the run made them
+    Tree after;
     std::uint64_t removed;
 };
 
+void PrintTo(const SweepCase& sweep, std::ostream* out) {
+    *out << sweep.what;
+}
+
 class SweepTest : public ::testing::TestWithParam<SweepCase> {};
 
-TEST_P(SweepTest, RemovesTheFoldersEmptyWhenTested) {
+TEST_P(SweepTest, RemovesOnlyTheRunsOwnFoldersThatAreEmpty) {
     const SweepCase& sweep = GetParam();
     for (const char* ending : {"", "/"}) {
         TempDir dir;
         MakeTree(dir, sweep.before);
-        EXPECT_EQ(SweepEmptyFolders(dir.path() + ending), sweep.removed) << sweep.what;
+        const std::vector<MadeFolder> made = Made(dir, sweep.made);
+        EXPECT_EQ(SweepEmptyFolders(dir.path() + ending, made), sweep.removed) << sweep.what;
         EXPECT_EQ(ListTree(dir.path()), sweep.after)
             << sweep.what << " with ending '" << ending << "'";
     }
@@ -55,65 +76,83 @@ TEST_P(SweepTest, RemovesTheFoldersEmptyWhenTested) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweepTest,
-    ::testing::Values(
-        SweepCase{"an empty start folder stays", {}, {}, 0},
-        SweepCase{"only empty subfolders", {"a/", "b/", ".hidden/"}, {}, 3},
-        SweepCase{"a folder emptied by this pass stays until the next", {"A/B/"}, {"A/"}, 1},
-        SweepCase{"the deepest of a chain goes", {"a/b/c/d/"}, {"a/", "a/b/", "a/b/c/"}, 1},
-        SweepCase{"a file below keeps its folders; their empty subfolders go",
-                  {"a/b/file", "a/b/empty/", "a/empty/"},
-                  {"a/", "a/b/", "a/b/file"},
-                  2},
-        SweepCase{"files, empty ones included, are never removed",
-                  {"empty-file", "a/empty-file"},
-                  {"a/", "a/empty-file", "empty-file"},
-                  0},
-        SweepCase{"a link to an empty folder is neither removed nor entered",
-                  {"target/x/", "link -> target", "dangling -> nowhere"},
-                  {"dangling -> nowhere", "link -> target", "target/"},
-                  1},
-        SweepCase{"unfinished copies of the transfer layer stay",
-                  {".norvane-part-7/", "a/.norvane-part-8/", "b/"},
-                  {".norvane-part-7/", "a/", "a/.norvane-part-8/"},
-                  1}),
+    ::testing::Values(SweepCase{"the user's empty folders stay",
+                                {"Keep me empty/", "Project/docs/", "Maildir/new/",
+                                 "Maildir/cur/x"},
+                                {},
+                                {"Keep me empty/", "Maildir/", "Maildir/cur/", "Maildir/cur/x",
+                                 "Maildir/new/", "Project/", "Project/docs/"},
+                                0},
+                      SweepCase{"a chain the run made for nothing goes whole, deepest first",
+                                {"2011/3/14/", "Keep me empty/"},
+                                {"2011/", "2011/3/", "2011/3/14/"},
+                                {"Keep me empty/"},
+                                3},
+                      SweepCase{"levels that hold something stay; their empty siblings go",
+                                {"2011/3/14/a.jpg", "2011/5/1/"},
+                                {"2011/", "2011/3/", "2011/3/14/", "2011/5/", "2011/5/1/"},
+                                {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"},
+                                2},
+                      SweepCase{"a level an earlier run made stays, even when empty now",
+                                {"2011/3/"},
+                                {"2011/3/"},
+                                {"2011/"},
+                                1},
+                      SweepCase{"a user's empty folder moved into a level keeps it",
+                                {"2011/Trip/"},
+                                {"2011/"},
+                                {"2011/", "2011/Trip/"},
+                                0},
+                      SweepCase{"levels in a walked subfolder go; the subfolder stays",
+                                {"Trip/2010/1/"},
+                                {"Trip/2010/", "Trip/2010/1/"},
+                                {"Trip/"},
+                                2},
+                      SweepCase{"an unfinished copy of the transfer layer keeps its level",
+                                {"2011/.norvane-part-7/"},
+                                {"2011/"},
+                                {"2011/", "2011/.norvane-part-7/"},
+                                0}),
     [](const ::testing::TestParamInfo<SweepCase>& param) {
         return "Case" + std::to_string(param.index);
     });
 
-TEST(SweepEmptyFoldersTest, TheNextPassRemovesWhatThisOneEmptied) {
+TEST(SweepEmptyFoldersTest, AFolderPutInPlaceOfAMadeOneStays) {
     TempDir dir;
-    MakeFolders(dir / "A/B/C");
-    EXPECT_EQ(SweepEmptyFolders(dir.path()), 1u);
-    EXPECT_EQ(SweepEmptyFolders(dir.path()), 1u);
-    EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"A/"});
-    EXPECT_EQ(SweepEmptyFolders(dir.path()), 1u);
-    EXPECT_TRUE(ListTree(dir.path()).empty());
+    MakeFolders(dir / "2011");
+    const std::vector<MadeFolder> made = Made(dir, {"2011/"});
+    // Both exist at once, so the new one cannot have the old one's number.
+    std::filesystem::rename(dir / "2011", dir / "moved");
+    MakeFolders(dir / "2011");
+
+    EXPECT_EQ(SweepEmptyFolders(dir.path(), made), 0u);
+    EXPECT_EQ(ListTree(dir.path()), (Tree{"2011/", "moved/"}));
 }
 
 TEST(SweepEmptyFoldersTest, NeverGoesThroughALinkToAnotherTree) {
     TempDir outside;
-    MakeFolders(outside / "tree/empty");
+    MakeFolders(outside / "3");
     TempDir dir;
-    ASSERT_EQ(::symlink((outside / "tree").c_str(), (dir / "link").c_str()), 0);
-    EXPECT_EQ(SweepEmptyFolders(dir.path()), 0u);
-    EXPECT_EQ(ListTree(outside.path()), (std::vector<std::string>{"tree/", "tree/empty/"}));
+    MakeFolders(dir / "2011/3");
+    const std::vector<MadeFolder> made = Made(dir, {"2011/", "2011/3/"});
+    std::filesystem::remove_all(dir / "2011");
+    ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "2011").c_str()), 0);
+
+    EXPECT_EQ(SweepEmptyFolders(dir.path(), made), 0u);
+    EXPECT_EQ(ListTree(outside.path()), Tree{"3/"});
+    EXPECT_EQ(ListTree(dir.path()), Tree{"2011 -> " + outside.path()});
 }
 
 TEST(SweepEmptyFoldersTest, SweepsThroughALinkGivenAsTheStartFolder) {
     TempDir dir;
-    MakeFolders(dir / "real/empty");
+    MakeFolders(dir / "real/2011");
     WriteFile(dir / "real/file");
     ASSERT_EQ(::symlink("real", (dir / "link").c_str()), 0);
-    EXPECT_EQ(SweepEmptyFolders(dir / "link"), 1u);
-    EXPECT_EQ(ListTree(dir / "real"), std::vector<std::string>{"file"});
-}
+    const struct stat status = LStat(dir / "real/2011");
+    const std::vector<MadeFolder> made{{dir / "link/2011/", {status.st_dev, status.st_ino}}};
 
-TEST(SweepEmptyFoldersTest, AStartFolderThatIsMissingOrAFileChangesNothing) {
-    TempDir dir;
-    WriteFile(dir / "file");
-    EXPECT_EQ(SweepEmptyFolders(dir / "missing"), 0u);
-    EXPECT_EQ(SweepEmptyFolders(dir / "file"), 0u);
-    EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(SweepEmptyFolders(dir / "link", made), 1u);
+    EXPECT_EQ(ListTree(dir / "real"), Tree{"file"});
 }
 
 TEST(SweepEmptyFoldersTest, PathsLongerThanTheOldLimitsAreSwept) {
@@ -122,10 +161,13 @@ TEST(SweepEmptyFoldersTest, PathsLongerThanTheOldLimitsAreSwept) {
     for (int i = 0; i < 40; ++i) {
         deep += "a-folder-name-of-some-length/";
     }
-    MakeFolders(dir / (deep + "empty"));
+    MakeFolders(dir / (deep + "2011"));
     WriteFile(dir / (deep + "file"));
-    EXPECT_EQ(SweepEmptyFolders(dir.path()), 1u);
-    EXPECT_FALSE(::access((dir / (deep + "empty")).c_str(), F_OK) == 0);
+    const struct stat status = LStat(dir / (deep + "2011"));
+    const std::vector<MadeFolder> made{{dir / (deep + "2011/"), {status.st_dev, status.st_ino}}};
+
+    EXPECT_EQ(SweepEmptyFolders(dir.path(), made), 1u);
+    EXPECT_NE(::access((dir / (deep + "2011")).c_str(), F_OK), 0);
     EXPECT_EQ(::access((dir / (deep + "file")).c_str(), F_OK), 0);
 }
 

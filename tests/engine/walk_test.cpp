@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,30 +120,38 @@ TEST_F(WalkTest, LeavesEntriesCreatedAtOrAfterTheRunStartAndGoesOn) {
     EXPECT_EQ(m_counts.leftNewer, 2u);
 }
 
-TEST_F(WalkTest, NeverPlacesAgainWhatThisRunMovedOrMade) {
-    m_settings.subfolderMode = SubfolderMode::Recursive;
+TEST_F(WalkTest, GroupFoldersTakeFilesButAreNeitherWalkedNorMoved) {
     MakeFile("2011/3/14/old.jpg", LocalSeconds(2011, 3, 14));
-    // Both sort before "2011", so they are placed before the walk enters it:
+    MakeFile("20110314/old.jpg", LocalSeconds(2011, 3, 14));
+    // Both sort before "2011", so they are placed before the walk reaches it:
     // one into the earlier run's group folder, one into a level this run makes
     // inside it.
     MakeFile("0.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("1.jpg", LocalSeconds(2011, 5, 1));
-
-    Walk();
-
-    EXPECT_EQ(ListTree(m_root),
-              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/0.jpg", "2011/3/14/2011/",
-                    "2011/3/14/2011/3/", "2011/3/14/2011/3/14/", "2011/3/14/2011/3/14/old.jpg",
-                    "2011/5/", "2011/5/1/", "2011/5/1/1.jpg"}));
-    EXPECT_EQ(m_counts.placed, 3u);
-    EXPECT_EQ(m_counts.leftNewer, 0u);
+    const Tree earlier = {"20110314/", "20110314/old.jpg"};
     const std::string r = m_root + "/";
-    EXPECT_EQ(Logged(),
-              (Lines{r + "0.jpg to  " + r + "2011/3/14/0.jpg", "MoveFileToNorvane: " + r,
-                     r + "1.jpg to  " + r + "2011/5/1/1.jpg", "MoveFileToNorvane: " + r,
-                     r + "2011/3/14/old.jpg to  " + r + "2011/3/14/2011/3/14/old.jpg",
-                     "MoveFileToNorvane: " + r + "2011/3/14/", "NorvaneTree: " + r + "2011/3/",
-                     "NorvaneTree: " + r + "2011/", "NorvaneTree: " + r}));
+    for (const SubfolderMode mode :
+         {SubfolderMode::Move, SubfolderMode::DontMove, SubfolderMode::Recursive}) {
+        m_settings.subfolderMode = mode;
+        m_settings.inputPath = m_root;
+        ::unlink(m_logPath.c_str());
+        if (mode != SubfolderMode::Move) {
+            std::filesystem::rename(r + "2011/3/14/0.jpg", r + "0.jpg");
+            std::filesystem::rename(r + "2011/5/1/1.jpg", r + "1.jpg");
+        }
+
+        Walk();
+
+        EXPECT_EQ(ListTree(m_root),
+                  (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/0.jpg", "2011/3/14/old.jpg",
+                        "2011/5/", "2011/5/1/", "2011/5/1/1.jpg", "20110314/", "20110314/old.jpg"}))
+            << static_cast<int>(mode);
+        EXPECT_EQ(m_counts.placed, 2u);
+        EXPECT_EQ(m_counts.leftNewer, 0u);
+        EXPECT_EQ(Logged(),
+                  (Lines{r + "0.jpg to  " + r + "2011/3/14/0.jpg", "MoveFileToNorvane: " + r,
+                         r + "1.jpg to  " + r + "2011/5/1/1.jpg", "MoveFileToNorvane: " + r}));
+    }
 }
 
 TEST_F(WalkTest, EveryNameOfAHardLinkedFileIsAnItemOfItsOwn) {

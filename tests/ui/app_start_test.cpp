@@ -28,19 +28,23 @@ private slots:
     // closing it ends start-up.
     void startUpRunsTheDialogUntilItCloses_data() {
         QTest::addColumn<int>("key");
-        QTest::newRow("escape") << int(Qt::Key_Escape);
-        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::addColumn<int>("focusedId");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << IDC_INPUT_FOLDER;
+        // Enter in the folder box would start a run.
+        QTest::newRow("enter") << int(Qt::Key_Return) << IDC_DEPTH;
     }
 
     void startUpRunsTheDialogUntilItCloses() {
         QFETCH(int, key);
+        QFETCH(int, focusedId);
         StandIns standIns;
         QString title;
         QString path;
         auto watcher = WhenModalOpens<CNorvaneDlg>([&](CNorvaneDlg* dialog) {
             title = dialog->windowTitle();
             path = qobject_cast<QLineEdit*>(dialog->Control(IDC_INPUT_FOLDER))->text();
-            QTest::keyClick(dialog->Control(IDC_INPUT_FOLDER), Qt::Key(key));
+            dialog->Control(focusedId)->setFocus();
+            QTest::keyClick(dialog->Control(focusedId), Qt::Key(key));
         });
         auto* app = dynamic_cast<CNorvaneApp*>(qApp);
         QVERIFY(app != nullptr);

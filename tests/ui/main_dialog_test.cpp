@@ -159,7 +159,6 @@ private slots:
 
     void enterOutsideAPushButtonClosesAsOk_data() {
         QTest::addColumn<int>("focusedId");
-        QTest::newRow("path edit") << IDC_INPUT_FOLDER;
         QTest::newRow("depth box") << IDC_DEPTH;
         QTest::newRow("time stamp box") << IDC_TIME_STAMP;
         QTest::newRow("subfolder box") << IDC_SUBFOLDER;

@@ -1,6 +1,7 @@
 // The windows of a run: the questions the engine asks from its worker thread,
 // the progress window, and the texts of the run's end.
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -290,6 +291,27 @@ private slots:
         QCOMPARE(backup.icon, QMessageBox::NoIcon);
         QCOMPARE(standIns.boxes()[0].owner, &progress);
         QCOMPARE(standIns.boxes()[1].request.defaultButton, QMessageBox::Yes);
+    }
+
+    // The box a person sees at a run's end: its renamed button, and Escape
+    // taking OK rather than the log.
+    void aBoxShowsItsRenamedButtonAndEscapePressesItsEscapeButton() {
+        MessageBoxRequest request;
+        request.caption = QStringLiteral("Norvane");
+        request.text = QStringLiteral("Placed: 1");
+        request.buttons = QMessageBox::Ok | QMessageBox::Open;
+        request.defaultButton = QMessageBox::Ok;
+        request.escapeButton = QMessageBox::Ok;
+        request.buttonTexts = {{QMessageBox::Open, QStringLiteral("Show Log")}};
+        QString shownText;
+        auto watcher = WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
+            shownText = box->button(QMessageBox::Open)->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+
+        QCOMPARE(ShowMessageBox(nullptr, request), QMessageBox::Ok);
+        QVERIFY(watcher->fired());
+        QCOMPARE(shownText, QStringLiteral("Show Log"));
     }
 
     // Cancel during the backup ends the copy; the question that follows then

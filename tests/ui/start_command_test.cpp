@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "engine/sort/sort_run.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/unmovable.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"
@@ -162,6 +164,19 @@ private slots:
         QVERIFY(dialog.isVisible());
     }
 
+    void enterInTheFolderBoxStartsARun() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        QTest::keyClick(PathEdit(dialog), Qt::Key_Return);
+        QVERIFY(Exists(in + "/2011/a.jpg"));
+        ExpectAllDone(standIns);
+        QVERIFY(dialog.isVisible());
+    }
+
     void anEmptyPathWithThePickerCancelledDoesNothing() {
         TempDir root;
         const std::string in = MakePhotos(root);
@@ -202,36 +217,85 @@ private slots:
                  std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
     }
 
-    void aRelativePathIsOpenedFromTheCurrentFolder() {
+    void aFolderASortWouldWreckIsRefusedAndNothingStarts_data() {
+        QTest::addColumn<QString>("typed");  // "R/" stands for the test's folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("relative") << QStringLiteral("in")
+                                  << QStringLiteral("Type a full path or pick the folder with ...");
+        QTest::newRow("a file") << QStringLiteral("R/afile.txt")
+                                << QStringLiteral("'R/afile.txt' is not a folder.");
+        QTest::newRow("missing") << QStringLiteral("R/missing/")
+                                 << QStringLiteral("'R/missing' does not exist.");
+        QTest::newRow("home") << QStringLiteral("~")
+                              << QStringLiteral("'R/home' is your home folder");
+        QTest::newRow("above home")
+            << QStringLiteral("R") << QStringLiteral("'R' holds your home folder");
+        QTest::newRow("root") << QStringLiteral("/")
+                              << QStringLiteral("'/' is the top of the file system");
+        QTest::newRow("system") << QStringLiteral("/var/")
+                                << QStringLiteral("'/var' is a system folder");
+    }
+
+    void aFolderASortWouldWreckIsRefusedAndNothingStarts() {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
         TempDir root;
         MakePhotos(root);
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(ToQString(root.path())));
+        WriteFile(root / "afile.txt", "text");
+        MakeFolders(root / "home");
+        const ScopedEnvironmentValue home("HOME", root / "home");
+        const QString rootPath = ToQString(root.path());
+        typed.replace(QStringLiteral("R"), rootPath);
+        reason.replace(QStringLiteral("'R"), QStringLiteral("'") + rootPath);
+        const Tree before = ListTree(root.path());
         StandIns standIns;
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
-        TypePath(dialog, QStringLiteral("in"));
+        TypePath(dialog, typed);
         ClickStart(dialog);
-        QDir::setCurrent(before);
 
-        QVERIFY(Exists(root / "in/2012/b.jpg"));
-        QCOMPARE(standIns.openedUrls(),
-                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(root / "in/"))});
-        QCOMPARE(PathEdit(dialog)->text(), QStringLiteral("in"));
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        const MessageBoxRequest& box = standIns.boxes().front().request;
+        QVERIFY2(box.text.startsWith(reason), qPrintable(box.text));
+        QCOMPARE(box.caption, QCoreApplication::applicationName());
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        // No backup, no "afile.txtbackup", no log, nothing opened.
+        QCOMPARE(ListTree(root.path()), before);
+        QVERIFY(!Exists(m_stateHome->logPath()));
+        QVERIFY(standIns.openedUrls().empty());
+        QCOMPARE(dialog.runStartTime(), 0);
+        QCOMPARE(PathEdit(dialog)->text(), typed);
     }
 
-    // A path ending in '/' puts the backup inside the folder itself, which
-    // the copy refuses; the person then decides.
+    // "~/" is the home folder and trailing slashes go: the backup lands
+    // beside the folder, not inside it.
+    void aFolderTypedWithTildeAndSlashIsSortedWithItsBackupBesideIt() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        const ScopedEnvironmentValue home("HOME", root.path());
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, QStringLiteral("~/in//"));
+        ClickStart(dialog);
+
+        QVERIFY(Exists(in + "/2011/a.jpg"));
+        QCOMPARE(ListTree(in + "backup"), kUnsorted);
+        ExpectAllDone(standIns);
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
+    }
+
+    // A file has the backup's name; Skip leaves the backup unmade, and the
+    // person then decides.
     void aFailedBackupAnsweredNoChangesNothing() {
         TempDir root;
         const std::string in = MakePhotos(root);
+        WriteFile(in + "backup", "someone else's file");
         StandIns standIns;
         standIns.AnswerNextBox(QMessageBox::No);
-        QString reportedCause;
-        auto errorWatcher = WhenModalOpens<ErrorDialog>([&](ErrorDialog* error) {
-            reportedCause = error->findChild<QLabel*>(QStringLiteral("cause"))->text();
-            error->skipButton()->click();
-        });
+        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
+            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         TypePath(dialog, ToQString(in + "/"));
@@ -245,10 +309,7 @@ private slots:
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(question.defaultButton, QMessageBox::No);
         QCOMPARE(question.icon, QMessageBox::NoIcon);
-        if (errorWatcher->fired()) {
-            QCOMPARE(reportedCause,
-                     QStringLiteral("The destination folder is a subfolder of the source folder."));
-        }
+        QVERIFY(conflictWatcher->fired());
         QCOMPARE(ListTree(in), kUnsorted);
         QVERIFY(standIns.openedUrls().empty());
         QVERIFY(!Exists(m_stateHome->logPath()));
@@ -259,14 +320,16 @@ private slots:
         TempDir root;
         const std::string in = MakePhotos(root);
         StandIns standIns;
+        WriteFile(in + "backup", "someone else's file");
         standIns.AnswerNextBox(QMessageBox::Yes);
-        auto errorWatcher =
-            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
+        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
+            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         TypePath(dialog, ToQString(in + "/"));
         ClickStart(dialog);
 
+        QVERIFY(conflictWatcher->fired());
         QCOMPARE(standIns.boxes().size(), size_t{2});
         QCOMPARE(standIns.boxes()[0].request.text, QStringLiteral("Continue Without Backup?"));
         QCOMPARE(standIns.boxes()[1].request.text, QString::fromLatin1(kAllDoneText));
@@ -336,8 +399,15 @@ private slots:
         QVERIFY(Exists(in + "/a.jpg"));
         QVERIFY(Exists(in + "/b.jpg"));
         QCOMPARE(standIns.boxes().size(), size_t{1});
-        QCOMPARE(standIns.boxes().front().request.text,
-                 QStringLiteral("Stopped. Items already placed stay where they are."));
+        const MessageBoxRequest& box = standIns.boxes().front().request;
+        QVERIFY2(box.text.startsWith(
+                     QStringLiteral(
+                         "Stopped. Items already placed stay where they are.\n\n"
+                         "Placed: 0\nSkipped: 1\nFailed: 0\nLeft alone (newer than the run): 0\n"
+                         "Folders removed: 0\n\nBackup: ") +
+                     ToQString(in + "backup\n")),
+                 qPrintable(box.text));
+        QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Open);
         QCOMPARE(standIns.openedUrls(),
                  std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
     }
@@ -372,6 +442,56 @@ private slots:
         QCOMPARE(ReadFile(in + "backup/a.jpg"), std::string("an earlier backup"));
         QVERIFY(Exists(in + "/2011/a.jpg"));
         QVERIFY(Exists(in + "/2012/b.jpg"));
+    }
+
+    // An item that cannot be moved: the end box gives the counts, the backup
+    // where Keep both put it, and shows the log as often as asked.
+    void theEndBoxTellsWhatWasNotPlacedAndShowsTheLog() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        WriteFile(in + "backup", "someone else's file");
+        // Root can move any folder; a file made immutable stays.
+        const Unmovable stuck(::geteuid() == 0 ? in + "/a.jpg" : in + "/Trip");
+        if (!stuck.done()) {
+            QSKIP("this file system cannot make an item unmovable");
+        }
+        StandIns standIns;
+        standIns.AnswerNextBox(QMessageBox::Open);
+        standIns.AnswerNextBox(QMessageBox::Open);
+        standIns.AnswerNextBox(QMessageBox::Ok);
+        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
+            [](ConflictDialog* conflict) { conflict->keepBothButton()->click(); });
+        auto errorWatcher =
+            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        ClickStart(dialog);
+
+        QVERIFY(conflictWatcher->fired());
+        QVERIFY(errorWatcher->fired());
+        QCOMPARE(standIns.boxes().size(), size_t{3});
+        const MessageBoxRequest& box = standIns.boxes().front().request;
+        QCOMPARE(box.text,
+                 QStringLiteral("The sort has ended, but not every item was placed.\n\n"
+                                "Placed: 2\nSkipped: 0\nFailed: 1\n"
+                                "Left alone (newer than the run): 0\nFolders removed: 1\n\n"
+                                "Backup: %1\n\n"
+                                "Click OK to open the folder, or Show Log to see every step.")
+                     .arg(ToQString(in + "backup (2)")));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.caption, QCoreApplication::applicationName());
+        QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Open);
+        QCOMPARE(box.defaultButton, QMessageBox::Ok);
+        QCOMPARE(box.escapeButton, QMessageBox::Ok);
+        QCOMPARE(box.buttonTexts.size(), size_t{1});
+        QCOMPARE(box.buttonTexts.front().first, QMessageBox::Open);
+        QCOMPARE(box.buttonTexts.front().second, QStringLiteral("Show Log"));
+        const QUrl log = QUrl::fromLocalFile(ToQString(m_stateHome->logPath()));
+        const QUrl folder = QUrl::fromLocalFile(ToQString(in + "/"));
+        QCOMPARE(standIns.openedUrls(), (std::vector<QUrl>{log, log, folder}));
+        QCOMPARE(ReadFile(in + "backup"), std::string("someone else's file"));
+        QVERIFY(Exists(in + "backup (2)/a.jpg"));
     }
 
     void closingTheDialogDuringARunStopsItFirst() {
