@@ -74,10 +74,9 @@ std::error_code RunJournal::LeftNewer(std::string_view path) {
     return m_writer.Append(journal::LeftNewer{Relative(path)});
 }
 
-std::error_code RunJournal::FolderMade(std::string_view path, const struct stat& folder) {
-    return m_writer.Append(journal::FolderMade{Relative(path),
-                                               static_cast<std::uint64_t>(folder.st_dev),
-                                               static_cast<std::uint64_t>(folder.st_ino)});
+std::error_code RunJournal::FolderMade(std::string_view path, std::uint64_t device,
+                                       std::uint64_t inode) {
+    return m_writer.Append(journal::FolderMade{Relative(path), device, inode});
 }
 
 std::error_code RunJournal::FolderRemoved(std::string_view path) {

@@ -39,7 +39,7 @@ public:
                            const struct stat* at = nullptr, std::string_view cause = {});
 
     std::error_code LeftNewer(std::string_view path);
-    std::error_code FolderMade(std::string_view path, const struct stat& folder);
+    std::error_code FolderMade(std::string_view path, std::uint64_t device, std::uint64_t inode);
     std::error_code FolderRemoved(std::string_view path);
     std::error_code End(std::string_view ending,
                         const std::map<std::string, std::uint64_t>& counts);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/sort/group_path.h"
+#include "engine/sort/placement_journal.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -81,14 +82,24 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& 
     EnsureTrailingSlash(destination);
     destination += entry.name;
 
+    JournaledPlacement journaled;
+    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, holdingFd, destination)) {
+        return PlacementOutcome::Stopped;
+    }
     std::string line = entry.fullPath;
     line += " to  ";
     line += destination;
     if (!run.WriteLogLine(line)) {
+        journaled.Finish(run, PlacementOutcome::Stopped, {});
         return PlacementOutcome::Stopped;
     }
-    return RenameInto(entry, holdingFd, groupFd, run) ? PlacementOutcome::Placed
-                                                      : MoveItem(entry, destination, run);
+    if (RenameInto(entry, holdingFd, groupFd, run)) {
+        journaled.Finish(run, PlacementOutcome::Placed, destination);
+        return PlacementOutcome::Placed;
+    }
+    const PlacementOutcome outcome = MoveItem(entry, destination, run);
+    journaled.Finish(run, outcome, run.session().arrivedAt());
+    return outcome;
 }
 
 PlacementOutcome PlaceSubfolder(const FolderEntry& entry, int holdingFd, RunContext& run) {
@@ -111,7 +122,12 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, int holdingFd, RunCont
         }
     }
     destination += entry.name;
+    JournaledPlacement journaled;
+    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, holdingFd, destination)) {
+        return PlacementOutcome::Stopped;
+    }
     const PlacementOutcome outcome = MoveItem(entry, destination, run);
+    journaled.Finish(run, outcome, run.session().arrivedAt());
     if (outcome == PlacementOutcome::Placed) {
         // Where it merged into a folder of this listing (the joined layout
         // puts "2011314Trip" beside it), that folder is not to move again.

@@ -20,6 +20,8 @@ inline constexpr const char* kContinueWithoutBackupCaption =
 struct RunOptions {
     bool makeBackup = true;
     std::string logPath;  // the run log; LogFilePath() unless told otherwise
+    // Where the run's journal goes; JournalFolder() unless told otherwise.
+    std::string journalFolder;
     // The run start time; the current time when none is given (tests set it).
     std::optional<std::int64_t> runStartTime;
 };
@@ -32,10 +34,11 @@ enum class RunEnding {
 
 enum class StopReason {
     None,
-    Cancelled,     // a cancel was requested, or Cancel answered to a conflict
-    StopAnswered,  // Stop answered to any other error; see stopError
-    DeviceError,   // Stop answered to a device error (as nobody-to-ask does); see stopError
-    LogFailure,    // the run log could not be opened or written
+    Cancelled,       // a cancel was requested, or Cancel answered to a conflict
+    StopAnswered,    // Stop answered to any other error; see stopError
+    DeviceError,     // Stop answered to a device error (as nobody-to-ask does); see stopError
+    LogFailure,      // the run log could not be opened or written
+    JournalFailure,  // the run journal could not be made or written; see journalError
 };
 
 struct RunReport {
@@ -50,7 +53,10 @@ struct RunReport {
     std::uint64_t failed = 0;     // errors
     std::uint64_t leftNewer = 0;  // entries created at or after the run start
     std::uint64_t foldersRemoved = 0;
-    std::error_code logError;  // set when the ending is LogFailure
+    std::error_code logError;      // set when the ending is LogFailure
+    std::error_code journalError;  // set when the ending is JournalFailure
+    std::string journalPath;       // the run's journal
+    std::string runId;             // what --undo=RUN takes
     // The error answered with Stop (StopAnswered, DeviceError).
     std::error_code stopError;
     std::string logPath;

@@ -252,7 +252,8 @@ TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
     ASSERT_EQ(::rename((photos + "/a.jpg").c_str(), (photos + "/2011/a.jpg").c_str()), 0);
     const struct stat after = testing::LStat(photos + "/2011/a.jpg");
     ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/a.jpg", &after));
-    ASSERT_FALSE(run.FolderMade(photos + "/2011/", testing::LStat(photos + "/2011")));
+    const struct stat made = testing::LStat(photos + "/2011");
+    ASSERT_FALSE(run.FolderMade(photos + "/2011/", made.st_dev, made.st_ino));
     ASSERT_FALSE(run.End("completed", {{"placed", 1}}));
 
     const std::vector<RunSummary> runs = ListRuns(m_dir / "runs");
