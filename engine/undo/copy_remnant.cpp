@@ -28,21 +28,6 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The copy holds this non-folder as it is in the source.
-bool CopyHolds(int sourceFolder, const std::string& name, const struct stat& source, int copyFolder,
-               const struct stat& copy) {
-    if (S_ISREG(source.st_mode)) {
-        return S_ISREG(copy.st_mode) && source.st_size == copy.st_size &&
-               SameTime(source.st_mtim, copy.st_mtim) &&
-               SameBytes(sourceFolder, name, copyFolder, name);
-    }
-    if (S_ISLNK(source.st_mode)) {
-        return S_ISLNK(copy.st_mode) &&
-               LinkTarget(sourceFolder, name) == LinkTarget(copyFolder, name);
-    }
-    return false;
-}
-
 }  // namespace
 
 bool SameBytes(int folderA, const std::string& nameA, int folderB, const std::string& nameB) {
@@ -77,6 +62,21 @@ bool SameBytes(int folderA, const std::string& nameA, int folderB, const std::st
     }
 }
 
+bool SameNonFolder(int folderA, const std::string& nameA, const struct stat& a, int folderB,
+                   const std::string& nameB, const struct stat& b) {
+    if ((a.st_mode & S_IFMT) != (b.st_mode & S_IFMT) || S_ISDIR(a.st_mode) ||
+        !SameTime(a.st_mtim, b.st_mtim)) {
+        return false;
+    }
+    if (S_ISREG(a.st_mode)) {
+        return a.st_size == b.st_size && SameBytes(folderA, nameA, folderB, nameB);
+    }
+    if (S_ISLNK(a.st_mode)) {
+        return LinkTarget(folderA, nameA) == LinkTarget(folderB, nameB);
+    }
+    return a.st_rdev == b.st_rdev;
+}
+
 bool RemoveCopiedRemnant(int sourceFolder, const std::string& name, int copyFolder,
                          const std::string& copyName) {
     UniqueFd source;
@@ -100,7 +100,7 @@ bool RemoveCopiedRemnant(int sourceFolder, const std::string& name, int copyFold
         if (S_ISDIR(inSource.st_mode)) {
             removed = S_ISDIR(inCopy.st_mode) &&
                       RemoveCopiedRemnant(source.get(), child, copy.get(), child);
-        } else if (CopyHolds(source.get(), child, inSource, copy.get(), inCopy)) {
+        } else if (SameNonFolder(source.get(), child, inSource, copy.get(), child, inCopy)) {
             removed = sys::UnlinkAt(source.get(), child.c_str(), 0) == 0;
         }
         allGone = allGone && removed;

@@ -5,6 +5,8 @@
 // the same as the copy, or a part of it. Finishing such a move removes from
 // the source only what the copy holds byte for byte.
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace norvane::undo {
@@ -12,6 +14,13 @@ namespace norvane::undo {
 // True when the files `nameA` in `folderA` and `nameB` in `folderB` hold the
 // same bytes (neither followed if a link).
 bool SameBytes(int folderA, const std::string& nameA, int folderB, const std::string& nameB);
+
+// True when the non-folder `name` in `folderA` (lstat `a`) is held as it is
+// by `nameB` in `folderB` (lstat `b`): a file with the same bytes and
+// modification time, a link to the same target, a special file of the same
+// kind.
+bool SameNonFolder(int folderA, const std::string& nameA, const struct stat& a, int folderB,
+                   const std::string& nameB, const struct stat& b);
 
 // Removes from the source `name` in `sourceFolder` every item that the copy
 // `copyName` in `copyFolder` holds at the same place (the same bytes and

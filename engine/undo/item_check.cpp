@@ -27,7 +27,7 @@ bool LooksLikeCopyOf(const journal::ItemIdentity& item, const struct stat& other
     if (item.isFolder || copy.isFolder) {
         return item.isFolder && copy.isFolder;
     }
-    return S_ISREG(other.st_mode) && copy.size == item.size && copy.modifiedNs == item.modifiedNs;
+    return copy.size == item.size && copy.modifiedNs == item.modifiedNs;
 }
 
 // Nothing where the run put the item: it is back already (an earlier undo
@@ -105,8 +105,9 @@ ItemCheck CheckItem(int root, const MovedEntry& entry) {
         // A folder's remnant is compared item by item as it is removed.
         check.copyAlreadyBack =
             taken.st_dev != check.status.st_dev && LooksLikeCopyOf(entry.identity, taken) &&
-            (S_ISDIR(taken.st_mode) || SameBytes(check.placedFolder.get(), check.placedName,
-                                                 check.originalFolder.get(), check.originalName));
+            (S_ISDIR(taken.st_mode) ||
+             SameNonFolder(check.placedFolder.get(), check.placedName, check.status,
+                           check.originalFolder.get(), check.originalName, taken));
         check.state = check.copyAlreadyBack ? UndoItemState::GoesBack : UndoItemState::NameTaken;
         return check;
     }

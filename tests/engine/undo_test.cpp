@@ -5,9 +5,11 @@
 
 #include "engine/undo/undo.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +93,12 @@ void MakeFolderToSort(const std::function<void(const std::string&, const std::st
     file("Trip/deep/z.txt", "z");
     file("Sub/s.jpg", "s");
     MakeFolders(input + "/Keep");
+    ::symlink("a.jpg", (input + "/link").c_str());
+    ::mkfifo((input + "/pipe").c_str(), 0640);
+    for (const char* special : {"/link", "/pipe"}) {
+        const struct timespec times[2] = {{kOld, 0}, {kOld, 0}};
+        ::utimensat(AT_FDCWD, (input + special).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
 }
 
 // What a run over that folder did: every kind of change a run makes.
@@ -283,6 +291,8 @@ protected:
             run.MakeFolder("2011");
         }
         run.Place("a.jpg", group + "/a.jpg");
+        run.Place("link", group + "/link");
+        run.Place("pipe", group + "/pipe");
         run.Place("c.jpg", "2010/c (2).jpg");
         run.Place("Trip", group + "/Trip");
         run.MakeFolder("Sub/2012");

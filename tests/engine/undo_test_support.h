@@ -29,13 +29,21 @@ inline std::map<std::string, std::string> Snapshot(const std::string& root) {
         if (entry.find(kTemporaryNamePrefix) != std::string::npos) {
             continue;
         }
-        if (entry.back() == '/' || entry.find(" -> ") != std::string::npos) {
+        if (entry.back() == '/') {
             tree[entry] = "";
             continue;
         }
+        if (const auto arrow = entry.find(" -> "); arrow != std::string::npos) {
+            const struct stat link = LStat(root + "/" + entry.substr(0, arrow));
+            tree[entry] = "@" + std::to_string(link.st_mtim.tv_sec) + "." +
+                          std::to_string(link.st_mtim.tv_nsec);
+            continue;
+        }
         const struct stat status = LStat(root + "/" + entry);
-        tree[entry] = ReadFile(root + "/" + entry) + " @" + std::to_string(status.st_mtim.tv_sec) +
-                      "." + std::to_string(status.st_mtim.tv_nsec);
+        // A pipe is not read: that would wait for a writer.
+        tree[entry] = (S_ISREG(status.st_mode) ? ReadFile(root + "/" + entry) : "(special)") +
+                      " @" + std::to_string(status.st_mtim.tv_sec) + "." +
+                      std::to_string(status.st_mtim.tv_nsec);
     }
     return tree;
 }
