@@ -1,10 +1,15 @@
 // Times norvane-sort over one flat folder of files whose modification times
 // spread over ten years (nested by day, no backup, log included) beside the
 // floor of the same work and, where installed, exiftool; or measures the
-// peak memory of one run over many files. Each timed run gets a fresh folder.
+// peak memory of one run over many files; or times the sort by date taken
+// over small JPEGs and short MP4s (dates taken and modification times spread
+// apart) beside the sort by modification time and exiftool. Each timed run
+// gets a fresh folder.
 //
 //   norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
 //   norvane_sort_bench --memory[=N] [--dir=PARENT]
+//   norvane_sort_bench --date-taken[=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
+//       (N photos, default 10,000, and one video for every 50 photos)
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -28,6 +33,8 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/sort/media_samples.h"
+
 namespace {
 
 constexpr std::int64_t kSpreadStart = 1388534400;  // 2014-01-01 00:00:00 UTC
@@ -39,11 +46,17 @@ struct Settings {
     std::string parent;
     bool exiftool = true;
     std::optional<std::uint64_t> memoryFiles;
+    // The date-taken fixture: photos and videos instead of empty files.
+    bool dateTaken = false;
+    std::uint64_t videos = 0;
+    const bench::MediaSamples* media = nullptr;
 };
 
 struct Measure {
     double seconds = 0;
     long peakKiB = 0;
+    // User and system time of the process: what a loaded machine blurs less.
+    double cpuSeconds = 0;
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -81,10 +94,17 @@ Settings ReadArguments(int argc, char** argv) {
             settings.memoryFiles = 1000000;
         } else if (arg.rfind("--memory=", 0) == 0) {
             settings.memoryFiles = Number(value("--memory="), "--memory");
+        } else if (arg == "--date-taken") {
+            settings.dateTaken = true;
+            settings.files = 10000;
+        } else if (arg.rfind("--date-taken=", 0) == 0) {
+            settings.dateTaken = true;
+            settings.files = Number(value("--date-taken="), "--date-taken");
         } else {
             throw std::invalid_argument(
                 "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
-                "[--no-exiftool] | --memory[=N] [--dir=PARENT]");
+                "[--no-exiftool] | --memory[=N] [--dir=PARENT] | --date-taken[=N] [--runs=R] "
+                "[--dir=PARENT] [--no-exiftool]");
         }
     }
     return settings;
@@ -105,11 +125,13 @@ std::optional<std::string> FindOnPath(const std::string& program) {
     return std::nullopt;
 }
 
-// A folder `Photos` of empty ".jpg" files, the same names and stamps every
-// time (a fixed pseudo-random sequence).
+// A folder `Photos` of empty ".jpg" files, or with `media` photos and videos
+// whose dates taken are years away from their modification times; the same
+// names and stamps every time (a fixed pseudo-random sequence).
 class Fixture {
 public:
-    Fixture(const std::string& parent, std::uint64_t files) {
+    Fixture(const std::string& parent, std::uint64_t files, std::uint64_t videos = 0,
+            const bench::MediaSamples* media = nullptr) {
         std::string pattern = parent + "/norvane-sort-bench-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             Fail("mkdtemp " + pattern);
@@ -123,21 +145,34 @@ public:
             Fail("open " + photos());
         }
         std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-        for (std::uint64_t i = 0; i < files; ++i) {
+        const auto nextOffset = [&state] {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            const auto offset = static_cast<std::int64_t>(
-                (state >> 17) % static_cast<std::uint64_t>(kSpreadSeconds));
+            return static_cast<std::int64_t>((state >> 17) %
+                                             static_cast<std::uint64_t>(kSpreadSeconds));
+        };
+        for (std::uint64_t i = 0; i < files + videos; ++i) {
+            const std::int64_t offset = nextOffset();
+            const bool video = i >= files;
             char name[32];
-            std::snprintf(name, sizeof name, "IMG_%07llu.jpg", static_cast<unsigned long long>(i));
-            const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                Fail(std::string("create ") + name);
+            std::snprintf(name, sizeof name, video ? "MOV_%07llu.mp4" : "IMG_%07llu.jpg",
+                          static_cast<unsigned long long>(i));
+            if (media != nullptr) {
+                // Taken ten years before the file was last written.
+                const std::int64_t taken = kSpreadStart - kSpreadSeconds + nextOffset();
+                video ? media->WriteMp4(folderFd, name, taken)
+                      : media->WriteJpeg(folderFd, name, taken);
+            } else {
+                const int made =
+                    ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                if (made < 0) {
+                    Fail(std::string("create ") + name);
+                }
+                ::close(made);
             }
             const timespec times[2] = {{kSpreadStart + offset, 0}, {kSpreadStart + offset, 0}};
-            if (::futimens(fd, times) != 0) {
-                Fail(std::string("futimens ") + name);
+            if (::utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) {
+                Fail(std::string("utimensat ") + name);
             }
-            ::close(fd);
         }
         ::close(folderFd);
     }
@@ -211,7 +246,11 @@ Measure Run(const std::vector<std::string>& command, const std::string& errorsPa
                      status, errorsPath.c_str());
         throw std::runtime_error("a timed command failed");
     }
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 struct Tool {
@@ -224,6 +263,26 @@ struct Tool {
 
 std::vector<std::string> NorvaneCommand(const Fixture& fixture, const std::string& program) {
     return {program,         "--depth=day", "--no-backup", "--quiet", "--log=" + fixture.log(),
+            fixture.photos()};
+}
+
+std::vector<std::string> NorvaneTakenCommand(const Fixture& fixture, const std::string& program) {
+    return {program,   "--time=taken",           "--depth=day",   "--no-backup",
+            "--quiet", "--log=" + fixture.log(), fixture.photos()};
+}
+
+// Photos by their DateTimeOriginal, videos (which have none) by their
+// CreateDate, in local time; the later assignment wins where both exist.
+std::vector<std::string> ExiftoolTakenCommand(const Fixture& fixture, const std::string& program) {
+    return {program,
+            "-q",
+            "-q",
+            "-api",
+            "QuickTimeUTC",
+            "-Directory<CreateDate",
+            "-Directory<DateTimeOriginal",
+            "-d",
+            fixture.photos() + "/%Y/%-m/%-d",
             fixture.photos()};
 }
 
@@ -253,7 +312,8 @@ void LetTheClockPassASecond() {
 }
 
 Measure TimeOnce(const Tool& tool, const Settings& settings, std::uint64_t files) {
-    Fixture fixture(settings.parent, files);
+    Fixture fixture(settings.parent, files, settings.videos, settings.media);
+    files += settings.videos;
     ::sync();
     LetTheClockPassASecond();
     const Measure measure = Run(tool.command(fixture, tool.program), fixture.errors());
@@ -340,11 +400,69 @@ int CompareTimes(const Settings& settings) {
     return 0;
 }
 
+int CompareDateTaken(Settings settings) {
+    settings.videos = settings.files / 50;
+    CheckRoom(settings.parent, settings.files + settings.videos);
+    Fixture scratch(settings.parent, 0);
+    const bench::MediaSamples media(scratch.photos());
+    settings.media = &media;
+    if (!media.hasVideo()) {
+        settings.videos = 0;
+    }
+    std::vector<Tool> tools{
+        {"norvane-sort --time=modified", NorvaneCommand, NORVANE_SORT_PROGRAM, settings.runs, {}},
+        {"norvane-sort --time=taken",
+         NorvaneTakenCommand,
+         NORVANE_SORT_PROGRAM,
+         settings.runs,
+         {}}};
+    if (settings.exiftool) {
+        if (std::optional<std::string> exiftool = FindOnPath("exiftool")) {
+            tools.push_back({"exiftool", ExiftoolTakenCommand, *exiftool, 1, {}});
+        } else {
+            std::printf("exiftool is not installed (Debian: libimage-exiftool-perl); left out\n");
+        }
+    }
+    for (int run = 0; run < settings.runs; ++run) {
+        for (Tool& tool : tools) {
+            if (run < tool.runs) {
+                tool.measures.push_back(TimeOnce(tool, settings, settings.files));
+                std::printf("  run %d %-28s %8.3f s  cpu %7.3f s\n", run + 1, tool.name.c_str(),
+                            tool.measures.back().seconds, tool.measures.back().cpuSeconds);
+                std::fflush(stdout);
+            }
+        }
+    }
+    std::printf(
+        "\n%llu JPEGs and %llu MP4s, one flat folder, nested by day, no backup; "
+        "median wall time:\n",
+        static_cast<unsigned long long>(settings.files),
+        static_cast<unsigned long long>(settings.videos));
+    for (const Tool& tool : tools) {
+        const Measure median = Median(tool.measures);
+        std::printf("  %-28s %8.3f s  cpu %7.3f s  peak %7.1f MiB  (%zu run%s)\n",
+                    tool.name.c_str(), median.seconds, median.cpuSeconds,
+                    static_cast<double>(median.peakKiB) / 1024.0, tool.measures.size(),
+                    tool.measures.size() == 1 ? "" : "s");
+    }
+    const double taken = Median(tools[1].measures).seconds;
+    std::printf("taken / modified = %.2f (goal: at most 3)\n",
+                taken / Median(tools[0].measures).seconds);
+    if (tools.size() > 2) {
+        std::printf("exiftool / taken = %.1f (goal: at least 20)\n",
+                    Median(tools[2].measures).seconds / taken);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         const Settings settings = ReadArguments(argc, argv);
+        if (settings.dateTaken) {
+            return CompareDateTaken(settings);
+        }
         return settings.memoryFiles ? MeasureMemory(settings) : CompareTimes(settings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "norvane_sort_bench: %s\n", e.what());

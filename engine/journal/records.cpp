@@ -56,10 +56,11 @@ constexpr std::array<std::pair<Result, const char*>, 8> kResults{{
     {Result::AlreadyBack, "already-back"},
 }};
 
-constexpr std::array<std::pair<TimeStampKind, const char*>, 3> kTimes{{
+constexpr std::array<std::pair<TimeStampKind, const char*>, 4> kTimes{{
     {TimeStampKind::LastModified, "modified"},
     {TimeStampKind::Created, "created"},
     {TimeStampKind::LastAccessed, "accessed"},
+    {TimeStampKind::DateTaken, "taken"},
 }};
 
 constexpr std::array<std::pair<FolderDepth, const char*>, 7> kDepths{{
@@ -75,6 +76,11 @@ constexpr std::array<std::pair<FolderDepth, const char*>, 7> kDepths{{
 constexpr std::array<std::pair<FolderLayout, const char*>, 2> kLayouts{{
     {FolderLayout::MultipleLevel, "nested"},
     {FolderLayout::SingleLevel, "joined"},
+}};
+
+constexpr std::array<std::pair<GroupNames, const char*>, 2> kGroupNames{{
+    {GroupNames::Plain, "plain"},
+    {GroupNames::Padded, "padded"},
 }};
 
 constexpr std::array<std::pair<SubfolderMode, const char*>, 3> kSubfolderModes{{
@@ -126,6 +132,7 @@ json ToJson(const RunStart& start) {
                               {"depth", NameOf(kDepths, settings.depth)},
                               {"layout", NameOf(kLayouts, settings.layout)},
                               {"subfolders", NameOf(kSubfolderModes, settings.subfolderMode)},
+                              {"names", NameOf(kGroupNames, settings.names)},
                               {"runStartTime", settings.runStartTime}};
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
@@ -151,6 +158,7 @@ RunStart RunStartFrom(const json& record) {
     start.settings.subfolderMode =
         ValueOf(kSubfolderModes, settings.at("subfolders").get<std::string>());
     start.settings.runStartTime = settings.at("runStartTime").get<std::int64_t>();
+    start.settings.names = ValueOf(kGroupNames, settings.value("names", std::string("plain")));
     start.undoes = record.value("undoes", std::string());
     return start;
 }
