@@ -12,6 +12,7 @@
 #include "engine/journal/journal_reader.h"
 #include "engine/sort/sort_run.h"
 #include "engine/undo/undo.h"
+#include "tests/engine/transfer_test_support.h"
 #include "tests/engine/undo_test_support.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
@@ -83,6 +84,45 @@ TEST_P(SortUndoTest, ARunTakenBackLeavesTheFolderAsItWas) {
     EXPECT_EQ(undone.ending, UndoEnding::Completed);
     EXPECT_EQ(undone.movedBack, expectedPlaced);
     EXPECT_EQ(Snapshot(m_root), before);
+}
+
+// The earlier group folder "2011" is another file system: the run's moves
+// into it copy, and so do the moves back.
+TEST(SortUndoAcrossTest, ItemsPlacedOnAnotherFileSystemComeBack) {
+    testing::TempDir dir;
+    const std::string root = dir / "Photos";
+    testing::MakeFolders(root + "/2011");
+    testing::ScopedTmpfs other(root + "/2011");
+    if (!other.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    const std::int64_t march2011 = LocalSeconds(2011, 3, 14);
+    for (const char* name : {"a.jpg", "c.jpg", "2011/c.jpg", "Trip/x.jpg"}) {
+        testing::WriteFile(root + "/" + name, std::string("bytes of ") + name);
+        testing::SetTimes(root + "/" + name, march2011);
+    }
+    testing::SetTimes(root + "/Trip", march2011);
+    const auto before = Snapshot(root);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    testing::ScriptedAsker asker;
+    asker.SetDefaultConflict(ConflictDecision::KeepBoth);
+    const RunReport sorted = RunSort(settings, asker, options);
+    ASSERT_EQ(sorted.placed, 3u);
+    ASSERT_TRUE(testing::Exists(root + "/2011/c (2).jpg"));
+
+    const journal::RunSummary run = testing::JournaledRun::Find(dir / "runs", sorted.runId);
+    const UndoReport undone = UndoRun(run, asker, {options.logPath, options.journalFolder, {}});
+    EXPECT_EQ(undone.ending, UndoEnding::Completed);
+    EXPECT_EQ(undone.movedBack, 3u);
+    EXPECT_EQ(Snapshot(root), before);
 }
 
 std::string CaseName(

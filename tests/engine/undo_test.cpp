@@ -33,33 +33,13 @@ namespace {
 
 using testing::JournaledRun;
 using testing::MakeFolders;
+using testing::ScopedTmpfs;
 using testing::ScriptedAsker;
 using testing::Snapshot;
 using testing::TempDir;
 using testing::WriteFile;
 
 constexpr std::int64_t kOld = 1'300'000'000;
-
-// A tmpfs mounted over a folder for one test: moves into it cross file
-// systems. Only root may mount.
-class ScopedTmpfs {
-public:
-    explicit ScopedTmpfs(const std::string& at) : m_at(at) {
-        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=4m") == 0;
-    }
-    ~ScopedTmpfs() {
-        if (m_mounted) {
-            ::umount2(m_at.c_str(), MNT_DETACH);
-        }
-    }
-    ScopedTmpfs(const ScopedTmpfs&) = delete;
-    ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    std::string m_at;
-    bool m_mounted = false;
-};
 
 class UndoTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 // bytes, modification times) to compare before and after.
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,27 @@
 #include "tests/support/temp_tree.h"
 
 namespace norvane::testing {
+
+// A tmpfs mounted over a folder for one test: moves into it cross file
+// systems. Only root may mount.
+class ScopedTmpfs {
+public:
+    explicit ScopedTmpfs(const std::string& at) : m_at(at) {
+        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~ScopedTmpfs() {
+        if (m_mounted) {
+            ::umount2(m_at.c_str(), MNT_DETACH);
+        }
+    }
+    ScopedTmpfs(const ScopedTmpfs&) = delete;
+    ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
 
 // Relative path -> what it is: "folder", "link -> target", or the bytes and
 // the modification time of a file. Temporary names are left out.
