@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "engine/sys/sys_ops.h"
@@ -49,6 +50,25 @@ std::vector<std::string_view> Levels(std::string_view groupPath) {
     return levels;
 }
 
+// A level made by another user than the folder's owner (root cleaning up a
+// user's folder) gets the owner, group and permissions of the folder it is
+// made in, so the owner can still add and remove files in it. Where the
+// process may not set them, the level stays as made.
+void TakeOwnerOfParent(int parentFd, int levelFd, const struct stat& level) {
+    struct stat parent {};
+    if (::fstat(parentFd, &parent) != 0 ||
+        (parent.st_uid == level.st_uid && parent.st_gid == level.st_gid)) {
+        return;
+    }
+    if (sys::FchownAt(levelFd, "", parent.st_uid, parent.st_gid, AT_EMPTY_PATH) != 0) {
+        return;
+    }
+    // The level is open as O_PATH, which fchmod does not take; its /proc
+    // name leads to this very folder, whatever its path has become.
+    const std::string self = "/proc/self/fd/" + std::to_string(levelFd);
+    sys::FchmodAt(AT_FDCWD, self.c_str(), parent.st_mode & 07777);
+}
+
 }  // namespace
 
 std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const std::string& path,
@@ -67,6 +87,7 @@ std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const st
     }
     struct stat status {};
     if (made && ::fstat(levelFd, &status) == 0) {
+        TakeOwnerOfParent(parentFd, levelFd, status);
         onMade({path,
                 {static_cast<std::uint64_t>(status.st_dev),
                  static_cast<std::uint64_t>(status.st_ino)}});

@@ -37,6 +37,10 @@ void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
         case PlacementOutcome::Skipped:
             run.Journaled(run.journal().Finish(m_seq, Result::Skipped));
             return;
+        case PlacementOutcome::LeftChanged:
+            run.Journaled(run.journal().Finish(m_seq, Result::Skipped, {}, nullptr,
+                                               "changed since it was listed"));
+            return;
         case PlacementOutcome::Failed:
             run.Journaled(run.journal().Finish(m_seq, Result::Failed, {}, nullptr,
                                                run.session().lastError().message()));

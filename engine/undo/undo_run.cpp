@@ -256,8 +256,8 @@ private:
         if (error != std::errc::cross_device_link) {
             return Failure(from, to, error);
         }
-        const transfer::ItemAt source{check.placedFolder.get(), check.placedName, from};
-        const transfer::ItemAt target{check.originalFolder.get(), check.originalName, to};
+        const ItemAt source{check.placedFolder.get(), check.placedName, from};
+        const ItemAt target{check.originalFolder.get(), check.originalName, to};
         switch (
             transfer::TransferItem(transfer::Mode::Move, source, check.status, target, m_session)) {
             case TransferOutcome::Done:

@@ -171,6 +171,7 @@ SuiteTally RunRandomKills(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunInjectedErrors(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunRealConditions(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunNames(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunRaces(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability
