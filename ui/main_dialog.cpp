@@ -416,6 +416,12 @@ void CNorvaneDlg::ShowRunEnd(const RunReport& report) {
                           QMessageBox::Critical);
         return;
     }
+    // The journal stops a run as the log does, and is reported the same way.
+    if (report.ending == RunEnding::Stopped && report.stopReason == StopReason::JournalFailure) {
+        ShowAppMessageBox(this, LogFailureText(report.journalError, report.journalPath),
+                          QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
     if (EveryItemPlaced(report)) {
         ShowAppMessageBox(this, QCoreApplication::translate("Norvane", kAllDoneText));
     } else {

@@ -21,6 +21,8 @@ inline constexpr const char* kContinueWithoutBackupCaption =
 struct RunOptions {
     bool makeBackup = true;
     std::string logPath;  // the run log; LogFilePath() unless told otherwise
+    // Where the run's journal goes; JournalFolder() unless told otherwise.
+    std::string journalFolder;
     // The run start time; the current time when none is given (tests set it).
     std::optional<std::int64_t> runStartTime;
     // Told of every item placed and the clock that grouped it.
@@ -35,10 +37,11 @@ enum class RunEnding {
 
 enum class StopReason {
     None,
-    Cancelled,     // a cancel was requested, or Cancel answered to a conflict
-    StopAnswered,  // Stop answered to any other error; see stopError
-    DeviceError,   // Stop answered to a device error (as nobody-to-ask does); see stopError
-    LogFailure,    // the run log could not be opened or written
+    Cancelled,       // a cancel was requested, or Cancel answered to a conflict
+    StopAnswered,    // Stop answered to any other error; see stopError
+    DeviceError,     // Stop answered to a device error (as nobody-to-ask does); see stopError
+    LogFailure,      // the run log could not be opened or written
+    JournalFailure,  // the run journal could not be made or written; see journalError
 };
 
 struct RunReport {
@@ -62,7 +65,10 @@ struct RunReport {
     std::uint64_t byModifiedTime = 0;
     std::uint64_t withMainFile = 0;
     std::uint64_t sidecarsWithSplitMainFiles = 0;
-    std::error_code logError;  // set when the ending is LogFailure
+    std::error_code logError;      // set when the ending is LogFailure
+    std::error_code journalError;  // set when the ending is JournalFailure
+    std::string journalPath;       // the run's journal
+    std::string runId;             // what --undo=RUN takes
     // The error answered with Stop (StopAnswered, DeviceError).
     std::error_code stopError;
     std::string logPath;

@@ -68,6 +68,9 @@ protected:
         m_settings.depth = FolderDepth::Day;
         m_options.makeBackup = false;
         m_options.logPath = m_logPath;
+        m_options.journalFolder = m_journalDir / "runs";
+        // Made beforehand, so the tests' counts of mkdir calls are the run's own.
+        MakeFolders(m_options.journalFolder);
         m_options.runStartTime = Now() + 1000;
     }
     ~SortRunTest() override { sys::SetFaultPlan(std::nullopt); }
@@ -92,6 +95,7 @@ protected:
     Lines Logged() const { return LogLines(m_logPath); }
 
     TempDir m_dir;
+    TempDir m_journalDir;  // apart, so that trees of m_dir are the run's alone
     std::string m_root = m_dir / "Photos";
     std::string m_logPath = m_dir / "state/log.txt";
     SortSettings m_settings;
@@ -503,8 +507,10 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
     MakeFolders(m_root + "/empty");
-    // The third write is b.jpg's placement line.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 3, ENOSPC});
+    // The tenth write is b.jpg's placement line: the journal's start, its
+    // three folders made, a.jpg's intent, log line, outcome and the walk's
+    // line after it, b.jpg's intent.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 10, ENOSPC});
 
     const RunReport report = Run();
 
@@ -517,6 +523,40 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     const std::string r = m_root + "/";
     EXPECT_EQ(Logged(),
               (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r}));
+}
+
+TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
+    // The ninth write is b.jpg's intent (see above).
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 9, ENOSPC});
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::JournalFailure);
+    EXPECT_EQ(report.journalError, std::errc::no_space_on_device);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg"}));
+    const std::string r = m_root + "/";
+    EXPECT_EQ(Logged()[0], r + "a.jpg to  " + r + "2011/3/14/a.jpg");
+    EXPECT_EQ(Logged().size(), 3u) << "no placement line for b.jpg";
+}
+
+TEST_F(SortRunTest, ARunWhoseJournalCannotBeMadeMovesNothing) {
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(m_dir / "not-a-folder", "");
+    m_options.journalFolder = m_dir / "not-a-folder/runs";
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::JournalFailure);
+    EXPECT_EQ(report.journalError, std::errc::not_a_directory);
+    EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg"}));
+    EXPECT_TRUE(Logged().empty());
 }
 
 TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItemWithoutTheSweep) {

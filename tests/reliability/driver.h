@@ -172,5 +172,6 @@ SuiteTally RunInjectedErrors(const DriverOptions& options, Workspace& workspace)
 SuiteTally RunRealConditions(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunNames(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunRaces(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability
