@@ -629,8 +629,9 @@ private slots:
     void aLogThatCannotBeWrittenEndsTheRunWithTheStopBox() {
         TempDir root;
         const std::string in = MakePhotos(root);
-        // A file where the log's folder would go.
-        WriteFile(root / "state", "not a folder");
+        // A folder where the log file would go; the run journal beside it
+        // can still be written, so it is the log that ends the run.
+        std::filesystem::create_directories(std::filesystem::path(root / "state/norvane/log.txt"));
         ScopedStateHome unusable(root / "state");
         StandIns standIns;
         CNorvaneDlg dialog;
@@ -642,7 +643,7 @@ private slots:
         const MessageBoxRequest& box = standIns.boxes().front().request;
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.caption, QCoreApplication::applicationName());
-        QCOMPARE(box.text, QStringLiteral("Not a directory while accessing %1.")
+        QCOMPARE(box.text, QStringLiteral("Is a directory while accessing %1.")
                                .arg(ToQString(root / "state/norvane/log.txt")));
         QVERIFY(standIns.openedUrls().empty());
         QVERIFY(Exists(in + "/a.jpg"));
