@@ -16,6 +16,7 @@
 #include "engine/log/run_log.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/grouped_item.h"
+#include "engine/sort/sort_counts.h"
 #include "engine/sort/sort_settings.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/transfer/transfer.h"
@@ -29,22 +30,6 @@ enum class PlacementOutcome {
     Failed,   // it stays: an error, already reported
     Stopped,  // it stays: the run log failed or the run was stopped
     LeftChanged,  // it stays: replaced or changed since the folder was listed
-};
-
-struct SortCounts {
-    std::uint64_t placed = 0;
-    std::uint64_t skipped = 0;
-    std::uint64_t failed = 0;
-    std::uint64_t leftNewer = 0;
-    // Of the items placed in a run by date taken: by their date taken, by
-    // their last write for want of one, and sidecars with their main file
-    // (of which some had main files of one name in two groups).
-    std::uint64_t byDateTaken = 0;
-    std::uint64_t byModifiedTime = 0;
-    std::uint64_t withMainFile = 0;
-    std::uint64_t sidecarsWithSplitMainFiles = 0;
-    std::uint64_t leftChanged = 0;
-    std::uint64_t temporariesRemoved = 0;  // partial copies of writers that are gone
 };
 
 class RunContext {

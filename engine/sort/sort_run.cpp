@@ -1,9 +1,8 @@
 #include "engine/sort/sort_run.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
-#include <cerrno>
+#include <vector>
 
 #include "engine/journal/journal_files.h"
 #include "engine/log/run_log.h"
@@ -87,12 +86,10 @@ void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run)
 }
 
 // The sweep removed the run's own folders that held nothing at its end.
-void JournalSweep(RunContext& run) {
-    for (const MadeFolder& made : run.madeFolders()) {
-        struct stat status {};
-        if (::lstat(made.path.c_str(), &status) != 0 && errno == ENOENT) {
-            run.Journaled(run.journal().FolderRemoved(made.path));
-        }
+void JournalSweep(RunContext& run, const std::vector<const MadeFolder*>& removed) {
+    run.counts().foldersRemoved = removed.size();
+    for (const MadeFolder* made : removed) {
+        run.Journaled(run.journal().FolderRemoved(made->path));
     }
 }
 
@@ -167,22 +164,11 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         WalkFolder(settings.inputPath, run);
     }
     if (!run.stopped()) {
-        report.foldersRemoved = SweepEmptyFolders(settings.inputPath, run.madeFolders());
-        JournalSweep(run);
+        JournalSweep(run, SweepEmptyFolders(settings.inputPath, run.madeFolders()));
     }
     run.CloseLog();
 
-    const SortCounts& counts = run.counts();
-    report.placed = counts.placed;
-    report.skipped = counts.skipped;
-    report.failed = counts.failed;
-    report.leftNewer = counts.leftNewer;
-    report.byDateTaken = counts.byDateTaken;
-    report.byModifiedTime = counts.byModifiedTime;
-    report.withMainFile = counts.withMainFile;
-    report.sidecarsWithSplitMainFiles = counts.sidecarsWithSplitMainFiles;
-    report.leftChanged = counts.leftChanged;
-    report.temporariesRemoved = counts.temporariesRemoved;
+    static_cast<SortCounts&>(report) = run.counts();
     if (run.stopped()) {
         ReportStop(run, report);
     }

@@ -1,3 +1,4 @@
+#include "engine/journal/journal_reader.h"
 #include "engine/sort/sort_run.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,16 @@ TEST_F(SortRunTest, TheGroupFolderMadeForAFileThatStayedIsRemovedWithItsParents)
     EXPECT_EQ(report.failed, 1u);
     EXPECT_EQ(report.foldersRemoved, 3u);
     EXPECT_EQ(ListTree(m_root), Tree{"a.jpg"});
+    // The journal names exactly the folders the sweep removed, deepest first.
+    journal::JournalContents contents;
+    ASSERT_FALSE(journal::ReadJournal(report.journalPath, contents));
+    std::vector<std::string> removed;
+    for (const journal::Record& record : contents.records) {
+        if (const auto* folder = std::get_if<journal::FolderRemoved>(&record)) {
+            removed.push_back(folder->path);
+        }
+    }
+    EXPECT_EQ(removed, (std::vector<std::string>{"2011/3/14", "2011/3", "2011"}));
 }
 
 TEST_F(SortRunTest, ATimeZoneChangedSinceTheLastRunHoldsForTheNextRun) {
