@@ -58,7 +58,18 @@ bool NamesFolder(const RunStart& start, const std::string& inputPath, const stru
 struct UndoState {
     bool finished = false;
     bool begun = false;
+    std::vector<std::string> movesBackBegun;
 };
+
+// Where the run had put the items an undo began to move back.
+void AddMovesBack(const std::vector<Record>& records, std::vector<std::string>& placedAt) {
+    for (const Record& record : records) {
+        if (const auto* intent = std::get_if<Intent>(&record);
+            intent != nullptr && intent->action == Action::MoveBack) {
+            placedAt.push_back(intent->from);
+        }
+    }
+}
 
 }  // namespace
 
@@ -119,6 +130,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
             state.begun = true;
             // A stopped undo may be run again; only a finished one counts.
             state.finished = state.finished || (end != nullptr && end->ending == "completed");
+            AddMovesBack(contents.records, state.movesBackBegun);
             continue;
         }
         RunSummary run;
@@ -141,6 +153,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         if (const auto found = undos.find(run.id); found != undos.end()) {
             run.undone = found->second.finished;
             run.undoInterrupted = found->second.begun && !found->second.finished;
+            run.movesBackBegun = std::move(found->second.movesBackBegun);
         }
     }
     return runs;

@@ -33,6 +33,10 @@ struct RunSummary {
     std::size_t itemsPlaced = 0;
     bool undone = false;           // an undo of it finished
     bool undoInterrupted = false;  // an undo of it began and did not finish
+    // Where the run had put the items an undo of it began to move back:
+    // only these may be found back at their old names as copies, or both
+    // there and back, when that undo was cut off.
+    std::vector<std::string> movesBackBegun;
 };
 
 // Every sort run journaled in `folder`, oldest first; journals that cannot be

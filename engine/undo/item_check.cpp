@@ -32,14 +32,15 @@ bool LooksLikeCopyOf(const journal::ItemIdentity& item, const struct stat& other
 
 // Nothing where the run put the item: it is back already (an earlier undo
 // was cut off after moving it), or gone.
-void CheckWhenAbsent(int root, const MovedEntry& entry, ItemCheck& check) {
+void CheckWhenAbsent(int root, const MovedEntry& entry, bool halfMoved, ItemCheck& check) {
     check.state = UndoItemState::Missing;
     UniqueFd folder;
     std::string name;
     struct stat status {};
     if (!OpenHolder(root, entry.original, folder, name) &&
         ::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (journal::SameItem(entry.identity, status) || LooksLikeCopyOf(entry.identity, status))) {
+        (journal::SameItem(entry.identity, status) ||
+         (halfMoved && LooksLikeCopyOf(entry.identity, status)))) {
         check.state = UndoItemState::AlreadyBack;
     }
 }
@@ -73,7 +74,7 @@ std::error_code OpenHolder(int root, const std::string& relative, UniqueFd& fold
     return {};
 }
 
-ItemCheck CheckItem(int root, const MovedEntry& entry) {
+ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
     ItemCheck check;
     std::error_code error = OpenHolder(root, entry.placedAt, check.placedFolder, check.placedName);
     if (!error && ::fstatat(check.placedFolder.get(), check.placedName.c_str(), &check.status,
@@ -81,7 +82,7 @@ ItemCheck CheckItem(int root, const MovedEntry& entry) {
         error = transfer::LastError();
     }
     if (error == std::errc::no_such_file_or_directory) {
-        CheckWhenAbsent(root, entry, check);
+        CheckWhenAbsent(root, entry, halfMoved, check);
         return check;
     }
     if (error) {
@@ -104,7 +105,8 @@ ItemCheck CheckItem(int root, const MovedEntry& entry) {
                   AT_SYMLINK_NOFOLLOW) == 0) {
         // A folder's remnant is compared item by item as it is removed.
         check.copyAlreadyBack =
-            taken.st_dev != check.status.st_dev && LooksLikeCopyOf(entry.identity, taken) &&
+            halfMoved && taken.st_dev != check.status.st_dev &&
+            LooksLikeCopyOf(entry.identity, taken) &&
             (S_ISDIR(taken.st_mode) ||
              SameNonFolder(check.placedFolder.get(), check.placedName, check.status,
                            check.originalFolder.get(), check.originalName, taken));

@@ -34,6 +34,10 @@ struct ItemCheck {
     bool copyAlreadyBack = false;
 };
 
-ItemCheck CheckItem(int root, const MovedEntry& entry);
+// `halfMoved`: the item may be both where the run put it and back at its old
+// name, because an earlier undo (or the run itself) was cut off while
+// moving it across file systems. Only then is a copy at the old name taken
+// for the item; otherwise it is someone else's, and the name is taken.
+ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved);
 
 }  // namespace norvane::undo

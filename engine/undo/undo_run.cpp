@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/journal/journal_files.h"
@@ -43,6 +44,20 @@ UndoItem ItemOf(const MovedEntry& entry) {
     item.replacedAFile = entry.replacedAFile;
     return item;
 }
+
+// The items an earlier undo began to move back, and those the run itself
+// was cut off moving: each may be in both places, or back as a copy.
+class HalfMoved {
+public:
+    explicit HalfMoved(const journal::RunSummary& run)
+        : m_begun(run.movesBackBegun.begin(), run.movesBackBegun.end()) {}
+    bool operator()(const MovedEntry& entry) const {
+        return !entry.outcomeKnown || m_begun.count(entry.placedAt) > 0;
+    }
+
+private:
+    std::unordered_set<std::string> m_begun;
+};
 
 bool Stays(UndoItemState state) {
     return state != UndoItemState::GoesBack && state != UndoItemState::MovedBack &&
@@ -95,6 +110,7 @@ public:
           m_root(std::move(root)),
           m_neverReplace(asker),
           m_session(m_neverReplace, RunPhase::Sort),
+          m_halfMoved(run),
           m_options(options),
           m_report(report) {}
 
@@ -210,7 +226,7 @@ private:
     }
 
     void MoveBack(const MovedEntry& entry, UndoItem& item) {
-        ItemCheck check = undo::CheckItem(m_root.get(), entry);
+        ItemCheck check = undo::CheckItem(m_root.get(), entry, m_halfMoved(entry));
         const std::uint64_t seq = ++m_seq;
         if (check.state != UndoItemState::GoesBack) {
             Settle(entry, item, seq, check.state, check.cause);
@@ -368,6 +384,7 @@ private:
     UniqueFd m_root;
     undo::NeverReplaceAsker m_neverReplace;
     TransferSession m_session;
+    HalfMoved m_halfMoved;
     const UndoOptions& m_options;
     UndoReport& m_report;
     journal::JournalWriter m_journal;
@@ -385,9 +402,10 @@ UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder) {
     if (plan.refusal != UndoRefusal::None) {
         return plan;
     }
+    const HalfMoved halfMoved(run);
     for (std::size_t i = 0; i < plan.items.size(); ++i) {
         const MovedEntry& entry = entries.moved[entries.moved.size() - 1 - i];
-        const ItemCheck check = undo::CheckItem(root.get(), entry);
+        const ItemCheck check = undo::CheckItem(root.get(), entry, halfMoved(entry));
         plan.items[i].state = check.state;
         plan.items[i].cause = check.cause;
         plan.goingBack += check.state == UndoItemState::GoesBack ? 1u : 0u;

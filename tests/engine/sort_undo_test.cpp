@@ -125,6 +125,56 @@ TEST(SortUndoAcrossTest, ItemsPlacedOnAnotherFileSystemComeBack) {
     EXPECT_EQ(Snapshot(root), before);
 }
 
+// After the run, the person copied two items back to their old names
+// themselves (a file and a folder, times kept). The copies are theirs: the
+// undo leaves both the copies and the items it placed, and says the names
+// are taken.
+TEST(SortUndoAcrossTest, CopiesMadeByThePersonAreNotTakenForHalfDoneMoves) {
+    testing::TempDir dir;
+    const std::string root = dir / "Photos";
+    testing::MakeFolders(root + "/2011");
+    testing::ScopedTmpfs other(root + "/2011");
+    if (!other.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    const std::int64_t march2011 = LocalSeconds(2011, 3, 14);
+    for (const char* name : {"a.jpg", "Trip/x.jpg"}) {
+        testing::WriteFile(root + "/" + name, std::string("bytes of ") + name);
+        testing::SetTimes(root + "/" + name, march2011);
+    }
+    testing::SetTimes(root + "/Trip", march2011);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    testing::ScriptedAsker asker;
+    const RunReport sorted = RunSort(settings, asker, options);
+    ASSERT_EQ(sorted.placed, 2u);
+    testing::WriteFile(root + "/a.jpg", "bytes of a.jpg");
+    testing::SetTimes(root + "/a.jpg", march2011);
+    testing::WriteFile(root + "/Trip/x.jpg", "bytes of Trip/x.jpg");
+    testing::SetTimes(root + "/Trip/x.jpg", march2011);
+    testing::SetTimes(root + "/Trip", march2011);
+    const auto before = Snapshot(root);
+
+    const journal::RunSummary run = testing::JournaledRun::Find(dir / "runs", sorted.runId);
+    const UndoPlan plan = PlanUndo(run);
+    EXPECT_EQ(plan.goingBack, 0u);
+    EXPECT_EQ(plan.staying, 2u);
+    const UndoReport undone = UndoRun(run, asker, {options.logPath, options.journalFolder, {}});
+    EXPECT_EQ(undone.movedBack + undone.alreadyBack, 0u);
+    EXPECT_EQ(undone.stayed, 2u);
+    for (const UndoItem& item : undone.plan.items) {
+        EXPECT_EQ(item.state, UndoItemState::NameTaken) << item.original;
+    }
+    EXPECT_EQ(Snapshot(root), before);
+}
+
 std::string CaseName(
     const ::testing::TestParamInfo<std::tuple<SubfolderMode, FolderLayout>>& info) {
     static const char* const kModes[] = {"Move", "DontMove", "Recursive"};
