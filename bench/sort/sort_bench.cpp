@@ -259,11 +259,18 @@ struct Tool {
     std::string program;
     int runs;
     std::vector<Measure> measures;
+    bool sorts = true;  // false: a dry run, which must leave every file where it is
 };
 
 std::vector<std::string> NorvaneCommand(const Fixture& fixture, const std::string& program) {
     return {program,         "--depth=day", "--no-backup", "--quiet", "--log=" + fixture.log(),
             fixture.photos()};
+}
+
+std::vector<std::string> DryRunCommand(const Fixture& fixture, const std::string& program) {
+    std::vector<std::string> command = NorvaneCommand(fixture, program);
+    command.insert(command.begin() + 1, "--dry-run");
+    return command;
 }
 
 std::vector<std::string> NorvaneTakenCommand(const Fixture& fixture, const std::string& program) {
@@ -318,7 +325,7 @@ Measure TimeOnce(const Tool& tool, const Settings& settings, std::uint64_t files
     LetTheClockPassASecond();
     const Measure measure = Run(tool.command(fixture, tool.program), fixture.errors());
     const auto [all, top] = CountFiles(fixture.photos());
-    if (all != files || top != 0) {
+    if (all != files || top != (tool.sorts ? 0 : files)) {
         std::fprintf(stderr, "%s left %llu of %llu files unsorted (%llu in all)\n",
                      tool.name.c_str(), static_cast<unsigned long long>(top),
                      static_cast<unsigned long long>(files), static_cast<unsigned long long>(all));
@@ -366,7 +373,8 @@ int CompareTimes(const Settings& settings) {
     CheckRoom(settings.parent, settings.files);
     std::vector<Tool> tools{
         {"floor", FloorCommand, NORVANE_SORT_FLOOR_PROGRAM, settings.runs, {}},
-        {"norvane-sort", NorvaneCommand, NORVANE_SORT_PROGRAM, settings.runs, {}}};
+        {"norvane-sort", NorvaneCommand, NORVANE_SORT_PROGRAM, settings.runs, {}},
+        {"--dry-run", DryRunCommand, NORVANE_SORT_PROGRAM, settings.runs, {}, false}};
     if (settings.exiftool) {
         if (std::optional<std::string> exiftool = FindOnPath("exiftool")) {
             // Slow enough that one run says what there is to say.
