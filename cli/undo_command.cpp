@@ -16,6 +16,7 @@
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_reader.h"
 #include "engine/log/run_log.h"
+#include "engine/sys/sys_ops.h"
 #include "engine/undo/undo.h"
 
 namespace norvane::cli {
@@ -167,6 +168,8 @@ int UndoCommand(const CommandLine& line) {
     ProgressLine progress(std::cerr, false, 80);
     std::unique_ptr<CommandLineAsker> asker = MakeAsker(line, progress);
     InstallStopSignals();
+    // Ctrl-C also ends a wait inside a system call (a slow copy back).
+    sys::SetStopCheck(StopSignalled);
     UndoOptions options;
     options.logPath = line.run.logPath.empty() ? LogFilePath() : line.run.logPath;
     options.folder = line.settings.inputPath;
