@@ -16,6 +16,7 @@
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_reader.h"
 #include "engine/log/run_log.h"
+#include "engine/sys/sys_ops.h"
 #include "engine/undo/undo.h"
 
 namespace norvane::cli {
@@ -92,7 +93,7 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
 void PrintPlan(const journal::RunSummary& run, const UndoPlan& plan, std::ostream& out) {
     out << "Taking back run " << run.id << " of " << plan.folder << " ("
         << ReadableTime(run.start.started) << "): " << plan.goingBack << " to move back, "
-        << plan.staying << " to stay\n";
+        << plan.staying + plan.merged.size() << " to stay\n";
     for (const UndoItem& item : plan.items) {
         if (item.replacedAFile) {
             out << "Cannot come back: the file the run replaced at " << item.placedAt << "\n";
@@ -113,10 +114,16 @@ std::unique_ptr<CommandLineAsker> MakeAsker(const CommandLine& line, ProgressLin
                                                 line.quiet);
 }
 
+// A subfolder merged into one that was there before stays too: its items
+// cannot be told apart from those that were there.
+std::uint64_t Stayed(const UndoReport& report) {
+    return report.stayed + report.plan.merged.size();
+}
+
 int ExitCodeOf(const UndoReport& report) {
     switch (report.ending) {
         case UndoEnding::Completed:
-            return report.stayed + report.failed == 0 ? kExitAllPlaced : kExitSomeNotPlaced;
+            return Stayed(report) + report.failed == 0 ? kExitAllPlaced : kExitSomeNotPlaced;
         case UndoEnding::Refused:
             return kExitUsage;
         case UndoEnding::Stopped:
@@ -161,6 +168,8 @@ int UndoCommand(const CommandLine& line) {
     ProgressLine progress(std::cerr, false, 80);
     std::unique_ptr<CommandLineAsker> asker = MakeAsker(line, progress);
     InstallStopSignals();
+    // Ctrl-C also ends a wait inside a system call (a slow copy back).
+    sys::SetStopCheck(StopSignalled);
     UndoOptions options;
     options.logPath = line.run.logPath.empty() ? LogFilePath() : line.run.logPath;
     options.folder = line.settings.inputPath;
@@ -191,7 +200,7 @@ int UndoCommand(const CommandLine& line) {
     if (!line.quiet) {
         std::cout << "Moved back: " << report.movedBack << "\n"
                   << "Already back: " << report.alreadyBack << "\n"
-                  << "Stayed: " << report.stayed << "\n"
+                  << "Stayed: " << Stayed(report) << "\n"
                   << "Failed: " << report.failed << "\n"
                   << "Group folders removed: " << report.foldersRemoved << "\n"
                   << "Folders made again: " << report.foldersMade << "\n"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -28,12 +29,19 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Reading to compare leaves the access times as they were where the owner
+// may ask for that: a later sort by last access still sees them.
+int OpenToCompare(int folder, const std::string& name) {
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    const int fd = ::openat(folder, name.c_str(), kFlags | O_NOATIME);
+    return fd >= 0 || errno != EPERM ? fd : ::openat(folder, name.c_str(), kFlags);
+}
+
 }  // namespace
 
 bool SameBytes(int folderA, const std::string& nameA, int folderB, const std::string& nameB) {
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    UniqueFd a(::openat(folderA, nameA.c_str(), kFlags));
-    UniqueFd b(::openat(folderB, nameB.c_str(), kFlags));
+    UniqueFd a(OpenToCompare(folderA, nameA));
+    UniqueFd b(OpenToCompare(folderB, nameB));
     if (!a.valid() || !b.valid()) {
         return false;
     }

@@ -317,6 +317,27 @@ TEST_F(NorvaneSortTest, UndoTakesTheLatestRunBackOnceAndListRunsSaysSo) {
     EXPECT_EQ(ListTree(m_dir / "Photos"), before);
 }
 
+// A subfolder merged into a folder that was already there cannot be taken
+// out again: the undo says so and does not report success.
+TEST_F(NorvaneSortTest, AnUndoThatLeavesAMergedFolderExitsOne) {
+    WriteFile(m_dir / "Photos/Trip/x.jpg", "x");
+    WriteFile(m_dir / "Photos/2011/Trip/y.jpg", "y");
+    const std::int64_t march2011 = LocalSeconds(2011, 3, 14, 15, 9, 26);
+    SetTimes(m_dir / "Photos/Trip/x.jpg", march2011);
+    SetTimes(m_dir / "Photos/Trip", march2011);
+    LetTheClockPassASecond();
+    const ProgramResult sorted = Sort({"--no-backup", "--on-conflict=keep-both", "Photos"});
+    ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
+    ASSERT_TRUE(Exists(m_dir / "Photos/2011/Trip/x.jpg")) << sorted.out;
+
+    const ProgramResult undone = Sort({"--undo", "Photos"});
+
+    EXPECT_EQ(undone.exitCode, 1) << undone.out << undone.err;
+    EXPECT_TRUE(Contains(undone.out, "Stays: Trip was merged into a folder that was there before"))
+        << undone.out;
+    EXPECT_TRUE(Exists(m_dir / "Photos/2011/Trip/x.jpg"));
+}
+
 TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
     struct Case {
         std::vector<std::string> options;

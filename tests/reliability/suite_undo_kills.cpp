@@ -14,7 +14,7 @@
 namespace norvane::reliability {
 namespace {
 
-constexpr int kBatch = 40;
+constexpr std::size_t kBatch = 40;
 
 std::vector<SortConfig> UndoConfigs() {
     return {
@@ -143,17 +143,14 @@ SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace) 
         }
         std::printf("  %s: a whole undo makes %llu changes\n", config.name.c_str(),
                     static_cast<unsigned long long>(whole.changes));
-        std::uint64_t first = 1;
-        std::uint64_t last = whole.changes;
-        if (options.onlyK) {
-            first = last = *options.onlyK;
-        }
-        for (std::uint64_t start = first; start <= last; start += kBatch) {
-            const int count = static_cast<int>(std::min<std::uint64_t>(kBatch, last - start + 1));
-            const auto batch = MakeAgedRuns(workspace, "undo-kill-" + config.name, count,
-                                            SmallMaker(options.seed), config.crossDevice);
+        const std::vector<std::uint64_t> steps = KillSteps(options, whole.changes);
+        for (std::size_t start = 0; start < steps.size(); start += kBatch) {
+            const std::size_t count = std::min<std::size_t>(kBatch, steps.size() - start);
+            const auto batch =
+                MakeAgedRuns(workspace, "undo-kill-" + config.name, static_cast<int>(count),
+                             SmallMaker(options.seed), config.crossDevice);
             ForEachParallel(batch.size(), options.jobs, [&](std::size_t i) {
-                UndoPoint point{start + i, 0};
+                UndoPoint point{steps[start + i], 0};
                 SortAndTakeBack(options, workspace, config, batch[i], point, reporter);
             });
         }
