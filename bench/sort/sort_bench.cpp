@@ -4,7 +4,7 @@
 // the peak memory of one run over many files.
 //
 //   norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] [--cases=A,B,...]
-//                      [--exiftool]
+//                      [--exiftool] [--sort=PROGRAM]
 //   norvane_sort_bench --memory[=N] [--dir=PARENT]
 //
 // Cases (all by default): day-name, day-random, one-group, second, recursive.
@@ -333,6 +333,7 @@ struct Settings {
     std::vector<std::string> cases;
     bool exiftool = false;
     std::optional<std::uint64_t> memoryFiles;
+    std::string program = NORVANE_SORT_PROGRAM;  // another build's, to compare
 };
 
 std::string DefaultParent() {
@@ -375,6 +376,8 @@ Settings ReadArguments(int argc, char** argv) {
             settings.parent = value("--dir=");
         } else if (arg.rfind("--cases=", 0) == 0) {
             settings.cases = Split(value("--cases="), ',');
+        } else if (arg.rfind("--sort=", 0) == 0) {
+            settings.program = value("--sort=");
         } else if (arg == "--exiftool") {
             settings.exiftool = true;
         } else if (arg == "--no-exiftool") {
@@ -386,7 +389,8 @@ Settings ReadArguments(int argc, char** argv) {
         } else {
             throw std::invalid_argument(
                 "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
-                "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] | "
+                "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
+                "[--sort=PROGRAM] | "
                 "--memory[=N] [--dir=PARENT]");
         }
     }
@@ -430,9 +434,9 @@ void PrintLoad(const char* when) {
     std::fflush(stdout);
 }
 
-Tool NorvaneTool(const std::vector<std::string>& options) {
-    return {"norvane-sort", [options](const Fixture& fixture) {
-                std::vector<std::string> command{NORVANE_SORT_PROGRAM};
+Tool NorvaneTool(const std::string& program, const std::vector<std::string>& options) {
+    return {"norvane-sort", [program, options](const Fixture& fixture) {
+                std::vector<std::string> command{program};
                 command.insert(command.end(), options.begin(), options.end());
                 for (const char* option : {"--no-backup", "--quiet"}) {
                     command.emplace_back(option);
@@ -458,8 +462,8 @@ int MeasureMemory(const Settings& settings) {
     PrintLoad("before");
     std::printf("making %llu files...\n", static_cast<unsigned long long>(files));
     std::fflush(stdout);
-    const Measure measure =
-        TimeOnce(NorvaneTool({"--depth=day"}), settings.parent, Shape::RandomStamps, files);
+    const Measure measure = TimeOnce(NorvaneTool(settings.program, {"--depth=day"}),
+                                     settings.parent, Shape::RandomStamps, files);
     const double peakMiB = static_cast<double>(measure.peakKiB) / 1024.0;
     std::printf(
         "norvane-sort over %llu files: %.2f s, peak memory %.1f MiB (goal: under 100 MiB)\n",
@@ -511,7 +515,7 @@ int CompareTimes(const Settings& settings) {
     PrintLoad("before");
     for (int run = 0; run < settings.runs; ++run) {
         for (Case& c : cases) {
-            const Tool ours = NorvaneTool(c.sortOptions);
+            const Tool ours = NorvaneTool(settings.program, c.sortOptions);
             const Tool floor = FloorTool(c.floorOptions);
             // Each goes first every other run, so neither always meets the
             // other's write-back.
