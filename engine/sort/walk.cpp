@@ -61,14 +61,14 @@ void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunCo
     ReportUnlistable(subfolder, false, run);
     WalkListing(subfolder, run);
     if (!run.stopped()) {
-        run.WriteLogLine("NorvaneTree: " + holding.folderPath());
+        run.WriteLogLineLater("NorvaneTree: " + holding.folderPath());
     }
 }
 
 void HandleFile(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
     run.Count(PlaceFile(entry, holding.fd(), run));
     if (!run.logError()) {
-        run.WriteLogLine("MoveFileToNorvane: " + holding.folderPath());
+        run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
     }
 }
 
@@ -85,9 +85,20 @@ void HandleFolder(const FolderListing& holding, const FolderEntry& entry, RunCon
     }
 }
 
+// The birth time decides what is newer than the run; the chosen stamp
+// groups; the last write stands in for a birth time not recorded.
+StampsWanted StampsToRead(const SortSettings& settings) {
+    StampsWanted wanted;
+    wanted.created = true;
+    wanted.lastWritten = settings.timeStampKind != TimeStampKind::LastAccessed;
+    wanted.lastAccessed = settings.timeStampKind == TimeStampKind::LastAccessed;
+    return wanted;
+}
+
 void WalkListing(const FolderListing& listing, RunContext& run) {
     FolderEntry entry;
     FileIdentity identity;
+    const StampsWanted wanted = StampsToRead(run.settings());
     for (std::size_t i = 0; i < listing.size(); ++i) {
         if (run.ShouldStop()) {
             return;
@@ -95,7 +106,7 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
         if (IsTransferPart(listing.name(i))) {
             continue;
         }
-        if (const std::error_code error = listing.ReadEntry(i, entry, identity)) {
+        if (const std::error_code error = listing.ReadEntry(i, entry, identity, wanted)) {
             if (error != std::errc::no_such_file_or_directory) {
                 // Gone since the listing is fine; unreadable is worth a word.
                 std::string path = listing.folderPath();

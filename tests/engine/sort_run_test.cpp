@@ -12,6 +12,7 @@
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
+#include "tests/support/open_file_limit.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unmovable.h"
@@ -402,8 +403,9 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
     MakeFolders(m_root + "/empty");
-    // The third write is b.jpg's placement line.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 3, ENOSPC});
+    // The second write is b.jpg's placement line, which goes out together
+    // with the line that reports a.jpg done.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 2, ENOSPC});
 
     const RunReport report = Run();
 
@@ -414,8 +416,47 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg",
                                       "c.jpg", "empty/"}));
     const std::string r = m_root + "/";
+    EXPECT_EQ(Logged(), (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg"}));
+}
+
+TEST_F(SortRunTest, EachMoveCostsOneLogWriteAndTheLastLineIsWrittenAtTheEnd) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1000, EIO});
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    // a.jpg's line, then a.jpg done with b.jpg's line, then b.jpg done.
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u);
+    const std::string r = m_root + "/";
     EXPECT_EQ(Logged(),
-              (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r}));
+              (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
+                     r + "b.jpg to  " + r + "2012/7/1/b.jpg", "MoveFileToNorvane: " + r}));
+}
+
+TEST_F(SortRunTest, ARunWithFewDescriptorsToSparePlacesEveryFile) {
+    // Three subfolders of 40 files, each of another day in another year:
+    // far more group folders than the process may have open at once.
+    m_settings.subfolderMode = SubfolderMode::Recursive;
+    for (const std::string trip : {"Trip A", "Trip B", "Trip C"}) {
+        for (int i = 0; i < 40; ++i) {
+            MakeFile(trip + "/" + std::to_string(i) + ".jpg",
+                     LocalSeconds(1960 + i, 1 + i % 12, 1 + i % 28));
+        }
+    }
+
+    RunReport report;
+    {
+        testing::ScopedOpenFileLimit limit(48);
+        report = Run();
+    }
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.placed, 120u);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_TRUE(Exists(m_root + "/Trip C/1999/4/12/39.jpg"));
 }
 
 TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItemWithoutTheSweep) {
