@@ -4,7 +4,11 @@
 // the peak memory of one run over many files.
 //
 //   norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] [--cases=A,B,...]
-//                      [--exiftool] [--sort=PROGRAM]
+//                      [--exiftool] [--sort=PROGRAM] [--earlier=PROGRAM]
+//
+// --sort times another build of norvane-sort in place of this one;
+// --earlier times another build beside this one (before and after a change,
+// under the same load).
 //   norvane_sort_bench --memory[=N] [--dir=PARENT]
 //
 // Cases (all by default): day-name, day-random, one-group, second, recursive.
@@ -283,10 +287,9 @@ struct Case {
     std::string key;  // for --cases
     std::string title;
     Shape shape;
-    std::vector<std::string> sortOptions;   // norvane-sort's, beside --no-backup --quiet --log
-    std::vector<std::string> floorOptions;  // norvane_sort_floor's
-    std::vector<Measure> ours;
-    std::vector<Measure> floor;
+    std::vector<std::string> sortOptions;        // norvane-sort's, beside --no-backup --quiet --log
+    std::vector<std::string> floorOptions;       // norvane_sort_floor's
+    std::vector<std::vector<Measure>> measures;  // one list per tool
 };
 
 // A case of another time stamp (--time=taken, say) adds its Shape, with the
@@ -299,29 +302,25 @@ std::vector<Case> AllCases() {
          Shape::NameOrderStamps,
          {"--depth=day"},
          {"--depth=day"},
-         {},
          {}},
         {"day-random",
          "day groups, stamps at random",
          Shape::RandomStamps,
          {"--depth=day"},
          {"--depth=day"},
-         {},
          {}},
-        {"one-group", "one group", Shape::OneDay, {"--depth=day"}, {"--depth=day"}, {}, {}},
+        {"one-group", "one group", Shape::OneDay, {"--depth=day"}, {"--depth=day"}, {}},
         {"second",
          "second groups, stamps at random",
          Shape::RandomStamps,
          {"--depth=second"},
          {"--depth=second"},
-         {},
          {}},
         {"recursive",
          "recurse, folders of 100 files",
          Shape::Tree,
          {"--depth=day", "--subfolders=recurse"},
          {"--depth=day", "--recursive"},
-         {},
          {}},
     };
 }
@@ -333,7 +332,8 @@ struct Settings {
     std::vector<std::string> cases;
     bool exiftool = false;
     std::optional<std::uint64_t> memoryFiles;
-    std::string program = NORVANE_SORT_PROGRAM;  // another build's, to compare
+    std::string program = NORVANE_SORT_PROGRAM;
+    std::string earlierProgram;  // another build, timed beside this one
 };
 
 std::string DefaultParent() {
@@ -378,6 +378,8 @@ Settings ReadArguments(int argc, char** argv) {
             settings.cases = Split(value("--cases="), ',');
         } else if (arg.rfind("--sort=", 0) == 0) {
             settings.program = value("--sort=");
+        } else if (arg.rfind("--earlier=", 0) == 0) {
+            settings.earlierProgram = value("--earlier=");
         } else if (arg == "--exiftool") {
             settings.exiftool = true;
         } else if (arg == "--no-exiftool") {
@@ -390,7 +392,7 @@ Settings ReadArguments(int argc, char** argv) {
             throw std::invalid_argument(
                 "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
                 "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
-                "[--sort=PROGRAM] | "
+                "[--sort=PROGRAM] [--earlier=PROGRAM] | "
                 "--memory[=N] [--dir=PARENT]");
         }
     }
@@ -509,50 +511,70 @@ void TimeExiftool(const Settings& settings) {
     std::printf("exiftool, day groups, stamps at random: %.3f s\n", measure.seconds);
 }
 
+double MedianOf(const std::vector<Measure>& measures, double Measure::*field) {
+    std::vector<double> values;
+    for (const Measure& m : measures) {
+        values.push_back(m.*field);
+    }
+    return Median(values);
+}
+
 int CompareTimes(const Settings& settings) {
     CheckRoom(settings.parent, settings.files);
     std::vector<Case> cases = ChosenCases(settings);
     PrintLoad("before");
     for (int run = 0; run < settings.runs; ++run) {
         for (Case& c : cases) {
-            const Tool ours = NorvaneTool(settings.program, c.sortOptions);
-            const Tool floor = FloorTool(c.floorOptions);
-            // Each goes first every other run, so neither always meets the
-            // other's write-back.
-            for (const bool oursNow : {run % 2 == 0, run % 2 != 0}) {
-                const Tool& tool = oursNow ? ours : floor;
-                const Measure measure = TimeOnce(tool, settings.parent, c.shape, settings.files);
-                (oursNow ? c.ours : c.floor).push_back(measure);
+            std::vector<Tool> tools{FloorTool(c.floorOptions),
+                                    NorvaneTool(settings.program, c.sortOptions)};
+            if (!settings.earlierProgram.empty()) {
+                tools.push_back(NorvaneTool(settings.earlierProgram, c.sortOptions));
+                tools.back().name = "earlier build";
+            }
+            c.measures.resize(tools.size());
+            // Each goes first in turn, so none always meets another's
+            // write-back.
+            for (std::size_t turn = 0; turn < tools.size(); ++turn) {
+                const std::size_t which = (turn + static_cast<std::size_t>(run)) % tools.size();
+                const Measure measure =
+                    TimeOnce(tools[which], settings.parent, c.shape, settings.files);
+                c.measures[which].push_back(measure);
                 std::printf("  run %d %-34s %-13s %8.3f s  cpu %7.3f s\n", run + 1, c.title.c_str(),
-                            tool.name.c_str(), measure.seconds, measure.cpuSeconds);
+                            tools[which].name.c_str(), measure.seconds, measure.cpuSeconds);
                 std::fflush(stdout);
             }
         }
     }
     PrintLoad("after");
-    std::printf("\n%llu files, log on, no backup; medians of %d interleaved runs:\n",
-                static_cast<unsigned long long>(settings.files), settings.runs);
-    std::printf("  %-34s %9s %9s %7s %9s %9s %7s %9s\n", "case", "floor s", "ours s", "ratio",
+    const bool earlier = !settings.earlierProgram.empty();
+    std::printf("\n%llu files, log on, no backup; medians of %d interleaved runs%s:\n",
+                static_cast<unsigned long long>(settings.files), settings.runs,
+                earlier ? "; \"earlier\" is the build given with --earlier" : "");
+    std::printf("  %-34s %9s %9s %7s %9s %9s %7s %9s", "case", "floor s", "ours s", "ratio",
                 "floor cpu", "ours cpu", "ratio", "peak MiB");
-    const auto median = [](const std::vector<Measure>& measures, double Measure::*field) {
-        std::vector<double> values;
-        for (const Measure& m : measures) {
-            values.push_back(m.*field);
-        }
-        return Median(values);
-    };
+    if (earlier) {
+        std::printf(" %9s %7s %7s", "earlier s", "ratio", "cpu rt");
+    }
+    std::printf("\n");
     for (const Case& c : cases) {
-        const double floorWall = median(c.floor, &Measure::seconds);
-        const double oursWall = median(c.ours, &Measure::seconds);
-        const double floorCpu = median(c.floor, &Measure::cpuSeconds);
-        const double oursCpu = median(c.ours, &Measure::cpuSeconds);
+        const double floorWall = MedianOf(c.measures[0], &Measure::seconds);
+        const double floorCpu = MedianOf(c.measures[0], &Measure::cpuSeconds);
+        const double oursWall = MedianOf(c.measures[1], &Measure::seconds);
+        const double oursCpu = MedianOf(c.measures[1], &Measure::cpuSeconds);
         long peak = 0;
-        for (const Measure& m : c.ours) {
+        for (const Measure& m : c.measures[1]) {
             peak = std::max(peak, m.peakKiB);
         }
-        std::printf("  %-34s %9.3f %9.3f %7.2f %9.3f %9.3f %7.2f %9.1f\n", c.title.c_str(),
-                    floorWall, oursWall, oursWall / floorWall, floorCpu, oursCpu,
-                    oursCpu / floorCpu, static_cast<double>(peak) / 1024.0);
+        std::printf("  %-34s %9.3f %9.3f %7.2f %9.3f %9.3f %7.2f %9.1f", c.title.c_str(), floorWall,
+                    oursWall, oursWall / floorWall, floorCpu, oursCpu, oursCpu / floorCpu,
+                    static_cast<double>(peak) / 1024.0);
+        if (earlier) {
+            const double earlierWall = MedianOf(c.measures[2], &Measure::seconds);
+            const double earlierCpu = MedianOf(c.measures[2], &Measure::cpuSeconds);
+            std::printf(" %9.3f %7.2f %7.2f", earlierWall, earlierWall / floorWall,
+                        earlierCpu / floorCpu);
+        }
+        std::printf("\n");
     }
     std::printf("goal: wall ratio at most 1.3 (day groups), cpu ratio at most 1.15\n");
     if (settings.exiftool) {
