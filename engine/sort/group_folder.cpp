@@ -146,6 +146,7 @@ std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
     m_lastFd = -1;
     m_key.assign(holdingPath);
     EnsureTrailingSlash(m_key);
+    m_holdingKeyEnd = m_key.size();
     if (const std::error_code error = OpenLevels(holdingFd, groupPath, onMade, groupFd)) {
         return error;
     }
@@ -153,6 +154,23 @@ std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
     m_lastGroup.assign(groupPath);
     m_lastFd = groupFd;
     return {};
+}
+
+void GroupFolders::NoteLastFilled() {
+    if (m_lastFd < 0) {
+        return;
+    }
+    // m_key is still the last group's key; its levels end at each '/' after
+    // the holding folder's path.
+    std::string_view level = m_key;
+    while (level.size() > m_holdingKeyEnd) {
+        if (Filled(level)) {
+            return;  // and so are the levels above it
+        }
+        m_filled.emplace(level);
+        level.remove_suffix(1);
+        level = level.substr(0, level.rfind('/') + 1);
+    }
 }
 
 std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPath,

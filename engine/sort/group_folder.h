@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/sys/folder_listing.h"
 
@@ -55,6 +56,15 @@ public:
     std::error_code Open(int holdingFd, std::string_view holdingPath, std::string_view groupPath,
                          const MadeFolderHook& onMade, int& groupFd);
 
+    // Notes that an item arrived in the group folder of the last Open: it
+    // holds something now, and so does every level above it.
+    void NoteLastFilled();
+    // Whether an item arrived in the folder at `folderPath` (ending with
+    // '/') or below it during this run.
+    bool Filled(std::string_view folderPath) const {
+        return !m_filled.empty() && m_filled.find(folderPath) != m_filled.end();
+    }
+
 private:
     struct Kept {
         int fd = -1;
@@ -79,10 +89,13 @@ private:
     std::unordered_map<std::string, Kept, KeyHash, std::equal_to<>> m_open;
     std::list<std::string> m_uses;  // most recent first
     std::string m_key;
+    std::size_t m_holdingKeyEnd = 0;  // where the holding folder's path ends in m_key
     // The group of the last call, which the next item most often shares.
     std::string m_lastHolding;
     std::string m_lastGroup;
     int m_lastFd = -1;
+    // Every level that an item arrived in or below, by its key.
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> m_filled;
 };
 
 }  // namespace norvane

@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/run_context.h"
 #include "engine/log/run_log.h"
@@ -84,7 +83,8 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
 
     WalkFolder(settings.inputPath, run);
     if (!run.stopped()) {
-        report.foldersRemoved = SweepEmptyFolders(settings.inputPath, run.madeFolders());
+        report.foldersRemoved =
+            SweepEmptyFolders(settings.inputPath, run.madeFolders(), &run.groupFolders());
     }
     run.CloseLog();
 

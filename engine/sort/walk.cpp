@@ -66,7 +66,13 @@ void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunCo
 }
 
 void HandleFile(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
-    run.Count(PlaceFile(entry, holding.fd(), run));
+    const PlacementOutcome outcome = PlaceFile(entry, holding.fd(), run);
+    if (outcome == PlacementOutcome::Placed) {
+        // The file is in the group folder its placement opened last, which
+        // the sweep therefore need not look at.
+        run.groupFolders().NoteLastFilled();
+    }
+    run.Count(outcome);
     if (!run.logError()) {
         run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
     }

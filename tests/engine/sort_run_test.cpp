@@ -436,6 +436,31 @@ TEST_F(SortRunTest, EachMoveCostsOneLogWriteAndTheLastLineIsWrittenAtTheEnd) {
                      r + "b.jpg to  " + r + "2012/7/1/b.jpg", "MoveFileToNorvane: " + r}));
 }
 
+TEST_F(SortRunTest, TheSweepLeavesAloneTheGroupFoldersThatTookAnItem) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 15));
+    // c.jpg's group folder is made, but c.jpg cannot leave its folder.
+    MakeFile("c.jpg", LocalSeconds(2012, 7, 1));
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file unmovable in a folder it may write";
+    }
+    const Unmovable file(m_root + "/c.jpg");
+    if (!file.done()) {
+        GTEST_SKIP() << "this file system has no immutable files";
+    }
+    sys::SetFaultPlan(std::nullopt);  // counts from here
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.placed, 2u);
+    EXPECT_EQ(report.foldersRemoved, 3u);
+    // Only 2012/7/1/, 2012/7/ and 2012/ were tried.
+    EXPECT_EQ(sys::CallCount(sys::Op::Rmdir), 3u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg",
+                                      "2011/3/15/", "2011/3/15/b.jpg", "c.jpg"}));
+}
+
 TEST_F(SortRunTest, ARunWithFewDescriptorsToSparePlacesEveryFile) {
     // Three subfolders of 40 files, each of another day in another year:
     // far more group folders than the process may have open at once.
