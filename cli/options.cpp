@@ -15,7 +15,8 @@ using Choices = std::vector<std::pair<std::string, Value>>;
 const Choices<TimeStampKind>& TimeChoices() {
     static const Choices<TimeStampKind> choices{{"modified", TimeStampKind::LastModified},
                                                 {"created", TimeStampKind::Created},
-                                                {"accessed", TimeStampKind::LastAccessed}};
+                                                {"accessed", TimeStampKind::LastAccessed},
+                                                {"taken", TimeStampKind::DateTaken}};
     return choices;
 }
 
@@ -30,6 +31,12 @@ const Choices<FolderDepth>& DepthChoices() {
 const Choices<FolderLayout>& LayoutChoices() {
     static const Choices<FolderLayout> choices{{"nested", FolderLayout::MultipleLevel},
                                                {"joined", FolderLayout::SingleLevel}};
+    return choices;
+}
+
+const Choices<GroupNames>& NameChoices() {
+    static const Choices<GroupNames> choices{{"plain", GroupNames::Plain},
+                                             {"padded", GroupNames::Padded}};
     return choices;
 }
 
@@ -80,6 +87,7 @@ struct RawOptions {
     std::string time;
     std::string depth;
     std::string layout;
+    std::string names;
     std::string subfolders;
     std::string onConflict;
     std::string log;
@@ -150,6 +158,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CLI::Option* time = valueOption("--time", raw.time);
     CLI::Option* depth = valueOption("--depth", raw.depth);
     CLI::Option* layout = valueOption("--layout", raw.layout);
+    CLI::Option* names = valueOption("--names", raw.names);
     CLI::Option* subfolders = valueOption("--subfolders", raw.subfolders);
     CLI::Option* onConflict = valueOption("--on-conflict", raw.onConflict);
     CLI::Option* log = valueOption("--log", raw.log);
@@ -187,6 +196,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
          !TakeChoice("depth", raw.depth, DepthChoices(), line.settings.depth, error)) ||
         (layout->count() > 0 &&
          !TakeChoice("layout", raw.layout, LayoutChoices(), line.settings.layout, error)) ||
+        (names->count() > 0 &&
+         !TakeChoice("names", raw.names, NameChoices(), line.settings.names, error)) ||
         (subfolders->count() > 0 && !TakeChoice("subfolders", raw.subfolders, SubfolderChoices(),
                                                 line.settings.subfolderMode, error))) {
         return UsageError(error);
@@ -228,12 +239,16 @@ std::string UsageText() {
     return "Usage: norvane-sort [options] FOLDER\n"
            "\n"
            "Options:\n"
-           "  --time=modified|created|accessed           the time stamp that counts"
-           " (default modified)\n"
+           "  --time=modified|created|accessed|taken     the time stamp that counts"
+           " (default modified);\n"
+           "                                             taken: the date a photo or video"
+           " was taken\n"
            "  --depth=year|month|day|hour|minute|second  how many calendar parts name a group\n"
            "                                             (default year)\n"
            "  --layout=nested|joined                     2011/3/14/ or 2011314/"
            " (default nested)\n"
+           "  --names=plain|padded                       2011/3/14/ or 2011/03/14/"
+           " (default plain)\n"
            "  --subfolders=move|leave|recurse            move a subfolder whole into its"
            " group,\n"
            "                                             leave it, or sort inside it in turn\n"
@@ -277,6 +292,25 @@ std::string HelpText() {
            "  At the end, the group folders this run made but could not fill (their item\n"
            "  could not be moved) are removed again; folders that were there before, empty\n"
            "  or not, are never removed.\n"
+           "\n"
+           "Date taken:\n"
+           "  --time=taken reads the date a photo or video was taken from the file itself:\n"
+           "  for photos (JPEG, TIFF, PNG, WebP, HEIC, AVIF and raw formats, CR3\n"
+           "  included) the Exif date and time original, then the create date, then the\n"
+           "  XMP dates; for videos (MP4, MOV, M4V, 3GP; MTS and AVI where the header has\n"
+           "  a date) Apple's creation date, then the creation time, which is in UTC and\n"
+           "  is shown in local time. A date written with its offset from UTC is grouped\n"
+           "  by the clock time where it was taken. A file without a readable date (a\n"
+           "  document, a damaged photo) is grouped by its modification time instead;\n"
+           "  the summary says how many were. Sidecars (IMG_1234.xmp, IMG_1234.CR2.xmp,\n"
+           "  .AAE, .json, .THM) go to the folder of their photo or video; when two files\n"
+           "  of that name go to different folders, they follow the first by name.\n"
+           "\n"
+           "Padded names:\n"
+           "  --names=padded writes months, days, hours, minutes and seconds with two\n"
+           "  digits and the year with four, so the file manager lists the folders in\n"
+           "  date order and joined names cannot clash (20110111 and 20111101, where\n"
+           "  plain names give 2011111 for both).\n"
            "\n"
            "Backup:\n"
            "  Before sorting, FOLDER is copied to its path with \"backup\" added: \"Photos\"\n"

@@ -114,7 +114,9 @@ int SortCommand(int argc, char** argv) {
 
     progress.Clear();
     if (!line.quiet) {
-        std::cout << SummaryText(report, line.run.makeBackup) << std::flush;
+        std::cout << SummaryText(report, line.run.makeBackup,
+                                 line.settings.timeStampKind == TimeStampKind::DateTaken)
+                  << std::flush;
     }
     std::cerr << StopText(report, {nobodyToAsk, StopSignalled(), asker->lastError()});
     return ExitCode(report);

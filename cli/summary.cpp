@@ -52,7 +52,7 @@ int ExitCode(const RunReport& report) {
     return report.skipped + report.failed > 0 ? kExitSomeNotPlaced : kExitAllPlaced;
 }
 
-std::string SummaryText(const RunReport& report, bool backupWanted) {
+std::string SummaryText(const RunReport& report, bool backupWanted, bool groupedByDateTaken) {
     std::string text;
     if (backupWanted) {
         text += "Backup: " + DisplayPath(report.backupPath) +
@@ -62,6 +62,15 @@ std::string SummaryText(const RunReport& report, bool backupWanted) {
     text += Line("Skipped", report.skipped);
     text += Line("Failed", report.failed);
     text += Line("Left alone (newer than the run)", report.leftNewer);
+    if (groupedByDateTaken) {
+        text += Line("Grouped by date taken", report.byDateTaken);
+        text += Line("Grouped by modification time (no date taken)", report.byModifiedTime);
+        text += Line("Sidecars with their photo or video", report.withMainFile);
+        if (report.sidecarsWithSplitMainFiles > 0) {
+            text += Line("Sidecars whose photo or video of the same name went elsewhere",
+                         report.sidecarsWithSplitMainFiles);
+        }
+    }
     text += Line("Folders removed", report.foldersRemoved);
     text += "Log: " + DisplayPath(report.logPath) + "\n";
     return text;

@@ -19,7 +19,9 @@ inline constexpr int kExitStopped = 3;
 int ExitCode(const RunReport& report);
 
 // The counts and where the log (and the backup) are; one "Name: value" line each.
-std::string SummaryText(const RunReport& report, bool backupWanted);
+// A run by date taken also says which clock grouped the placed items.
+std::string SummaryText(const RunReport& report, bool backupWanted,
+                        bool groupedByDateTaken = false);
 
 // Why a run that did not complete ended, as the lines to print (empty for a
 // completed run).

@@ -1,6 +1,7 @@
 #include "ui/main_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -35,9 +36,13 @@ namespace {
 constexpr const char* kCaption = "Norvane";
 constexpr const char* kAboutMenuText = "&About Norvane...";  // IDS_ABOUT_MENU
 
+// The row the padded-names check box takes below the layout choice; what
+// lies below it moves down by as much.
+constexpr int kNamesRow = 14;
+
 // Client size of the template, in dialog units.
 constexpr int kDialogWidth = 313;
-constexpr int kDialogHeight = 190;
+constexpr int kDialogHeight = 190 + kNamesRow;
 
 QWidget* Tag(QWidget* control, int id, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -136,30 +141,34 @@ void CNorvaneDlg::CreateControls() {
     Tag(m_singleLevelRadio, IDC_SINGLE_LEVEL, "IDC_SINGLE_LEVEL");
     PlaceText(m_singleLevelRadio, at(116, 81, 154, 10));
 
+    m_paddedNamesCheck = new QCheckBox(QStringLiteral("Zero-padded numbers (2011/03/14)"), this);
+    Tag(m_paddedNamesCheck, IDC_PADDED_NAMES, "IDC_PADDED_NAMES");
+    PlaceText(m_paddedNamesCheck, at(116, 95, 130, 10));
+
     m_timeStampCombo = MakeList(this);
     Tag(m_timeStampCombo, IDC_TIME_STAMP, "IDC_TIME_STAMP");
-    PlaceComboBox(m_timeStampCombo, at(116, 115, 69, 52));
+    PlaceComboBox(m_timeStampCombo, at(116, 115 + kNamesRow, 69, 52));
 
     m_startButton = new QPushButton(QStringLiteral("Start"), this);
     Tag(m_startButton, IDC_START, "IDC_START");
-    m_startButton->setGeometry(at(111, 162, 98, 18));
+    m_startButton->setGeometry(at(111, 162 + kNamesRow, 98, 18));
 
     auto* inputGroup = new QGroupBox(QStringLiteral("Input Folder"), this);
     inputGroup->setGeometry(at(24, 18, 268, 30));
     auto* modeGroup = new QGroupBox(QStringLiteral("Folder Creation Mode:"), this);
-    modeGroup->setGeometry(at(24, 55, 268, 41));
+    modeGroup->setGeometry(at(24, 55, 268, 41 + kNamesRow));
     auto* settingsGroup = new QGroupBox(QStringLiteral("Settings"), this);
-    settingsGroup->setGeometry(at(24, 102, 268, 53));
+    settingsGroup->setGeometry(at(24, 102 + kNamesRow, 268, 53));
 
     auto* groupByLabel = new QLabel(QStringLiteral("Group by time:"), this);
-    PlaceText(groupByLabel, at(52, 117, 48, 8));
+    PlaceText(groupByLabel, at(52, 117 + kNamesRow, 48, 8));
 
     m_subfolderCombo = MakeList(this);
     Tag(m_subfolderCombo, IDC_SUBFOLDER, "IDC_SUBFOLDER");
-    PlaceComboBox(m_subfolderCombo, at(116, 135, 69, 30));
+    PlaceComboBox(m_subfolderCombo, at(116, 135 + kNamesRow, 69, 30));
 
     auto* subfolderLabel = new QLabel(QStringLiteral("SubFolder:"), this);
-    PlaceText(subfolderLabel, at(62, 136, 36, 8));
+    PlaceText(subfolderLabel, at(62, 136 + kNamesRow, 36, 8));
 
     for (QGroupBox* frame : {inputGroup, modeGroup, settingsGroup}) {
         frame->setProperty(kControlIdProperty, IDC_STATIC);
@@ -186,7 +195,7 @@ void CNorvaneDlg::CreateControls() {
 }
 
 void CNorvaneDlg::FillLists() {
-    InsertItems(m_timeStampCombo, {"Last Modified ", "Created", "Last Accessed"});
+    InsertItems(m_timeStampCombo, {"Last Modified ", "Created", "Last Accessed", "Date Taken"});
     InsertItems(m_subfolderCombo, {"Move", "Don't Move", "Recursive"});
     InsertItems(m_depthCombo, {"Year", "Month", "Day", "Hour", "Minute", "Second"});
 }
@@ -194,7 +203,8 @@ void CNorvaneDlg::FillLists() {
 void CNorvaneDlg::SetTabOrder() {
     setTabOrder(m_inputEdit, m_browseButton);
     setTabOrder(m_browseButton, m_depthCombo);
-    setTabOrder(m_depthCombo, m_timeStampCombo);
+    setTabOrder(m_depthCombo, m_paddedNamesCheck);
+    setTabOrder(m_paddedNamesCheck, m_timeStampCombo);
     setTabOrder(m_timeStampCombo, m_startButton);
     setTabOrder(m_startButton, m_subfolderCombo);
 }
@@ -286,6 +296,7 @@ SortSettings CNorvaneDlg::TakeSettings() const {
     settings.timeStampKind = static_cast<TimeStampKind>(m_timeStampCombo->currentIndex());
     settings.depth = static_cast<FolderDepth>(m_depthCombo->currentIndex());
     settings.layout = static_cast<FolderLayout>(m_layout);
+    settings.names = m_paddedNamesCheck->isChecked() ? GroupNames::Padded : GroupNames::Plain;
     settings.subfolderMode = static_cast<SubfolderMode>(m_subfolderCombo->currentIndex());
     settings.runStartTime = m_runStartTime;
     return settings;
@@ -295,8 +306,9 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
     for (QWidget* control :
          {static_cast<QWidget*>(m_inputEdit), static_cast<QWidget*>(m_browseButton),
           static_cast<QWidget*>(m_depthCombo), static_cast<QWidget*>(m_multipleLevelRadio),
-          static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_timeStampCombo),
-          static_cast<QWidget*>(m_startButton), static_cast<QWidget*>(m_subfolderCombo)}) {
+          static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_paddedNamesCheck),
+          static_cast<QWidget*>(m_timeStampCombo), static_cast<QWidget*>(m_startButton),
+          static_cast<QWidget*>(m_subfolderCombo)}) {
         control->setEnabled(enabled);
     }
     if (enabled) {

@@ -9,6 +9,7 @@
 #include "engine/sort/sort_run.h"
 #include "engine/sort/sort_settings.h"
 
+class QCheckBox;
 class QComboBox;
 class QContextMenuEvent;
 class QKeyEvent;
@@ -90,6 +91,7 @@ private:
     QPushButton* m_startButton = nullptr;
     QRadioButton* m_multipleLevelRadio = nullptr;
     QRadioButton* m_singleLevelRadio = nullptr;
+    QCheckBox* m_paddedNamesCheck = nullptr;
 
     SortRunner* m_runner = nullptr;  // set while a run is in progress
     int m_resultAfterRun = -1;       // a close asked for during the run

@@ -36,6 +36,11 @@ QString RunSummaryText(const RunReport& report) {
     text += CountLine("Skipped", report.skipped);
     text += CountLine("Failed", report.failed);
     text += CountLine("Left alone (newer than the run)", report.leftNewer);
+    if (report.byDateTaken + report.byModifiedTime + report.withMainFile > 0) {
+        text += CountLine("Grouped by date taken", report.byDateTaken);
+        text += CountLine("Grouped by modification time (no date taken)", report.byModifiedTime);
+        text += CountLine("Sidecars with their photo or video", report.withMainFile);
+    }
     text += CountLine("Folders removed", report.foldersRemoved);
     text += report.backupComplete
                 ? QStringLiteral("\nBackup: %1\n").arg(Path(report.backupPath))

@@ -17,7 +17,8 @@ inline constexpr const char* kShowLogText = "Show Log";
 bool EveryItemPlaced(const RunReport& report);
 
 // The end box of a run that stopped or did not place every item: what
-// happened first, then the counts, the backup as it really is, and what the
+// happened first, then the counts (in a run by date taken, which clock
+// grouped the placed items too), the backup as it really is, and what the
 // buttons do.
 QString RunSummaryText(const RunReport& report);
 

@@ -1,17 +1,20 @@
 // Times norvane-sort (log included, no backup) beside the floor of the same
 // work over several shapes of folder, runs of the two interleaved, each on a
 // fresh fixture, and prints the medians and ratios side by side; or measures
-// the peak memory of one run over many files.
+// the peak memory of one run over many files; or times the sort by date
+// taken over small JPEGs and short MP4s (dates taken and modification times
+// spread apart) beside the sort by modification time and exiftool.
 //
 //   norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] [--cases=A,B,...]
 //                      [--exiftool] [--sort=PROGRAM] [--earlier=PROGRAM]
+//   norvane_sort_bench --memory[=N] [--dir=PARENT]
+//   norvane_sort_bench --date-taken[=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
+//       (N photos, default 10,000, and one video for every 50 photos)
 //
+// Cases (all by default): day-name, day-random, one-group, second, recursive.
 // --sort times another build of norvane-sort in place of this one;
 // --earlier times another build beside this one (before and after a change,
 // under the same load).
-//   norvane_sort_bench --memory[=N] [--dir=PARENT]
-//
-// Cases (all by default): day-name, day-random, one-group, second, recursive.
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -35,6 +38,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "bench/sort/media_samples.h"
 
 namespace {
 
@@ -109,10 +114,28 @@ void MakeEmptyFile(int folderFd, const char* name, std::int64_t stamp) {
     ::close(fd);
 }
 
-// A folder `Photos` of empty ".jpg" files in a temporary folder of its own.
+// Photos and videos with a date taken, in place of empty files.
+struct Media {
+    const bench::MediaSamples* samples = nullptr;
+    std::uint64_t videos = 0;  // after the photos
+};
+
+void MakeMediaFile(int folderFd, const char* name, bool video, const Media& media,
+                   std::int64_t taken, std::int64_t stamp) {
+    video ? media.samples->WriteMp4(folderFd, name, taken)
+          : media.samples->WriteJpeg(folderFd, name, taken);
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    if (::utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) {
+        Fail(std::string("utimensat ") + name);
+    }
+}
+
+// A folder `Photos` of empty ".jpg" files, or of `media` photos and videos
+// whose dates taken are years away from their modification times, in a
+// temporary folder of its own.
 class Fixture {
 public:
-    Fixture(const std::string& parent, Shape shape, std::uint64_t files) {
+    Fixture(const std::string& parent, Shape shape, std::uint64_t files, const Media& media = {}) {
         std::string pattern = parent + "/norvane-sort-bench-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             Fail("mkdtemp " + pattern);
@@ -125,7 +148,7 @@ public:
         const int photosFd = OpenFolder(photos());
         int folderFd = photosFd;
         char name[32];
-        for (std::uint64_t i = 0; i < files; ++i) {
+        for (std::uint64_t i = 0; i < files + media.videos; ++i) {
             if (shape == Shape::Tree && i % kFilesPerTreeFolder == 0) {
                 // "Trip 3/Day 17": names that are no group folder's.
                 const std::uint64_t folder = i / kFilesPerTreeFolder;
@@ -142,8 +165,16 @@ public:
                 }
                 folderFd = OpenFolder(day);
             }
-            std::snprintf(name, sizeof name, "IMG_%07llu.jpg", static_cast<unsigned long long>(i));
-            MakeEmptyFile(folderFd, name, stamps.Next());
+            const bool video = i >= files;
+            std::snprintf(name, sizeof name, video ? "MOV_%07llu.mp4" : "IMG_%07llu.jpg",
+                          static_cast<unsigned long long>(i));
+            const std::int64_t stamp = stamps.Next();
+            if (media.samples != nullptr) {
+                // Taken up to ten years before the file was last written.
+                MakeMediaFile(folderFd, name, video, media, stamps.Next() - kSpreadSeconds, stamp);
+            } else {
+                MakeEmptyFile(folderFd, name, stamp);
+            }
         }
         if (folderFd != photosFd) {
             ::close(folderFd);
@@ -260,8 +291,10 @@ struct Tool {
     std::function<std::vector<std::string>(const Fixture&)> command;
 };
 
-Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::uint64_t files) {
-    Fixture fixture(parent, shape, files);
+Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::uint64_t files,
+                 const Media& media = {}) {
+    Fixture fixture(parent, shape, files, media);
+    files += media.videos;
     ::sync();
     LetTheClockPassASecond();
     const Measure measure = Run(tool.command(fixture), fixture.errors());
@@ -330,8 +363,9 @@ struct Settings {
     int runs = 3;
     std::string parent;
     std::vector<std::string> cases;
-    bool exiftool = false;
+    std::optional<bool> exiftool;  // by default only with --date-taken
     std::optional<std::uint64_t> memoryFiles;
+    bool dateTaken = false;
     std::string program = NORVANE_SORT_PROGRAM;
     std::string earlierProgram;  // another build, timed beside this one
 };
@@ -384,6 +418,13 @@ Settings ReadArguments(int argc, char** argv) {
             settings.exiftool = true;
         } else if (arg == "--no-exiftool") {
             settings.exiftool = false;
+        } else if (arg == "--date-taken") {
+            settings.dateTaken = true;
+            settings.files = 10000;
+        } else if (arg.rfind("--date-taken=", 0) == 0) {
+            settings.dateTaken = true;
+            settings.files =
+                std::max<std::uint64_t>(1, Number(value("--date-taken="), "--date-taken"));
         } else if (arg == "--memory") {
             settings.memoryFiles = 1000000;
         } else if (arg.rfind("--memory=", 0) == 0) {
@@ -392,7 +433,8 @@ Settings ReadArguments(int argc, char** argv) {
             throw std::invalid_argument(
                 "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
                 "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
-                "[--sort=PROGRAM] [--earlier=PROGRAM] | "
+                "[--sort=PROGRAM] [--earlier=PROGRAM] | --date-taken[=N] [--runs=R] [--dir=PARENT] "
+                "[--no-exiftool] | "
                 "--memory[=N] [--dir=PARENT]");
         }
     }
@@ -577,8 +619,87 @@ int CompareTimes(const Settings& settings) {
         std::printf("\n");
     }
     std::printf("goal: wall ratio at most 1.3 (day groups), cpu ratio at most 1.15\n");
-    if (settings.exiftool) {
+    if (settings.exiftool.value_or(false)) {
         TimeExiftool(settings);
+    }
+    return 0;
+}
+
+// Photos by their DateTimeOriginal, videos (which have none) by their
+// CreateDate, in local time; the later assignment wins where both exist.
+Tool ExiftoolTakenTool(const std::string& exiftool) {
+    return {"exiftool", [exiftool](const Fixture& fixture) {
+                return std::vector<std::string>{exiftool,
+                                                "-q",
+                                                "-q",
+                                                "-api",
+                                                "QuickTimeUTC",
+                                                "-Directory<CreateDate",
+                                                "-Directory<DateTimeOriginal",
+                                                "-d",
+                                                fixture.photos() + "/%Y/%-m/%-d",
+                                                fixture.photos()};
+            }};
+}
+
+int CompareDateTaken(const Settings& settings) {
+    const std::uint64_t videos = settings.files / 50;
+    CheckRoom(settings.parent, settings.files + videos);
+    const Fixture scratch(settings.parent, Shape::RandomStamps, 0);
+    const bench::MediaSamples samples(scratch.photos());
+    const Media media{&samples, samples.hasVideo() ? videos : 0};
+    std::vector<Tool> tools{NorvaneTool(settings.program, {"--time=modified", "--depth=day"}),
+                            NorvaneTool(settings.program, {"--time=taken", "--depth=day"})};
+    tools[0].name = "norvane-sort --time=modified";
+    tools[1].name = "norvane-sort --time=taken";
+    std::optional<Tool> exiftool;
+    if (settings.exiftool.value_or(true)) {
+        if (std::optional<std::string> program = FindOnPath("exiftool")) {
+            exiftool = ExiftoolTakenTool(*program);
+        } else {
+            std::printf("exiftool is not installed (Debian: libimage-exiftool-perl); left out\n");
+        }
+    }
+    PrintLoad("before");
+    std::vector<std::vector<Measure>> measures(tools.size() + 1);
+    for (int run = 0; run < settings.runs; ++run) {
+        std::vector<const Tool*> turns{&tools[0], &tools[1]};
+        if (exiftool && run == 0) {
+            // Slow enough that one run says what there is to say.
+            turns.push_back(&*exiftool);
+        }
+        for (std::size_t turn = 0; turn < turns.size(); ++turn) {
+            const std::size_t which = (turn + static_cast<std::size_t>(run)) % turns.size();
+            const Measure measure = TimeOnce(*turns[which], settings.parent, Shape::RandomStamps,
+                                             settings.files, media);
+            measures[which].push_back(measure);
+            std::printf("  run %d %-28s %8.3f s  cpu %7.3f s\n", run + 1,
+                        turns[which]->name.c_str(), measure.seconds, measure.cpuSeconds);
+            std::fflush(stdout);
+        }
+    }
+    PrintLoad("after");
+    std::printf("\n%llu JPEGs and %llu MP4s, one flat folder, nested by day, no backup; medians:\n",
+                static_cast<unsigned long long>(settings.files),
+                static_cast<unsigned long long>(media.videos));
+    const std::size_t timed = exiftool ? 3 : 2;
+    for (std::size_t i = 0; i < timed; ++i) {
+        long peak = 0;
+        for (const Measure& m : measures[i]) {
+            peak = std::max(peak, m.peakKiB);
+        }
+        std::printf("  %-28s %8.3f s  cpu %7.3f s  peak %7.1f MiB  (%zu run%s)\n",
+                    (i < 2 ? tools[i] : *exiftool).name.c_str(),
+                    MedianOf(measures[i], &Measure::seconds),
+                    MedianOf(measures[i], &Measure::cpuSeconds), static_cast<double>(peak) / 1024.0,
+                    measures[i].size(), measures[i].size() == 1 ? "" : "s");
+    }
+    const double taken = MedianOf(measures[1], &Measure::seconds);
+    std::printf("taken / modified = %.2f (goal: at most 3)\n",
+                taken / MedianOf(measures[0], &Measure::seconds));
+    if (exiftool) {
+        std::printf("exiftool / taken = %.1f (goal: at least 20)\n",
+                    MedianOf(measures[2], &Measure::seconds) / taken);
     }
     return 0;
 }
@@ -588,6 +709,9 @@ int CompareTimes(const Settings& settings) {
 int main(int argc, char** argv) {
     try {
         const Settings settings = ReadArguments(argc, argv);
+        if (settings.dateTaken) {
+            return CompareDateTaken(settings);
+        }
         return settings.memoryFiles ? MeasureMemory(settings) : CompareTimes(settings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "norvane_sort_bench: %s\n", e.what());

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/metadata/calendar_time.h"
+
 namespace norvane {
 
 // An instant as the file system records it: seconds and nanoseconds since
@@ -25,6 +27,9 @@ struct FolderEntry {
     std::optional<TimeStamp> created;
     std::optional<TimeStamp> lastWritten;
     std::optional<TimeStamp> lastAccessed;
+    // Set by the walk in a run by date taken only: the clock time the item
+    // groups by (its date taken, or for a sidecar its main file's clock).
+    std::optional<CalendarTime> taken;
 };
 
 }  // namespace norvane

@@ -35,14 +35,14 @@ const std::optional<TimeStamp>& ChosenStamp(const FolderEntry& entry, TimeStampK
         case TimeStampKind::LastAccessed:
             return entry.lastAccessed;
         case TimeStampKind::LastModified:
+        case TimeStampKind::DateTaken:
             break;
     }
     return entry.lastWritten;
 }
 
-// Year (in full), month from 1, day, hour, minute, second, in local time under
-// the zone's rules for that very instant.
-std::array<std::int64_t, 6> CalendarParts(std::int64_t seconds) {
+// The local clock time under the zone's rules for that very instant.
+CalendarTime LocalClock(std::int64_t seconds) {
     struct tm fields {};
     const auto instant = static_cast<time_t>(seconds);
     if (::localtime_r(&instant, &fields) == nullptr) {
@@ -52,11 +52,27 @@ std::array<std::int64_t, 6> CalendarParts(std::int64_t seconds) {
         ::localtime_r(&epoch, &fields);
     }
     return {std::int64_t{fields.tm_year} + 1900,
-            std::int64_t{fields.tm_mon} + 1,
+            fields.tm_mon + 1,
             fields.tm_mday,
             fields.tm_hour,
             fields.tm_min,
             fields.tm_sec};
+}
+
+// Year (in full), month from 1, day, hour, minute, second.
+std::array<std::int64_t, 6> CalendarParts(const CalendarTime& clock) {
+    return {clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second};
+}
+
+// Two digits for every part but the year, which has at least four, so that
+// names sort in date order and joined ones are unambiguous.
+std::string PaddedPart(std::int64_t value, bool isYear) {
+    const std::size_t width = isYear ? 4 : 2;
+    std::string digits = std::to_string(value < 0 ? -(value + 1) + 1 : value);
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), '0');
+    }
+    return value < 0 ? "-" + digits : digits;
 }
 
 std::size_t PartCount(FolderDepth depth) {
@@ -82,16 +98,24 @@ std::int64_t FileTimeToSeconds(const std::optional<TimeStamp>& stamp) {
     return seconds;
 }
 
+CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind) {
+    if (kind == TimeStampKind::DateTaken && entry.taken) {
+        return *entry.taken;
+    }
+    return LocalClock(FileTimeToSeconds(ChosenStamp(entry, kind)));
+}
+
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings) {
     const std::size_t count = PartCount(settings.depth);
     if (count == 0) {
         return {};
     }
-    const auto parts = CalendarParts(FileTimeToSeconds(ChosenStamp(entry, settings.timeStampKind)));
+    const auto parts = CalendarParts(GroupingClock(entry, settings.timeStampKind));
     const bool nested = settings.layout == FolderLayout::MultipleLevel;
+    const bool padded = settings.names == GroupNames::Padded;
     std::string path;
     for (std::size_t i = 0; i < count; ++i) {
-        path += std::to_string(parts[i]);
+        path += padded ? PaddedPart(parts[i], i == 0) : std::to_string(parts[i]);
         if (nested) {
             path += '/';
         }

@@ -14,10 +14,15 @@ namespace norvane {
 // 1970 or after 3000 keep their true value.
 std::int64_t FileTimeToSeconds(const std::optional<TimeStamp>& stamp);
 
+// The clock time an entry groups by: its chosen stamp in local time (under
+// the time-zone rules of the stamp's own date); for DateTaken its date taken,
+// or its last write where it has none.
+CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind);
+
 // The group folder of an entry relative to the folder that holds it: the
-// calendar parts of its chosen stamp in local time (under the time-zone rules
-// of the stamp's own date), depth + 1 of them, unpadded decimal. Nested
-// ("2011/3/14/", ending in '/') or joined ("2011314"); empty for NoSelection.
+// calendar parts of its grouping clock, depth + 1 of them, in decimal, plain
+// or zero-padded (two digits, the year at least four). Nested ("2011/3/14/",
+// ending in '/') or joined ("2011314"); empty for NoSelection.
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings);
 
 }  // namespace norvane

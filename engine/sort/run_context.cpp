@@ -85,4 +85,30 @@ void RunContext::Count(PlacementOutcome outcome) {
     }
 }
 
+void RunContext::NoteGrouped(const FolderEntry& entry, const Grouping& grouping,
+                             PlacementOutcome outcome) {
+    if (outcome != PlacementOutcome::Placed) {
+        return;
+    }
+    switch (grouping.clock) {
+        case GroupClock::DateTaken:
+            ++m_counts.byDateTaken;
+            break;
+        case GroupClock::ModifiedTime:
+            ++m_counts.byModifiedTime;
+            break;
+        case GroupClock::MainFile:
+            ++m_counts.withMainFile;
+            if (!grouping.otherMainFile.empty()) {
+                ++m_counts.sidecarsWithSplitMainFiles;
+            }
+            break;
+        case GroupClock::FileStamp:
+            break;
+    }
+    if (m_groupedItemHook) {
+        m_groupedItemHook({entry.fullPath, grouping});
+    }
+}
+
 }  // namespace norvane

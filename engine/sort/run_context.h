@@ -14,6 +14,7 @@
 
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/group_folder.h"
+#include "engine/sort/grouped_item.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/sort_settings.h"
 #include "engine/transfer/transfer.h"
@@ -33,6 +34,13 @@ struct SortCounts {
     std::uint64_t skipped = 0;
     std::uint64_t failed = 0;
     std::uint64_t leftNewer = 0;
+    // Of the items placed in a run by date taken: by their date taken, by
+    // their last write for want of one, and sidecars with their main file
+    // (of which some had main files of one name in two groups).
+    std::uint64_t byDateTaken = 0;
+    std::uint64_t byModifiedTime = 0;
+    std::uint64_t withMainFile = 0;
+    std::uint64_t sidecarsWithSplitMainFiles = 0;
 };
 
 class RunContext {
@@ -68,6 +76,9 @@ public:
     bool stopped() const { return m_logError || m_session.stopped(); }
 
     void Count(PlacementOutcome outcome);
+    // Counts a placed item by the clock that grouped it and tells the hook.
+    void NoteGrouped(const FolderEntry& entry, const Grouping& grouping, PlacementOutcome outcome);
+    void setGroupedItemHook(GroupedItemHook hook) { m_groupedItemHook = std::move(hook); }
 
     // Folders this run merged a moved subfolder into: a walk that meets one
     // again leaves it alone.
@@ -91,6 +102,7 @@ private:
     std::error_code m_logError;
     GroupFolders m_groupFolders;
     SortCounts m_counts;
+    GroupedItemHook m_groupedItemHook;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
     std::vector<MadeFolder> m_madeFolders;
 };

@@ -80,6 +80,7 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     TransferSession session(asker, RunPhase::Sort);
     session.setSkipAllErrors(skipAllErrors);
     RunContext run(settings, session, report.logPath);
+    run.setGroupedItemHook(options.onItemGrouped);
 
     WalkFolder(settings.inputPath, run);
     if (!run.stopped()) {
@@ -93,6 +94,10 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     report.skipped = counts.skipped;
     report.failed = counts.failed;
     report.leftNewer = counts.leftNewer;
+    report.byDateTaken = counts.byDateTaken;
+    report.byModifiedTime = counts.byModifiedTime;
+    report.withMainFile = counts.withMainFile;
+    report.sidecarsWithSplitMainFiles = counts.sidecarsWithSplitMainFiles;
     if (run.stopped()) {
         ReportStop(run, report);
     }

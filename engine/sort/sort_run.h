@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/asker/asker.h"
+#include "engine/sort/grouped_item.h"
 #include "engine/sort/sort_settings.h"
 
 namespace norvane {
@@ -22,6 +23,8 @@ struct RunOptions {
     std::string logPath;  // the run log; LogFilePath() unless told otherwise
     // The run start time; the current time when none is given (tests set it).
     std::optional<std::int64_t> runStartTime;
+    // Told of every item placed and the clock that grouped it.
+    GroupedItemHook onItemGrouped;
 };
 
 enum class RunEnding {
@@ -50,6 +53,11 @@ struct RunReport {
     std::uint64_t failed = 0;     // errors
     std::uint64_t leftNewer = 0;  // entries created at or after the run start
     std::uint64_t foldersRemoved = 0;
+    // A run by date taken: how the placed items were grouped (see SortCounts).
+    std::uint64_t byDateTaken = 0;
+    std::uint64_t byModifiedTime = 0;
+    std::uint64_t withMainFile = 0;
+    std::uint64_t sidecarsWithSplitMainFiles = 0;
     std::error_code logError;  // set when the ending is LogFailure
     // The error answered with Stop (StopAnswered, DeviceError).
     std::error_code stopError;

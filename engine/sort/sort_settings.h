@@ -10,6 +10,9 @@ enum class TimeStampKind : int {
     LastModified = 0,
     Created = 1,
     LastAccessed = 2,
+    // The date a photo or video was taken, read from the file; files without
+    // one go by their last write.
+    DateTaken = 3,
 };
 
 // How many calendar parts name a group: depth + 1, year first. NoSelection
@@ -31,6 +34,14 @@ enum class FolderLayout : int {
     SingleLevel = 1,
 };
 
+// How the calendar parts of a group folder's name are written: plain
+// ("2011/3/14", "2011314") or zero-padded ("2011/03/14", "20110314"), which
+// file managers sort in date order and whose joined form is unambiguous.
+enum class GroupNames : int {
+    Plain = 0,
+    Padded = 1,
+};
+
 // What the walk does with a subfolder of the walked folder.
 enum class SubfolderMode : int {
     Move = 0,
@@ -46,6 +57,7 @@ struct SortSettings {
     TimeStampKind timeStampKind = TimeStampKind::LastModified;
     FolderDepth depth = FolderDepth::Year;
     FolderLayout layout = FolderLayout::MultipleLevel;
+    GroupNames names = GroupNames::Plain;
     SubfolderMode subfolderMode = SubfolderMode::Move;
     // Whole seconds since 1970-01-01 00:00:00 UTC; 0 before the first run.
     // Entries created at or after it are left where they are.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/group_path.h"
 #include "engine/sort/placement.h"
+#include "engine/sort/taken_grouping.h"
 
 namespace norvane {
 namespace {
@@ -65,7 +67,8 @@ void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunCo
     }
 }
 
-void HandleFile(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
+void HandleFile(const FolderListing& holding, const FolderEntry& entry, const Grouping& grouping,
+                RunContext& run) {
     const PlacementOutcome outcome = PlaceFile(entry, holding.fd(), run);
     if (outcome == PlacementOutcome::Placed) {
         // The file is in the group folder its placement opened last, which
@@ -73,16 +76,21 @@ void HandleFile(const FolderListing& holding, const FolderEntry& entry, RunConte
         run.groupFolders().NoteLastFilled();
     }
     run.Count(outcome);
+    run.NoteGrouped(entry, grouping, outcome);
     if (!run.logError()) {
         run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
     }
 }
 
-void HandleFolder(const FolderListing& holding, const FolderEntry& entry, RunContext& run) {
+void HandleFolder(const FolderListing& holding, const FolderEntry& entry, const Grouping& grouping,
+                  RunContext& run) {
     switch (run.settings().subfolderMode) {
-        case SubfolderMode::Move:
-            run.Count(PlaceSubfolder(entry, holding.fd(), run));
+        case SubfolderMode::Move: {
+            const PlacementOutcome outcome = PlaceSubfolder(entry, holding.fd(), run);
+            run.Count(outcome);
+            run.NoteGrouped(entry, grouping, outcome);
             break;
+        }
         case SubfolderMode::DontMove:
             break;
         case SubfolderMode::Recursive:
@@ -92,7 +100,8 @@ void HandleFolder(const FolderListing& holding, const FolderEntry& entry, RunCon
 }
 
 // The birth time decides what is newer than the run; the chosen stamp
-// groups; the last write stands in for a birth time not recorded.
+// groups; the last write stands in for a birth time not recorded and for
+// a date taken not found.
 StampsWanted StampsToRead(const SortSettings& settings) {
     StampsWanted wanted;
     wanted.created = true;
@@ -105,6 +114,10 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
     FolderEntry entry;
     FileIdentity identity;
     const StampsWanted wanted = StampsToRead(run.settings());
+    std::optional<TakenDateGrouping> byDateTaken;
+    if (run.settings().timeStampKind == TimeStampKind::DateTaken) {
+        byDateTaken.emplace(listing, run.settings());
+    }
     for (std::size_t i = 0; i < listing.size(); ++i) {
         if (run.ShouldStop()) {
             return;
@@ -130,10 +143,11 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
             ++run.counts().leftNewer;
             continue;
         }
+        const Grouping grouping = byDateTaken ? byDateTaken->Prepare(i, entry) : Grouping{};
         if (entry.isFolder) {
-            HandleFolder(listing, entry, run);
+            HandleFolder(listing, entry, grouping, run);
         } else {
-            HandleFile(listing, entry, run);
+            HandleFile(listing, entry, grouping, run);
         }
         // Moves count themselves as items done; this names the entry and
         // lets a cancel request be seen.

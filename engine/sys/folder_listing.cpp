@@ -185,6 +185,7 @@ std::error_code FolderListing::ReadEntry(std::size_t index, FolderEntry& entry,
     entry.created = StampIf((status.stx_mask & STATX_BTIME) != 0, status.stx_btime);
     entry.lastWritten = StampIf((status.stx_mask & STATX_MTIME) != 0, status.stx_mtime);
     entry.lastAccessed = StampIf((status.stx_mask & STATX_ATIME) != 0, status.stx_atime);
+    entry.taken.reset();
     // Encoded as stat() does, so identities from either call compare equal.
     identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
     identity.inode = status.stx_ino;

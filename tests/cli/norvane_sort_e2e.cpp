@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::testing {
@@ -170,6 +171,30 @@ TEST_F(NorvaneSortTest, OptionsReachTheRun) {
                   "MoveFileToNorvane: @/Photos/",
               }));
     EXPECT_EQ(result.out.rfind("Placed: 4\n", 0), 0U) << result.out;
+}
+
+TEST_F(NorvaneSortTest, DateTakenWithPaddedNamesAndASidecar) {
+    const std::string photos = m_dir / "Photos";
+    MakePhoto(photos + "/IMG_1.jpg", PhotoFormat::Jpeg, {"2011:03:04 05:06:07", {}, {}, {}, {}});
+    SetTimes(photos + "/IMG_1.jpg", LocalSeconds(2020, 10, 11));
+    WriteFile(photos + "/IMG_1.xmp", "<x:xmpmeta/>");
+    SetTimes(photos + "/IMG_1.xmp", LocalSeconds(2019, 12, 13));
+    WriteFile(photos + "/notes.txt", "n");
+    SetTimes(photos + "/notes.txt", LocalSeconds(2018, 1, 2));
+    LetTheClockPassASecond();
+
+    const ProgramResult result =
+        Sort({"--time=taken", "--names=padded", "--depth=day", "--no-backup", "Photos"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ListTree(photos), (Lines{"2011/", "2011/03/", "2011/03/04/", "2011/03/04/IMG_1.jpg",
+                                       "2011/03/04/IMG_1.xmp", "2018/", "2018/01/", "2018/01/02/",
+                                       "2018/01/02/notes.txt"}));
+    EXPECT_TRUE(Contains(result.out,
+                         "Grouped by date taken: 1\n"
+                         "Grouped by modification time (no date taken): 1\n"
+                         "Sidecars with their photo or video: 1\n"))
+        << result.out;
 }
 
 TEST_F(NorvaneSortTest, EveryDepthInBothLayouts) {
@@ -508,6 +533,9 @@ TEST_F(NorvaneSortTest, HelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Contains(help.out, "\"Photosbackup\", beside it")) << help.out;
     EXPECT_TRUE(Contains(help.out, "every name taken\n  there is a conflict")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "--time=modified|created|accessed|taken")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "is grouped by its modification time instead")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "--names=plain|padded")) << help.out;
     EXPECT_EQ(help.err, "");
 
     const ProgramResult version = Sort({"--version"});

@@ -18,6 +18,7 @@ TEST(OptionsTest, DefaultsMirrorTheDialog) {
     EXPECT_EQ(line.settings.timeStampKind, TimeStampKind::LastModified);
     EXPECT_EQ(line.settings.depth, FolderDepth::Year);
     EXPECT_EQ(line.settings.layout, FolderLayout::MultipleLevel);
+    EXPECT_EQ(line.settings.names, GroupNames::Plain);
     EXPECT_EQ(line.settings.subfolderMode, SubfolderMode::Move);
     EXPECT_TRUE(line.run.makeBackup);
     EXPECT_EQ(line.run.logPath, "");
@@ -42,6 +43,10 @@ TEST(OptionsTest, EveryValueOfEveryOptionReachesTheSettings) {
          [](const CommandLine& l) {
              EXPECT_EQ(l.settings.timeStampKind, TimeStampKind::LastAccessed);
          }},
+        {"--time=taken",
+         [](const CommandLine& l) {
+             EXPECT_EQ(l.settings.timeStampKind, TimeStampKind::DateTaken);
+         }},
         {"--depth=year",
          [](const CommandLine& l) { EXPECT_EQ(l.settings.depth, FolderDepth::Year); }},
         {"--depth=month",
@@ -58,6 +63,10 @@ TEST(OptionsTest, EveryValueOfEveryOptionReachesTheSettings) {
          [](const CommandLine& l) { EXPECT_EQ(l.settings.layout, FolderLayout::MultipleLevel); }},
         {"--layout=joined",
          [](const CommandLine& l) { EXPECT_EQ(l.settings.layout, FolderLayout::SingleLevel); }},
+        {"--names=plain",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.names, GroupNames::Plain); }},
+        {"--names=padded",
+         [](const CommandLine& l) { EXPECT_EQ(l.settings.names, GroupNames::Padded); }},
         {"--subfolders=move",
          [](const CommandLine& l) { EXPECT_EQ(l.settings.subfolderMode, SubfolderMode::Move); }},
         {"--subfolders=leave",
@@ -157,10 +166,11 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
         {{""}, "FOLDER is empty"},
         {{"--time=birth", "Photos"},
          "invalid value 'birth' for --time; expected modified, "
-         "created or accessed"},
+         "created, accessed or taken"},
         {{"--depth=week", "Photos"}, "expected year, month, day, hour, minute or second"},
         {{"--depth=Day", "Photos"}, "invalid value 'Day' for --depth"},
         {{"--layout=flat", "Photos"}, "expected nested or joined"},
+        {{"--names=zero", "Photos"}, "invalid value 'zero' for --names; expected plain or padded"},
         {{"--subfolders=copy", "Photos"}, "expected move, leave or recurse"},
         {{"--on-conflict=overwrite", "Photos"}, "expected ask, skip, replace or keep-both"},
         {{"--depth=", "Photos"}, "--depth needs a value"},

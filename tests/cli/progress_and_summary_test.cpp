@@ -91,6 +91,26 @@ TEST(SummaryTest, CountsBackupAndLog) {
     EXPECT_EQ(SummaryText(report, false).rfind("Placed: 12\n", 0), 0U);
 }
 
+TEST(SummaryTest, ARunByDateTakenSaysWhichClockGroupedTheItems) {
+    RunReport report;
+    report.placed = 12;
+    report.byDateTaken = 8;
+    report.byModifiedTime = 3;
+    report.withMainFile = 1;
+    report.logPath = "/state/log.txt";
+    const std::string counts =
+        "Grouped by date taken: 8\n"
+        "Grouped by modification time (no date taken): 3\n"
+        "Sidecars with their photo or video: 1\n";
+    EXPECT_NE(SummaryText(report, false, true).find(counts + "Folders removed"), std::string::npos);
+    EXPECT_EQ(SummaryText(report, false, false).find("Grouped by"), std::string::npos);
+    report.sidecarsWithSplitMainFiles = 1;
+    EXPECT_NE(
+        SummaryText(report, false, true)
+            .find(counts + "Sidecars whose photo or video of the same name went elsewhere: 1"),
+        std::string::npos);
+}
+
 TEST(SummaryTest, EveryStopSaysWhy) {
     const std::string stopped =
         "norvane-sort: Stopped. Items already placed stay where they are.\n";

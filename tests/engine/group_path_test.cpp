@@ -31,10 +31,12 @@ FolderEntry EntryWrittenAt(std::optional<std::int64_t> seconds) {
 }
 
 std::string GroupOf(std::optional<std::int64_t> seconds, FolderDepth depth,
-                    FolderLayout layout = FolderLayout::MultipleLevel) {
+                    FolderLayout layout = FolderLayout::MultipleLevel,
+                    GroupNames names = GroupNames::Plain) {
     SortSettings settings;
     settings.depth = depth;
     settings.layout = layout;
+    settings.names = names;
     return BuildGroupPath(EntryWrittenAt(seconds), settings);
 }
 
@@ -95,6 +97,68 @@ TEST(BuildGroupPathTest, SpellsEveryDepthNestedAndJoinedInSeveralZones) {
             EXPECT_EQ(GroupOf(stamp, c.depth, static_cast<FolderLayout>(-1)), c.joined);
         }
     }
+}
+
+TEST(BuildGroupPathTest, PaddedNamesHaveTwoDigitsAndAFourDigitYear) {
+    struct Case {
+        FolderDepth depth;
+        const char* nested;
+        const char* joined;
+    };
+    const std::vector<Case> cases = {
+        {FolderDepth::Year, "2011/", "2011"},
+        {FolderDepth::Month, "2011/03/", "201103"},
+        {FolderDepth::Day, "2011/03/04/", "20110304"},
+        {FolderDepth::Hour, "2011/03/04/09/", "2011030409"},
+        {FolderDepth::Minute, "2011/03/04/09/05/", "201103040905"},
+        {FolderDepth::Second, "2011/03/04/09/05/07/", "20110304090507"},
+        {FolderDepth::NoSelection, "", ""},
+    };
+    for (const char* zone : {"America/New_York", "Asia/Tokyo"}) {
+        ScopedTimeZone timeZone(zone);
+        const std::int64_t stamp = LocalSeconds(2011, 3, 4, 9, 5, 7);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " depth " + std::to_string(static_cast<int>(c.depth)));
+            EXPECT_EQ(GroupOf(stamp, c.depth, FolderLayout::MultipleLevel, GroupNames::Padded),
+                      c.nested);
+            EXPECT_EQ(GroupOf(stamp, c.depth, FolderLayout::SingleLevel, GroupNames::Padded),
+                      c.joined);
+        }
+    }
+    ScopedTimeZone timeZone("UTC");
+    // Two-digit parts stay as they are; years before 1000 get their zeros.
+    EXPECT_EQ(GroupOf(LocalSeconds(2011, 12, 31, 23, 59, 58), FolderDepth::Second,
+                      FolderLayout::SingleLevel, GroupNames::Padded),
+              "20111231235958");
+    EXPECT_EQ(
+        GroupOf(-59926608000, FolderDepth::Day, FolderLayout::MultipleLevel, GroupNames::Padded),
+        "0071/01/01/");
+}
+
+TEST(BuildGroupPathTest, PaddedJoinedDaysOfDifferentDatesDoNotShareAFolder) {
+    ScopedTimeZone timeZone("Europe/Berlin");
+    EXPECT_EQ(GroupOf(LocalSeconds(2011, 1, 11), FolderDepth::Day, FolderLayout::SingleLevel,
+                      GroupNames::Padded),
+              "20110111");
+    EXPECT_EQ(GroupOf(LocalSeconds(2011, 11, 1), FolderDepth::Day, FolderLayout::SingleLevel,
+                      GroupNames::Padded),
+              "20111101");
+}
+
+TEST(BuildGroupPathTest, DateTakenGroupsByTheTakenClockOrElseByTheLastWrite) {
+    ScopedTimeZone timeZone("America/Los_Angeles");
+    FolderEntry entry;
+    entry.lastWritten = TimeStamp{LocalSeconds(2020, 5, 6, 7, 8, 9), 0};
+    entry.created = TimeStamp{LocalSeconds(2021, 1, 1), 0};
+    SortSettings settings;
+    settings.timeStampKind = TimeStampKind::DateTaken;
+    settings.depth = FolderDepth::Second;
+    EXPECT_EQ(BuildGroupPath(entry, settings), "2020/5/6/7/8/9/");
+    entry.taken = CalendarTime{2011, 3, 14, 23, 30, 0};
+    EXPECT_EQ(BuildGroupPath(entry, settings), "2011/3/14/23/30/0/");
+    // The taken date counts for that choice only.
+    settings.timeStampKind = TimeStampKind::LastModified;
+    EXPECT_EQ(BuildGroupPath(entry, settings), "2020/5/6/7/8/9/");
 }
 
 TEST(BuildGroupPathTest, JoinedDaysOfDifferentDatesCanShareAFolder) {

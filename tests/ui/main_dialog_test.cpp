@@ -65,7 +65,8 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("time stamp")
-            << IDC_TIME_STAMP << QStringList{"Last Modified ", "Created", "Last Accessed"};
+            << IDC_TIME_STAMP
+            << QStringList{"Last Modified ", "Created", "Last Accessed", "Date Taken"};
         QTest::newRow("subfolder")
             << IDC_SUBFOLDER << QStringList{"Move", "Don't Move", "Recursive"};
         QTest::newRow("depth") << IDC_DEPTH
@@ -90,6 +91,9 @@ private slots:
                  QStringLiteral("Multiple Level Folder (Year\\Month\\Day etc...)"));
         QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->text(),
                  QStringLiteral("Single Level Folder   (YearMonthDay etc...)"));
+        QCOMPARE(ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->text(),
+                 QStringLiteral("Zero-padded numbers (2011/03/14)"));
+        QVERIFY(!ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->isChecked());
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_BROWSE)->text(), QStringLiteral("..."));
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("Start"));
 
@@ -110,7 +114,7 @@ private slots:
     void tabVisitsTheControlsInTemplateOrder() {
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
-        const QList<int> expected{IDC_BROWSE, IDC_DEPTH,     IDC_TIME_STAMP,
+        const QList<int> expected{IDC_BROWSE, IDC_DEPTH,     IDC_PADDED_NAMES, IDC_TIME_STAMP,
                                   IDC_START,  IDC_SUBFOLDER, IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
@@ -236,7 +240,8 @@ private slots:
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         const DialogUnits units(dialog.font());
-        const QSize templateSize(units.ToPixelsX(313), units.ToPixelsY(190));
+        // The template's 190 units and a row for the padded-names check box.
+        const QSize templateSize(units.ToPixelsX(313), units.ToPixelsY(204));
         QCOMPARE(dialog.size(), templateSize);
         QCOMPARE(dialog.minimumSize(), templateSize);
         QCOMPARE(dialog.maximumSize(), templateSize);
@@ -254,7 +259,7 @@ private slots:
         QTest::addColumn<QRect>("units");
         QTest::newRow("path edit") << IDC_INPUT_FOLDER << QRect(35, 29, 232, 12);
         QTest::newRow("browse") << IDC_BROWSE << QRect(267, 28, 13, 14);
-        QTest::newRow("start") << IDC_START << QRect(111, 162, 98, 18);
+        QTest::newRow("start") << IDC_START << QRect(111, 176, 98, 18);
     }
 
     void controlsSitAtTheirTemplatePlaces() {
@@ -273,8 +278,9 @@ private slots:
         QVERIFY(ShowActive(dialog));
         const QRect client = dialog.rect();
         QList<QWidget*> controls;
-        for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
-                             IDC_SINGLE_LEVEL, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER}) {
+        for (const int id :
+             {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL, IDC_SINGLE_LEVEL,
+              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER}) {
             controls << dialog.Control(id);
         }
         for (QLabel* label : dialog.findChildren<QLabel*>()) {

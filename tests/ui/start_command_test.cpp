@@ -1,6 +1,7 @@
 // The Start command over real folders, with the real engine: only the person
 // (message-box answers, the folder picker) and the file manager stand in.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "engine/sort/sort_run.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/unmovable.h"
 #include "tests/ui/ui_test_support.h"
@@ -148,6 +150,48 @@ private slots:
         QVERIFY(!dialog.runInProgress());
         QVERIFY(dialog.runStartTime() > 0);
         QVERIFY(Exists(m_stateHome->logPath()));
+    }
+
+    void dateTakenWithPaddedNamesGroupsAPhotoByItsShot() {
+        TempDir root;
+        const std::string in = root / "in";
+        MakePhoto(in + "/IMG_1.jpg", PhotoFormat::Jpeg, {"2011:03:04 05:06:07", {}, {}, {}, {}});
+        SetTimes(in + "/IMG_1.jpg", LocalSeconds(2020, 10, 11));
+        WriteFile(in + "/IMG_1.AAE", "edits");
+        WriteFile(in + "/notes.txt", "n");
+        SetTimes(in + "/notes.txt", LocalSeconds(2018, 1, 2));
+        const std::time_t created = std::time(nullptr);
+        while (std::time(nullptr) == created) {
+            QTest::qSleep(20);
+        }
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_DEPTH, 1);
+        Choose(dialog, IDC_TIME_STAMP, 3);
+        QTest::mouseClick(dialog.Control(IDC_PADDED_NAMES), Qt::LeftButton);
+
+        ClickStart(dialog);
+
+        QCOMPARE(ListTree(in), (Tree{"2011/", "2011/03/", "2011/03/IMG_1.AAE", "2011/03/IMG_1.jpg",
+                                     "2018/", "2018/01/", "2018/01/notes.txt"}));
+        ExpectAllDone(standIns);
+    }
+
+    void theEndBoxOfARunByDateTakenSaysWhichClockGroupedTheItems() {
+        RunReport report;
+        report.placed = 5;
+        report.failed = 1;
+        report.byDateTaken = 3;
+        report.byModifiedTime = 1;
+        report.withMainFile = 1;
+        QVERIFY(RunSummaryText(report).contains(
+            QStringLiteral("Left alone (newer than the run): 0\nGrouped by date taken: 3\n"
+                           "Grouped by modification time (no date taken): 1\n"
+                           "Sidecars with their photo or video: 1\nFolders removed: 0\n")));
+        report.byDateTaken = report.byModifiedTime = report.withMainFile = 0;
+        QVERIFY(!RunSummaryText(report).contains(QStringLiteral("Grouped by")));
     }
 
     void enterOnStartStartsARun() {

@@ -1,0 +1,26 @@
+#pragma once
+
+// The date a photo or video was taken, read from the file itself.
+
+#include <optional>
+#include <string_view>
+
+#include "engine/metadata/calendar_time.h"
+
+namespace norvane {
+
+// Whether the name's extension is one of the photo, raw or video formats
+// whose date taken can be read. Other files are never opened for it.
+bool MayHoldDateTaken(std::string_view name);
+
+// The date taken of the regular file `name` in the open folder `folderFd`.
+// The file is opened without following a link and without changing its
+// access time where the system allows, read through that descriptor only as
+// far as the metadata needs, and closed. No date for anything else: a link,
+// a folder, an unreadable or damaged file, a format without one.
+std::optional<TakenDate> ReadDateTakenAt(int folderFd, const char* name);
+
+// The same for a file already open as `fd`.
+std::optional<TakenDate> ReadDateTaken(int fd);
+
+}  // namespace norvane

@@ -1,0 +1,201 @@
+#include "engine/metadata/photo_date.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/metadata/date_text.h"
+
+namespace norvane {
+namespace {
+
+// Enough for most JPEG headers and small images in one read.
+constexpr std::size_t kFirstRead = 64 * 1024;
+// Where the date of a raw, TIFF, PNG or HEIC file normally is.
+constexpr std::size_t kImageStart = 256 * 1024;
+
+bool IsPng(const FileBytes& bytes) {
+    return bytes.size() >= 4 && bytes.data()[0] == 0x89 && bytes.data()[1] == 'P' &&
+           bytes.data()[2] == 'N' && bytes.data()[3] == 'G';
+}
+
+bool IsJpeg(const FileBytes& bytes) {
+    return bytes.size() >= 3 && bytes.data()[0] == 0xFF && bytes.data()[1] == 0xD8 &&
+           bytes.data()[2] == 0xFF;
+}
+
+// The length of a JPEG's header: its segments up to the start of the image
+// data, which is all that holds metadata. A broken header ends where it
+// breaks.
+std::size_t JpegHeaderLength(FileBytes& bytes) {
+    std::size_t at = 2;
+    for (;;) {
+        if (!bytes.Fill(at + 4) || bytes.size() < at + 4) {
+            return bytes.size();
+        }
+        const unsigned char* data = bytes.data();
+        if (data[at] != 0xFF) {
+            return at;
+        }
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;  // no length follows
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) {
+            return at + 2;
+        }
+        at += 2 + (std::size_t{data[at + 2]} << 8 | data[at + 3]);
+    }
+}
+
+std::uint32_t BigEndian32(const unsigned char* at) {
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+           at[3];
+}
+
+// A PNG's chunks before its image data, where its metadata is, closed by an
+// end chunk so that the image library reads them as a whole file.
+std::vector<unsigned char> PngMetadataPart(FileBytes& bytes) {
+    std::size_t at = 8;  // the signature
+    for (;;) {
+        if (!bytes.Fill(at + 8) || bytes.size() < at + 8) {
+            break;
+        }
+        const unsigned char* chunk = bytes.data() + at;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + std::size_t{BigEndian32(chunk)};  // length, type, data, check
+    }
+    at = std::min(at, bytes.size());
+    std::vector<unsigned char> part(bytes.data(), bytes.data() + at);
+    static constexpr unsigned char kEnd[] = {0,   0,   0,    0,    'I',  'E',
+                                             'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    part.insert(part.end(), std::begin(kEnd), std::end(kEnd));
+    return part;
+}
+
+std::optional<TakenDate> FromTexts(const std::string& dateText, const std::string& offsetText) {
+    const std::optional<WrittenDate> written = ParseDateText(dateText);
+    if (!written) {
+        return std::nullopt;
+    }
+    TakenDate taken{written->clock, written->utcOffsetMinutes};
+    if (!taken.utcOffsetMinutes && !offsetText.empty()) {
+        taken.utcOffsetMinutes = ParseUtcOffset(offsetText);
+    }
+    return taken;
+}
+
+std::string ExifText(const Exiv2::ExifData& exif, const char* key) {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    return found == exif.end() ? std::string() : found->toString();
+}
+
+std::string XmpText(const Exiv2::XmpData& xmp, const char* key) {
+    const auto found = xmp.findKey(Exiv2::XmpKey(key));
+    return found == xmp.end() ? std::string() : found->toString();
+}
+
+std::optional<TakenDate> DateFromMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp) {
+    struct Source {
+        const char* date;
+        const char* offset;
+    };
+    static constexpr Source kExifSources[] = {
+        {"Exif.Photo.DateTimeOriginal", "Exif.Photo.OffsetTimeOriginal"},
+        {"Exif.Photo.DateTimeDigitized", "Exif.Photo.OffsetTimeDigitized"},
+    };
+    for (const Source& source : kExifSources) {
+        if (auto taken = FromTexts(ExifText(exif, source.date), ExifText(exif, source.offset))) {
+            return taken;
+        }
+    }
+    for (const char* key : {"Xmp.photoshop.DateCreated", "Xmp.xmp.CreateDate"}) {
+        if (auto taken = FromTexts(XmpText(xmp, key), {})) {
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+// Exiv2's numbers for the video containers it knows (its video headers do
+// not compile on their own).
+constexpr int kExiv2Riff = 20;
+constexpr int kExiv2Matroska = 21;
+constexpr int kExiv2QuickTime = 22;
+constexpr int kExiv2Asf = 24;
+
+// Video containers are read elsewhere, never by the image library.
+bool IsImageType(int type) {
+    return type != Exiv2::ImageType::none && type != kExiv2Riff && type != kExiv2Matroska &&
+           type != kExiv2QuickTime && type != kExiv2Asf;
+}
+
+std::optional<TakenDate> DateFromImage(const unsigned char* data, std::size_t size) noexcept {
+    try {
+        const auto length = static_cast<long>(size);
+        if (!IsImageType(Exiv2::ImageFactory::getType(data, length))) {
+            return std::nullopt;
+        }
+        auto image = Exiv2::ImageFactory::open(data, length);
+        if (image.get() == nullptr) {
+            return std::nullopt;
+        }
+        image->readMetadata();
+        return DateFromMetadata(image->exifData(), image->xmpData());
+    } catch (...) {
+        // A damaged file, or one too large to take in: it has no date.
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+    try {
+        if (!bytes.Fill(kFirstRead)) {
+            return std::nullopt;
+        }
+        if (IsJpeg(bytes)) {
+            const std::size_t header = JpegHeaderLength(bytes);
+            return DateFromImage(bytes.data(), std::min(header, bytes.size()));
+        }
+        if (IsPng(bytes)) {
+            // Its metadata comes before its image data: a large screenshot
+            // costs no more than a small one.
+            const std::vector<unsigned char> part = PngMetadataPart(bytes);
+            return DateFromImage(part.data(), part.size());
+        }
+        if (!bytes.Fill(kImageStart)) {
+            return std::nullopt;
+        }
+        if (auto taken = DateFromImage(bytes.data(), bytes.size())) {
+            return taken;
+        }
+        if (bytes.complete()) {
+            return std::nullopt;
+        }
+        // The metadata of other formats may lie anywhere, as far as the end
+        // (WebP keeps it after the image data).
+        if (!bytes.Fill(SIZE_MAX)) {
+            return std::nullopt;
+        }
+        return DateFromImage(bytes.data(), bytes.size());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace norvane

@@ -1,0 +1,20 @@
+#pragma once
+
+// The date a photo was taken, read from its Exif and XMP metadata.
+
+#include <optional>
+
+#include "engine/metadata/calendar_time.h"
+#include "engine/metadata/file_bytes.h"
+
+namespace norvane {
+
+// Reads only the header of a JPEG, the chunks before a PNG's image data, the
+// start of any other image (and the whole of it, up to the limit of `bytes`,
+// when the start holds no date).
+// First DateTimeOriginal (with OffsetTimeOriginal where written), then
+// CreateDate (DateTimeDigitized), then XMP photoshop:DateCreated and
+// xmp:CreateDate. No date when none is readable; never throws.
+std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept;
+
+}  // namespace norvane

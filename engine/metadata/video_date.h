@@ -1,0 +1,27 @@
+#pragma once
+
+// The date a video was taken, read from its container's header only: no
+// stream is probed or decoded.
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/metadata/calendar_time.h"
+
+namespace norvane {
+
+enum class VideoContainer {
+    QuickTime,  // MP4, MOV, M4V, 3GP
+    MpegTs,     // MTS, M2TS
+    Avi,
+};
+
+// Reads the header of the video open as `fd` (whose size is `fileSize`)
+// through the descriptor, within a bounded number of bytes and a deadline.
+// Apple's com.apple.quicktime.creationdate first (the clock time it shows),
+// then creation_time: a UTC time given as the local time under the zone's
+// rules for its own date, or, written without a zone (AVI), as written.
+std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize,
+                                       VideoContainer container) noexcept;
+
+}  // namespace norvane

@@ -1,0 +1,34 @@
+#pragma once
+
+// How each item of a run was grouped: which clock named its group, and, for a
+// sidecar, which main file it followed.
+
+#include <functional>
+#include <string_view>
+
+namespace norvane {
+
+enum class GroupClock {
+    FileStamp,     // the chosen file clock: modified, created or accessed
+    DateTaken,     // the date the photo or video was taken
+    ModifiedTime,  // a run by date taken, but the item has none: its last write
+    MainFile,      // a sidecar: the group of its main file
+};
+
+struct Grouping {
+    GroupClock clock = GroupClock::FileStamp;
+    // For a sidecar: the main file it followed (the first in name order) and,
+    // when another main file of that name went to another group, that one.
+    std::string_view mainFile;
+    std::string_view otherMainFile;
+};
+
+struct GroupedItem {
+    std::string_view path;  // the item's full path before the move
+    Grouping grouping;
+};
+
+// Learns of each item the run placed, as it is placed.
+using GroupedItemHook = std::function<void(const GroupedItem&)>;
+
+}  // namespace norvane

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the walk does for a run by date taken: each file's date taken is read
+// as the walk reaches it, and a sidecar groups with its main file.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/metadata/calendar_time.h"
+#include "engine/sort/folder_entry.h"
+#include "engine/sort/grouped_item.h"
+#include "engine/sort/sidecars.h"
+#include "engine/sort/sort_settings.h"
+#include "engine/sys/folder_listing.h"
+
+namespace norvane {
+
+class TakenDateGrouping {
+public:
+    TakenDateGrouping(const FolderListing& listing, const SortSettings& settings);
+
+    // Sets `entry.taken` for the entry at `index` of the listing: its own
+    // date taken; for a sidecar the clock of its main file (the first in
+    // name order, whatever group the others go to). A folder, or a file
+    // without a readable date, keeps none and groups by its last write.
+    Grouping Prepare(std::size_t index, FolderEntry& entry);
+
+private:
+    // Where a main file goes, kept for its sidecars whether they come before
+    // it in the listing or after it has moved.
+    struct MainGroup {
+        std::optional<CalendarTime> taken;
+        CalendarTime clock;
+        std::string groupPath;
+    };
+
+    std::optional<CalendarTime> DateTakenOf(std::size_t index) const;
+    MainGroup& RememberMainGroup(std::size_t index, const FolderEntry& entry);
+    const MainGroup* MainGroupOf(std::size_t index);
+    std::optional<Grouping> FollowMainFile(std::size_t index, FolderEntry& entry);
+
+    const FolderListing& m_listing;
+    const SortSettings& m_settings;
+    SidecarMap m_sidecars;
+    std::unordered_map<std::size_t, MainGroup> m_mainGroups;
+};
+
+}  // namespace norvane

@@ -1,0 +1,170 @@
+// Damaged and hostile photos and videos: thousands of random mutations and
+// truncations of real fixtures are read without a crash or a hang, and a
+// run over them places every file (by its last write where no date is left).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/metadata/date_taken.h"
+#include "engine/sort/sort_run.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::uint64_t kSeed = 20111314;
+
+struct Base {
+    std::string name;  // the extension says what it is
+    std::string bytes;
+};
+
+std::vector<Base> MakeBases(const TempDir& folder) {
+    std::vector<Base> bases;
+    testing::MakePhoto(
+        folder / "base.jpg", testing::PhotoFormat::Jpeg,
+        {"2011:03:14 09:05:07", "+01:00", "2011:03:14 09:05:08", "2011-03-14T09:05:07+01:00", {}});
+    bases.push_back({"photo.jpg", ReadFile(folder / "base.jpg")});
+    if (testing::MakeVideo(folder / "base.mp4", {"2011-03-14T08:05:07Z", {}}) &&
+        testing::MakeVideo(folder / "base.mov",
+                           {"2011-03-14T08:05:07Z", "2011-03-14T09:05:07+0100"})) {
+        bases.push_back({"video.mp4", ReadFile(folder / "base.mp4")});
+        bases.push_back({"video.mov", ReadFile(folder / "base.mov")});
+    } else {
+        std::printf("ffmpeg is not installed: only the JPEG is mutated\n");
+    }
+    return bases;
+}
+
+// One random change: a truncation, flipped bytes, a length field set to an
+// extreme, a slice repeated or cut out; sometimes several.
+std::string Mutate(const std::string& original, std::mt19937_64& random) {
+    std::string bytes = original;
+    const auto pick = [&random](std::size_t below) {
+        return below == 0 ? 0 : static_cast<std::size_t>(random() % below);
+    };
+    const int changes = 1 + static_cast<int>(pick(3));
+    for (int change = 0; change < changes && !bytes.empty(); ++change) {
+        switch (pick(5)) {
+            case 0:
+                bytes.resize(pick(bytes.size()));
+                break;
+            case 1:
+                for (std::size_t i = 0, n = 1 + pick(16); i < n; ++i) {
+                    bytes[pick(bytes.size())] ^= static_cast<char>(1 + pick(255));
+                }
+                break;
+            case 2: {
+                static const std::uint32_t kExtremes[] = {
+                    0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 8};
+                const std::uint32_t value = kExtremes[pick(std::size(kExtremes))];
+                const std::size_t at = pick(bytes.size() > 4 ? bytes.size() - 4 : 0);
+                for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i) {
+                    bytes[at + i] = static_cast<char>(value >> (8 * (3 - i)) & 0xFF);
+                }
+                break;
+            }
+            case 3: {
+                const std::size_t at = pick(bytes.size());
+                bytes.insert(at, bytes.substr(at, pick(512)));
+                break;
+            }
+            default:
+                bytes.erase(pick(bytes.size()), pick(256));
+                break;
+        }
+    }
+    return bytes;
+}
+
+bool IsCalendarTime(const CalendarTime& clock) {
+    return clock.month >= 1 && clock.month <= 12 && clock.day >= 1 && clock.day <= 31 &&
+           clock.hour >= 0 && clock.hour <= 23 && clock.minute >= 0 && clock.minute <= 59 &&
+           clock.second >= 0 && clock.second <= 59;
+}
+
+TEST(DateTakenFuzzTest, MutatedPhotosAndVideosAreReadWithoutHarm) {
+    const TempDir folder;
+    const std::vector<Base> bases = MakeBases(folder);
+    const int folderFd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    std::mt19937_64 random(kSeed);
+    constexpr int kMutationsEach = 1500;
+    int dated = 0;
+    std::chrono::duration<double> slowest{};
+    for (const Base& base : bases) {
+        for (int i = 0; i < kMutationsEach; ++i) {
+            // A new name each time: truncating a file with data can make the
+            // file system write it out at once.
+            const std::string name = std::to_string(i) + "-" + base.name;
+            WriteFile(folder / name, Mutate(base.bytes, random));
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<TakenDate> taken = ReadDateTakenAt(folderFd, name.c_str());
+            slowest = std::max(
+                slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start));
+            ::unlinkat(folderFd, name.c_str(), 0);
+            if (taken) {
+                ++dated;
+                ASSERT_TRUE(IsCalendarTime(taken->clock)) << base.name << " mutation " << i;
+            }
+        }
+    }
+    ::close(folderFd);
+    std::printf("%zu mutations, %d still dated, slowest read %.3f s (seed %llu)\n",
+                bases.size() * kMutationsEach, dated, slowest.count(),
+                static_cast<unsigned long long>(kSeed));
+}
+
+TEST(DateTakenFuzzTest, ARunOverMutatedFilesPlacesEveryOne) {
+    const TempDir folder;
+    const std::vector<Base> bases = MakeBases(folder);
+    const std::string root = folder / "Photos";
+    std::mt19937_64 random(kSeed + 1);
+    constexpr int kFilesEach = 100;
+    const std::int64_t modified = testing::LocalSeconds(2005, 6, 7);
+    for (const Base& base : bases) {
+        for (int i = 0; i < kFilesEach; ++i) {
+            const std::string path = root + "/" + std::to_string(i) + "-" + base.name;
+            WriteFile(path, Mutate(base.bytes, random));
+            testing::SetTimes(path, modified);
+        }
+    }
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.timeStampKind = TimeStampKind::DateTaken;
+    settings.depth = FolderDepth::Year;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = folder / "log.txt";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    testing::ScriptedAsker asker;
+
+    const RunReport report = RunSort(settings, asker, options);
+
+    const std::uint64_t files = bases.size() * kFilesEach;
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.placed, files);
+    EXPECT_EQ(report.failed + report.skipped, 0u);
+    EXPECT_EQ(report.byDateTaken + report.byModifiedTime, files);
+    EXPECT_GT(report.byModifiedTime, 0u);
+    for (const std::string& entry : testing::ListTree(root)) {
+        EXPECT_NE(entry.find('/'), std::string::npos) << entry << " was left unsorted";
+    }
+}
+
+}  // namespace
+}  // namespace norvane

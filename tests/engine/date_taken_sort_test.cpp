@@ -1,0 +1,221 @@
+// Runs by date taken over real folders: photos by their date taken, other
+// files by their last write, sidecars with their main file; and padded names.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/sort/sort_run.h"
+#include "tests/engine/sort_test_support.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane {
+namespace {
+
+using testing::ListTree;
+using testing::LocalSeconds;
+using testing::LogLines;
+using testing::MakePhoto;
+using testing::PhotoFormat;
+using testing::ScopedTimeZone;
+using testing::ScriptedAsker;
+using testing::SetTimes;
+using testing::TempDir;
+using testing::WriteFile;
+
+using Tree = std::vector<std::string>;
+
+class DateTakenSortTest : public ::testing::Test {
+protected:
+    DateTakenSortTest() {
+        testing::MakeFolders(m_root);
+        m_settings.inputPath = m_root;
+        m_settings.timeStampKind = TimeStampKind::DateTaken;
+        m_settings.depth = FolderDepth::Day;
+        m_options.makeBackup = false;
+        m_options.logPath = m_dir / "log.txt";
+        m_options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+        m_options.onItemGrouped = [this](const GroupedItem& item) {
+            const std::string name = std::string(item.path).substr(m_root.size() + 1);
+            std::string note = ClockName(item.grouping.clock);
+            if (!item.grouping.mainFile.empty()) {
+                note += " " + std::string(item.grouping.mainFile);
+            }
+            if (!item.grouping.otherMainFile.empty()) {
+                note += " not " + std::string(item.grouping.otherMainFile);
+            }
+            m_grouped[name] = note;
+        };
+    }
+
+    static std::string ClockName(GroupClock clock) {
+        switch (clock) {
+            case GroupClock::DateTaken:
+                return "taken";
+            case GroupClock::ModifiedTime:
+                return "modified";
+            case GroupClock::MainFile:
+                return "with";
+            case GroupClock::FileStamp:
+                break;
+        }
+        return "stamp";
+    }
+
+    RunReport Run() { return RunSort(m_settings, m_asker, m_options); }
+
+    void Photo(const std::string& name, const std::string& taken, std::int64_t modified,
+               PhotoFormat format = PhotoFormat::Jpeg) {
+        MakePhoto(m_root + "/" + name, format, {taken, {}, {}, {}, {}});
+        SetTimes(m_root + "/" + name, modified);
+    }
+
+    void File(const std::string& name, std::int64_t modified) {
+        WriteFile(m_root + "/" + name, name);
+        SetTimes(m_root + "/" + name, modified);
+    }
+
+    ScopedTimeZone m_zone{"Europe/Berlin"};
+    TempDir m_dir;
+    std::string m_root = m_dir / "Photos";
+    SortSettings m_settings;
+    RunOptions m_options;
+    ScriptedAsker m_asker;
+    std::map<std::string, std::string> m_grouped;
+};
+
+TEST_F(DateTakenSortTest, PhotosGoByTheirDateTakenAndTheRestByTheirLastWrite) {
+    Photo("a.jpg", "2011:03:14 23:30:00", LocalSeconds(2020, 1, 2));
+    Photo("no-date.jpg", "", LocalSeconds(2019, 5, 6));
+    File("broken.jpg", LocalSeconds(2018, 7, 8));
+    File("notes.txt", LocalSeconds(2017, 9, 10));
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2017/",
+                                      "2017/9/", "2017/9/10/", "2017/9/10/notes.txt", "2018/",
+                                      "2018/7/", "2018/7/8/", "2018/7/8/broken.jpg", "2019/",
+                                      "2019/5/", "2019/5/6/", "2019/5/6/no-date.jpg"}));
+    EXPECT_EQ(report.placed, 4u);
+    EXPECT_EQ(report.byDateTaken, 1u);
+    EXPECT_EQ(report.byModifiedTime, 3u);
+    EXPECT_EQ(report.withMainFile, 0u);
+    EXPECT_EQ(m_grouped, (std::map<std::string, std::string>{{"a.jpg", "taken"},
+                                                             {"broken.jpg", "modified"},
+                                                             {"no-date.jpg", "modified"},
+                                                             {"notes.txt", "modified"}}));
+}
+
+// A raw file and its JPEG of one shot, with the sidecars editors write; the
+// sidecars' own stamps are years away from the shot.
+class SidecarSortTest : public DateTakenSortTest {
+protected:
+    void MakeShot(const std::string& jpegTaken) {
+        Photo("IMG_1234.CR2", "2011:03:14 09:05:07", LocalSeconds(2020, 1, 1), PhotoFormat::Tiff);
+        Photo("IMG_1234.JPG", jpegTaken, LocalSeconds(2020, 1, 1));
+        File("IMG_1234.xmp", LocalSeconds(2015, 6, 7));
+        File("IMG_1234.AAE", LocalSeconds(2016, 6, 7));
+        File("IMG_1234.CR2.xmp", LocalSeconds(2017, 6, 7));
+        File("IMG_1234.JPG.json", LocalSeconds(2018, 6, 7));
+        File("IMG_9999.xmp", LocalSeconds(2019, 6, 7));  // no main file: a file like any
+    }
+};
+
+TEST_F(SidecarSortTest, SidecarsGoWithTheirMainFileWhateverTheirOwnDates) {
+    MakeShot("2011:03:14 09:05:08");
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(
+        ListTree(m_root),
+        (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/IMG_1234.AAE", "2011/3/14/IMG_1234.CR2",
+              "2011/3/14/IMG_1234.CR2.xmp", "2011/3/14/IMG_1234.JPG", "2011/3/14/IMG_1234.JPG.json",
+              "2011/3/14/IMG_1234.xmp", "2019/", "2019/6/", "2019/6/7/", "2019/6/7/IMG_9999.xmp"}));
+    EXPECT_EQ(report.byDateTaken, 2u);
+    EXPECT_EQ(report.withMainFile, 4u);
+    EXPECT_EQ(report.byModifiedTime, 1u);
+    EXPECT_EQ(report.sidecarsWithSplitMainFiles, 0u);
+    EXPECT_EQ(m_grouped["IMG_1234.AAE"], "with IMG_1234.CR2");
+    EXPECT_EQ(m_grouped["IMG_1234.JPG.json"], "with IMG_1234.JPG");
+    // Logged like any file.
+    const std::string root = m_root + "/";
+    const std::vector<std::string> lines = LogLines(m_dir / "log.txt");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        root + "IMG_1234.AAE to  " + root + "2011/3/14/IMG_1234.AAE"),
+              lines.end());
+}
+
+TEST_F(SidecarSortTest, ASidecarOfTwoMainFilesInTwoGroupsFollowsTheFirstByName) {
+    MakeShot("2012:08:09 10:11:12");
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/IMG_1234.AAE",
+                                      "2011/3/14/IMG_1234.CR2", "2011/3/14/IMG_1234.CR2.xmp",
+                                      "2011/3/14/IMG_1234.xmp", "2012/", "2012/8/", "2012/8/9/",
+                                      "2012/8/9/IMG_1234.JPG", "2012/8/9/IMG_1234.JPG.json",
+                                      "2019/", "2019/6/", "2019/6/7/", "2019/6/7/IMG_9999.xmp"}));
+    EXPECT_EQ(report.sidecarsWithSplitMainFiles, 2u);
+    EXPECT_EQ(m_grouped["IMG_1234.xmp"], "with IMG_1234.CR2 not IMG_1234.JPG");
+    EXPECT_EQ(m_grouped["IMG_1234.AAE"], "with IMG_1234.CR2 not IMG_1234.JPG");
+    EXPECT_EQ(m_grouped["IMG_1234.CR2.xmp"], "with IMG_1234.CR2");
+}
+
+TEST_F(SidecarSortTest, WithAFileClockEverySidecarGoesByItsOwnStamp) {
+    MakeShot("2011:03:14 09:05:08");
+    m_settings.timeStampKind = TimeStampKind::LastModified;
+    m_settings.depth = FolderDepth::Year;
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2015/", "2015/IMG_1234.xmp", "2016/", "2016/IMG_1234.AAE", "2017/",
+                    "2017/IMG_1234.CR2.xmp", "2018/", "2018/IMG_1234.JPG.json", "2019/",
+                    "2019/IMG_9999.xmp", "2020/", "2020/IMG_1234.CR2", "2020/IMG_1234.JPG"}));
+    EXPECT_EQ(report.byDateTaken + report.byModifiedTime + report.withMainFile, 0u);
+    EXPECT_EQ(m_grouped["IMG_1234.xmp"], "stamp");
+}
+
+TEST_F(SidecarSortTest, ASecondRunOverPaddedGroupsChangesNothing) {
+    MakeShot("2012:08:09 10:11:12");
+    m_settings.names = GroupNames::Padded;
+    for (const FolderLayout layout : {FolderLayout::MultipleLevel, FolderLayout::SingleLevel}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        m_settings.layout = layout;
+        m_settings.inputPath = m_root;
+        ASSERT_GT(Run().placed, 0u);
+        const Tree sorted = ListTree(m_root);
+        m_settings.inputPath = m_root;
+
+        const RunReport second = Run();
+
+        EXPECT_EQ(second.placed, 0u);
+        EXPECT_EQ(ListTree(m_root), sorted);
+        std::filesystem::remove_all(m_root);
+        testing::MakeFolders(m_root);
+        MakeShot("2012:08:09 10:11:12");
+    }
+}
+
+TEST_F(DateTakenSortTest, PaddedJoinedNamesKeepTheElevenDaysApart) {
+    m_settings.timeStampKind = TimeStampKind::LastModified;
+    m_settings.layout = FolderLayout::SingleLevel;
+    m_settings.names = GroupNames::Padded;
+    File("january.txt", LocalSeconds(2011, 1, 11));
+    File("november.txt", LocalSeconds(2011, 11, 1));
+
+    Run();
+
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"20110111/", "20110111/january.txt", "20111101/", "20111101/november.txt"}));
+}
+
+}  // namespace
+}  // namespace norvane
