@@ -13,7 +13,7 @@ std::string ErrorText(const ErrorReport& report) {
     if (!report.destination.empty()) {
         text += (backup ? " to '" : " at '") + DisplayPath(report.destination) + "'";
     }
-    return text + ": " + report.cause.message();
+    return text + ": " + CauseText(report.cause);
 }
 
 CommandLineAsker::CommandLineAsker(std::ostream& messages, ProgressLine& progress, StopSource stop,

@@ -18,6 +18,7 @@
 #include "engine/input/input_folder_check.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/sort_run.h"
+#include "engine/sys/sys_ops.h"
 
 namespace norvane::cli {
 namespace {
@@ -109,6 +110,7 @@ int SortCommand(int argc, char** argv) {
     ProgressLine progress(std::cerr, !line.quiet && ::isatty(STDERR_FILENO) != 0, TerminalWidth());
     std::unique_ptr<CommandLineAsker> asker = MakeAsker(line, nobodyToAsk, progress);
     InstallStopSignals();
+    sys::SetStopCheck(StopSignalled);
 
     const RunReport report = RunSort(line.settings, *asker, line.run);
 

@@ -27,6 +27,9 @@ void Listen(int signalNumber) {
 void InstallStopSignals() {
     Listen(SIGINT);
     Listen(SIGTERM);
+    // A closed terminal or ssh session: stop as cleanly as after Ctrl-C,
+    // rather than leave a half-made copy behind.
+    Listen(SIGHUP);
 }
 
 bool StopSignalled() {

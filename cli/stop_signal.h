@@ -1,6 +1,6 @@
 #pragma once
 
-// Ctrl-C (SIGINT) and SIGTERM ask the run to stop after the current item; a
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP ask the run to stop after the current item; a
 // second signal ends the process the usual way.
 
 namespace norvane::cli {

@@ -31,7 +31,7 @@ std::string StoppedReason(const RunReport& report, const StopContext& context) {
             return LogFailureText(report.logError, report.logPath);
         case StopReason::DeviceError:
             return context.lastError
-                       ? "a device error stopped the run: " + context.lastError->cause.message()
+                       ? "a device error stopped the run: " + CauseText(context.lastError->cause)
                        : "a device error stopped the run";
         case StopReason::StopAnswered:
             return "Stop was answered";
@@ -93,7 +93,7 @@ std::string LogFailureText(std::error_code cause, const std::string& logPath) {
     const bool errnoValue =
         cause.category() == std::generic_category() || cause.category() == std::system_category();
     const bool full = errnoValue && (cause.value() == ENOSPC || cause.value() == EDQUOT);
-    const std::string what = full ? std::string("Disk full") : cause.message();
+    const std::string what = full ? std::string("Disk full") : CauseText(cause);
     return what + " while accessing " + DisplayPath(logPath) + ".";
 }
 

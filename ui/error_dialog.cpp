@@ -53,7 +53,7 @@ ErrorDialog::ErrorDialog(const ErrorReport& report, QWidget* owner)
         details->addRow(QStringLiteral("Destination:"),
                         Selectable(PathText(report.destination), this));
     }
-    auto* cause = Selectable(QString::fromLocal8Bit(report.cause.message()), this);
+    auto* cause = Selectable(QString::fromStdString(CauseText(report.cause)), this);
     cause->setObjectName(QStringLiteral("cause"));
     details->addRow(QStringLiteral("Cause:"), cause);
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <cerrno>
 
+#include "engine/asker/asker.h"
+
 namespace norvane {
 namespace {
 
@@ -51,7 +53,7 @@ QString RunSummaryText(const RunReport& report) {
 
 QString LogFailureText(std::error_code cause, const std::string& logPath) {
     const QString what =
-        IsDiskFull(cause) ? QStringLiteral("Disk full") : QString::fromLocal8Bit(cause.message());
+        IsDiskFull(cause) ? QStringLiteral("Disk full") : QString::fromStdString(CauseText(cause));
     return QStringLiteral("%1 while accessing %2.").arg(what, Path(logPath));
 }
 

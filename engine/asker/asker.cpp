@@ -1,8 +1,23 @@
 #include "engine/asker/asker.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <cerrno>
 
 namespace norvane {
+
+std::string CauseText(std::error_code cause) {
+    if (cause.category() != std::generic_category() && cause.category() != std::system_category()) {
+        return cause.message();
+    }
+    // Made once and kept: the C locale cannot fail to load.
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (cLocale == static_cast<locale_t>(nullptr)) {
+        return cause.message();
+    }
+    return ::strerror_l(cause.value(), cLocale);
+}
 
 bool IsDeviceError(std::error_code cause) {
     if (cause.category() != std::generic_category() && cause.category() != std::system_category()) {

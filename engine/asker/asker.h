@@ -85,6 +85,11 @@ public:
 // ask, these stop the run.
 bool IsDeviceError(std::error_code cause);
 
+// The text of a cause for the program's English messages: a system error's
+// text is the C locale's ("Permission denied"), whatever language the
+// process's locale would give it, so one message never mixes two languages.
+std::string CauseText(std::error_code cause);
+
 // The answers given when nobody can be asked: conflicts get `onConflict`
 // (Skip unless told otherwise), device errors stop the run, every other error
 // skips its item, and a yes/no question is answered No.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "engine/sys/sys_ops.h"
@@ -50,14 +51,35 @@ std::vector<std::string_view> Levels(std::string_view groupPath) {
     return levels;
 }
 
+// A level made by another user than the folder's owner (root cleaning up a
+// user's folder) gets the owner, group and permissions of the folder it is
+// made in, so the owner can still add and remove files in it. Where the
+// process may not set them, the level stays as made.
+void TakeOwnerOfParent(int parentFd, int levelFd, const struct stat& level) {
+    struct stat parent {};
+    if (::fstat(parentFd, &parent) != 0 ||
+        (parent.st_uid == level.st_uid && parent.st_gid == level.st_gid)) {
+        return;
+    }
+    if (sys::FchownAt(levelFd, "", parent.st_uid, parent.st_gid, AT_EMPTY_PATH) != 0) {
+        return;
+    }
+    // The level is open as O_PATH, which fchmod does not take; its /proc
+    // name leads to this very folder, whatever its path has become.
+    const std::string self = "/proc/self/fd/" + std::to_string(levelFd);
+    sys::FchmodAt(AT_FDCWD, self.c_str(), parent.st_mode & 07777);
+}
+
 bool IsOutOfDescriptors(std::error_code error) {
     return error == std::errc::too_many_files_open ||
            error == std::errc::too_many_files_open_in_system;
 }
 
-void ReportMade(int levelFd, const std::string& path, const MadeFolderHook& onMade) {
+// A level just made takes its parent's owner, and the run learns of it.
+void ReportMade(int parentFd, int levelFd, const std::string& path, const MadeFolderHook& onMade) {
     struct stat status {};
     if (::fstat(levelFd, &status) == 0) {
+        TakeOwnerOfParent(parentFd, levelFd, status);
         onMade({path,
                 {static_cast<std::uint64_t>(status.st_dev),
                  static_cast<std::uint64_t>(status.st_ino)}});
@@ -85,7 +107,7 @@ std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const st
         return openError;
     }
     if (made) {
-        ReportMade(levelFd, path, onMade);
+        ReportMade(parentFd, levelFd, path, onMade);
     }
     return {};
 }
@@ -210,7 +232,7 @@ std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPa
             const bool madeBefore = made;
             error = EnterOrMakeLevel(parentFd, name, levelKey, false, onMade, levelFd, made);
             if (!error && madeBefore) {
-                ReportMade(levelFd, levelKey, onMade);
+                ReportMade(parentFd, levelFd, levelKey, onMade);
                 made = true;
             }
         }

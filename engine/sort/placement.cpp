@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "engine/sort/entry_check.h"
 #include "engine/sort/group_path.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
@@ -20,10 +22,8 @@ std::string_view HoldingFolder(const FolderEntry& entry) {
     return std::string_view(entry.fullPath).substr(0, entry.fullPath.size() - entry.name.size());
 }
 
-PlacementOutcome MoveItem(const FolderEntry& entry, const std::string& destination,
-                          RunContext& run) {
-    TransferSession& session = run.session();
-    if (ShellMove(entry.fullPath, destination, session)) {
+PlacementOutcome OutcomeOf(bool moved, const TransferSession& session) {
+    if (moved) {
         return PlacementOutcome::Placed;
     }
     switch (session.lastOutcome()) {
@@ -38,18 +38,75 @@ PlacementOutcome MoveItem(const FolderEntry& entry, const std::string& destinati
     return PlacementOutcome::Stopped;
 }
 
+// Where a placement puts its item: a name in an open folder.
+struct Target {
+    int folderFd = -1;
+    std::string name;
+    std::string path;
+};
+
+// Checks, just before the move, that the entry is still the one the listing
+// saw. A changed or vanished entry is left alone; `status` gets its lstat.
+std::optional<PlacementOutcome> RefuseChanged(const FolderEntry& entry,
+                                              const FileIdentity& identity, int holdingFd,
+                                              RunContext& run, struct stat& status) {
+    std::error_code error;
+    const EntryState state = CheckEntry(holdingFd, entry.name.c_str(), entry, identity,
+                                        run.settings().timeStampKind, status, error);
+    if (state == EntryState::AsListed) {
+        return std::nullopt;
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        run.session().ReportError(entry.fullPath, {}, error);
+        return PlacementOutcome::Failed;
+    }
+    return PlacementOutcome::LeftChanged;
+}
+
 // The common case of a move, done on the open folders: one rename that never
-// overwrites. Anything else (a taken name, another file system, a file system
-// that cannot refuse to overwrite, an error) is left to ShellMove, which asks,
-// copies or reports as the case needs.
-bool RenameInto(const FolderEntry& entry, int holdingFd, int groupFd, RunContext& run) {
-    if (sys::RenameAt(holdingFd, entry.name.c_str(), groupFd, entry.name.c_str(),
+// overwrites. The entry may have been swapped between the check and the
+// rename, which renameat2 cannot tell: what arrived is looked at, and put
+// back when it is not the listed item. Anything else (a taken name, another
+// file system, a file system that cannot refuse to overwrite, an error) is
+// left to ShellMoveAt, which asks, copies or reports as the case needs.
+std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileIdentity& identity,
+                                           int holdingFd, const Target& target, RunContext& run) {
+    if (sys::RenameAt(holdingFd, entry.name.c_str(), target.folderFd, target.name.c_str(),
                       RENAME_NOREPLACE) != 0) {
-        return false;
+        return std::nullopt;
+    }
+    struct stat arrived {};
+    std::error_code error;
+    const EntryState state = CheckEntry(target.folderFd, target.name.c_str(), entry, identity,
+                                        run.settings().timeStampKind, arrived, error);
+    if (state == EntryState::Changed) {
+        if (sys::RenameAt(target.folderFd, target.name.c_str(), holdingFd, entry.name.c_str(),
+                          RENAME_NOREPLACE) == 0) {
+            return PlacementOutcome::LeftChanged;
+        }
+        run.session().ReportError(target.path, entry.fullPath,
+                                  make_error_code(TransferError::SourceChanged));
+        return PlacementOutcome::Failed;
     }
     run.session().setLastOutcome(TransferOutcome::Done);
+    run.session().setLastFinalName(target.name);
     run.session().AddProgress(1, 0, entry.fullPath);
-    return true;
+    return PlacementOutcome::Placed;
+}
+
+PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                          const Target& target, RunContext& run) {
+    struct stat status {};
+    if (auto refused = RefuseChanged(entry, identity, holdingFd, run, status)) {
+        return *refused;
+    }
+    if (auto renamed = RenameInto(entry, identity, holdingFd, target, run)) {
+        return *renamed;
+    }
+    TransferSession& session = run.session();
+    const ItemAt source{holdingFd, entry.name, entry.fullPath};
+    const ItemAt destination{target.folderFd, target.name, target.path};
+    return OutcomeOf(ShellMoveAt(source, status, destination, session), session);
 }
 
 std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
@@ -61,7 +118,8 @@ std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
 
 }  // namespace
 
-PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& run) {
+PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                           RunContext& run) {
     const std::string groupPath = BuildGroupPath(entry, run.settings());
     if (groupPath.empty()) {
         // The destination would be the file's own path: nothing to move.
@@ -87,36 +145,48 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& 
     if (!run.WriteLogLine(line)) {
         return PlacementOutcome::Stopped;
     }
-    return RenameInto(entry, holdingFd, groupFd, run) ? PlacementOutcome::Placed
-                                                      : MoveItem(entry, destination, run);
+    const Target target{groupFd, entry.name, destination};
+    return MoveItem(entry, identity, holdingFd, target, run);
 }
 
-PlacementOutcome PlaceSubfolder(const FolderEntry& entry, int holdingFd, RunContext& run) {
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
+                                int holdingFd, RunContext& run) {
     const std::string groupPath = BuildGroupPath(entry, run.settings());
     if (groupPath.empty()) {
         return PlacementOutcome::Skipped;
     }
     const std::string_view holdingFolder = HoldingFolder(entry);
-    std::string destination(holdingFolder);
-    destination += groupPath;
-    if (groupPath.back() == '/') {
+    Target target;
+    target.path.assign(holdingFolder).append(groupPath).append(entry.name);
+    if (groupPath.back() != '/') {
+        // Joined: "2011314Trip" beside the group folder, in the holding folder.
+        target.folderFd = holdingFd;
+        target.name = groupPath + entry.name;
+    } else if (groupPath.substr(0, groupPath.find('/')) == entry.name) {
+        // "2011" into "2011/3/14/2011": the levels would be made inside it.
+        run.session().ReportError(entry.fullPath, target.path,
+                                  make_error_code(TransferError::DestinationInsideSource));
+        return PlacementOutcome::Failed;
+    } else {
         // The group folder is made here, as for a file, so that the run knows
         // the levels it made and the sweep can take them away again if the
         // subfolder does not arrive.
-        int groupFd = -1;
         if (const std::error_code error =
-                OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, groupFd)) {
-            run.session().ReportError(entry.fullPath, destination, error);
+                OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, target.folderFd)) {
+            run.session().ReportError(entry.fullPath, target.path, error);
             return PlacementOutcome::Failed;
         }
+        target.name = entry.name;
     }
-    destination += entry.name;
-    const PlacementOutcome outcome = MoveItem(entry, destination, run);
+    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
     if (outcome == PlacementOutcome::Placed) {
-        // Where it merged into a folder of this listing (the joined layout
-        // puts "2011314Trip" beside it), that folder is not to move again.
+        // What now has the final name (the moved folder, the folder it merged
+        // into, or the moved folder under its Keep both name) is not to move
+        // again when this listing reaches it.
         struct stat status {};
-        if (::lstat(destination.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        const std::string& finalName = run.session().lastFinalName();
+        if (::fstatat(target.folderFd, finalName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(status.st_mode)) {
             run.RememberOwnFolder({static_cast<std::uint64_t>(status.st_dev),
                                    static_cast<std::uint64_t>(status.st_ino)});
         }

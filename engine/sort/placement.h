@@ -12,12 +12,19 @@ namespace norvane {
 // never through a link; the line "<full path> to  <destination>" goes to the
 // run log before the move, and a log that cannot be written stops the run
 // with the file where it was. An empty group path leaves the file in place.
-PlacementOutcome PlaceFile(const FolderEntry& entry, int holdingFd, RunContext& run);
+PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                           RunContext& run);
 
 // Moves the folder `entry` whole to the holding folder (open as `holdingFd`)
 // + group path + its name ("2011/3/14/Trip", or beside the group folder as
 // "2011314Trip" in the joined layout), making the missing group folder
 // levels first as PlaceFile does; no log line.
-PlacementOutcome PlaceSubfolder(const FolderEntry& entry, int holdingFd, RunContext& run);
+//
+// Both work only from the open holding folder and the group folders opened
+// from it, never by path, and move an entry only while it is still the one
+// listed (`identity`, and the stamp that chose its group): one replaced or
+// changed since is left where it is (LeftChanged).
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
+                                int holdingFd, RunContext& run);
 
 }  // namespace norvane

@@ -80,6 +80,9 @@ void RunContext::Count(PlacementOutcome outcome) {
         case PlacementOutcome::Failed:
             ++m_counts.failed;
             break;
+        case PlacementOutcome::LeftChanged:
+            ++m_counts.leftChanged;
+            break;
         case PlacementOutcome::Stopped:
             break;
     }

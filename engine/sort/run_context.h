@@ -27,6 +27,7 @@ enum class PlacementOutcome {
     Skipped,  // it stays: a conflict answered Skip, or nowhere else to go
     Failed,   // it stays: an error, already reported
     Stopped,  // it stays: the run log failed or the run was stopped
+    LeftChanged,  // it stays: replaced or changed since the folder was listed
 };
 
 struct SortCounts {
@@ -41,6 +42,8 @@ struct SortCounts {
     std::uint64_t byModifiedTime = 0;
     std::uint64_t withMainFile = 0;
     std::uint64_t sidecarsWithSplitMainFiles = 0;
+    std::uint64_t leftChanged = 0;
+    std::uint64_t temporariesRemoved = 0;  // partial copies of writers that are gone
 };
 
 class RunContext {

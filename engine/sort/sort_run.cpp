@@ -12,10 +12,15 @@
 namespace norvane {
 namespace {
 
-// Makes the backup, or asks whether to go on without one. False when the
-// answer is No.
-bool BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& report,
-                 bool& skipAllErrors) {
+enum class BackupResult {
+    GoOn,      // complete, or the person goes on without it
+    Declined,  // "Continue Without Backup?" answered No
+    Stopped,   // Stop answered to an error of the copy
+};
+
+// Makes the backup, or asks whether to go on without one.
+BackupResult BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& report,
+                         bool& skipAllErrors) {
     TransferSession backup(asker, RunPhase::Backup);
     // With its '/' the path names the folder itself even when it is given
     // as a link, so the backup is a copy of what the walk sorts.
@@ -25,9 +30,20 @@ bool BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& report,
     // Keep both puts the backup beside a file that had its name.
     report.backupPath = backup.arrivedAt();
     skipAllErrors = backup.skipAllErrors();
-    return report.backupComplete ||
-           asker.AskYesNo(kContinueWithoutBackupText, kContinueWithoutBackupCaption,
-                          /*defaultYes=*/false);
+    if (backup.stopCause() == TransferStop::StopAnswered) {
+        report.ending = RunEnding::Stopped;
+        report.stopError = backup.lastError();
+        report.stopReason = IsDeviceError(report.stopError) ? StopReason::DeviceError
+                                                            : StopReason::StopAnswered;
+        return BackupResult::Stopped;
+    }
+    if (report.backupComplete ||
+        asker.AskYesNo(kContinueWithoutBackupText, kContinueWithoutBackupCaption,
+                       /*defaultYes=*/false)) {
+        return BackupResult::GoOn;
+    }
+    report.ending = RunEnding::BackupDeclined;
+    return BackupResult::Declined;
 }
 
 void ReportStop(RunContext& run, RunReport& report) {
@@ -70,9 +86,13 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         return report;
     }
 
+    // The time zone as it is now holds for the run: localtime_r does not
+    // look at it again, so a zone changed since the last run takes effect.
+    ::tzset();
+
     bool skipAllErrors = false;
-    if (options.makeBackup && !BackUpOrAsk(settings.inputPath, asker, report, skipAllErrors)) {
-        report.ending = RunEnding::BackupDeclined;
+    if (options.makeBackup &&
+        BackUpOrAsk(settings.inputPath, asker, report, skipAllErrors) != BackupResult::GoOn) {
         return report;
     }
 
@@ -98,6 +118,8 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     report.byModifiedTime = counts.byModifiedTime;
     report.withMainFile = counts.withMainFile;
     report.sidecarsWithSplitMainFiles = counts.sidecarsWithSplitMainFiles;
+    report.leftChanged = counts.leftChanged;
+    report.temporariesRemoved = counts.temporariesRemoved;
     if (run.stopped()) {
         ReportStop(run, report);
     }

@@ -52,6 +52,10 @@ struct RunReport {
     std::uint64_t skipped = 0;    // conflicts answered Skip, nothing to move
     std::uint64_t failed = 0;     // errors
     std::uint64_t leftNewer = 0;  // entries created at or after the run start
+    std::uint64_t leftChanged = 0;  // entries replaced or changed since they were listed
+    // Unfinished copies of earlier runs that were killed, removed in the
+    // folders this run walked.
+    std::uint64_t temporariesRemoved = 0;
     std::uint64_t foldersRemoved = 0;
     // A run by date taken: how the placed items were grouped (see SortCounts).
     std::uint64_t byDateTaken = 0;

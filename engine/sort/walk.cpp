@@ -9,6 +9,7 @@
 #include "engine/sort/group_path.h"
 #include "engine/sort/placement.h"
 #include "engine/sort/taken_grouping.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane {
 namespace {
@@ -67,9 +68,9 @@ void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunCo
     }
 }
 
-void HandleFile(const FolderListing& holding, const FolderEntry& entry, const Grouping& grouping,
-                RunContext& run) {
-    const PlacementOutcome outcome = PlaceFile(entry, holding.fd(), run);
+void HandleFile(const FolderListing& holding, const FolderEntry& entry,
+                const FileIdentity& identity, const Grouping& grouping, RunContext& run) {
+    const PlacementOutcome outcome = PlaceFile(entry, identity, holding.fd(), run);
     if (outcome == PlacementOutcome::Placed) {
         // The file is in the group folder its placement opened last, which
         // the sweep therefore need not look at.
@@ -82,11 +83,11 @@ void HandleFile(const FolderListing& holding, const FolderEntry& entry, const Gr
     }
 }
 
-void HandleFolder(const FolderListing& holding, const FolderEntry& entry, const Grouping& grouping,
-                  RunContext& run) {
+void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
+                  const FileIdentity& identity, const Grouping& grouping, RunContext& run) {
     switch (run.settings().subfolderMode) {
         case SubfolderMode::Move: {
-            const PlacementOutcome outcome = PlaceSubfolder(entry, holding.fd(), run);
+            const PlacementOutcome outcome = PlaceSubfolder(entry, identity, holding.fd(), run);
             run.Count(outcome);
             run.NoteGrouped(entry, grouping, outcome);
             break;
@@ -123,6 +124,12 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
             return;
         }
         if (IsTransferPart(listing.name(i))) {
+            // Another writer's unfinished copy, left alone while that writer
+            // lives; one whose writer is gone (a run killed outright) is only
+            // a partial copy of something still whole elsewhere.
+            if (RemoveStaleTemporary(listing.fd(), std::string(listing.name(i)))) {
+                ++run.counts().temporariesRemoved;
+            }
             continue;
         }
         if (const std::error_code error = listing.ReadEntry(i, entry, identity, wanted)) {
@@ -145,9 +152,9 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
         }
         const Grouping grouping = byDateTaken ? byDateTaken->Prepare(i, entry) : Grouping{};
         if (entry.isFolder) {
-            HandleFolder(listing, entry, grouping, run);
+            HandleFolder(listing, entry, identity, grouping, run);
         } else {
-            HandleFile(listing, entry, grouping, run);
+            HandleFile(listing, entry, identity, grouping, run);
         }
         // Moves count themselves as items done; this names the entry and
         // lets a cancel request be seen.

@@ -1,6 +1,8 @@
 #include "engine/sys/sys_ops.h"
 
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <stdio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -34,6 +36,14 @@ struct Seam {
     std::array<std::uint64_t, kOpCount> calls{};
     std::size_t copyPiece = 0;
     std::string countsFile;
+    struct Swap {
+        std::optional<Op> op;          // none: any call that changes the file system
+        std::uint64_t callNumber = 0;  // counted in calls[op] (or changes) from `base`
+        std::uint64_t base = 0;
+        std::function<void()> run;
+    };
+    std::optional<Swap> swap;
+    bool swapRan = false;
 };
 
 Seam& TheSeam();
@@ -104,10 +114,39 @@ std::optional<FaultPlan> PlanFromEnvironment() {
     return plan;
 }
 
+// NORVANE_SWAP=<op>:<K>:<shell command>
+std::optional<Seam::Swap> SwapFromEnvironment() {
+    const char* text = std::getenv("NORVANE_SWAP");
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    const std::string_view spec(text);
+    const auto first = spec.find(':');
+    const auto second = spec.find(':', first == std::string_view::npos ? first : first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string opName(spec.substr(0, first));
+    Seam::Swap swap;
+    if (opName != "any") {
+        swap.op = OpFromName(opName.c_str());
+        if (!swap.op) {
+            return std::nullopt;
+        }
+    }
+    swap.callNumber =
+        std::strtoull(std::string(spec.substr(first + 1, second - first - 1)).c_str(), nullptr, 10);
+    swap.run = [command = std::string(spec.substr(second + 1))] {
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    };
+    return swap;
+}
+
 Seam& TheSeam() {
     static Seam* seam = [] {
         auto* created = new Seam;  // never destroyed: used from atexit
         created->plan = PlanFromEnvironment();
+        created->swap = SwapFromEnvironment();
         if (const char* piece = std::getenv("NORVANE_COPY_PIECE")) {
             created->copyPiece = std::strtoull(piece, nullptr, 10);
         }
@@ -120,16 +159,37 @@ Seam& TheSeam() {
     return *seam;
 }
 
+// Runs the swap planned for this call, outside the lock: it may take long
+// and may itself reach the seam.
+void RunSwapIfDue(Seam& seam, Op op, std::uint64_t count, std::unique_lock<std::mutex>& lock) {
+    if (!seam.swap || seam.swapRan) {
+        return;
+    }
+    const bool due = seam.swap->op ? (*seam.swap->op == op &&
+                                      count == seam.swap->base + seam.swap->callNumber)
+                                   : (op != Op::OpenRead &&
+                                      seam.changes == seam.swap->base + seam.swap->callNumber);
+    if (!due) {
+        return;
+    }
+    seam.swapRan = true;
+    const std::function<void()> swap = seam.swap->run;
+    lock.unlock();
+    swap();
+    lock.lock();
+}
+
 // Counts the call and returns the errno to fail it with, or 0 to go ahead.
 // Kills the process when the plan says so.
 int BeforeCall(Op op) {
     Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
+    std::unique_lock lock(seam.mutex);
     const bool isChange = op != Op::OpenRead;
     if (isChange) {
         ++seam.changes;
     }
     const auto count = ++seam.calls[static_cast<std::size_t>(op)];
+    RunSwapIfDue(seam, op, count, lock);
     if (!seam.plan || seam.injected) {
         return 0;
     }
@@ -155,19 +215,27 @@ constexpr int BeforeCall(Op) {
 
 #endif
 
-// Runs `call` unless the seam fails it, retrying EINTR (injected or real).
+std::atomic<bool (*)()> g_stopRequested{nullptr};
+
+bool StopRequested() {
+    const auto check = g_stopRequested.load(std::memory_order_relaxed);
+    return check != nullptr && check();
+}
+
+// Runs `call` unless the seam fails it, retrying EINTR (injected or real)
+// until a stop is requested.
 template <typename Call>
 auto Checked(Op op, Call call) -> decltype(call()) {
     for (;;) {
         if (const int error = BeforeCall(op); error != 0) {
-            if (error == EINTR) {
+            if (error == EINTR && !StopRequested()) {
                 continue;
             }
             errno = error;
             return -1;
         }
         const auto result = call();
-        if (result == -1 && errno == EINTR) {
+        if (result == -1 && errno == EINTR && !StopRequested()) {
             continue;
         }
         return result;
@@ -175,6 +243,10 @@ auto Checked(Op op, Call call) -> decltype(call()) {
 }
 
 }  // namespace
+
+void SetStopCheck(bool (*stopRequested)()) {
+    g_stopRequested.store(stopRequested, std::memory_order_relaxed);
+}
 
 const char* OpName(Op op) {
     return kOpNames[static_cast<std::size_t>(op)];
@@ -201,6 +273,18 @@ ssize_t Write(int fd, const void* data, std::size_t size) {
 ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, off_t* offsetOut, std::size_t length) {
     return Checked(Op::CopyRange,
                    [&] { return ::copy_file_range(fdIn, offsetIn, fdOut, offsetOut, length, 0); });
+}
+
+int CloneFile(int fdIn, int fdOut) {
+    return Checked(Op::CopyRange, [&] { return ::ioctl(fdOut, FICLONE, fdIn); });
+}
+
+ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+    return Checked(Op::Write, [&] { return ::pwrite(fd, data, size, offset); });
+}
+
+int Ftruncate(int fd, off_t length) {
+    return Checked(Op::Write, [&] { return ::ftruncate(fd, length); });
 }
 
 int Fsync(int fd) {
@@ -284,6 +368,27 @@ void SetFaultPlan(std::optional<FaultPlan> plan) {
     seam.injected = false;
     seam.changes = 0;
     seam.calls.fill(0);
+    if (seam.swap) {
+        seam.swap->base = 0;
+    }
+}
+
+void SetSwapHook(Op op, std::uint64_t callNumber, std::function<void()> swap) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.swapRan = false;
+    if (!swap) {
+        seam.swap.reset();
+        return;
+    }
+    seam.swap = Seam::Swap{op, callNumber, seam.calls[static_cast<std::size_t>(op)],
+                           std::move(swap)};
+}
+
+bool SwapRan() {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    return seam.swapRan;
 }
 
 bool FaultInjected() {
@@ -329,6 +434,10 @@ std::uint64_t CallCount(Op) {
     return 0;
 }
 void SetCopyPieceSize(std::size_t) {}
+void SetSwapHook(Op, std::uint64_t, std::function<void()>) {}
+bool SwapRan() {
+    return false;
+}
 
 #endif
 

@@ -13,6 +13,10 @@
 //     <op> is an OpName() or "any" (any call that changes the file system).
 //   NORVANE_FAULT_COUNTS=<file>  at exit, writes "<op> <count>" lines, "any" first.
 //   NORVANE_COPY_PIECE=<bytes>   the largest piece one copy call moves.
+//   NORVANE_SWAP=<op>:<K>:<shell command>   runs the command (with /bin/sh)
+//     just before the K-th call of <op> (or "any" change), so a race with another process
+//     (a file swapped for a link, a FIFO or a new file) happens at a chosen
+//     step instead of at a chance moment.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace norvane::sys {
@@ -55,6 +60,10 @@ std::optional<Op> OpFromName(const char* name);
 int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0);
 ssize_t Write(int fd, const void* data, std::size_t size);
 ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, off_t* offsetOut, std::size_t length);
+// Makes `fdOut` share all of `fdIn`'s data (FICLONE); counts as Op::CopyRange.
+int CloneFile(int fdIn, int fdOut);
+ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset);  // Op::Write
+int Ftruncate(int fd, off_t length);                                      // Op::Write
 int Fsync(int fd);
 int SyncFs(int fd);  // flushes the file system holding `fd`; counts as Op::Fsync
 int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags);
@@ -70,6 +79,11 @@ int FchownAt(int dirFd, const char* path, uid_t owner, gid_t group, int flags);
 int Fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags);
 int SymlinkAt(const char* target, int dirFd, const char* path);
 int MknodAt(int dirFd, const char* path, mode_t mode, dev_t device);
+
+// A call interrupted by a signal (EINTR) is made again unless `stopRequested`
+// (set once by the program, called from the engine's thread) says a stop was
+// asked for: then it fails with EINTR, so no wait outlasts a stop request.
+void SetStopCheck(bool (*stopRequested)());
 
 // The largest number of bytes one copy call is asked to move: 1 GiB, or
 // NORVANE_COPY_PIECE in the test build.
@@ -91,5 +105,12 @@ bool FaultInjected();
 std::uint64_t ChangeCount();  // calls that changed (or tried to change) the file system
 std::uint64_t CallCount(Op op);
 void SetCopyPieceSize(std::size_t bytes);  // 0 restores the default
+
+// Runs `swap` just before the `callNumber`-th call of `op` (counted from the
+// next SetFaultPlan or SetSwapHook), once; an empty `swap` clears the hook.
+// `swap` may change the file system by path; its own calls are not counted.
+void SetSwapHook(Op op, std::uint64_t callNumber, std::function<void()> swap);
+// True once the swap has run.
+bool SwapRan();
 
 }  // namespace norvane::sys

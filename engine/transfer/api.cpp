@@ -14,7 +14,6 @@
 namespace norvane {
 namespace {
 
-using transfer::ItemAt;
 using transfer::Mode;
 using transfer::SplitPath;
 
@@ -42,6 +41,7 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
         return TransferOutcome::Cancelled;
     }
     SplitPath from = transfer::Split(source);
+    const SplitPath given = from;
     const SplitPath to = transfer::Split(destination);
     // ".." names the folder above, not an item of its own.
     if (from.levels.empty() || to.levels.empty() || from.levels.back() == ".." ||
@@ -68,14 +68,40 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
     }
     transfer::UniqueFd targetFolder;
     if (!error) {
-        error = transfer::OpenDestinationFolder(from, to, targetFolder);
+        // The folders shared with the source as given (not as a final link
+        // resolved it) are used as given: "/home" may itself be a link.
+        error = transfer::OpenDestinationFolder(given, to, targetFolder);
     }
     if (error) {
         return transfer::ReportFailure(session, source, destination, error);
     }
     const ItemAt sourceItem{sourceFolder.get(), from.levels.back(), source};
     const ItemAt targetItem{targetFolder.get(), to.levels.back(), destination};
+    session.setLastFinalName(targetItem.name);
     return transfer::TransferItem(mode, sourceItem, status, targetItem, session);
+}
+
+TransferOutcome CarryBetweenFolders(const ItemAt& source, const struct stat& status,
+                                   const ItemAt& destination, TransferSession& session) {
+    if (session.CancelPending()) {
+        return TransferOutcome::Cancelled;
+    }
+    transfer::UniqueFd sourceFolder;
+    transfer::UniqueFd targetFolder;
+    std::error_code error = transfer::ReopenFolder(source.folder, sourceFolder);
+    if (!error) {
+        error = transfer::ReopenFolder(destination.folder, targetFolder);
+    }
+    if (!error && S_ISDIR(status.st_mode)) {
+        error = transfer::CheckNotInsideFolder(status, targetFolder.get());
+    }
+    if (error) {
+        return transfer::ReportFailure(session, source.path, destination.path, error);
+    }
+    const ItemAt sourceItem{sourceFolder.get(), source.name, source.path};
+    const ItemAt targetItem{targetFolder.get(), destination.name, destination.path};
+    session.setLastFinalName(targetItem.name);
+    return transfer::TransferItem(Mode::Move, sourceItem, status, targetItem, session);
 }
 
 bool Run(Mode mode, const std::string& source, const std::string& destination,
@@ -87,6 +113,14 @@ bool Run(Mode mode, const std::string& source, const std::string& destination,
 }
 
 }  // namespace
+
+bool ShellMoveAt(const ItemAt& source, const struct stat& status, const ItemAt& destination,
+                 TransferSession& session) {
+    session.setArrivedAt(destination.path);
+    const TransferOutcome outcome = CarryBetweenFolders(source, status, destination, session);
+    session.setLastOutcome(outcome);
+    return outcome == TransferOutcome::Done;
+}
 
 bool ShellCopy(const std::string& source, const std::string& destination,
                TransferSession& session) {

@@ -114,7 +114,7 @@ std::error_code CopyExtendedAttributes(int from, int to) {
     return {};
 }
 
-std::error_code ApplyOwnerModeTimes(int fd, const struct stat& source) {
+std::error_code ApplyOwnerMode(int fd, const struct stat& source) {
     struct stat copy {};
     if (::fstat(fd, &copy) != 0) {
         return LastError();
@@ -132,6 +132,10 @@ std::error_code ApplyOwnerModeTimes(int fd, const struct stat& source) {
             return LastError();
         }
     }
+    return {};
+}
+
+std::error_code ApplyTimes(int fd, const struct stat& source) {
     struct timespec times[2];
     if (sys::Futimens(fd, TimesOf(source, times)) != 0) {
         return LastError();

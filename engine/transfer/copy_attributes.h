@@ -33,10 +33,12 @@ bool SameInode(const struct stat& a, const struct stat& b);
 // write, is not an error.
 std::error_code CopyExtendedAttributes(int from, int to);
 
-// Sets owner (where the process may), permissions and access and modification
-// times of the open file or folder `fd` to those of `source`. Times go last so
-// nothing touches them afterwards.
-std::error_code ApplyOwnerModeTimes(int fd, const struct stat& source);
+// Sets owner (where the process may), then permissions, of the open file or
+// folder `fd` to those of `source`. Extended attributes go after both (chown
+// clears a file's capabilities, security.capability), and times after all.
+std::error_code ApplyOwnerMode(int fd, const struct stat& source);
+// Sets access and modification times: the last step, so nothing moves them.
+std::error_code ApplyTimes(int fd, const struct stat& source);
 
 // The same for the link or special file `name` in `folder`, which cannot be
 // opened: owner, permissions (not for a link) and times.

@@ -22,59 +22,138 @@ bool CopyRangeRefused(int error) {
     return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
 }
 
-std::error_code WriteAll(int out, const char* data, std::size_t size) {
+// FICLONE is not offered between these files (another file system, one
+// without shared extents): the bytes are copied instead.
+bool CloneNotOffered(int error) {
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == EINVAL ||
+           error == ENOSYS || error == EBADF;
+}
+
+std::error_code WriteAllAt(int out, const char* data, std::size_t size, off_t offset) {
     while (size > 0) {
-        const ssize_t written = sys::Write(out, data, size);
+        const ssize_t written = sys::Pwrite(out, data, size, offset);
         if (written < 0) {
             return LastError();
         }
         data += written;
+        offset += written;
         size -= static_cast<std::size_t>(written);
     }
     return {};
 }
 
-// Copies the `size` bytes the file had when it was looked at (a file that
-// shrinks meanwhile ends early; one that grows is caught by the caller's check
-// of the source where that matters).
-std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& source,
-                          TransferSession& session) {
-    const std::size_t piece = sys::CopyPieceSize();
-    bool useCopyRange = true;
-    std::uint64_t copied = 0;
-    std::vector<char> buffer;
-    while (copied < size) {
-        if (session.stopped()) {
-            return kStoppedCause;
-        }
-        ssize_t moved;
-        if (useCopyRange) {
-            moved = sys::CopyFileRange(in, nullptr, out, nullptr, piece);
-            // Nothing copied where bytes are due: a file system whose files
-            // copy_file_range cannot read; the buffer does it.
-            if (copied == 0 && ((moved < 0 && CopyRangeRefused(errno)) || moved == 0)) {
-                useCopyRange = false;
-                continue;
+// Copies one stretch of data, at the same offsets in both files, with
+// copy_file_range where the file systems allow it and through a buffer
+// otherwise.
+class DataCopier {
+public:
+    DataCopier(int in, int out, const ItemAt& source, TransferSession& session)
+        : m_in(in), m_out(out), m_source(source), m_session(session) {}
+
+    // Sets `ended` when the source ends early (it shrank since it was looked at).
+    std::error_code Copy(off_t offset, off_t length, bool& ended) {
+        off_t inAt = offset;
+        off_t outAt = offset;
+        const off_t end = offset + length;
+        while (inAt < end) {
+            if (m_session.stopped()) {
+                return kStoppedCause;
             }
-        } else {
-            buffer.resize(std::min(piece, kLargestBuffer));
-            do {
-                moved = ::read(in, buffer.data(), buffer.size());
-            } while (moved < 0 && errno == EINTR);
-            if (moved > 0) {
-                if (auto error = WriteAll(out, buffer.data(), static_cast<std::size_t>(moved))) {
-                    return error;
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<off_t>(end - inAt, static_cast<off_t>(m_piece)));
+            ssize_t moved;
+            if (m_useCopyRange) {
+                moved = sys::CopyFileRange(m_in, &inAt, m_out, &outAt, want);
+                // Nothing copied where bytes are due: a file system whose
+                // files copy_file_range cannot read; the buffer does it.
+                if (!m_copiedAny && ((moved < 0 && CopyRangeRefused(errno)) || moved == 0)) {
+                    m_useCopyRange = false;
+                    continue;
+                }
+            } else {
+                m_buffer.resize(std::min(m_piece, kLargestBuffer));
+                do {
+                    moved = ::pread(m_in, m_buffer.data(), std::min(want, m_buffer.size()), inAt);
+                } while (moved < 0 && errno == EINTR && !m_session.CancelPending());
+                if (moved > 0) {
+                    if (auto error = WriteAllAt(m_out, m_buffer.data(),
+                                                static_cast<std::size_t>(moved), outAt)) {
+                        return error;
+                    }
+                    inAt += moved;
+                    outAt += moved;
                 }
             }
+            if (moved < 0) {
+                return LastError();
+            }
+            if (moved == 0) {
+                ended = true;
+                return {};
+            }
+            m_copiedAny = true;
+            m_session.AddProgress(0, static_cast<std::uint64_t>(moved), m_source.path);
         }
-        if (moved < 0) {
-            return LastError();
+        return {};
+    }
+
+private:
+    int m_in;
+    int m_out;
+    const ItemAt& m_source;
+    TransferSession& m_session;
+    std::size_t m_piece = sys::CopyPieceSize();
+    bool m_useCopyRange = true;
+    bool m_copiedAny = false;
+    std::vector<char> m_buffer;
+};
+
+// Copies the `size` bytes the file had when it was looked at (a file that
+// shrinks meanwhile ends early; one that grows is caught by the caller's check
+// of the source where that matters). Where the file system can, the copy
+// shares the source's data (a reflink); otherwise only the stretches that
+// hold data are copied, so holes stay holes.
+std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& source,
+                          TransferSession& session) {
+    if (size == 0) {
+        return {};
+    }
+    if (sys::CloneFile(in, out) == 0) {
+        session.AddProgress(0, size, source.path);
+        return {};
+    }
+    if (!CloneNotOffered(errno)) {
+        return LastError();
+    }
+    const off_t end = static_cast<off_t>(size);
+    DataCopier copier(in, out, source, session);
+    for (off_t at = 0; at < end;) {
+        off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno != ENXIO) {
+                return LastError();
+            }
+            break;  // nothing but a hole up to the end
         }
-        if (moved == 0) {
+        if (data >= end) {
             break;
         }
-        copied += static_cast<std::uint64_t>(moved);
-        session.AddProgress(0, static_cast<std::uint64_t>(moved), source.path);
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > end) {
+            hole = end;
+        }
+        bool ended = false;
+        if (auto error = copier.Copy(data, hole - data, ended)) {
+            return error;
+        }
+        if (ended) {
+            break;
+        }
+        at = hole;
+    }
+    // A hole at the end has no data to copy: the size makes it.
+    if (sys::Ftruncate(out, end) != 0) {
+        return LastError();
     }
     return {};
 }
@@ -92,7 +171,10 @@ std::error_code CheckUnchanged(int in, const struct stat& status) {
 
 std::error_code CopyFileData(const ItemAt& source, const struct stat& status, const ItemAt& target,
                              bool flush, TransferSession& session, bool& made) {
-    constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+    // O_NONBLOCK: a FIFO or a device swapped in since the listing must not
+    // hold the open (a FIFO waits for a writer forever); it is then refused
+    // below as not the file that was listed.
+    constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     // O_NOATIME keeps the access time that a later sort by last access needs;
     // only the owner (or a privileged process) may ask for it.
     bool putAccessTimeBack = false;
@@ -102,14 +184,19 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
         in.Reset(sys::OpenAt(source.folder, source.name.c_str(), kReadFlags));
     }
     if (!in.valid()) {
-        return LastError();
+        return errno == ELOOP ? TransferError::SourceChanged : LastError();
     }
     struct stat opened {};
     if (::fstat(in.get(), &opened) != 0) {
         return LastError();
     }
-    if (!SameIdentity(IdentityOf(status), opened)) {
+    if (!S_ISREG(opened.st_mode) || !SameIdentity(IdentityOf(status), opened)) {
         return TransferError::SourceChanged;
+    }
+    // A regular file ignores O_NONBLOCK, but reads should wait as usual
+    // (O_NOATIME, also a status flag, stays).
+    if (const int flags = ::fcntl(in.get(), F_GETFL); flags >= 0) {
+        ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
     // Created with its final permissions where the umask allows: the name is
     // temporary (or inside a temporary folder) until the copy is complete.
@@ -126,10 +213,13 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
         error = CheckUnchanged(in.get(), status);
     }
     if (!error) {
+        error = ApplyOwnerMode(out.get(), opened);
+    }
+    if (!error) {
         error = CopyExtendedAttributes(in.get(), out.get());
     }
     if (!error) {
-        error = ApplyOwnerModeTimes(out.get(), opened);
+        error = ApplyTimes(out.get(), opened);
     }
     if (!error && flush && sys::Fsync(out.get()) != 0) {
         error = LastError();

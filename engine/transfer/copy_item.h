@@ -15,12 +15,6 @@ namespace norvane::transfer {
 // never shown as an error.
 inline const std::error_code kStoppedCause = std::make_error_code(std::errc::operation_canceled);
 
-struct ItemAt {
-    int folder = -1;   // the open folder that holds the item
-    std::string name;  // its name there
-    std::string path;  // the path shown in questions and reports
-};
-
 // Copies the non-folder `source` (whose lstat is `status`) to the name
 // `target.name`, which must be free, in `target.folder`, keeping its metadata.
 // With `flush`, a file's data reaches the disk before this returns. Progress

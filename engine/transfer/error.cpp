@@ -22,7 +22,30 @@ public:
     }
 };
 
+class NotRemovableCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "norvane.not-removable"; }
+
+    std::string message(int value) const override {
+        return "The item could not be removed from its folder (" +
+               CauseText({value, std::generic_category()}) + "), so it was not moved.";
+    }
+};
+
+const NotRemovableCategory& TheNotRemovableCategory() {
+    static const NotRemovableCategory category;
+    return category;
+}
+
 }  // namespace
+
+std::error_code SourceNotRemovable(int cause) {
+    return {cause, TheNotRemovableCategory()};
+}
+
+bool IsSourceNotRemovable(std::error_code error) {
+    return error.category() == TheNotRemovableCategory();
+}
 
 const std::error_category& TransferCategory() {
     static const TransferCategoryImpl category;

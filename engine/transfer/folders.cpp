@@ -21,6 +21,11 @@ std::error_code OpenGivenFolder(const std::string& path, UniqueFd& folder) {
     return folder.valid() ? std::error_code{} : LastError();
 }
 
+std::error_code ReopenFolder(int folder, UniqueFd& readable) {
+    readable.Reset(sys::OpenAt(folder, ".", kFolderOpenFlags));
+    return readable.valid() ? std::error_code{} : LastError();
+}
+
 std::error_code EnterLevel(int parent, const std::string& name, bool create, UniqueFd& folder) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         folder.Reset(sys::OpenAt(parent, name.c_str(), kFolderOpenFlags | O_NOFOLLOW));
@@ -69,8 +74,13 @@ std::error_code CheckNotInside(const struct stat& source, const SplitPath& desti
     if (!folder.valid()) {
         return {};
     }
+    return CheckNotInsideFolder(source, folder.get());
+}
+
+std::error_code CheckNotInsideFolder(const struct stat& source, int destinationFolder) {
+    UniqueFd folder(sys::OpenAt(destinationFolder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat current {};
-    if (::fstat(folder.get(), &current) != 0) {
+    if (!folder.valid() || ::fstat(folder.get(), &current) != 0) {
         return LastError();
     }
     for (;;) {

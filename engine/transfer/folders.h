@@ -34,5 +34,11 @@ std::error_code OpenDestinationFolder(const SplitPath& source, const SplitPath& 
 // any folder above it, is the folder `source` (compared by device and inode,
 // so other names of the same folder count too).
 std::error_code CheckNotInside(const struct stat& source, const SplitPath& destination);
+// The same for the open folder that is to hold the destination.
+std::error_code CheckNotInsideFolder(const struct stat& source, int destinationFolder);
+
+// A descriptor of the open folder `folder` (which may be O_PATH) that can be
+// read and flushed.
+std::error_code ReopenFolder(int folder, UniqueFd& readable);
 
 }  // namespace norvane::transfer

@@ -10,6 +10,7 @@
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
+#include "engine/transfer/removable.h"
 #include "engine/transfer/tree.h"
 
 namespace norvane::transfer {
@@ -22,6 +23,7 @@ constexpr int kMostTakenRounds = 16;
 
 enum class Placed {
     Done,
+    Incomplete,  // a copy that went on after skipped items, not published; already reported
     NameTaken,  // the name was free when looked at, taken when used
     Failed,
 };
@@ -90,8 +92,24 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
         }
         return FailedWith(TransferError::SourceChanged, source, target);
     }
-    if (sys::UnlinkAt(source.folder, source.name.c_str(), 0) != 0 ||
-        sys::Fsync(source.folder) != 0) {
+    if (sys::UnlinkAt(source.folder, source.name.c_str(), 0) != 0) {
+        // Checked before the copy, refused now (the flags or the folder
+        // changed): the item must not stay twice. The copy goes unless it
+        // replaced a file, which it now stands for.
+        const int error = errno;
+        if (error != EPERM && error != EACCES) {
+            return FailedWith({error, std::generic_category()}, source, target);
+        }
+        struct stat published {};
+        if (!replaced &&
+            ::fstatat(target.folder, target.name.c_str(), &published, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameInode(published, copy) &&
+            sys::UnlinkAt(target.folder, target.name.c_str(), 0) == 0) {
+            sys::Fsync(target.folder);
+        }
+        return FailedWith(SourceNotRemovable(error), source, target);
+    }
+    if (sys::Fsync(source.folder) != 0) {
         return FailedWith(LastError(), source, target);
     }
     return Succeeded();
@@ -99,6 +117,11 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
 
 PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct stat& status,
                                 const ItemAt& target, bool replace, TransferSession& session) {
+    if (mode == Mode::Move) {
+        if (auto error = CheckRemovable(source, status)) {
+            return FailedWith(error, source, target);
+        }
+    }
     const ItemAt temporary = Sibling(target, NewTemporaryName());
     if (auto error = CopyNonFolder(source, status, temporary, true, session)) {
         return FailedWith(error, source, target);
@@ -133,10 +156,24 @@ PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct st
 
 PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat& status,
                              const ItemAt& target, TransferSession& session) {
+    if (mode == Mode::Move) {
+        if (auto error = CheckRemovable(source, status)) {
+            return FailedWith(error, source, target);
+        }
+    }
     ItemAt temporary = Sibling(target, NewTemporaryName());
     temporary.path = target.path;  // reports name the place the person knows
     CopiedItem copied{source.name, true, IdentityOf(status), {}};
-    Failure failure = CopyTree(source, status, temporary, session, copied);
+    bool incomplete = false;
+    Failure failure = CopyTree(source, status, temporary, session, copied,
+                               {/*askPerItem=*/mode == Mode::Copy}, incomplete);
+    if (!failure && incomplete) {
+        // Every failing item was reported as it came, and the person chose
+        // to go on; but a copy that lacks items is never published as if
+        // whole: a half-made backup would pass for a backup.
+        RemoveTree(temporary.folder, temporary.name);
+        return {Placed::Incomplete, {}};
+    }
     if (!failure && sys::SyncFs(target.folder) != 0) {
         failure = {LastError(), source.path, target.path};
     }
@@ -199,6 +236,8 @@ TransferOutcome Settle(const PlaceResult& result, TransferSession& session) {
     switch (result.placed) {
         case Placed::Done:
             return TransferOutcome::Done;
+        case Placed::Incomplete:
+            return TransferOutcome::Failed;
         case Placed::NameTaken:
             return ReportFailure(session, result.failure.item, result.failure.destination,
                                  std::make_error_code(std::errc::file_exists));
@@ -223,6 +262,9 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
             return ReportFailure(session, source.path, candidate.path, LastError());
         }
         const PlaceResult result = PlaceUnder(mode, source, status, candidate, false, session);
+        if (result.placed == Placed::Done) {
+            session.setLastFinalName(candidate.name);
+        }
         if (result.placed == Placed::Done && session.arrivedAt() == target.path) {
             session.setArrivedAt(candidate.path);
         }
@@ -280,6 +322,7 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
         }
     }
     sourceFolder.Reset();
+    session.setLastFinalName(target.name);  // the items inside set their own names
     if (mode == Mode::Move && outcome == TransferOutcome::Done) {
         if (sys::UnlinkAt(source.folder, source.name.c_str(), AT_REMOVEDIR) != 0) {
             return ReportFailure(session, source.path, target.path, LastError());
@@ -296,7 +339,8 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
 
 TransferOutcome ReportFailure(TransferSession& session, const std::string& item,
                               const std::string& destination, std::error_code cause) {
-    if (cause == kStoppedCause || session.stopped()) {
+    // A call cut short by a stop request is the stop, not an error.
+    if (cause == kStoppedCause || session.CancelPending()) {
         return TransferOutcome::Cancelled;
     }
     return session.ReportError(item, destination, cause) == ErrorDecision::Stop

@@ -1,12 +1,6 @@
 #include "engine/transfer/paths.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <mutex>
-#include <random>
 
 #include "engine/transfer/transfer.h"
 
@@ -57,20 +51,6 @@ std::size_t SharedFolderLevels(const SplitPath& a, const SplitPath& b) {
         ++shared;
     }
     return shared;
-}
-
-std::string NewTemporaryName() {
-    static std::mutex mutex;
-    static std::mt19937_64 generator{std::random_device{}() ^
-                                     (static_cast<std::uint64_t>(::getpid()) << 32)};
-    std::uint64_t value;
-    {
-        std::lock_guard lock(mutex);
-        value = generator();
-    }
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
-    return std::string(kTemporaryNamePrefix) + digits;
 }
 
 std::string ChildPath(const std::string& folder, const std::string& name) {

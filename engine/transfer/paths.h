@@ -24,7 +24,8 @@ bool SamePathText(const SplitPath& a, const SplitPath& b);
 // How many leading levels of the folders holding `a` and `b` are the same.
 std::size_t SharedFolderLevels(const SplitPath& a, const SplitPath& b);
 
-// A fresh ".norvane-part-" name.
+// A fresh ".norvane-part-" name that says who made it: the boot's id and
+// the process id, then random digits.
 std::string NewTemporaryName();
 
 // `folder` + "/" + `name`, without doubling a '/'.

@@ -5,10 +5,13 @@
 // Replace, copies appear under their names only when complete and flushed, and
 // a source is removed only after its copy is safely published.
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -44,6 +47,13 @@ enum class TransferError {
 const std::error_category& TransferCategory();
 std::error_code make_error_code(TransferError error);
 
+// A move across file systems that could not take its source out of its
+// folder, and so took its copy back: the value is the errno the removal met
+// (or would meet), and the message names it: "The item could not be removed
+// from its folder (Operation not permitted), so it was not moved."
+std::error_code SourceNotRemovable(int cause);
+bool IsSourceNotRemovable(std::error_code error);
+
 // The state one phase of a run (the backup copy, or the sort) shares across
 // its transfers: the asker, the "apply to all" answers of this phase, the
 // stop flag and the progress counters.
@@ -72,6 +82,10 @@ public:
 
     TransferOutcome lastOutcome() const { return m_lastOutcome; }
     void setLastOutcome(TransferOutcome outcome) { m_lastOutcome = outcome; }
+    // The name the last item got in its destination folder: its own, or the
+    // free name Keep both found for it.
+    const std::string& lastFinalName() const { return m_lastFinalName; }
+    void setLastFinalName(std::string name) { m_lastFinalName = std::move(name); }
 
     // The path the last item given to ShellCopy or ShellMove went to: its
     // destination, or the name Keep both gave it there.
@@ -104,6 +118,7 @@ private:
     // "Apply to all" for conflicts that cannot be replaced (file against folder).
     std::optional<ConflictDecision> m_clashDecisionForAll;
     TransferOutcome m_lastOutcome = TransferOutcome::Done;
+    std::string m_lastFinalName;
     std::string m_arrivedAt;
     std::uint64_t m_itemsDone = 0;
     std::uint64_t m_bytesDone = 0;
@@ -131,6 +146,22 @@ bool ShellCopy(const std::string& source, const std::string& destination, Transf
 // file, moves nothing and gives false.
 bool ShellMove(const std::string& source, const std::string& destination, TransferSession& session);
 
+// An item named relative to the open folder that holds it.
+struct ItemAt {
+    int folder = -1;   // the open folder that holds the item (O_PATH will do)
+    std::string name;  // its name there: one level, no '/'
+    std::string path;  // the path shown in questions and reports
+};
+
+// ShellMove between two open folders, for callers that already hold them:
+// nothing is looked up by path, so a folder on either path that is swapped
+// for a link meanwhile changes nothing, and paths of any length work.
+// `status` is the source's lstat as the caller last checked it: a copy
+// across file systems is refused (SourceChanged) if the item opened is not
+// that one. Missing folders are not made here.
+bool ShellMoveAt(const ItemAt& source, const struct stat& status, const ItemAt& destination,
+                 TransferSession& session);
+
 // The message of the refused copy into itself.
 inline constexpr const char* kSubfolderOfSourceMessage =
     "The destination folder is a subfolder of the source folder.";
@@ -143,6 +174,13 @@ std::string KeepBothName(const std::string& name, bool isFolder, int attempt);
 // Temporary names of the transfer layer start with this; the walk and the
 // sweep leave such entries alone.
 inline constexpr const char* kTemporaryNamePrefix = ".norvane-part-";
+
+// True for a temporary name whose writer no longer exists: made before the
+// last boot, or by a process that has ended (a run killed outright).
+bool IsStaleTemporaryName(std::string_view name);
+// Removes `name` in the open `folder`, with everything in it and never
+// through a link, when it is a stale temporary item; true when it did.
+bool RemoveStaleTemporary(int folder, const std::string& name);
 
 }  // namespace norvane
 

@@ -11,6 +11,7 @@
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
+#include "engine/transfer/item.h"
 #include "engine/transfer/paths.h"
 
 namespace norvane::transfer {
@@ -22,8 +23,25 @@ Failure FailAt(std::error_code cause, const std::string& item, const std::string
     return {cause, item, destination};
 }
 
+// With `options.askPerItem`, an item that fails is reported at once: Skip
+// goes on with the next item (and marks the copy incomplete), Stop ends it.
+// Otherwise the first failure ends the copy and the caller reports it.
+Failure SettleChild(Failure failure, const TreeCopyOptions& options, TransferSession& session,
+                    bool& incomplete) {
+    if (!options.askPerItem || failure.cause == kStoppedCause) {
+        return failure;
+    }
+    if (ReportFailure(session, failure.item, failure.destination, failure.cause) ==
+        TransferOutcome::Cancelled) {
+        return FailAt(kStoppedCause, failure.item, failure.destination);
+    }
+    incomplete = true;
+    return {};
+}
+
 Failure CopyChildren(int sourceFolder, const ItemAt& source, int targetFolder, const ItemAt& target,
-                     TransferSession& session, CopiedItem& copied) {
+                     TransferSession& session, CopiedItem& copied, const TreeCopyOptions& options,
+                     bool& incomplete) {
     std::vector<std::string> names;
     if (auto error = ListFolder(sourceFolder, names)) {
         return FailAt(error, source.path, target.path);
@@ -39,15 +57,24 @@ Failure CopyChildren(int sourceFolder, const ItemAt& source, int targetFolder, c
             if (errno == ENOENT) {
                 continue;  // gone since the listing: nothing to carry
             }
-            return FailAt(LastError(), childSource.path, childTarget.path);
-        }
-        CopiedItem child{name, S_ISDIR(status.st_mode), IdentityOf(status), {}};
-        if (child.isFolder) {
-            if (auto failure = CopyTree(childSource, status, childTarget, session, child)) {
+            if (auto failure = SettleChild(FailAt(LastError(), childSource.path, childTarget.path),
+                                           options, session, incomplete)) {
                 return failure;
             }
+            continue;
+        }
+        CopiedItem child{name, S_ISDIR(status.st_mode), IdentityOf(status), {}};
+        Failure failure;
+        if (child.isFolder) {
+            failure = CopyTree(childSource, status, childTarget, session, child, options, incomplete);
         } else if (auto error = CopyNonFolder(childSource, status, childTarget, false, session)) {
-            return FailAt(error, childSource.path, childTarget.path);
+            failure = FailAt(error, childSource.path, childTarget.path);
+        }
+        if (failure) {
+            if (auto settled = SettleChild(std::move(failure), options, session, incomplete)) {
+                return settled;
+            }
+            continue;
         }
         copied.children.push_back(std::move(child));
     }
@@ -97,7 +124,8 @@ std::error_code ListFolder(int folder, std::vector<std::string>& names) {
 }
 
 Failure CopyTree(const ItemAt& source, const struct stat& status, const ItemAt& target,
-                 TransferSession& session, CopiedItem& copied) {
+                 TransferSession& session, CopiedItem& copied, const TreeCopyOptions& options,
+                 bool& incomplete) {
     UniqueFd sourceFolder;
     bool putTimeBack = false;
     if (auto error = OpenSourceFolder(source, sourceFolder, putTimeBack)) {
@@ -118,14 +146,20 @@ Failure CopyTree(const ItemAt& source, const struct stat& status, const ItemAt& 
         return FailAt(error, source.path, target.path);
     }
     if (auto failure =
-            CopyChildren(sourceFolder.get(), source, targetFolder.get(), target, session, copied)) {
+            CopyChildren(sourceFolder.get(), source, targetFolder.get(), target, session, copied,
+                         options, incomplete)) {
         return failure;
     }
+    // Attributes while the folder is still ours to write (a read-only mode
+    // would refuse them); a folder has no capabilities for chown to clear.
     if (auto error = CopyExtendedAttributes(sourceFolder.get(), targetFolder.get())) {
         return FailAt(error, source.path, target.path);
     }
+    if (auto error = ApplyOwnerMode(targetFolder.get(), opened)) {
+        return FailAt(error, source.path, target.path);
+    }
     // The folder's own times last: adding its entries moved them.
-    if (auto error = ApplyOwnerModeTimes(targetFolder.get(), opened)) {
+    if (auto error = ApplyTimes(targetFolder.get(), opened)) {
         return FailAt(error, source.path, target.path);
     }
     if (putTimeBack) {

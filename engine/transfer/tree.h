@@ -42,12 +42,21 @@ std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& p
 // The names in an open folder, "." and ".." left out, in byte order.
 std::error_code ListFolder(int folder, std::vector<std::string>& names);
 
+struct TreeCopyOptions {
+    // Report a failing item at once and go on after Skip (a copy: the person
+    // decides), rather than end the whole copy at the first failure (a move:
+    // the source goes only when all of it arrived).
+    bool askPerItem = false;
+};
+
 // Copies the folder `source` (lstat `status`) with everything in it to the
 // free name `target.name`. Files are not flushed one by one: the caller
 // flushes the whole file system before it publishes. On failure or stop the
-// partial copy is left for the caller to remove (RemoveTree).
+// partial copy is left for the caller to remove (RemoveTree). Items skipped
+// after an error set `incomplete`.
 Failure CopyTree(const ItemAt& source, const struct stat& status, const ItemAt& target,
-                 TransferSession& session, CopiedItem& copied);
+                 TransferSession& session, CopiedItem& copied, const TreeCopyOptions& options,
+                 bool& incomplete);
 
 // Removes `name` in `folder` with everything below it, never following a
 // link. Only for trees this layer made (temporary names).

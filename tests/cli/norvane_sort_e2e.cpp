@@ -610,41 +610,50 @@ TEST_F(NorvaneSortTest, OnATerminalEveryQuestionIsAsked) {
 }
 
 TEST_F(NorvaneSortTest, AnInterruptStopsAfterTheCurrentItemAndLosesNothing) {
-    constexpr std::size_t kFiles = 5000;
-    for (std::size_t i = 0; i < kFiles; ++i) {
-        const std::string path = m_dir / ("Many/" + std::to_string(100000 + i) + ".jpg");
-        WriteFile(path, "x");
-        SetTimes(path, LocalSeconds(2011, 3, 14) + static_cast<std::int64_t>(i) * 86400);
+    // Ctrl-C, a kill, and the closed terminal or ssh session alike.
+    constexpr std::size_t kFiles = 3000;
+    for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string folder = "Many" + std::to_string(stopSignal);
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            const std::string path = m_dir / (folder + "/" + std::to_string(100000 + i) + ".jpg");
+            WriteFile(path, "x");
+            SetTimes(path, LocalSeconds(2011, 3, 14) + static_cast<std::int64_t>(i) * 86400);
+        }
     }
     LetTheClockPassASecond();
 
-    RunningProgram running(SortStart({"--no-backup", "--log=run.log", "Many"}));
-    // Interrupt once some items are placed.
-    struct stat log {};
-    const std::time_t giveUp = std::time(nullptr) + 60;
-    while (::stat((m_dir / "run.log").c_str(), &log) != 0 || log.st_size < 2000) {
-        ASSERT_LT(std::time(nullptr), giveUp) << "the run wrote no log";
-        ::usleep(1000);
-    }
-    ASSERT_EQ(::kill(running.pid(), SIGINT), 0);
-    const ProgramResult result = running.Wait();
+    for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string folder = "Many" + std::to_string(stopSignal);
+        const std::string log = folder + ".log";
+        RunningProgram running(SortStart({"--no-backup", "--log=" + log, folder}));
+        // Interrupt once some items are placed.
+        struct stat logStatus {};
+        const std::time_t giveUp = std::time(nullptr) + 60;
+        while (::stat((m_dir / log).c_str(), &logStatus) != 0 || logStatus.st_size < 2000) {
+            ASSERT_LT(std::time(nullptr), giveUp) << "the run wrote no log";
+            ::usleep(1000);
+        }
+        ASSERT_EQ(::kill(running.pid(), stopSignal), 0);
+        const ProgramResult result = running.Wait();
 
-    EXPECT_EQ(result.exitCode, 3) << result.err;
-    EXPECT_EQ(result.err,
-              "norvane-sort: interrupted\n"
-              "norvane-sort: Stopped. Items already placed stay where they are.\n");
-    const Lines tree = ListTree(m_dir / "Many");
-    std::size_t files = 0;
-    std::size_t unplaced = 0;
-    for (const std::string& entry : tree) {
-        files += entry.back() == '/' ? 0U : 1U;
-        unplaced += entry.find('/') == std::string::npos ? 1U : 0U;
+        EXPECT_EQ(result.exitCode, 3) << stopSignal << result.err;
+        EXPECT_EQ(result.err,
+                  "norvane-sort: interrupted\n"
+                  "norvane-sort: Stopped. Items already placed stay where they are.\n")
+            << stopSignal;
+        const Lines tree = ListTree(m_dir / folder);
+        std::size_t files = 0;
+        std::size_t unplaced = 0;
+        for (const std::string& entry : tree) {
+            files += entry.back() == '/' ? 0U : 1U;
+            unplaced += entry.find('/') == std::string::npos ? 1U : 0U;
+        }
+        EXPECT_EQ(files, kFiles) << stopSignal;
+        EXPECT_GT(unplaced, 0U) << stopSignal;
+        EXPECT_LT(unplaced, kFiles) << stopSignal;
+        EXPECT_TRUE(Contains(result.out, "Placed: " + std::to_string(kFiles - unplaced) + "\n"))
+            << result.out << unplaced;
     }
-    EXPECT_EQ(files, kFiles);
-    EXPECT_GT(unplaced, 0U);
-    EXPECT_LT(unplaced, kFiles);
-    EXPECT_TRUE(Contains(result.out, "Placed: " + std::to_string(kFiles - unplaced) + "\n"))
-        << result.out << unplaced;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 
 #include "engine/sys/folder_listing.h"
 #include "engine/sort/run_context.h"
+#include "engine/sort/walk.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/support/open_file_limit.h"
@@ -45,8 +48,7 @@ protected:
         for (std::size_t i = 0; i < m_listing.size(); ++i) {
             if (m_listing.name(i) == name) {
                 FolderEntry entry;
-                FileIdentity identity;
-                EXPECT_FALSE(m_listing.ReadEntry(i, entry, identity));
+                EXPECT_FALSE(m_listing.ReadEntry(i, entry, m_identity));
                 return entry;
             }
         }
@@ -56,12 +58,12 @@ protected:
 
     PlacementOutcome PlaceFileNamed(const std::string& name) {
         const FolderEntry entry = Entry(name);
-        return PlaceFile(entry, m_listing.fd(), m_run);
+        return PlaceFile(entry, m_identity, m_listing.fd(), m_run);
     }
 
     PlacementOutcome PlaceSubfolderNamed(const std::string& name) {
         const FolderEntry entry = Entry(name);
-        return PlaceSubfolder(entry, m_listing.fd(), m_run);
+        return PlaceSubfolder(entry, m_identity, m_listing.fd(), m_run);
     }
 
     std::string LogText() {
@@ -77,6 +79,7 @@ protected:
     TransferSession m_session{m_asker, RunPhase::Sort};
     RunContext m_run{m_settings, m_session, m_logPath};
     FolderListing m_listing = FolderListing::Open("");
+    FileIdentity m_identity;  // of the entry Entry() read last
 };
 
 TEST_F(PlacementTest, MakesEveryMissingLevelThenLogsThenMoves) {
@@ -187,7 +190,8 @@ TEST_F(PlacementTest, ALevelTakenByALinkOrAFileFailsAndTheFileStays) {
         TransferSession session(m_asker, RunPhase::Sort);
         RunContext run(m_settings, session, m_logPath);
         const FolderEntry entry = Entry("a.jpg");
-        EXPECT_EQ(PlaceFile(entry, m_listing.fd(), run), PlacementOutcome::Failed) << taken.what;
+        EXPECT_EQ(PlaceFile(entry, m_identity, m_listing.fd(), run), PlacementOutcome::Failed)
+            << taken.what;
 
         EXPECT_EQ(session.lastError(), TransferError::NotAFolderOnPath) << taken.what;
         EXPECT_FALSE(session.stopped()) << taken.what;
@@ -204,7 +208,7 @@ TEST_F(PlacementTest, ALogThatCannotBeWrittenStopsBeforeTheMove) {
     RunContext run(m_settings, session, "/dev/full");
 
     const FolderEntry entry = Entry("a.jpg");
-    EXPECT_EQ(PlaceFile(entry, m_listing.fd(), run), PlacementOutcome::Stopped);
+    EXPECT_EQ(PlaceFile(entry, m_identity, m_listing.fd(), run), PlacementOutcome::Stopped);
 
     EXPECT_EQ(run.logError(), std::errc::no_space_on_device);
     EXPECT_TRUE(run.stopped());
@@ -221,6 +225,206 @@ TEST_F(PlacementTest, ATakenNameIsAskedAboutAndSkipLeavesBothFiles) {
 
     EXPECT_EQ(ReadFile(m_root + "a.jpg"), "new");
     EXPECT_EQ(ReadFile(m_root + "2011/a.jpg"), "old");
+}
+
+// Runs a swap by another process's hand at a chosen system call, and clears
+// it at the end of the test.
+class SwapAt {
+public:
+    SwapAt(sys::Op op, std::uint64_t call, std::function<void()> swap) {
+        sys::SetFaultPlan(std::nullopt);
+        sys::SetSwapHook(op, call, std::move(swap));
+    }
+    ~SwapAt() { sys::SetSwapHook(sys::Op::Rename, 0, {}); }
+    SwapAt(const SwapAt&) = delete;
+    SwapAt& operator=(const SwapAt&) = delete;
+};
+
+TEST_F(PlacementTest, AFolderSwappedForALinkDuringAPlacementLeadsNowhereElse) {
+    // The direct rename meets a taken name, so the move goes on by the
+    // conflict's way, with Replace; meanwhile the folder becomes a link to a
+    // folder of the same shape outside.
+    const std::string outside = m_dir / "outside/";
+    WriteFile(m_root + "a.jpg", "incoming");
+    SetTimes(m_root + "a.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(m_root + "2011/a.jpg", "taken");
+    WriteFile(outside + "a.jpg", "outside source");
+    WriteFile(outside + "2011/a.jpg", "outside destination");
+    SetTimes(outside + "a.jpg", LocalSeconds(2011, 3, 14));
+    m_settings.depth = FolderDepth::Year;
+    const FolderEntry entry = Entry("a.jpg");
+    UnattendedAsker replaceAll(ConflictDecision::Replace);
+    TransferSession session(replaceAll, RunPhase::Sort);
+    RunContext run(m_settings, session, m_logPath);
+    const std::string moved = m_dir / "moved";
+    SwapAt swap(sys::Op::Rename, 1, [&] {
+        std::filesystem::rename(m_root, moved);
+        std::filesystem::create_directory_symlink(outside, m_dir / "root");
+    });
+
+    EXPECT_EQ(PlaceFile(entry, m_identity, m_listing.fd(), run), PlacementOutcome::Placed);
+
+    EXPECT_TRUE(sys::SwapRan());
+    EXPECT_EQ(ReadFile(outside + "a.jpg"), "outside source");
+    EXPECT_EQ(ReadFile(outside + "2011/a.jpg"), "outside destination");
+    EXPECT_EQ(ListTree(moved), (Tree{"2011/", "2011/a.jpg"}));
+    EXPECT_EQ(ReadFile(moved + "/2011/a.jpg"), "incoming");
+}
+
+// Makes `levels` folders of 200-byte names, one inside the other, below
+// `top`, and returns the open deepest one.
+int MakeDeepFolder(const std::string& top, int levels) {
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name(200, 'd');
+    for (int level = 0; level < levels && fd >= 0; ++level) {
+        EXPECT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+void WriteFileAt(int folderFd, const char* name, const std::string& contents,
+                 std::int64_t seconds) {
+    const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(::write(fd, contents.data(), contents.size()),
+              static_cast<ssize_t>(contents.size()));
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+}
+
+TEST_F(PlacementTest, AConflictIsSettledInAFolderWhosePathIsLongerThanTheSystemTakes) {
+    // 25 levels of 200 bytes: a path of about 5,000 bytes.
+    const int deepFd = MakeDeepFolder(m_root, 25);
+    ASSERT_GE(deepFd, 0);
+    ASSERT_EQ(::mkdirat(deepFd, "2011", 0755), 0);
+    const int groupFd = ::openat(deepFd, "2011", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    WriteFileAt(groupFd, "a.jpg", "taken", LocalSeconds(2011, 3, 14));
+    WriteFileAt(deepFd, "a.jpg", "incoming", LocalSeconds(2011, 3, 14));
+    std::string deepPath = m_root;
+    for (int level = 0; level < 25; ++level) {
+        deepPath += std::string(200, 'd') + "/";
+    }
+    const FolderListing deep = FolderListing::OpenSubfolder(deepFd, ".", deepPath);
+    FolderEntry entry;
+    FileIdentity identity;
+    for (std::size_t i = 0; i < deep.size(); ++i) {
+        if (deep.name(i) == "a.jpg") {
+            ASSERT_FALSE(deep.ReadEntry(i, entry, identity));
+        }
+    }
+    m_settings.depth = FolderDepth::Year;
+    UnattendedAsker keepBoth(ConflictDecision::KeepBoth);
+    TransferSession session(keepBoth, RunPhase::Sort);
+    RunContext run(m_settings, session, m_logPath);
+
+    EXPECT_EQ(PlaceFile(entry, identity, deep.fd(), run), PlacementOutcome::Placed)
+        << session.lastError().message();
+
+    struct stat status {};
+    EXPECT_EQ(::fstatat(groupFd, "a (2).jpg", &status, 0), 0);
+    EXPECT_EQ(status.st_size, 8);
+    EXPECT_NE(::fstatat(deepFd, "a.jpg", &status, 0), 0);
+    ::close(groupFd);
+    ::close(deepFd);
+}
+
+TEST_F(PlacementTest, AFileReplacedSinceTheListingIsLeftWhereItIs) {
+    // An editor saves: a new file under a temporary name, renamed over the old
+    // one. Before the check, or between the check and the rename.
+    struct Case {
+        const char* when;
+        sys::Op op;
+    };
+    for (const Case& swapAt : {Case{"while its group folder is made", sys::Op::Mkdir},
+                               Case{"just before the rename", sys::Op::Rename}}) {
+        std::filesystem::remove_all(m_root);
+        MakeFolders(m_root);
+        WriteFile(m_root + "a.jpg", "old");
+        SetTimes(m_root + "a.jpg", LocalSeconds(2011, 3, 14));
+        const FolderEntry entry = Entry("a.jpg");
+        TransferSession session(m_asker, RunPhase::Sort);
+        RunContext run(m_settings, session, m_logPath);
+        SwapAt swap(swapAt.op, 1, [&] {
+            WriteFile(m_dir / "saved.tmp", "new");
+            SetTimes(m_dir / "saved.tmp", LocalSeconds(2020, 6, 1));
+            std::filesystem::rename(m_dir / "saved.tmp", m_root + "a.jpg");
+        });
+
+        EXPECT_EQ(PlaceFile(entry, m_identity, m_listing.fd(), run), PlacementOutcome::LeftChanged)
+            << swapAt.when;
+
+        EXPECT_TRUE(sys::SwapRan()) << swapAt.when;
+        EXPECT_EQ(ReadFile(m_root + "a.jpg"), "new") << swapAt.when;
+        EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "a.jpg"}))
+            << swapAt.when;
+        EXPECT_FALSE(session.lastError()) << swapAt.when;
+    }
+}
+
+TEST_F(PlacementTest, ASubfolderIsPlacedOnceThoughItsGroupFolderComesLaterInTheListing) {
+    // ".trip" sorts before the earlier run's "2011", which it goes into; the
+    // walk then reaches "2011" (whose stamp the arrival moved) and must not
+    // carry it, and ".trip" with it, into another group.
+    m_settings.depth = FolderDepth::Year;
+    m_settings.subfolderMode = SubfolderMode::Move;
+    m_settings.runStartTime = LocalSeconds(2030, 1, 1);
+    WriteFile(m_root + ".trip/a.jpg", "a");
+    SetTimes(m_root + ".trip", LocalSeconds(2011, 3, 14));
+    WriteFile(m_root + "2011/old.jpg", "old");
+    SetTimes(m_root + "2011", LocalSeconds(2011, 1, 1));
+
+    std::string folder = m_root;
+    WalkFolder(folder, m_run);
+
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/.trip/", "2011/.trip/a.jpg", "2011/old.jpg"}));
+    EXPECT_EQ(m_run.counts().placed, 1u);
+}
+
+TEST_F(PlacementTest, AfterKeepBothTheMovedSubfolderIsThisRunsOwn) {
+    // A file already has the folder's name in its group: Keep both gives the
+    // folder the next free name, and that folder (not the file) is the run's.
+    m_settings.depth = FolderDepth::Year;
+    WriteFile(m_root + "Trip/a.jpg", "a");
+    SetTimes(m_root + "Trip", LocalSeconds(2011, 3, 14));
+    WriteFile(m_root + "2011/Trip", "a file");
+    UnattendedAsker keepBoth(ConflictDecision::KeepBoth);
+    TransferSession session(keepBoth, RunPhase::Sort);
+    RunContext run(m_settings, session, m_logPath);
+    const FolderEntry entry = Entry("Trip");
+
+    EXPECT_EQ(PlaceSubfolder(entry, m_identity, m_listing.fd(), run), PlacementOutcome::Placed);
+
+    EXPECT_EQ(ListTree(m_root + "2011"), (Tree{"Trip", "Trip (2)/", "Trip (2)/a.jpg"}));
+    const struct stat moved = testing::LStat(m_root + "2011/Trip (2)");
+    EXPECT_TRUE(run.IsOwnFolder({moved.st_dev, moved.st_ino}));
+}
+
+TEST_F(PlacementTest, ThePlacementLineStaysInTheLogWhenTheMoveThenFails) {
+    WriteFile(m_root + "a.jpg", "A");
+    SetTimes(m_root + "a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFolders(m_root + "2011/3/14");
+    // An immutable folder refuses every rename out of it, even to root.
+    const int rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool immutable = ::ioctl(rootFd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(rootFd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!immutable) {
+        ::close(rootFd);
+        GTEST_SKIP() << "cannot make the folder immutable here (needs root and ext4 or alike)";
+    }
+
+    const PlacementOutcome outcome = PlaceFileNamed("a.jpg");
+
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(rootFd, FS_IOC_SETFLAGS, &flags);
+    ::close(rootFd);
+    EXPECT_EQ(outcome, PlacementOutcome::Failed);
+    EXPECT_EQ(ReadFile(m_root + "a.jpg"), "A");
+    EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011/3/14/a.jpg\r\n");
 }
 
 int OpenFolderFd(const std::string& path) {
@@ -275,6 +479,24 @@ TEST_F(GroupFolderTest, MakesTheMissingLevelsAndReportsThem) {
     EXPECT_EQ(m_madePaths,
               (std::vector<std::string>{m_dir / "2011/3/14/", m_dir / "2011/3/14/9/"}));
     EXPECT_EQ(IdentityOfFd(groupFd), IdentityOf(m_dir / "2011/3/14/9"));
+}
+
+TEST_F(GroupFolderTest, LevelsMadeByRootInAUsersFolderAreTheUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root makes folders for another owner";
+    }
+    ASSERT_EQ(::fchown(m_fd, 4321, 4322), 0);
+    ASSERT_EQ(::fchmod(m_fd, 02770), 0);
+    int groupFd = -1;
+
+    EXPECT_FALSE(Open("2011/3/", groupFd));
+
+    for (const char* level : {"2011", "2011/3"}) {
+        const struct stat made = testing::LStat(m_dir / level);
+        EXPECT_EQ(made.st_uid, 4321u) << level;
+        EXPECT_EQ(made.st_gid, 4322u) << level;
+        EXPECT_EQ(made.st_mode & 07777, 02770u) << level;
+    }
 }
 
 TEST_F(GroupFolderTest, AJoinedGroupPathIsOneLevel) {

@@ -1,11 +1,16 @@
 #include "engine/sort/sort_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +271,102 @@ TEST_F(SortRunTest, TheGroupFolderMadeForAFileThatStayedIsRemovedWithItsParents)
     EXPECT_EQ(report.failed, 1u);
     EXPECT_EQ(report.foldersRemoved, 3u);
     EXPECT_EQ(ListTree(m_root), Tree{"a.jpg"});
+}
+
+TEST_F(SortRunTest, ATimeZoneChangedSinceTheLastRunHoldsForTheNextRun) {
+    const char* given = std::getenv("TZ");
+    const std::string before = given != nullptr ? given : "";
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    const std::int64_t lateOn14th = LocalSeconds(2011, 3, 14, 20);
+    MakeFile("a.jpg", lateOn14th);
+    // Changed between runs, as a user who moves to Tokyo does: 05:00 on the 15th.
+    ::setenv("TZ", "JST-9", 1);
+
+    const RunReport report = Run();
+
+    if (given != nullptr) {
+        ::setenv("TZ", before.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/15/", "2011/3/15/a.jpg"}));
+}
+
+TEST_F(SortRunTest, AFileCopiedIntoAGroupFolderOnAnotherFileSystemIsPlacedOnce) {
+    // "1.jpg" sorts before "2011", which is another file system: the file
+    // arrives there as a new file (a new inode, a new birth time), and the
+    // Recursive walk that then enters "2011" must know it by what arrived.
+    m_settings.subfolderMode = SubfolderMode::Recursive;
+    m_settings.depth = FolderDepth::Year;
+    MakeFile("1.jpg", LocalSeconds(2011, 3, 14));
+    MakeFolders(m_root + "/2011");
+    if (::mount("tmpfs", (m_root + "/2011").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    m_options.runStartTime = Now() + 2;  // a copy made now is not newer than the run
+
+    const RunReport report = Run();
+
+    const Tree tree = ListTree(m_root);
+    ::umount2((m_root + "/2011").c_str(), MNT_DETACH);
+    EXPECT_EQ(tree, (Tree{"2011/", "2011/1.jpg"}));
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(report.leftNewer, 0u);
+}
+
+TEST_F(SortRunTest, SkipGoesOnWithTheBackupAndStopEndsTheRun) {
+    m_options.makeBackup = true;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
+
+    // The copy of b.jpg fails; after Skip the copy goes on, then asks
+    // whether to go on without a complete backup (No here).
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Skip);
+    const RunReport skipped = Run();
+    EXPECT_EQ(skipped.ending, RunEnding::BackupDeclined);
+    EXPECT_FALSE(skipped.backupComplete);
+    EXPECT_EQ(m_asker.errorCount(), 1u);
+    EXPECT_EQ(m_asker.yesNoCount(), 1u);
+
+    // Stop ends the run: no question, nothing sorted, no half backup.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Stop);
+    const RunReport stopped = Run();
+    EXPECT_EQ(stopped.ending, RunEnding::Stopped);
+    EXPECT_EQ(stopped.stopReason, StopReason::StopAnswered);
+    EXPECT_EQ(stopped.stopError, std::errc::permission_denied);
+    EXPECT_EQ(m_asker.yesNoCount(), 1u);
+    EXPECT_EQ(ListTree(m_dir.path()), (Tree{"Photos/", "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}));
+}
+
+TEST_F(SortRunTest, PartialCopiesOfWritersThatAreGoneAreRemovedAndCounted) {
+    std::string bootId;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> bootId;
+    bootId.erase(std::remove(bootId.begin(), bootId.end(), '-'), bootId.end());
+    ASSERT_FALSE(bootId.empty());
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string here = ".norvane-part-" + bootId + "-";
+    const std::string killedRun = here + std::to_string(ended) + "-0123456789abcdef";
+    const std::string beforeReboot = ".norvane-part-0123456789abcdef0123456789abcdef-77-0123";
+    const std::string running = here + std::to_string(::getpid()) + "-0123456789abcdef";
+    MakeFile(killedRun, LocalSeconds(2011, 3, 14));
+    MakeFile(beforeReboot + "/Trip/a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile(running, LocalSeconds(2011, 3, 14));
+    MakeFile(".norvane-part-1a2b", LocalSeconds(2011, 3, 14));  // who made it cannot be told
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.temporariesRemoved, 2u);
+    EXPECT_EQ(ListTree(m_root), (Tree{running, ".norvane-part-1a2b"}));
 }
 
 TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {

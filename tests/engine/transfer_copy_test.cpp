@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -93,6 +94,52 @@ TEST_P(TransferCopyTest, KeepsModeTimesAndAttributesAndLeavesTheSourceAsItWas) {
         EXPECT_EQ(Attribute(Target("backup/a.jpg"), "user.origin"), "camera");
     }
     EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
+}
+
+TEST_P(TransferCopyTest, KeepsAFilesCapabilitiesWithItsOwner) {
+    // The owner is set on the copy, and setting an owner clears capabilities:
+    // they must be written after it.
+    const std::string source = m_source / "ping";
+    WriteFile(source, "#!/bin/true\n");
+    ASSERT_EQ(::chmod(source.c_str(), 0755), 0);
+    if (::geteuid() != 0 || ::chown(source.c_str(), 4321, 4321) != 0 ||
+        std::system(("setcap cap_net_raw+ep '" + source + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "setting capabilities needs root and setcap";
+    }
+    const std::string capability = Attribute(source, "security.capability");
+    ASSERT_FALSE(capability.empty());
+
+    EXPECT_TRUE(ShellCopy(source, Target("ping"), m_session));
+
+    const struct stat copy = LStat(Target("ping"));
+    EXPECT_EQ(copy.st_uid, 4321u);
+    EXPECT_EQ(copy.st_mode & 07777, 0755u);
+    EXPECT_EQ(Attribute(Target("ping"), "security.capability"), capability);
+}
+
+TEST_P(TransferCopyTest, KeepsTheHolesOfASparseFile) {
+    // 64 MiB of which only 4 KiB in the middle hold data.
+    constexpr off_t kSize = off_t{64} << 20;
+    constexpr off_t kDataAt = off_t{32} << 20;
+    const std::string source = m_source / "disk.img";
+    {
+        std::ofstream(source).flush();
+        ASSERT_EQ(::truncate(source.c_str(), kSize), 0);
+        std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(kDataAt);
+        file << std::string(4096, 'D');
+    }
+
+    EXPECT_TRUE(ShellCopy(source, Target("disk.img"), m_session));
+
+    const struct stat copy = LStat(Target("disk.img"));
+    EXPECT_EQ(copy.st_size, kSize);
+    EXPECT_LT(copy.st_blocks * 512, off_t{1} << 20) << "holes were written out";
+    std::ifstream copied(Target("disk.img"), std::ios::binary);
+    copied.seekg(kDataAt - 1);
+    std::string around(4098, '\0');
+    copied.read(around.data(), 4098);
+    EXPECT_EQ(around, std::string(1, '\0') + std::string(4096, 'D') + std::string(1, '\0'));
 }
 
 TEST_P(TransferCopyTest, CopiesATreeWholeWithLinksSpecialFilesAndFolderTimes) {
@@ -184,10 +231,11 @@ TEST_P(TransferCopyTest, ACancelledCopyLeavesNothingBehind) {
     EXPECT_EQ(m_asker.errorCount(), 0u);
 }
 
-TEST_P(TransferCopyTest, AFailedItemInsideANewFolderLeavesNoHalfCopy) {
+TEST_P(TransferCopyTest, AFailedItemInsideANewFolderAnsweredStopLeavesNoHalfCopy) {
     WriteFile(m_source / "Photos/a.jpg", "a");
     WriteFile(m_source / "Photos/b.jpg", "b");
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Stop);
 
     EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
 
@@ -196,6 +244,24 @@ TEST_P(TransferCopyTest, AFailedItemInsideANewFolderLeavesNoHalfCopy) {
     EXPECT_EQ(m_asker.errors()[0].destination, Target("Photosbackup/b.jpg"));
     EXPECT_EQ(m_asker.errors()[0].cause, std::errc::permission_denied);
     EXPECT_EQ(m_asker.errors()[0].phase, RunPhase::Backup);
+    EXPECT_TRUE(ListTree(m_target->path()).empty());
+}
+
+TEST_P(TransferCopyTest, AFailedItemAnsweredSkipIsAskedAtOnceAndTheCopyGoesOn) {
+    // The failing item is asked about as it comes (not one error for the
+    // whole copy); the copy goes on, but one that lacks items is not kept.
+    WriteFile(m_source / "Photos/a.jpg", "a");
+    WriteFile(m_source / "Photos/b.jpg", "b");
+    WriteFile(m_source / "Photos/c.jpg", "c");
+    WriteFile(m_source / "Photos/d/e.jpg", "e");
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, 2, EACCES});
+    m_asker.QueueError(ErrorDecision::Skip);
+
+    EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
+
+    ASSERT_EQ(m_asker.errorCount(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/b.jpg");
+    EXPECT_EQ(sys::CallCount(sys::Op::Create), 4u) << "a.jpg, b.jpg, then c.jpg and d/e.jpg";
     EXPECT_TRUE(ListTree(m_target->path()).empty());
 }
 
@@ -221,6 +287,28 @@ TEST_P(TransferCopyTest, AFileWrittenWhileCopiedIsNeverPublishedAsWhole) {
     EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceChanged);
     EXPECT_EQ(m_asker.errors()[0].item, m_source / "Photos/a.jpg");
     EXPECT_EQ(m_asker.errors()[1].item, m_source / "b.jpg");
+}
+
+TEST_P(TransferCopyTest, AFileSwappedForAFifoBeforeItsOpenIsRefusedWithoutWaiting) {
+    WriteFile(m_source / "b.jpg", "bytes");
+    // A dry run finds which open reads the file: the last one of the copy.
+    sys::SetFaultPlan(std::nullopt);
+    TransferSession dry(m_asker, RunPhase::Backup);
+    ASSERT_TRUE(ShellCopy(m_source / "b.jpg", Target("dry.jpg"), dry));
+    const std::uint64_t fileOpen = sys::CallCount(sys::Op::OpenRead);
+    sys::SetSwapHook(sys::Op::OpenRead, fileOpen, [&] {
+        ASSERT_EQ(::unlink((m_source / "b.jpg").c_str()), 0);
+        ASSERT_EQ(::mkfifo((m_source / "b.jpg").c_str(), 0644), 0);
+    });
+
+    EXPECT_FALSE(ShellCopy(m_source / "b.jpg", Target("b.jpg"), m_session));
+
+    sys::SetSwapHook(sys::Op::OpenRead, 0, {});
+    ASSERT_EQ(m_asker.errorCount(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].cause, TransferError::SourceChanged);
+    EXPECT_FALSE(Exists(Target("b.jpg")));
+    EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
+    EXPECT_TRUE(S_ISFIFO(LStat(m_source / "b.jpg").st_mode));
 }
 
 TEST_P(TransferCopyTest, ACopyIntoAnExistingFolderMergesAndASkipMakesItFalse) {
@@ -280,6 +368,19 @@ TEST_F(TransferBackupTest, ABackupIntoTheFolderItselfIsRefused) {
 
     EXPECT_TRUE(ShellCopy(m_dir / "Photos", m_dir / "Photosbackup", m_session));
     EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "a");
+}
+
+TEST_F(TransferBackupTest, TheBackupOfALinkedFolderBelowALinkedFolderGoesBesideIt) {
+    // /home -> /var/home, as on several distributions, and the input itself
+    // a link: the backup is the input's path as given plus "backup".
+    WriteFile(m_dir / "var/home/u/Pictures/a.jpg", "a");
+    ASSERT_EQ(::symlink("var/home", (m_dir / "home").c_str()), 0);
+    ASSERT_EQ(::symlink("Pictures", (m_dir / "var/home/u/Photos").c_str()), 0);
+
+    EXPECT_TRUE(ShellCopy(m_dir / "home/u/Photos/", m_dir / "home/u/Photosbackup", m_session))
+        << (m_asker.errorCount() > 0 ? m_asker.errors()[0].cause.message() : "");
+
+    EXPECT_EQ(ReadFile(m_dir / "var/home/u/Photosbackup/a.jpg"), "a");
 }
 
 TEST_F(TransferBackupTest, ATrailingSlashCopiesTheFolderALinkLeadsTo) {

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +78,60 @@ TEST_F(TransferCrossDeviceTest, MovesAFileWithItsModeAndTimes) {
     EXPECT_EQ(ReadFile(Target("2011/3/a.jpg")), std::string(70000, 'a'));
     EXPECT_FALSE(Exists(m_source / "a.jpg"));
     ExpectNoTemporaryNames();
+}
+
+// Sets or clears the immutable flag; false where the file system or the
+// process cannot.
+bool SetImmutable(const std::string& path, bool immutable) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return done;
+}
+
+TEST_F(TransferCrossDeviceTest, AnUnlinkRefusedAfterThePublishTakesTheCopyBack) {
+    WriteFile(m_source / "a.jpg", "a");
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Unlink, 1, EPERM});
+
+    EXPECT_FALSE(ShellMove(m_source / "a.jpg", Target("a.jpg"), m_session));
+
+    ASSERT_EQ(m_asker.errorCount(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].cause, SourceNotRemovable(EPERM));
+    EXPECT_EQ(m_asker.errors()[0].cause.message(),
+              "The item could not be removed from its folder (Operation not permitted), so it "
+              "was not moved.");
+    EXPECT_EQ(ReadFile(m_source / "a.jpg"), "a");
+    EXPECT_FALSE(Exists(Target("a.jpg")));
+    ExpectNoTemporaryNames();
+}
+
+TEST_F(TransferCrossDeviceTest, AnImmutableSourceIsNotCopiedAtAll) {
+    WriteFile(m_source / "a.jpg", "a");
+    WriteFile(m_source / "Trip/b.jpg", "b");
+    if (!SetImmutable(m_source / "a.jpg", true) || !SetImmutable(m_source / "Trip", true)) {
+        GTEST_SKIP() << "cannot set the immutable flag here (needs root and a file system "
+                        "that keeps it)";
+    }
+    sys::SetFaultPlan(std::nullopt);
+
+    EXPECT_FALSE(ShellMove(m_source / "a.jpg", Target("a.jpg"), m_session));
+    EXPECT_FALSE(ShellMove(m_source / "Trip", Target("Trip"), m_session));
+
+    SetImmutable(m_source / "a.jpg", false);
+    SetImmutable(m_source / "Trip", false);
+    ASSERT_EQ(m_asker.errorCount(), 2u);
+    EXPECT_TRUE(IsSourceNotRemovable(m_asker.errors()[0].cause));
+    EXPECT_TRUE(IsSourceNotRemovable(m_asker.errors()[1].cause));
+    EXPECT_EQ(sys::CallCount(sys::Op::Create) + sys::CallCount(sys::Op::Mkdir), 0u);
+    EXPECT_TRUE(ListTree(m_target->path()).empty());
+    EXPECT_EQ(ReadFile(m_source / "Trip/b.jpg"), "b");
 }
 
 TEST_F(TransferCrossDeviceTest, MovesAWholeFolderAndRemovesTheSourceAfterwards) {

@@ -206,7 +206,11 @@ protected:
                 EXPECT_FALSE(result) << context;
                 EXPECT_EQ(asker.errorCount(), 1u) << context;
                 if (asker.errorCount() == 1) {
-                    EXPECT_EQ(asker.errors()[0].cause.value(), error) << context;
+                    // A source whose removal is refused is named as such.
+                    const std::error_code cause = asker.errors()[0].cause;
+                    EXPECT_TRUE(cause == std::error_code(error, std::generic_category()) ||
+                                cause == SourceNotRemovable(error))
+                        << context << ": " << cause.message();
                 }
                 ++tried;
             }

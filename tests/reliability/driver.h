@@ -171,5 +171,6 @@ SuiteTally RunRandomKills(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunInjectedErrors(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunRealConditions(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunNames(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunRaces(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability

@@ -21,7 +21,7 @@ using namespace norvane::reliability;
 
 constexpr const char* kUsage =
     "usage: norvane_reliability --sort=PATH --sort-with-faults=PATH [options] SUITE...\n"
-    "suites: kill-steps random-kills faults conditions names all\n"
+    "suites: kill-steps random-kills faults conditions names races all\n"
     "options: --work=DIR (default /dev/shm) --seed=N --config=NAME --k=K --keep\n"
     "         --random-kills=N --second-kills=N --medium-files=N --medium-mib=N --names=N "
     "--jobs=N\n";
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         }
     }
     if (suites.size() == 1 && suites[0] == "all") {
-        suites = {"kill-steps", "random-kills", "faults", "conditions", "names"};
+        suites = {"kill-steps", "random-kills", "faults", "conditions", "names", "races"};
     }
     // Group folders are named from local time; every run here uses UTC.
     ::setenv("TZ", "UTC", 1);
@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
                 tallies.push_back(RunRealConditions(options, workspace));
             } else if (suite == "names") {
                 tallies.push_back(RunNames(options, workspace));
+            } else if (suite == "races") {
+                tallies.push_back(RunRaces(options, workspace));
             } else {
                 std::fprintf(stderr, "unknown suite %s\n%s", suite.c_str(), kUsage);
                 return 2;
