@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QStringDecoder>
 #include <QWidget>
@@ -38,10 +39,37 @@ bool SheetParses(const QString& styleSheet) {
     return !g_parseFailed;
 }
 
+// The skin takes its colours from the palette when widgets are polished; a
+// desktop that changes its colour scheme (light to dark) changes the palette
+// of a running program, and the skin is then worked out again.
+class PaletteFollower : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange &&
+            !qApp->styleSheet().isEmpty()) {
+            qApp->setStyleSheet(qApp->styleSheet());
+        }
+        return false;
+    }
+};
+
+void FollowPaletteChanges() {
+    static PaletteFollower* const follower = [] {
+        auto* made = new PaletteFollower(qApp);
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    (void)follower;
+}
+
 }  // namespace
 
 bool ApplyStyleSheet(const QString& styleSheet) {
     if (SheetParses(styleSheet)) {
+        FollowPaletteChanges();
         return true;
     }
     qApp->setStyleSheet(QString());

@@ -111,8 +111,8 @@ bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Opt
 // value (a script's empty variable would eat FOLDER), and "--quiet=no" would
 // be read as a flag value.
 std::string ShapeProblem(const std::vector<std::string>& args) {
-    static const std::vector<std::string> flags{"--backup", "--no-backup", "--quiet", "--help",
-                                                "--version"};
+    static const std::vector<std::string> flags{"--backup", "--no-backup", "--quiet",
+                                                "--help",   "--version",   "--list-runs"};
     for (const std::string& arg : args) {
         if (arg == "--") {
             break;
@@ -132,6 +132,33 @@ std::string ShapeProblem(const std::vector<std::string>& args) {
     return {};
 }
 
+// "--undo" alone is followed by FOLDER, "--undo=RUN" names a run; CLI11 would
+// take FOLDER as the value of the first, so both are read here.
+struct UndoRequest {
+    int count = 0;
+    std::string run;
+};
+
+UndoRequest TakeUndo(std::vector<std::string>& args) {
+    UndoRequest request;
+    std::vector<std::string> rest;
+    bool optionsEnded = false;
+    for (std::string& arg : args) {
+        optionsEnded = optionsEnded || arg == "--";
+        if (!optionsEnded && arg == "--undo") {
+            ++request.count;
+            request.run.clear();
+        } else if (!optionsEnded && arg.rfind("--undo=", 0) == 0) {
+            ++request.count;
+            request.run = arg.substr(std::string("--undo=").size());
+        } else {
+            rest.push_back(std::move(arg));
+        }
+    }
+    args = std::move(rest);
+    return request;
+}
+
 ParseResult UsageError(std::string error) {
     ParseResult result;
     result.outcome = ParseOutcome::UsageError;
@@ -148,7 +175,12 @@ std::string DropTrailingSlashes(std::string path) {
     return path;
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
+    if (std::string problem = ShapeProblem(givenArgs); !problem.empty()) {
+        return UsageError(std::move(problem));
+    }
+    std::vector<std::string> args = givenArgs;
+    const UndoRequest undo = TakeUndo(args);
     CLI::App app;
     app.set_help_flag();
     RawOptions raw;
@@ -167,11 +199,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CLI::Option* quiet = app.add_flag("--quiet");
     CLI::Option* help = app.add_flag("--help");
     CLI::Option* version = app.add_flag("--version");
+    CLI::Option* listRuns = app.add_flag("--list-runs");
     app.add_option("FOLDER", raw.folders);
 
-    if (std::string problem = ShapeProblem(args); !problem.empty()) {
-        return UsageError(std::move(problem));
-    }
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
@@ -218,6 +248,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     line.run.makeBackup = BackupWanted(app, backup, noBackup);
     line.quiet = quiet->count() > 0;
 
+    if (undo.count > 0 || listRuns->count() > 0) {
+        if (undo.count > 0 && listRuns->count() > 0) {
+            return UsageError("--undo and --list-runs cannot be given together");
+        }
+        for (const CLI::Option* sortOnly :
+             {time, depth, layout, subfolders, onConflict, backup, noBackup}) {
+            if (sortOnly->count() > 0) {
+                return UsageError(sortOnly->get_name() + " is for sorting, not with " +
+                                  (listRuns->count() > 0 ? "--list-runs" : "--undo"));
+            }
+        }
+        line.command = listRuns->count() > 0 ? Command::ListRuns : Command::Undo;
+        line.undoRun = undo.run;
+        // --undo=RUN finds the run's folder in its journal.
+        if (line.command == Command::Undo && !undo.run.empty() && raw.folders.empty()) {
+            return result;
+        }
+    }
+
     if (raw.folders.empty()) {
         return UsageError("no FOLDER given");
     }
@@ -237,6 +286,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "Usage: norvane-sort [options] FOLDER\n"
+           "       norvane-sort --undo [--log=FILE] FOLDER\n"
+           "       norvane-sort --undo=RUN [--log=FILE] [FOLDER]\n"
+           "       norvane-sort --list-runs FOLDER\n"
            "\n"
            "Options:\n"
            "  --time=modified|created|accessed|taken     the time stamp that counts"
@@ -263,6 +315,10 @@ std::string UsageText() {
            "  --quiet                                    no progress line and no summary;"
            " errors\n"
            "                                             are still shown\n"
+           "  --undo                                     take back the latest run on FOLDER that\n"
+           "                                             has not been taken back\n"
+           "  --undo=RUN                                 take back the run RUN (see --list-runs)\n"
+           "  --list-runs                                the runs on FOLDER, oldest first\n"
            "  --help                                     this help\n"
            "  --version                                  the version\n";
 }
@@ -341,6 +397,17 @@ std::string HelpText() {
            "  3  the run was stopped: the backup was declined or incomplete with nobody to\n"
            "     ask, Stop or Cancel was answered, it was interrupted, a device error, or\n"
            "     the run log could not be written\n"
+           "  With --undo: 0 every item went back, 1 some stayed where the run put them,\n"
+           "  2 no such run (or it was taken back already), 3 the undo was stopped.\n"
+           "\n"
+           "Undo:\n"
+           "  Every run keeps a journal in $XDG_STATE_HOME/norvane/runs/. --undo puts each\n"
+           "  item the run moved back where it was, but only while it is the very item the\n"
+           "  run moved (not edited or replaced since) and its old name is free; anything\n"
+           "  else stays and is listed. Nothing is ever overwritten. The group folders the\n"
+           "  run made are removed when empty. A file that the run replaced cannot come\n"
+           "  back, and --undo says so. An undo that was interrupted can be run again; a\n"
+           "  run that was taken back is not taken back twice.\n"
            "\n"
            "To name a FOLDER that starts with \"-\", put \"--\" before it.\n";
 }

@@ -19,7 +19,16 @@ enum class ConflictChoice {
     KeepBoth,
 };
 
+// What norvane-sort is asked to do.
+enum class Command {
+    Sort,
+    Undo,      // --undo FOLDER, or --undo=RUN [FOLDER]
+    ListRuns,  // --list-runs FOLDER
+};
+
 struct CommandLine {
+    Command command = Command::Sort;
+    std::string undoRun;    // the RUN of --undo=RUN
     SortSettings settings;  // inputPath is FOLDER without its trailing slashes
     RunOptions run;         // logPath stays empty unless --log was given
     // None: ask on a terminal, otherwise skip.

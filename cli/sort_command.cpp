@@ -15,6 +15,7 @@
 #include "cli/summary.h"
 #include "cli/terminal_asker.h"
 #include "cli/unattended_cli_asker.h"
+#include "cli/undo_command.h"
 #include "engine/input/input_folder_check.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/sort_run.h"
@@ -90,6 +91,10 @@ int SortCommand(int argc, char** argv) {
             break;
     }
     CommandLine& line = parsed.commandLine;
+    // --undo=RUN may go without FOLDER: the run's journal names it.
+    if (line.command == Command::Undo && line.settings.inputPath.empty()) {
+        return UndoCommand(line);
+    }
     const InputFolderCheck input =
         CheckInputFolder(line.settings.inputPath, {.relativeFromWorkingFolder = true});
     if (!input.accepted()) {
@@ -97,6 +102,12 @@ int SortCommand(int argc, char** argv) {
         return kExitUsage;
     }
     line.settings.inputPath = input.folder;
+    if (line.command == Command::ListRuns) {
+        return ListRunsCommand(line);
+    }
+    if (line.command == Command::Undo) {
+        return UndoCommand(line);
+    }
     if (line.run.logPath.empty()) {
         line.run.logPath = LogFilePath();
         if (line.run.logPath.empty()) {

@@ -29,6 +29,8 @@ std::string StoppedReason(const RunReport& report, const StopContext& context) {
     switch (report.stopReason) {
         case StopReason::LogFailure:
             return LogFailureText(report.logError, report.logPath);
+        case StopReason::JournalFailure:
+            return LogFailureText(report.journalError, report.journalPath);
         case StopReason::DeviceError:
             return context.lastError
                        ? "a device error stopped the run: " + CauseText(context.lastError->cause)

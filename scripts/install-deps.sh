@@ -21,6 +21,10 @@ packages=(
   libexiv2-dev libavformat-dev libavutil-dev nlohmann-json3-dev
   # translations
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
+  # the Debian package and its checks
+  dpkg-dev desktop-file-utils appstream lintian bash-completion groff-base
+  # screenshots on a display server
+  xvfb xauth
   # test fixtures and independent readers: videos, photo dates, file capabilities
   ffmpeg libimage-exiftool-perl libcap2-bin
 )

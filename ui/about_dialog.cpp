@@ -1,5 +1,6 @@
 #include "ui/about_dialog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -16,7 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* owner)
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("IDD_ABOUT_DIALOG"));
     setProperty(kControlIdProperty, IDD_ABOUT_DIALOG);
-    setWindowTitle(QString::fromLatin1(kAboutCaption));
+    setWindowTitle(QCoreApplication::translate("Norvane", kAboutCaption));
     setWindowIcon(AppIcon());
     ensurePolished();
     const DialogUnits units(font());
@@ -28,14 +29,14 @@ CAboutDlg::CAboutDlg(QWidget* owner)
     icon->setGeometry(iconRect.x(), iconRect.y(), iconSide, iconSide);
     icon->setPixmap(AppIcon().pixmap(iconSide, iconSide));
 
-    auto* text = new QLabel(QString::fromLatin1(kAboutText), this);
+    auto* text = new QLabel(QCoreApplication::translate("Norvane", kAboutText), this);
     text->setObjectName(QStringLiteral("aboutText"));
     text->setTextFormat(Qt::PlainText);
     QRect textRect = units.ToPixels(42, 14, 114, 8);
     textRect.setHeight(std::max(textRect.height(), text->sizeHint().height()));
     text->setGeometry(textRect);
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton = new QPushButton(tr("OK"), this);
     m_okButton->setObjectName(QStringLiteral("IDOK"));
     m_okButton->setGeometry(units.ToPixels(113, 41, 50, 14));
     m_okButton->setDefault(true);

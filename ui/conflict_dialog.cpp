@@ -1,6 +1,7 @@
 #include "ui/conflict_dialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -20,7 +21,8 @@ namespace {
 constexpr int kPathWidthInChars = 48;
 
 QString KindText(bool isFolder) {
-    return isFolder ? QStringLiteral("a folder") : QStringLiteral("a file");
+    return isFolder ? QCoreApplication::translate("norvane::ConflictDialog", "a folder")
+                    : QCoreApplication::translate("norvane::ConflictDialog", "a file");
 }
 
 QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, QWidget* parent) {
@@ -31,11 +33,13 @@ QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, QWidget* 
     path->setWordWrap(true);
     path->setMinimumWidth(path->fontMetrics().averageCharWidth() * kPathWidthInChars);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QStringLiteral("Path:"), path);
+    form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Path:"), path);
     if (!item.isFolder) {
-        form->addRow(QStringLiteral("Size:"), new QLabel(SizeText(item.size), box));
+        form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Size:"),
+                     new QLabel(SizeText(item.size), box));
     }
-    form->addRow(QStringLiteral("Modified:"), new QLabel(TimeText(item.modified), box));
+    form->addRow(QCoreApplication::translate("norvane::ConflictDialog", "Modified:"),
+                 new QLabel(TimeText(item.modified), box));
     return box;
 }
 
@@ -45,11 +49,11 @@ ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("conflictDialog"));
-    setWindowTitle(QStringLiteral("Name Already Taken"));
+    setWindowTitle(tr("Name Already Taken"));
     setWindowIcon(AppIcon());
 
     const QString name = QFileInfo(PathText(question.existing.path)).fileName();
-    auto* heading = new QLabel(QStringLiteral("The destination already has %1 named \"%2\".")
+    auto* heading = new QLabel(tr("The destination already has %1 named \"%2\".")
                                    .arg(KindText(question.existing.isFolder), name),
                                this);
     heading->setObjectName(QStringLiteral("heading"));
@@ -57,19 +61,18 @@ ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
     heading->setWordWrap(true);
 
     const bool backup = question.phase == RunPhase::Backup;
-    auto* incoming = DescribeItem(
-        backup ? QStringLiteral("Item being copied") : QStringLiteral("Item being sorted"),
-        question.incoming, this);
-    auto* existing = DescribeItem(QStringLiteral("Item already there"), question.existing, this);
+    auto* incoming = DescribeItem(backup ? tr("Item being copied") : tr("Item being sorted"),
+                                  question.incoming, this);
+    auto* existing = DescribeItem(tr("Item already there"), question.existing, this);
 
-    m_applyToAll = new QCheckBox(QStringLiteral("Do this for all conflicts"), this);
+    m_applyToAll = new QCheckBox(tr("&Do this for all conflicts"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_replace = AddChoice(QStringLiteral("Replace"), ConflictDecision::Replace);
-    m_skip = AddChoice(QStringLiteral("Skip"), ConflictDecision::Skip);
-    m_keepBoth = AddChoice(QStringLiteral("Keep both"), ConflictDecision::KeepBoth);
-    m_cancel = AddChoice(QStringLiteral("Cancel"), ConflictDecision::Cancel);
+    m_replace = AddChoice(tr("&Replace"), ConflictDecision::Replace);
+    m_skip = AddChoice(tr("&Skip"), ConflictDecision::Skip);
+    m_keepBoth = AddChoice(tr("&Keep both"), ConflictDecision::KeepBoth);
+    m_cancel = AddChoice(tr("Cancel"), ConflictDecision::Cancel);
     for (QPushButton* button : {m_replace, m_skip, m_keepBoth, m_cancel}) {
         buttons->addWidget(button);
     }
@@ -83,8 +86,7 @@ ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
         // A file cannot take a folder's place, nor a folder a file's.
         m_replace->setEnabled(false);
         m_replace->setVisible(false);
-        auto* note =
-            new QLabel(QStringLiteral("A file and a folder cannot replace each other."), this);
+        auto* note = new QLabel(tr("A file and a folder cannot replace each other."), this);
         note->setObjectName(QStringLiteral("noReplaceNote"));
         layout->addWidget(note);
     }

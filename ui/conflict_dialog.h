@@ -12,6 +12,8 @@ namespace norvane {
 // Asks what to do with an item whose name is taken at its destination,
 // showing both items' size and modification time.
 class ConflictDialog : public QDialog {
+    Q_OBJECT
+
 public:
     ConflictDialog(const ConflictQuestion& question, QWidget* owner);
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app_icon.h"
+#include "ui/engine_texts.h"
 #include "ui/item_text.h"
 
 namespace norvane {
@@ -31,7 +32,7 @@ ErrorDialog::ErrorDialog(const ErrorReport& report, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("errorDialog"));
-    setWindowTitle(QStringLiteral("Item Not Placed"));
+    setWindowTitle(tr("Item Not Placed"));
     setWindowIcon(AppIcon());
 
     auto* icon = new QLabel(this);
@@ -39,29 +40,28 @@ ErrorDialog::ErrorDialog(const ErrorReport& report, QWidget* owner)
     icon->setPixmap(style()
                         ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
                         .pixmap(iconSize, iconSize));
-    auto* heading = new QLabel(report.phase == RunPhase::Backup
-                                   ? QStringLiteral("An item could not be copied.")
-                                   : QStringLiteral("An item could not be placed."),
-                               this);
+    auto* heading =
+        new QLabel(report.phase == RunPhase::Backup ? tr("An item could not be copied.")
+                                                    : tr("An item could not be placed."),
+                   this);
     auto* top = new QHBoxLayout;
     top->addWidget(icon);
     top->addWidget(heading, 1);
 
     auto* details = new QFormLayout;
-    details->addRow(QStringLiteral("Item:"), Selectable(PathText(report.item), this));
+    details->addRow(tr("Item:"), Selectable(PathText(report.item), this));
     if (!report.destination.empty()) {
-        details->addRow(QStringLiteral("Destination:"),
-                        Selectable(PathText(report.destination), this));
+        details->addRow(tr("Destination:"), Selectable(PathText(report.destination), this));
     }
-    auto* cause = Selectable(QString::fromStdString(CauseText(report.cause)), this);
+    auto* cause = Selectable(CauseDisplayText(report.cause), this);
     cause->setObjectName(QStringLiteral("cause"));
-    details->addRow(QStringLiteral("Cause:"), cause);
+    details->addRow(tr("Cause:"), cause);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_skip = AddChoice(QStringLiteral("Skip"), ErrorDecision::Skip);
-    m_skipAll = AddChoice(QStringLiteral("Skip all"), ErrorDecision::SkipAll);
-    m_stop = AddChoice(QStringLiteral("Stop"), ErrorDecision::Stop);
+    m_skip = AddChoice(tr("&Skip"), ErrorDecision::Skip);
+    m_skipAll = AddChoice(tr("Skip &all"), ErrorDecision::SkipAll);
+    m_stop = AddChoice(tr("S&top"), ErrorDecision::Stop);
     for (QPushButton* button : {m_skip, m_skipAll, m_stop}) {
         buttons->addWidget(button);
     }

@@ -11,6 +11,8 @@ namespace norvane {
 // Shows a failed step of the run (the item, its destination, the real cause)
 // and asks whether to skip it, skip every further error, or stop the run.
 class ErrorDialog : public QDialog {
+    Q_OBJECT
+
 public:
     ErrorDialog(const ErrorReport& report, QWidget* owner);
 

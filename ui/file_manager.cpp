@@ -4,6 +4,8 @@
 #include <QDir>
 #include <utility>
 
+#include "ui/path_text.h"
+
 namespace norvane {
 namespace {
 
@@ -34,12 +36,22 @@ QString AbsoluteFolderPath(const QString& folder) {
     return current + folder;
 }
 
+QUrl FolderUrl(const QString& folder) {
+    const QString absolute = AbsoluteFolderPath(folder);
+    const QByteArray bytes = QByteArray::fromStdString(PathBytes(absolute));
+    if (QString::fromUtf8(bytes) == absolute) {
+        return QUrl::fromLocalFile(absolute);
+    }
+    // Bytes that are not UTF-8 travel percent-encoded, as file managers expect.
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"));
+}
+
 void OpenInFileManager(const QString& folder) {
-    OpenUrl(QUrl::fromLocalFile(AbsoluteFolderPath(folder)));
+    OpenUrl(FolderUrl(folder));
 }
 
 void OpenWithDesktop(const QString& file) {
-    OpenUrl(QUrl::fromLocalFile(file));
+    OpenUrl(FolderUrl(file));
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener) {

@@ -11,6 +11,10 @@ namespace norvane {
 // trailing '/' included.
 QString AbsoluteFolderPath(const QString& folder);
 
+// The folder's address for the file manager; a name that is not UTF-8 keeps
+// its bytes.
+QUrl FolderUrl(const QString& folder);
+
 // Asks the desktop's file manager to show `folder`; the outcome is not looked
 // at (nothing can be done about a desktop without a file manager).
 void OpenInFileManager(const QString& folder);

@@ -5,7 +5,8 @@
 
 namespace norvane {
 
-inline constexpr const char* kBrowseTitle = "Please select source path";
+inline constexpr const char* kBrowseTitle =
+    QT_TRANSLATE_NOOP("Norvane", "Please select source path");
 
 // Lets the person choose a folder of the file system, starting at the home
 // folder with nothing preselected. Returns its full path (no trailing '/'

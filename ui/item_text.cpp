@@ -1,28 +1,24 @@
 #include "ui/item_text.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
 
 namespace norvane {
-
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 QString SizeText(std::uint64_t bytes) {
     const QLocale locale;
     const QString exact = locale.toString(static_cast<qulonglong>(bytes));
     if (bytes < 1024) {
-        return QStringLiteral("%1 bytes").arg(exact);
+        return QCoreApplication::translate("norvane::ItemText", "%1 bytes").arg(exact);
     }
-    return QStringLiteral("%1 (%2 bytes)")
+    return QCoreApplication::translate("norvane::ItemText", "%1 (%2 bytes)")
         .arg(locale.formattedDataSize(static_cast<qint64>(bytes)), exact);
 }
 
 QString TimeText(const std::optional<TimeStamp>& stamp) {
     if (!stamp) {
-        return QStringLiteral("unknown");
+        return QCoreApplication::translate("norvane::ItemText", "unknown");
     }
     return QDateTime::fromSecsSinceEpoch(stamp->seconds)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

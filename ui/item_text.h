@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/sort/folder_entry.h"
+#include "ui/path_text.h"
 
 namespace norvane {
 
-// How items are described in the run's dialogs.
-QString PathText(const std::string& path);
+// How items are described in the run's dialogs (paths: PathText).
 QString SizeText(std::uint64_t bytes);
 // Local date and time, or "unknown" for a stamp that could not be read.
 QString TimeText(const std::optional<TimeStamp>& stamp);

@@ -1,20 +1,25 @@
 #include "ui/main_dialog.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QUrl>
 #include <algorithm>
 #include <utility>
 
@@ -23,9 +28,12 @@
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
+#include "ui/engine_texts.h"
 #include "ui/file_manager.h"
 #include "ui/folder_picker.h"
+#include "ui/labelled_frame.h"
 #include "ui/message_box.h"
+#include "ui/path_text.h"
 #include "ui/resource_ids.h"
 #include "ui/run_messages.h"
 #include "ui/sort_runner.h"
@@ -33,8 +41,9 @@
 namespace norvane {
 namespace {
 
-constexpr const char* kCaption = "Norvane";
-constexpr const char* kAboutMenuText = "&About Norvane...";  // IDS_ABOUT_MENU
+constexpr const char* kCaption = QT_TRANSLATE_NOOP("Norvane", "Norvane");
+// IDS_ABOUT_MENU
+constexpr const char* kAboutMenuText = QT_TRANSLATE_NOOP("Norvane", "&About Norvane...");
 
 // The row the padded-names check box takes below the layout choice; what
 // lies below it moves down by as much.
@@ -77,12 +86,33 @@ QComboBox* MakeList(QWidget* parent) {
 }
 
 // Each text goes in at its own index, so the list keeps this order.
-void InsertItems(QComboBox* box, std::initializer_list<const char*> texts) {
+void InsertItems(QComboBox* box, std::initializer_list<QString> texts) {
     int index = 0;
-    for (const char* text : texts) {
-        box->insertItem(index++, QString::fromLatin1(text));
+    for (const QString& text : texts) {
+        box->insertItem(index++, text);
     }
     box->setCurrentIndex(0);
+}
+
+// The folder a drag carries: exactly one local folder (a link to one counts),
+// as bytes; empty for anything else.
+std::string DroppedFolder(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+        return {};
+    }
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile()) {
+        return {};
+    }
+    // The address keeps a name's bytes percent-encoded, even bytes that are
+    // not UTF-8.
+    const std::string path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return {};
+    }
+    return path;
 }
 
 bool IsEnterKey(const QKeyEvent* event) {
@@ -99,7 +129,7 @@ CNorvaneDlg::CNorvaneDlg(QWidget* parent)
       m_appIcon(AppIcon()) {
     setObjectName(QStringLiteral("IDD_MAIN_DIALOG"));
     setProperty(kControlIdProperty, IDD_MAIN_DIALOG);
-    setWindowTitle(QString::fromLatin1(kCaption));
+    setWindowTitle(QCoreApplication::translate("Norvane", kCaption));
     setWindowIcon(m_appIcon);
     setAttribute(Qt::WA_DeleteOnClose, false);
     CreateControls();
@@ -122,91 +152,149 @@ void CNorvaneDlg::CreateControls() {
     m_inputEdit = new QLineEdit(this);
     Tag(m_inputEdit, IDC_INPUT_FOLDER, "IDC_INPUT_FOLDER");
     m_inputEdit->setGeometry(at(35, 29, 232, 12));
+    m_inputEdit->setAccessibleName(tr("Input folder"));
+    m_inputEdit->setAccessibleDescription(
+        tr("The folder whose contents are sorted into folders by date. Type its full path, "
+           "choose it with the button beside it, or drop a folder on the window."));
+    // A folder dropped on the box fills it like one dropped on the window,
+    // not as the text of its address.
+    m_inputEdit->setAcceptDrops(false);
 
     m_browseButton = new QPushButton(QStringLiteral("..."), this);
     Tag(m_browseButton, IDC_BROWSE, "IDC_BROWSE");
     m_browseButton->setGeometry(at(267, 28, 13, 14));
+    // "..." has no letter to underline: Alt+B is its key.
+    m_browseButton->setShortcut(QKeySequence(tr("Alt+B", "Browse for the input folder")));
+    m_browseButton->setAccessibleName(tr("Browse"));
+    m_browseButton->setAccessibleDescription(tr("Choose the input folder in a folder chooser."));
+    m_browseButton->setToolTip(tr("Choose the input folder (Alt+B)"));
 
     m_depthCombo = MakeList(this);
     Tag(m_depthCombo, IDC_DEPTH, "IDC_DEPTH");
-    PlaceComboBox(m_depthCombo, at(36, 71, 66, 30));
+    PlaceComboBox(m_depthCombo, at(36, 73, 66, 30));
+    m_depthCombo->setAccessibleDescription(
+        tr("The smallest calendar part that names a group folder: Year gives 2011, "
+           "Day gives 2011/3/14."));
 
     m_multipleLevelRadio =
-        new QRadioButton(QStringLiteral("Multiple Level Folder (Year\\Month\\Day etc...)"), this);
+        new QRadioButton(tr("&Multiple Level Folder (Year/Month/Day etc...)"), this);
     Tag(m_multipleLevelRadio, IDC_MULTIPLE_LEVEL, "IDC_MULTIPLE_LEVEL");
     PlaceText(m_multipleLevelRadio, at(116, 67, 166, 10));
+    m_multipleLevelRadio->setAccessibleDescription(
+        tr("One folder for each calendar part, one inside the other: 2011/3/14."));
 
-    m_singleLevelRadio =
-        new QRadioButton(QStringLiteral("Single Level Folder   (YearMonthDay etc...)"), this);
+    m_singleLevelRadio = new QRadioButton(tr("Single &Level Folder   (YearMonthDay etc...)"), this);
     Tag(m_singleLevelRadio, IDC_SINGLE_LEVEL, "IDC_SINGLE_LEVEL");
     PlaceText(m_singleLevelRadio, at(116, 81, 154, 10));
+    m_singleLevelRadio->setAccessibleDescription(
+        tr("All calendar parts joined in one folder name: 2011314."));
 
-    m_paddedNamesCheck = new QCheckBox(QStringLiteral("Zero-padded numbers (2011/03/14)"), this);
+    m_paddedNamesCheck = new QCheckBox(tr("&Zero-padded numbers (2011/03/14)"), this);
+    m_paddedNamesCheck->setAccessibleDescription(
+        tr("Group folder names with two-digit months, days and times: 2011/03/14."));
     Tag(m_paddedNamesCheck, IDC_PADDED_NAMES, "IDC_PADDED_NAMES");
     PlaceText(m_paddedNamesCheck, at(116, 95, 130, 10));
 
     m_timeStampCombo = MakeList(this);
     Tag(m_timeStampCombo, IDC_TIME_STAMP, "IDC_TIME_STAMP");
     PlaceComboBox(m_timeStampCombo, at(116, 115 + kNamesRow, 69, 52));
+    m_timeStampCombo->setAccessibleDescription(tr("Which time of each item decides its group."));
 
-    m_startButton = new QPushButton(QStringLiteral("Start"), this);
+    m_startButton = new QPushButton(tr("&Start"), this);
     Tag(m_startButton, IDC_START, "IDC_START");
     m_startButton->setGeometry(at(111, 162 + kNamesRow, 98, 18));
+    m_startButton->setAccessibleDescription(
+        tr("Offers a backup copy, then sorts the input folder."));
 
-    auto* inputGroup = new QGroupBox(QStringLiteral("Input Folder"), this);
+    auto* inputGroup = new LabelledFrame(tr("Input &Folder"), this);
     inputGroup->setGeometry(at(24, 18, 268, 30));
-    auto* modeGroup = new QGroupBox(QStringLiteral("Folder Creation Mode:"), this);
+    inputGroup->setBuddy(m_inputEdit);
+    auto* modeGroup = new QGroupBox(tr("Folder Creation Mode:"), this);
     modeGroup->setGeometry(at(24, 55, 268, 41 + kNamesRow));
-    auto* settingsGroup = new QGroupBox(QStringLiteral("Settings"), this);
+    auto* settingsGroup = new QGroupBox(tr("Settings"), this);
     settingsGroup->setGeometry(at(24, 102 + kNamesRow, 268, 53));
 
-    auto* groupByLabel = new QLabel(QStringLiteral("Group by time:"), this);
+    auto* depthLabel = new QLabel(tr("&Down to:"), this);
+    depthLabel->setObjectName(QStringLiteral("depthLabel"));
+    PlaceText(depthLabel, at(36, 63, 66, 8));
+    depthLabel->setBuddy(m_depthCombo);
+
+    auto* groupByLabel = new QLabel(tr("Group by &time:"), this);
     PlaceText(groupByLabel, at(52, 117 + kNamesRow, 48, 8));
+    groupByLabel->setBuddy(m_timeStampCombo);
 
     m_subfolderCombo = MakeList(this);
     Tag(m_subfolderCombo, IDC_SUBFOLDER, "IDC_SUBFOLDER");
     PlaceComboBox(m_subfolderCombo, at(116, 135 + kNamesRow, 69, 30));
+    m_subfolderCombo->setAccessibleDescription(
+        tr("What happens to the folders inside the input folder: moved whole into their "
+           "group, left where they are, or sorted in their turn."));
 
-    auto* subfolderLabel = new QLabel(QStringLiteral("SubFolder:"), this);
+    auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
     PlaceText(subfolderLabel, at(62, 136 + kNamesRow, 36, 8));
+    subfolderLabel->setBuddy(m_subfolderCombo);
 
-    for (QGroupBox* frame : {inputGroup, modeGroup, settingsGroup}) {
+    for (QGroupBox* frame : {static_cast<QGroupBox*>(inputGroup), modeGroup, settingsGroup}) {
         frame->setProperty(kControlIdProperty, IDC_STATIC);
         // Frames lie under everything they surround, so they never hide a
         // label or take a click meant for a control.
         frame->lower();
     }
-    groupByLabel->setProperty(kControlIdProperty, IDC_STATIC);
-    subfolderLabel->setProperty(kControlIdProperty, IDC_STATIC);
+    for (QLabel* label : {depthLabel, groupByLabel, subfolderLabel}) {
+        label->setProperty(kControlIdProperty, IDC_STATIC);
+    }
 
     // The template has no default push button: Enter is the dialog's own.
     for (QPushButton* button : {m_browseButton, m_startButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    // The radio buttons are reached by mouse, not by Tab.
-    m_multipleLevelRadio->setFocusPolicy(Qt::ClickFocus);
-    m_singleLevelRadio->setFocusPolicy(Qt::ClickFocus);
 
+    for (QRadioButton* radio : {m_multipleLevelRadio, m_singleLevelRadio}) {
+        connect(radio, &QRadioButton::toggled, this, &CNorvaneDlg::UpdateLayoutTabStop);
+    }
     connect(m_browseButton, &QPushButton::clicked, this, &CNorvaneDlg::OnBrowse);
     connect(m_startButton, &QPushButton::clicked, this, &CNorvaneDlg::OnStart);
 
+    setAcceptDrops(true);
     setFixedSize(units.ToPixelsX(kDialogWidth), units.ToPixelsY(kDialogHeight));
 }
 
 void CNorvaneDlg::FillLists() {
-    InsertItems(m_timeStampCombo, {"Last Modified ", "Created", "Last Accessed", "Date Taken"});
-    InsertItems(m_subfolderCombo, {"Move", "Don't Move", "Recursive"});
-    InsertItems(m_depthCombo, {"Year", "Month", "Day", "Hour", "Minute", "Second"});
+    InsertItems(m_timeStampCombo,
+                {tr("Last Modified "), tr("Created"), tr("Last Accessed"), tr("Date Taken")});
+    InsertItems(m_subfolderCombo, {tr("Move"), tr("Don't Move"), tr("Recursive")});
+    InsertItems(m_depthCombo,
+                {tr("Year"), tr("Month"), tr("Day"), tr("Hour"), tr("Minute"), tr("Second")});
+    // A box grows to its longest item where a translation is longer than the
+    // template allows for.
+    for (QComboBox* box : {m_timeStampCombo, m_subfolderCombo, m_depthCombo}) {
+        box->ensurePolished();
+        // The hint of the items as they are now, not of the empty box.
+        const QComboBox::SizeAdjustPolicy policy = box->sizeAdjustPolicy();
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const int needed = box->sizeHint().width();
+        box->setSizeAdjustPolicy(policy);
+        box->resize(std::max(box->width(), needed), box->height());
+    }
 }
 
+// Reading order: top to bottom, left to right. The two layout buttons are one
+// stop (the checked one); the arrow keys move between them.
 void CNorvaneDlg::SetTabOrder() {
-    setTabOrder(m_inputEdit, m_browseButton);
-    setTabOrder(m_browseButton, m_depthCombo);
-    setTabOrder(m_depthCombo, m_paddedNamesCheck);
-    setTabOrder(m_paddedNamesCheck, m_timeStampCombo);
-    setTabOrder(m_timeStampCombo, m_startButton);
-    setTabOrder(m_startButton, m_subfolderCombo);
+    const QList<QWidget*> order{m_inputEdit,          m_browseButton,     m_depthCombo,
+                                m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck,
+                                m_timeStampCombo,     m_subfolderCombo,   m_startButton};
+    for (qsizetype index = 0; index + 1 < order.size(); ++index) {
+        setTabOrder(order[index], order[index + 1]);
+    }
+}
+
+void CNorvaneDlg::UpdateLayoutTabStop() {
+    // The checked button is the stop; with neither checked, the first one.
+    const bool singleIsStop = m_singleLevelRadio->isChecked() && !m_multipleLevelRadio->isChecked();
+    m_multipleLevelRadio->setFocusPolicy(singleIsStop ? Qt::ClickFocus : Qt::StrongFocus);
+    m_singleLevelRadio->setFocusPolicy(singleIsStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 QWidget* CNorvaneDlg::Control(int id) const {
@@ -241,9 +329,13 @@ void CNorvaneDlg::DoDataExchange(bool save) {
     }
 }
 
+void CNorvaneDlg::ShowInputFolder(const QString& folder) {
+    m_inputEdit->setText(folder);
+}
+
 void CNorvaneDlg::OnBrowse() {
     DoDataExchange(true);
-    m_inputFolder = BrowseForFolder(QString::fromLatin1(kBrowseTitle));
+    m_inputFolder = BrowseForFolder(QCoreApplication::translate("Norvane", kBrowseTitle));
     if (!m_inputFolder.isEmpty()) {
         DoDataExchange(false);
     }
@@ -261,10 +353,9 @@ void CNorvaneDlg::OnStart() {
     if (m_inputFolder.isEmpty()) {
         return;
     }
-    const InputFolderCheck input =
-        CheckInputFolder(QFile::encodeName(m_inputFolder).toStdString(), {.expandHome = true});
+    const InputFolderCheck input = CheckInputFolder(PathBytes(m_inputFolder), {.expandHome = true});
     if (!input.accepted()) {
-        ShowAppMessageBox(this, QFile::decodeName(QByteArray::fromStdString(input.reason)));
+        ShowAppMessageBox(this, InputRefusalText(input));
         return;
     }
 
@@ -325,12 +416,18 @@ void CNorvaneDlg::ShowRunEnd(const RunReport& report) {
                           QMessageBox::Critical);
         return;
     }
+    // The journal stops a run as the log does, and is reported the same way.
+    if (report.ending == RunEnding::Stopped && report.stopReason == StopReason::JournalFailure) {
+        ShowAppMessageBox(this, LogFailureText(report.journalError, report.journalPath),
+                          QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
     if (EveryItemPlaced(report)) {
-        ShowAppMessageBox(this, QString::fromLatin1(kAllDoneText));
+        ShowAppMessageBox(this, QCoreApplication::translate("Norvane", kAllDoneText));
     } else {
         ShowRunSummary(report);
     }
-    OpenInFileManager(QFile::decodeName(QByteArray::fromStdString(report.folderToOpen)));
+    OpenInFileManager(PathText(report.folderToOpen));
 }
 
 void CNorvaneDlg::ShowRunSummary(const RunReport& report) {
@@ -343,10 +440,11 @@ void CNorvaneDlg::ShowRunSummary(const RunReport& report) {
     request.buttons = QMessageBox::Ok | QMessageBox::Open;
     request.defaultButton = QMessageBox::Ok;
     request.escapeButton = QMessageBox::Ok;
-    request.buttonTexts = {{QMessageBox::Open, QString::fromLatin1(kShowLogText)}};
+    request.buttonTexts = {
+        {QMessageBox::Open, QCoreApplication::translate("Norvane", kShowLogText)}};
     // The box comes back after the log is shown, until OK.
     while (ShowMessageBox(this, request) == QMessageBox::Open) {
-        OpenWithDesktop(QFile::decodeName(QByteArray::fromStdString(report.logPath)));
+        OpenWithDesktop(PathText(report.logPath));
     }
 }
 
@@ -411,9 +509,26 @@ void CNorvaneDlg::showEvent(QShowEvent* event) {
     }
 }
 
+void CNorvaneDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!runInProgress() && !DroppedFolder(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CNorvaneDlg::dropEvent(QDropEvent* event) {
+    const std::string folder = DroppedFolder(event->mimeData());
+    if (runInProgress() || folder.empty()) {
+        return;
+    }
+    ShowInputFolder(PathText(folder));
+    event->acceptProposedAction();
+    activateWindow();
+    m_inputEdit->setFocus();
+}
+
 void CNorvaneDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* about = menu.addAction(QString::fromLatin1(kAboutMenuText));
+    QAction* about = menu.addAction(QCoreApplication::translate("Norvane", kAboutMenuText));
     about->setData(IDM_ABOUT);
     if (const QAction* chosen = menu.exec(event->globalPos())) {
         OnSysCommand(chosen->data().toInt());

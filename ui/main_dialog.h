@@ -12,6 +12,8 @@
 class QCheckBox;
 class QComboBox;
 class QContextMenuEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +39,10 @@ public:
     // m_inputFolder / m_layout: saving reads the controls, loading sets them.
     // Nothing is trimmed or checked.
     void DoDataExchange(bool save);
+
+    // Puts `folder` into the input folder box (from the command line or a
+    // drop); nothing runs until Start.
+    void ShowInputFolder(const QString& folder);
 
     // The "..." button: the folder picker; a chosen folder goes into the edit.
     void OnBrowse();
@@ -64,11 +70,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
     void FillLists();
     void SetTabOrder();
+    void UpdateLayoutTabStop();
     SortSettings TakeSettings() const;
     void SetChoicesEnabled(bool enabled);
     void ShowRunEnd(const RunReport& report);

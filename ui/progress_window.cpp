@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app_icon.h"
+#include "ui/path_text.h"
 
 namespace norvane {
 namespace {
@@ -22,7 +22,7 @@ QString Count(std::uint64_t value) {
 
 QString Bytes(std::uint64_t value) {
     const QLocale locale;
-    return QStringLiteral("%1 (%2 bytes)")
+    return ProgressWindow::tr("%1 (%2 bytes)")
         .arg(locale.formattedDataSize(static_cast<qint64>(value)), Count(value));
 }
 
@@ -49,7 +49,7 @@ ProgressWindow::ProgressWindow(QWidget* owner)
     m_activity = new QProgressBar(this);
     m_activity->setRange(0, 0);  // the run does not know its total in advance
     m_activity->setTextVisible(false);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("cancel"));
     connect(m_cancelButton, &QPushButton::clicked, this, &ProgressWindow::reject);
 
@@ -71,22 +71,22 @@ ProgressWindow::ProgressWindow(QWidget* owner)
 }
 
 void ProgressWindow::ShowPhase(RunPhase phase) {
-    m_phaseLabel->setText(phase == RunPhase::Backup ? QStringLiteral("Making the backup copy...")
-                                                    : QStringLiteral("Sorting..."));
+    m_phaseLabel->setText(phase == RunPhase::Backup ? tr("Making the backup copy...")
+                                                    : tr("Sorting..."));
 }
 
 void ProgressWindow::Show(const ProgressReport& progress) {
     ShowPhase(progress.phase);
-    const QString name = QFile::decodeName(QByteArray::fromStdString(progress.currentName));
+    const QString name = PathText(progress.currentName);
     if (progress.phase == RunPhase::Backup) {
-        m_countLabel->setText(QStringLiteral("Files copied: %1").arg(Count(progress.itemsDone)));
-        m_detailLabel->setText(QStringLiteral("Copied: %1").arg(Bytes(progress.bytesDone)));
+        m_countLabel->setText(tr("Files copied: %1").arg(Count(progress.itemsDone)));
+        m_detailLabel->setText(tr("Copied: %1").arg(Bytes(progress.bytesDone)));
         return;
     }
-    m_countLabel->setText(QStringLiteral("Items done: %1").arg(Count(progress.itemsDone)));
+    m_countLabel->setText(tr("Items done: %1").arg(Count(progress.itemsDone)));
     const QFontMetrics metrics(m_detailLabel->font());
-    m_detailLabel->setText(metrics.elidedText(QStringLiteral("Now: %1").arg(name), Qt::ElideMiddle,
-                                              m_detailLabel->width()));
+    m_detailLabel->setText(
+        metrics.elidedText(tr("Now: %1").arg(name), Qt::ElideMiddle, m_detailLabel->width()));
 }
 
 void ProgressWindow::ShowNow() {
@@ -103,7 +103,7 @@ void ProgressWindow::reject() {
     if (!m_cancelPressed) {
         m_cancelPressed = true;
         m_cancelButton->setEnabled(false);
-        m_cancelButton->setText(QStringLiteral("Stopping..."));
+        m_cancelButton->setText(tr("Stopping..."));
         emit cancelRequested();
     }
 }
@@ -111,7 +111,7 @@ void ProgressWindow::reject() {
 void ProgressWindow::RearmCancel() {
     m_cancelPressed = false;
     m_cancelButton->setEnabled(true);
-    m_cancelButton->setText(QStringLiteral("Cancel"));
+    m_cancelButton->setText(tr("Cancel"));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "ui/conflict_dialog.h"
+#include "ui/engine_texts.h"
 #include "ui/error_dialog.h"
 #include "ui/message_box.h"
 #include "ui/progress_window.h"
@@ -58,8 +59,8 @@ bool QtAsker::AskYesNo(const std::string& text, const std::string& caption, bool
         m_cancel = false;
         m_progress.RearmCancel();
         MessageBoxRequest request;
-        request.text = QString::fromStdString(text);
-        request.caption = QString::fromStdString(caption);
+        request.text = EngineText(text);
+        request.caption = EngineText(caption);
         request.buttons = QMessageBox::Yes | QMessageBox::No;
         request.defaultButton = defaultYes ? QMessageBox::Yes : QMessageBox::No;
         return ShowMessageBox(&m_progress, request) == QMessageBox::Yes;

@@ -1,9 +1,10 @@
 #include "ui/run_messages.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <cerrno>
 
-#include "engine/asker/asker.h"
+#include "ui/engine_texts.h"
+#include "ui/path_text.h"
 
 namespace norvane {
 namespace {
@@ -14,12 +15,12 @@ bool IsDiskFull(std::error_code cause) {
     return errnoValue && (cause.value() == ENOSPC || cause.value() == EDQUOT);
 }
 
-QString Path(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+QString Translated(const char* text) {
+    return QCoreApplication::translate("Norvane", text);
 }
 
 QString CountLine(const char* name, std::uint64_t count) {
-    return QStringLiteral("%1: %2\n").arg(QString::fromLatin1(name)).arg(count);
+    return QStringLiteral("%1: %2\n").arg(Translated(name)).arg(count);
 }
 
 }  // namespace
@@ -31,30 +32,40 @@ bool EveryItemPlaced(const RunReport& report) {
 
 QString RunSummaryText(const RunReport& report) {
     QString text = report.ending == RunEnding::Stopped
-                       ? QString::fromLatin1(kStoppedText)
-                       : QStringLiteral("The sort has ended, but not every item was placed.");
+                       ? Translated(kStoppedText)
+                       : QCoreApplication::translate(
+                             "Norvane", "The sort has ended, but not every item was placed.");
     text += QStringLiteral("\n\n");
-    text += CountLine("Placed", report.placed);
-    text += CountLine("Skipped", report.skipped);
-    text += CountLine("Failed", report.failed);
-    text += CountLine("Left alone (newer than the run)", report.leftNewer);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Placed"), report.placed);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Skipped"), report.skipped);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Failed"), report.failed);
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Left alone (newer than the run)"),
+                      report.leftNewer);
     if (report.byDateTaken + report.byModifiedTime + report.withMainFile > 0) {
-        text += CountLine("Grouped by date taken", report.byDateTaken);
-        text += CountLine("Grouped by modification time (no date taken)", report.byModifiedTime);
-        text += CountLine("Sidecars with their photo or video", report.withMainFile);
+        text +=
+            CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by date taken"), report.byDateTaken);
+        text +=
+            CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by modification time (no date taken)"),
+                      report.byModifiedTime);
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Sidecars with their photo or video"),
+                          report.withMainFile);
     }
-    text += CountLine("Folders removed", report.foldersRemoved);
-    text += report.backupComplete
-                ? QStringLiteral("\nBackup: %1\n").arg(Path(report.backupPath))
-                : QStringLiteral("\nBackup: not complete (%1)\n").arg(Path(report.backupPath));
-    text += QStringLiteral("\nClick OK to open the folder, or Show Log to see every step.");
+    text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
+    const QString backup = PathText(report.backupPath);
+    text +=
+        report.backupComplete
+            ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
+            : QCoreApplication::translate("Norvane", "\nBackup: not complete (%1)\n").arg(backup);
+    text += QCoreApplication::translate(
+        "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
     return text;
 }
 
 QString LogFailureText(std::error_code cause, const std::string& logPath) {
     const QString what =
-        IsDiskFull(cause) ? QStringLiteral("Disk full") : QString::fromStdString(CauseText(cause));
-    return QStringLiteral("%1 while accessing %2.").arg(what, Path(logPath));
+        IsDiskFull(cause) ? QCoreApplication::translate("Norvane", "Disk full") : CauseDisplayText(cause);
+    return QCoreApplication::translate("Norvane", "%1 while accessing %2.")
+        .arg(what, PathText(logPath));
 }
 
 }  // namespace norvane

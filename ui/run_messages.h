@@ -8,9 +8,11 @@
 
 namespace norvane {
 
-inline constexpr const char* kAllDoneText = "All done, Click Ok to open output.";
-inline constexpr const char* kStoppedText = "Stopped. Items already placed stay where they are.";
-inline constexpr const char* kShowLogText = "Show Log";
+inline constexpr const char* kAllDoneText =
+    QT_TRANSLATE_NOOP("Norvane", "All done, Click Ok to open output.");
+inline constexpr const char* kStoppedText =
+    QT_TRANSLATE_NOOP("Norvane", "Stopped. Items already placed stay where they are.");
+inline constexpr const char* kShowLogText = QT_TRANSLATE_NOOP("Norvane", "Show &Log");
 
 // True when the run ended by itself with every item placed: only then does
 // it end with "All done".

@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include <exiv2/exiv2.hpp>
 
 #include <array>
@@ -28,15 +24,14 @@ constexpr std::size_t kReadLimit = 64 * 1024 * 1024;
 // code in M2TS.
 constexpr std::size_t kSniffLength = 4 + 188 + 1;
 
-// The libraries print nothing of their own, and the image library reads
-// HEIC, AVIF and CR3 too.
+// The image library prints nothing of its own (the video library is
+// silenced as it loads), and reads HEIC, AVIF and CR3 too.
 void PrepareLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::LogMsg::setHandler(nullptr);
         Exiv2::enableBMFF(true);
-        av_log_set_level(AV_LOG_QUIET);
     });
 }
 

@@ -2,18 +2,13 @@
 
 #include <unistd.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/mem.h>
-}
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include "engine/metadata/date_text.h"
+#include "engine/metadata/video_library.h"
 
 namespace norvane {
 namespace {
@@ -101,16 +96,16 @@ const char* DemuxerName(VideoContainer container) {
     return "mov";
 }
 
-std::optional<TakenDate> DateFromTags(const AVFormatContext& format) {
+std::optional<TakenDate> DateFromTags(const VideoLibrary& av, const AVFormatContext& format) {
     if (const AVDictionaryEntry* apple =
-            av_dict_get(format.metadata, "com.apple.quicktime.creationdate", nullptr, 0)) {
+            av.dictGet(format.metadata, "com.apple.quicktime.creationdate", nullptr, 0)) {
         if (const std::optional<WrittenDate> written = ParseDateText(apple->value)) {
             return TakenDate{written->clock, written->utcOffsetMinutes};
         }
     }
-    const AVDictionaryEntry* created = av_dict_get(format.metadata, "creation_time", nullptr, 0);
+    const AVDictionaryEntry* created = av.dictGet(format.metadata, "creation_time", nullptr, 0);
     for (unsigned i = 0; created == nullptr && i < format.nb_streams; ++i) {
-        created = av_dict_get(format.streams[i]->metadata, "creation_time", nullptr, 0);
+        created = av.dictGet(format.streams[i]->metadata, "creation_time", nullptr, 0);
     }
     if (created == nullptr) {
         return std::nullopt;
@@ -134,17 +129,17 @@ std::optional<TakenDate> DateFromTags(const AVFormatContext& format) {
 // Owns what libavformat allocates for one read.
 class Demuxer {
 public:
-    explicit Demuxer(Source& source) {
-        auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    Demuxer(const VideoLibrary& av, Source& source) : m_av(av) {
+        auto* buffer = static_cast<unsigned char*>(m_av.malloc(kBufferSize));
         if (buffer == nullptr) {
             return;
         }
-        m_io = avio_alloc_context(buffer, kBufferSize, 0, &source, Read, nullptr, Seek);
+        m_io = m_av.ioAllocContext(buffer, kBufferSize, 0, &source, Read, nullptr, Seek);
         if (m_io == nullptr) {
-            av_free(buffer);
+            m_av.free(buffer);
             return;
         }
-        m_format = avformat_alloc_context();
+        m_format = m_av.allocContext();
         if (m_format == nullptr) {
             return;
         }
@@ -156,13 +151,13 @@ public:
     Demuxer& operator=(const Demuxer&) = delete;
     ~Demuxer() {
         if (m_opened) {
-            avformat_close_input(&m_format);
+            m_av.closeInput(&m_format);
         } else {
-            avformat_free_context(m_format);
+            m_av.freeContext(m_format);
         }
         if (m_io != nullptr) {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
+            m_av.freep(&m_io->buffer);
+            m_av.ioContextFree(&m_io);
         }
     }
 
@@ -172,16 +167,17 @@ public:
             return nullptr;
         }
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "probesize", "262144", 0);
-        const AVInputFormat* demuxer = av_find_input_format(DemuxerName(container));
-        const int result = avformat_open_input(&m_format, nullptr, demuxer, &options);
-        av_dict_free(&options);
+        m_av.dictSet(&options, "probesize", "262144", 0);
+        const AVInputFormat* demuxer = m_av.findInputFormat(DemuxerName(container));
+        const int result = m_av.openInput(&m_format, nullptr, demuxer, &options);
+        m_av.dictFree(&options);
         // On failure libavformat has freed the context itself.
         m_opened = result >= 0;
         return m_opened ? m_format : nullptr;
     }
 
 private:
+    const VideoLibrary& m_av;
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_format = nullptr;
     bool m_opened = false;
@@ -192,14 +188,18 @@ private:
 std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize,
                                        VideoContainer container) noexcept {
     try {
+        const VideoLibrary* av = LoadVideoLibrary();
+        if (av == nullptr) {
+            return std::nullopt;
+        }
         Source source;
         source.fd = fd;
         source.size = static_cast<std::int64_t>(
             std::min<std::uint64_t>(fileSize, static_cast<std::uint64_t>(INT64_MAX)));
         source.deadline = std::chrono::steady_clock::now() + kDeadline;
-        Demuxer demuxer(source);
+        Demuxer demuxer(*av, source);
         const AVFormatContext* format = demuxer.Open(container);
-        return format == nullptr ? std::nullopt : DateFromTags(*format);
+        return format == nullptr ? std::nullopt : DateFromTags(*av, *format);
     } catch (...) {
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 
 #include "engine/sort/entry_check.h"
 #include "engine/sort/group_path.h"
+#include "engine/sort/placement_journal.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -116,6 +117,17 @@ std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
         [&run](const MadeFolder& made) { run.RememberMadeFolder(made); }, groupFd);
 }
 
+// Where the item the transfer just placed is: its destination, or the name
+// Keep both gave it beside it.
+std::string ArrivedAt(const Target& target, RunContext& run) {
+    if (run.session().lastFinalName().empty()) {
+        return target.path;
+    }
+    std::string path = target.path.substr(0, target.path.size() - target.name.size());
+    path += run.session().lastFinalName();
+    return path;
+}
+
 }  // namespace
 
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
@@ -139,14 +151,21 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     EnsureTrailingSlash(destination);
     destination += entry.name;
 
+    JournaledPlacement journaled;
+    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, holdingFd, destination)) {
+        return PlacementOutcome::Stopped;
+    }
     std::string line = entry.fullPath;
     line += " to  ";
     line += destination;
     if (!run.WriteLogLine(line)) {
+        journaled.Finish(run, PlacementOutcome::Stopped, {});
         return PlacementOutcome::Stopped;
     }
     const Target target{groupFd, entry.name, destination};
-    return MoveItem(entry, identity, holdingFd, target, run);
+    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
+    journaled.Finish(run, outcome, ArrivedAt(target, run));
+    return outcome;
 }
 
 PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
@@ -178,7 +197,12 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
         }
         target.name = entry.name;
     }
+    JournaledPlacement journaled;
+    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, holdingFd, target.path)) {
+        return PlacementOutcome::Stopped;
+    }
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
+    journaled.Finish(run, outcome, ArrivedAt(target, run));
     if (outcome == PlacementOutcome::Placed) {
         // What now has the final name (the moved folder, the folder it merged
         // into, or the moved folder under its Keep both name) is not to move

@@ -61,12 +61,28 @@ void RunContext::CloseLog() {
 }
 
 bool RunContext::ShouldStop() {
-    return m_logError || m_session.CancelPending();
+    return m_logError || m_journalError || m_session.CancelPending();
+}
+
+bool RunContext::Journaled(std::error_code error) {
+    if (error && !m_journalError) {
+        m_journalError = error;
+    }
+    return !m_journalError;
+}
+
+void RunContext::JournalLeftNewer(std::string_view path) {
+    if (m_journal.begun()) {
+        Journaled(m_journal.LeftNewer(path));
+    }
 }
 
 void RunContext::RememberMadeFolder(const MadeFolder& made) {
     m_madeFolders.push_back(made);
     m_ownFolders.insert(made.identity);
+    if (m_journal.begun()) {
+        Journaled(m_journal.FolderMade(made.path, made.identity.device, made.identity.inode));
+    }
 }
 
 void RunContext::Count(PlacementOutcome outcome) {

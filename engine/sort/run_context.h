@@ -12,11 +12,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/sys/folder_listing.h"
+#include "engine/journal/run_journal.h"
+#include "engine/log/run_log.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/grouped_item.h"
-#include "engine/log/run_log.h"
+#include "engine/sort/sort_counts.h"
 #include "engine/sort/sort_settings.h"
+#include "engine/sys/folder_listing.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane {
@@ -28,22 +30,6 @@ enum class PlacementOutcome {
     Failed,   // it stays: an error, already reported
     Stopped,  // it stays: the run log failed or the run was stopped
     LeftChanged,  // it stays: replaced or changed since the folder was listed
-};
-
-struct SortCounts {
-    std::uint64_t placed = 0;
-    std::uint64_t skipped = 0;
-    std::uint64_t failed = 0;
-    std::uint64_t leftNewer = 0;
-    // Of the items placed in a run by date taken: by their date taken, by
-    // their last write for want of one, and sidecars with their main file
-    // (of which some had main files of one name in two groups).
-    std::uint64_t byDateTaken = 0;
-    std::uint64_t byModifiedTime = 0;
-    std::uint64_t withMainFile = 0;
-    std::uint64_t sidecarsWithSplitMainFiles = 0;
-    std::uint64_t leftChanged = 0;
-    std::uint64_t temporariesRemoved = 0;  // partial copies of writers that are gone
 };
 
 class RunContext {
@@ -73,10 +59,20 @@ public:
     std::error_code logError() const { return m_logError; }
     const std::string& logPath() const { return m_logPath; }
 
-    // True once the log failed, or the session was stopped (a cancel request
-    // included, which this polls).
+    // The run's journal, when the run keeps one (RunSort begins it; a walk
+    // in a test may go without).
+    journal::RunJournal& journal() { return m_journal; }
+    // Takes what writing a record cost: false when the record could not be
+    // written, which stops the run as a log failure does, with the item
+    // that was about to move left where it is.
+    bool Journaled(std::error_code error);
+    std::error_code journalError() const { return m_journalError; }
+    void JournalLeftNewer(std::string_view path);
+
+    // True once the log or the journal failed, or the session was stopped
+    // (a cancel request included, which this polls).
     bool ShouldStop();
-    bool stopped() const { return m_logError || m_session.stopped(); }
+    bool stopped() const { return m_logError || m_journalError || m_session.stopped(); }
 
     void Count(PlacementOutcome outcome);
     // Counts a placed item by the clock that grouped it and tells the hook.
@@ -108,6 +104,8 @@ private:
     GroupedItemHook m_groupedItemHook;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
     std::vector<MadeFolder> m_madeFolders;
+    journal::RunJournal m_journal;
+    std::error_code m_journalError;
 };
 
 }  // namespace norvane

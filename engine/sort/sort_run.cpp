@@ -2,12 +2,15 @@
 
 #include <time.h>
 
-#include "engine/sys/folder_listing.h"
-#include "engine/sort/run_context.h"
+#include <vector>
+
+#include "engine/journal/journal_files.h"
 #include "engine/log/run_log.h"
+#include "engine/sort/run_context.h"
 #include "engine/sort/sweep.h"
-#include "engine/transfer/transfer.h"
 #include "engine/sort/walk.h"
+#include "engine/sys/folder_listing.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane {
 namespace {
@@ -53,6 +56,11 @@ void ReportStop(RunContext& run, RunReport& report) {
         report.logError = run.logError();
         return;
     }
+    if (run.journalError()) {
+        report.stopReason = StopReason::JournalFailure;
+        report.journalError = run.journalError();
+        return;
+    }
     const TransferSession& session = run.session();
     switch (session.stopCause()) {
         case TransferStop::StopAnswered:
@@ -65,6 +73,55 @@ void ReportStop(RunContext& run, RunReport& report) {
             break;
     }
     report.stopReason = StopReason::Cancelled;
+}
+
+void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run) {
+    const std::string folder =
+        options.journalFolder.empty() ? journal::JournalFolder() : options.journalFolder;
+    run.Journaled(run.journal().Begin(folder, run.settings(), run.settings().inputPath,
+                                      options.makeBackup ? report.backupPath : std::string(),
+                                      report.backupComplete));
+    report.journalPath = run.journal().path();
+    report.runId = run.journal().id();
+}
+
+// The sweep removed the run's own folders that held nothing at its end.
+void JournalSweep(RunContext& run, const std::vector<const MadeFolder*>& removed) {
+    run.counts().foldersRemoved = removed.size();
+    for (const MadeFolder* made : removed) {
+        run.Journaled(run.journal().FolderRemoved(made->path));
+    }
+}
+
+const char* EndingName(const RunReport& report) {
+    switch (report.ending) {
+        case RunEnding::Completed:
+            return "completed";
+        case RunEnding::BackupDeclined:
+            return "backup-declined";
+        case RunEnding::Stopped:
+            break;
+    }
+    return "stopped";
+}
+
+void EndJournal(RunContext& run, RunReport& report) {
+    if (!run.journal().begun()) {
+        return;
+    }
+    const std::error_code error =
+        run.journal().End(EndingName(report), {{"placed", report.placed},
+                                               {"skipped", report.skipped},
+                                               {"failed", report.failed},
+                                               {"leftNewer", report.leftNewer},
+                                               {"foldersRemoved", report.foldersRemoved}});
+    // Every item's outcome is in already; a run whose last record failed
+    // is reported so, but nothing is left undone by it.
+    if (error && !report.journalError && !run.logError()) {
+        report.journalError = error;
+        report.ending = RunEnding::Stopped;
+        report.stopReason = StopReason::JournalFailure;
+    }
 }
 
 // The fine clock: time() may read a coarse clock that lags the stamps the file
@@ -101,28 +158,22 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     session.setSkipAllErrors(skipAllErrors);
     RunContext run(settings, session, report.logPath);
     run.setGroupedItemHook(options.onItemGrouped);
+    BeginJournal(options, report, run);
 
-    WalkFolder(settings.inputPath, run);
     if (!run.stopped()) {
-        report.foldersRemoved =
-            SweepEmptyFolders(settings.inputPath, run.madeFolders(), &run.groupFolders());
+        WalkFolder(settings.inputPath, run);
+    }
+    if (!run.stopped()) {
+        JournalSweep(run, SweepEmptyFolders(settings.inputPath, run.madeFolders(),
+                                            &run.groupFolders()));
     }
     run.CloseLog();
 
-    const SortCounts& counts = run.counts();
-    report.placed = counts.placed;
-    report.skipped = counts.skipped;
-    report.failed = counts.failed;
-    report.leftNewer = counts.leftNewer;
-    report.byDateTaken = counts.byDateTaken;
-    report.byModifiedTime = counts.byModifiedTime;
-    report.withMainFile = counts.withMainFile;
-    report.sidecarsWithSplitMainFiles = counts.sidecarsWithSplitMainFiles;
-    report.leftChanged = counts.leftChanged;
-    report.temporariesRemoved = counts.temporariesRemoved;
+    static_cast<SortCounts&>(report) = run.counts();
     if (run.stopped()) {
         ReportStop(run, report);
     }
+    EndJournal(run, report);
     report.folderToOpen = settings.inputPath;
     return report;
 }

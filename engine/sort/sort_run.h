@@ -10,6 +10,7 @@
 
 #include "engine/asker/asker.h"
 #include "engine/sort/grouped_item.h"
+#include "engine/sort/sort_counts.h"
 #include "engine/sort/sort_settings.h"
 
 namespace norvane {
@@ -21,6 +22,8 @@ inline constexpr const char* kContinueWithoutBackupCaption =
 struct RunOptions {
     bool makeBackup = true;
     std::string logPath;  // the run log; LogFilePath() unless told otherwise
+    // Where the run's journal goes; JournalFolder() unless told otherwise.
+    std::string journalFolder;
     // The run start time; the current time when none is given (tests set it).
     std::optional<std::int64_t> runStartTime;
     // Told of every item placed and the clock that grouped it.
@@ -35,34 +38,25 @@ enum class RunEnding {
 
 enum class StopReason {
     None,
-    Cancelled,     // a cancel was requested, or Cancel answered to a conflict
-    StopAnswered,  // Stop answered to any other error; see stopError
-    DeviceError,   // Stop answered to a device error (as nobody-to-ask does); see stopError
-    LogFailure,    // the run log could not be opened or written
+    Cancelled,       // a cancel was requested, or Cancel answered to a conflict
+    StopAnswered,    // Stop answered to any other error; see stopError
+    DeviceError,     // Stop answered to a device error (as nobody-to-ask does); see stopError
+    LogFailure,      // the run log could not be opened or written
+    JournalFailure,  // the run journal could not be made or written; see journalError
 };
 
-struct RunReport {
+// The counts come first, as the run kept them (see SortCounts).
+struct RunReport : SortCounts {
     RunEnding ending = RunEnding::Completed;
     StopReason stopReason = StopReason::None;
     bool backupComplete = false;  // a backup was made and every item arrived
     // Input path + "backup", or the name Keep both gave the backup when that
     // name was taken ("Photosbackup (2)").
     std::string backupPath;
-    std::uint64_t placed = 0;     // items moved into their group
-    std::uint64_t skipped = 0;    // conflicts answered Skip, nothing to move
-    std::uint64_t failed = 0;     // errors
-    std::uint64_t leftNewer = 0;  // entries created at or after the run start
-    std::uint64_t leftChanged = 0;  // entries replaced or changed since they were listed
-    // Unfinished copies of earlier runs that were killed, removed in the
-    // folders this run walked.
-    std::uint64_t temporariesRemoved = 0;
-    std::uint64_t foldersRemoved = 0;
-    // A run by date taken: how the placed items were grouped (see SortCounts).
-    std::uint64_t byDateTaken = 0;
-    std::uint64_t byModifiedTime = 0;
-    std::uint64_t withMainFile = 0;
-    std::uint64_t sidecarsWithSplitMainFiles = 0;
-    std::error_code logError;  // set when the ending is LogFailure
+    std::error_code logError;      // set when the ending is LogFailure
+    std::error_code journalError;  // set when the ending is JournalFailure
+    std::string journalPath;       // the run's journal
+    std::string runId;             // what --undo=RUN takes
     // The error answered with Stop (StopAnswered, DeviceError).
     std::error_code stopError;
     std::string logPath;

@@ -55,8 +55,9 @@ bool RemoveIfEmpty(int topFd, std::string_view relative, const FileIdentity& ide
 
 }  // namespace
 
-std::uint64_t SweepEmptyFolders(const std::string& folder, const std::vector<MadeFolder>& made,
-                                const GroupFolders* filled) {
+std::vector<const MadeFolder*> SweepEmptyFolders(const std::string& folder,
+                                                 const std::vector<MadeFolder>& made,
+                                                 const GroupFolders* filled) {
     std::string top = folder;
     EnsureTrailingSlash(top);
     std::vector<const MadeFolder*> deepestFirst;
@@ -69,20 +70,20 @@ std::uint64_t SweepEmptyFolders(const std::string& folder, const std::vector<Mad
         }
     }
     if (deepestFirst.empty()) {
-        return 0;
+        return {};
     }
     std::stable_sort(
         deepestFirst.begin(), deepestFirst.end(),
         [](const MadeFolder* a, const MadeFolder* b) { return Depth(*a) > Depth(*b); });
     const int topFd = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (topFd < 0) {
-        return 0;
+        return {};
     }
-    std::uint64_t removed = 0;
+    std::vector<const MadeFolder*> removed;
     for (const MadeFolder* level : deepestFirst) {
         if (RemoveIfEmpty(topFd, std::string_view(level->path).substr(top.size()),
                           level->identity)) {
-            ++removed;
+            removed.push_back(level);
         }
     }
     ::close(topFd);

@@ -14,8 +14,10 @@ namespace norvane {
 // stays, empty or not: the user's own are never removed. A level is removed
 // only where it is still the very folder the run made, reached from `folder`
 // without following a link. Levels that `filled` says an item arrived in
-// (or below) are not looked at. Returns how many folders it removed.
-std::uint64_t SweepEmptyFolders(const std::string& folder, const std::vector<MadeFolder>& made,
-                                const GroupFolders* filled = nullptr);
+// (or below) are not looked at. Returns the folders it removed, deepest
+// first.
+std::vector<const MadeFolder*> SweepEmptyFolders(const std::string& folder,
+                                                 const std::vector<MadeFolder>& made,
+                                                 const GroupFolders* filled = nullptr);
 
 }  // namespace norvane

@@ -148,6 +148,7 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
         if (FileTimeToSeconds(entry.created) >= run.settings().runStartTime) {
             // Still being written, or stamped by a wrong clock: not ours to move.
             ++run.counts().leftNewer;
+            run.JournalLeftNewer(entry.fullPath);
             continue;
         }
         const Grouping grouping = byDateTaken ? byDateTaken->Prepare(i, entry) : Grouping{};

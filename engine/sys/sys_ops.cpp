@@ -87,56 +87,61 @@ void WriteCountsAtExit() {
     std::fclose(file);
 }
 
-// NORVANE_FAULT=<op>:<K>:<ERRNO|kill>
-std::optional<FaultPlan> PlanFromEnvironment() {
-    const char* text = std::getenv("NORVANE_FAULT");
+// Both variables name a call the same way: <op>:<K>:<what to do there>.
+struct CallRule {
+    std::optional<Op> op;  // none: any call that changes the file system
+    std::uint64_t callNumber = 0;
+    std::string_view action;
+};
+
+std::optional<CallRule> RuleFromEnvironment(const char* variable) {
+    const char* text = std::getenv(variable);
     if (text == nullptr || *text == '\0') {
         return std::nullopt;
     }
-    std::string_view spec(text);
-    const auto first = spec.find(':');
-    const auto second = spec.find(':', first == std::string_view::npos ? first : first + 1);
+    const std::string_view rule(text);
+    const auto first = rule.find(':');
+    const auto second = rule.find(':', first == std::string_view::npos ? first : first + 1);
     if (first == std::string_view::npos || second == std::string_view::npos) {
         return std::nullopt;
     }
-    FaultPlan plan;
-    const std::string opName(spec.substr(0, first));
+    CallRule parsed;
+    const std::string opName(rule.substr(0, first));
     if (opName != "any") {
-        plan.op = OpFromName(opName.c_str());
-        if (!plan.op) {
+        parsed.op = OpFromName(opName.c_str());
+        if (!parsed.op) {
             return std::nullopt;
         }
     }
-    plan.callNumber =
-        std::strtoull(std::string(spec.substr(first + 1, second - first - 1)).c_str(), nullptr, 10);
-    const std::string_view action = spec.substr(second + 1);
-    plan.error = action == "kill" ? 0 : ErrnoFromName(action);
+    parsed.callNumber =
+        std::strtoull(std::string(rule.substr(first + 1, second - first - 1)).c_str(), nullptr, 10);
+    parsed.action = rule.substr(second + 1);
+    return parsed;
+}
+
+// NORVANE_FAULT=<op>:<K>:<ERRNO|kill>
+std::optional<FaultPlan> PlanFromEnvironment() {
+    const std::optional<CallRule> rule = RuleFromEnvironment("NORVANE_FAULT");
+    if (!rule) {
+        return std::nullopt;
+    }
+    FaultPlan plan;
+    plan.op = rule->op;
+    plan.callNumber = rule->callNumber;
+    plan.error = rule->action == "kill" ? 0 : ErrnoFromName(rule->action);
     return plan;
 }
 
 // NORVANE_SWAP=<op>:<K>:<shell command>
 std::optional<Seam::Swap> SwapFromEnvironment() {
-    const char* text = std::getenv("NORVANE_SWAP");
-    if (text == nullptr || *text == '\0') {
+    const std::optional<CallRule> rule = RuleFromEnvironment("NORVANE_SWAP");
+    if (!rule) {
         return std::nullopt;
     }
-    const std::string_view spec(text);
-    const auto first = spec.find(':');
-    const auto second = spec.find(':', first == std::string_view::npos ? first : first + 1);
-    if (first == std::string_view::npos || second == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string opName(spec.substr(0, first));
     Seam::Swap swap;
-    if (opName != "any") {
-        swap.op = OpFromName(opName.c_str());
-        if (!swap.op) {
-            return std::nullopt;
-        }
-    }
-    swap.callNumber =
-        std::strtoull(std::string(spec.substr(first + 1, second - first - 1)).c_str(), nullptr, 10);
-    swap.run = [command = std::string(spec.substr(second + 1))] {
+    swap.op = rule->op;
+    swap.callNumber = rule->callNumber;
+    swap.run = [command = std::string(rule->action)] {
         [[maybe_unused]] const int status = std::system(command.c_str());
     };
     return swap;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -276,6 +277,65 @@ TEST_F(NorvaneSortTest, ASecondRunChangesNothing) {
                 << root << ": " << again.out;
         }
     }
+}
+
+TEST_F(NorvaneSortTest, UndoTakesTheLatestRunBackOnceAndListRunsSaysSo) {
+    MakePhotos();
+    WriteFile(m_dir / "Photos/2011/a.jpg", "an earlier run's a.jpg");
+    const Lines before = ListTree(m_dir / "Photos");
+    LetTheClockPassASecond();
+    const ProgramResult sorted = Sort({"--no-backup", "--on-conflict=keep-both", "Photos"});
+    ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
+    ASSERT_TRUE(Exists(m_dir / "Photos/2011/a (2).jpg"));
+
+    const ProgramResult listed = Sort({"--list-runs", "Photos"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    const Lines runs = SplitLines(listed.out, "\n");
+    ASSERT_EQ(runs.size(), 1u) << listed.out;
+    EXPECT_TRUE(Contains(runs[0], "  4 placed  completed")) << runs[0];
+    const std::string runId = runs[0].substr(0, runs[0].find(' '));
+
+    const ProgramResult undone = Sort({"--undo", "Photos/"});
+    EXPECT_EQ(undone.exitCode, 0) << undone.err;
+    EXPECT_TRUE(Contains(undone.out, "Taking back run " + runId + " of " + At("@/Photos ")))
+        << undone.out;
+    EXPECT_TRUE(Contains(undone.out, "Moved back: 4\n")) << undone.out;
+    EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+    EXPECT_EQ(ReadFile(m_dir / "Photos/a.jpg"), "a");
+    EXPECT_EQ(LStat(m_dir / "Photos/a.jpg").st_mtim.tv_sec, LocalSeconds(2011, 3, 14, 15, 9, 26));
+    const Lines log = LogLines(DefaultLog());
+    EXPECT_NE(std::find(log.begin(), log.end(), At("@/Photos/2011/a (2).jpg to  @/Photos/a.jpg")),
+              log.end());
+
+    const ProgramResult again = Sort({"--undo", "Photos"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_EQ(again.err, At("norvane-sort: no run of @/Photos is left to take back\n"));
+    const ProgramResult named = Sort({"--undo=" + runId});
+    EXPECT_EQ(named.exitCode, 2);
+    EXPECT_TRUE(Contains(named.err, "was taken back already")) << named.err;
+    EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
+    EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+}
+
+// A subfolder merged into a folder that was already there cannot be taken
+// out again: the undo says so and does not report success.
+TEST_F(NorvaneSortTest, AnUndoThatLeavesAMergedFolderExitsOne) {
+    WriteFile(m_dir / "Photos/Trip/x.jpg", "x");
+    WriteFile(m_dir / "Photos/2011/Trip/y.jpg", "y");
+    const std::int64_t march2011 = LocalSeconds(2011, 3, 14, 15, 9, 26);
+    SetTimes(m_dir / "Photos/Trip/x.jpg", march2011);
+    SetTimes(m_dir / "Photos/Trip", march2011);
+    LetTheClockPassASecond();
+    const ProgramResult sorted = Sort({"--no-backup", "--on-conflict=keep-both", "Photos"});
+    ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
+    ASSERT_TRUE(Exists(m_dir / "Photos/2011/Trip/x.jpg")) << sorted.out;
+
+    const ProgramResult undone = Sort({"--undo", "Photos"});
+
+    EXPECT_EQ(undone.exitCode, 1) << undone.out << undone.err;
+    EXPECT_TRUE(Contains(undone.out, "Stays: Trip was merged into a folder that was there before"))
+        << undone.out;
+    EXPECT_TRUE(Exists(m_dir / "Photos/2011/Trip/x.jpg"));
 }
 
 TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
@@ -548,8 +608,9 @@ TEST_F(NorvaneSortTest, DeviceErrorsStopAndOtherErrorsSkip) {
     MakePhotos("Denied");
     LetTheClockPassASecond();
     const Lines before = ListTree(m_dir / "Full");
-
-    // The first folder made is the first item's group folder.
+    // With the journals' folder made beforehand, the first folder made is
+    // the first item's group folder.
+    MakeFolders(m_dir / "state/norvane/runs");
     const ProgramResult full =
         Sort({"--no-backup", "--log=full.log", "Full"}, NORVANE_SORT_WITH_FAULTS_PROGRAM,
              {{"NORVANE_FAULT", "mkdir:1:ENOSPC"}});

@@ -195,6 +195,54 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
     }
 }
 
+TEST(OptionsTest, UndoAndListRunsNameARunOrAFolder) {
+    struct Case {
+        Args args;
+        Command command;
+        std::string run;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{"--undo", "Photos/"}, Command::Undo, "", "Photos"},
+        {{"Photos", "--undo"}, Command::Undo, "", "Photos"},
+        {{"--undo=20261215T115731.1Z-42"}, Command::Undo, "20261215T115731.1Z-42", ""},
+        {{"--undo=R", "/x/Moved"}, Command::Undo, "R", "/x/Moved"},
+        {{"--undo", "--log=/tmp/l", "--", "--undo"}, Command::Undo, "", "--undo"},
+        {{"--list-runs", "Photos"}, Command::ListRuns, "", "Photos"},
+        {{"Photos"}, Command::Sort, "", "Photos"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result = ParseCommandLine(c.args);
+        ASSERT_EQ(result.outcome, ParseOutcome::Run) << c.args.front() << ": " << result.error;
+        EXPECT_EQ(result.commandLine.command, c.command) << c.args.front();
+        EXPECT_EQ(result.commandLine.undoRun, c.run) << c.args.front();
+        EXPECT_EQ(result.commandLine.settings.inputPath, c.folder) << c.args.front();
+    }
+}
+
+TEST(OptionsTest, UndoAndListRunsRefuseWhatTheyCannotUse) {
+    struct Case {
+        Args args;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {{"--undo"}, "no FOLDER"},
+        {{"--list-runs"}, "no FOLDER"},
+        {{"--undo="}, "--undo needs a value"},
+        {{"--list-runs=x", "Photos"}, "--list-runs takes no value"},
+        {{"--undo", "--list-runs", "Photos"}, "cannot be given together"},
+        {{"--undo", "--depth=day", "Photos"}, "--depth is for sorting, not with --undo"},
+        {{"--list-runs", "--no-backup", "Photos"}, "--no-backup is for sorting"},
+        {{"--undo", "a", "b"}, "one FOLDER only"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result = ParseCommandLine(c.args);
+        EXPECT_EQ(result.outcome, ParseOutcome::UsageError) << c.errorPart;
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos)
+            << c.errorPart << " gave: " << result.error;
+    }
+}
+
 TEST(OptionsTest, HelpExplainsTheBackupAndTheExitCodes) {
     const std::string help = HelpText();
     EXPECT_NE(help.find(UsageText()), std::string::npos);

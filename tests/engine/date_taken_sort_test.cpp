@@ -45,10 +45,12 @@ protected:
             const std::string name = std::string(item.path).substr(m_root.size() + 1);
             std::string note = ClockName(item.grouping.clock);
             if (!item.grouping.mainFile.empty()) {
-                note += " " + std::string(item.grouping.mainFile);
+                note += ' ';
+                note += item.grouping.mainFile;
             }
             if (!item.grouping.otherMainFile.empty()) {
-                note += " not " + std::string(item.grouping.otherMainFile);
+                note += " not ";
+                note += item.grouping.otherMainFile;
             }
             m_grouped[name] = note;
         };

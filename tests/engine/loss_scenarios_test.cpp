@@ -218,6 +218,7 @@ TEST(SortLossTest, FileGoesWhereItsLogLineSaysAfterItsGroupFolderMoved) {
     RunOptions options;
     options.makeBackup = false;
     options.logPath = logPath;
+    options.journalFolder = dir / "runs";
     options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
     ScriptedAsker asker;
 
@@ -251,6 +252,7 @@ TEST(SortLossTest, GroupFolderThatTookAFileIsNotMovedAgain) {
     RunOptions options;
     options.makeBackup = false;
     options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
     options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
     ScriptedAsker asker;
 
@@ -275,6 +277,7 @@ TEST(SortLossTest, BackupOfALinkedInputFolderCopiesTheFolder) {
     settings.inputPath = dir / "Pictures";
     RunOptions options;
     options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
     options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
     ScriptedAsker asker;
 
@@ -405,6 +408,7 @@ TEST(SortLossTest, RecursiveRunPlacesBothNamesOfAHardLinkedFile) {
     RunOptions options;
     options.makeBackup = false;
     options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
     options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
     ScriptedAsker asker;
 
@@ -440,6 +444,7 @@ TEST(SortLossTest, JoinedLayoutMergeTargetIsNotMovedAgain) {
     RunOptions options;
     options.makeBackup = false;
     options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
     options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
     ScriptedAsker asker;
 

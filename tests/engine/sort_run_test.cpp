@@ -1,3 +1,4 @@
+#include "engine/journal/journal_reader.h"
 #include "engine/sort/sort_run.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,9 @@ protected:
         m_settings.depth = FolderDepth::Day;
         m_options.makeBackup = false;
         m_options.logPath = m_logPath;
+        m_options.journalFolder = m_journalDir / "runs";
+        // Made beforehand, so the tests' counts of mkdir calls are the run's own.
+        MakeFolders(m_options.journalFolder);
         m_options.runStartTime = Now() + 1000;
     }
     ~SortRunTest() override { sys::SetFaultPlan(std::nullopt); }
@@ -93,6 +97,7 @@ protected:
     Lines Logged() const { return LogLines(m_logPath); }
 
     TempDir m_dir;
+    TempDir m_journalDir;  // apart, so that trees of m_dir are the run's alone
     std::string m_root = m_dir / "Photos";
     std::string m_logPath = m_dir / "state/log.txt";
     SortSettings m_settings;
@@ -271,6 +276,16 @@ TEST_F(SortRunTest, TheGroupFolderMadeForAFileThatStayedIsRemovedWithItsParents)
     EXPECT_EQ(report.failed, 1u);
     EXPECT_EQ(report.foldersRemoved, 3u);
     EXPECT_EQ(ListTree(m_root), Tree{"a.jpg"});
+    // The journal names exactly the folders the sweep removed, deepest first.
+    journal::JournalContents contents;
+    ASSERT_FALSE(journal::ReadJournal(report.journalPath, contents));
+    std::vector<std::string> removed;
+    for (const journal::Record& record : contents.records) {
+        if (const auto* folder = std::get_if<journal::FolderRemoved>(&record)) {
+            removed.push_back(folder->path);
+        }
+    }
+    EXPECT_EQ(removed, (std::vector<std::string>{"2011/3/14", "2011/3", "2011"}));
 }
 
 TEST_F(SortRunTest, ATimeZoneChangedSinceTheLastRunHoldsForTheNextRun) {
@@ -504,9 +519,11 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
     MakeFolders(m_root + "/empty");
-    // The second write is b.jpg's placement line, which goes out together
-    // with the line that reports a.jpg done.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 2, ENOSPC});
+    // The ninth write is b.jpg's placement line, which goes out together
+    // with the line that reports a.jpg done: before it, the journal's start,
+    // its three folders made, a.jpg's intent, log line and outcome, and
+    // b.jpg's intent.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 9, ENOSPC});
 
     const RunReport report = Run();
 
@@ -529,8 +546,11 @@ TEST_F(SortRunTest, EachMoveCostsOneLogWriteAndTheLastLineIsWrittenAtTheEnd) {
     const RunReport report = Run();
 
     EXPECT_EQ(report.ending, RunEnding::Completed);
-    // a.jpg's line, then a.jpg done with b.jpg's line, then b.jpg done.
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u);
+    // a.jpg's line, then a.jpg done with b.jpg's line, then b.jpg done;
+    // each journal record is a write of its own.
+    journal::JournalContents journal;
+    ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u + journal.records.size());
     const std::string r = m_root + "/";
     EXPECT_EQ(Logged(),
               (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
@@ -583,6 +603,40 @@ TEST_F(SortRunTest, ARunWithFewDescriptorsToSparePlacesEveryFile) {
     EXPECT_EQ(report.placed, 120u);
     EXPECT_EQ(report.failed, 0u);
     EXPECT_TRUE(Exists(m_root + "/Trip C/1999/4/12/39.jpg"));
+}
+
+TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
+    // The eighth write is b.jpg's intent (see above).
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 8, ENOSPC});
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::JournalFailure);
+    EXPECT_EQ(report.journalError, std::errc::no_space_on_device);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg"}));
+    const std::string r = m_root + "/";
+    EXPECT_EQ(Logged()[0], r + "a.jpg to  " + r + "2011/3/14/a.jpg");
+    EXPECT_EQ(Logged().size(), 3u) << "no placement line for b.jpg";
+}
+
+TEST_F(SortRunTest, ARunWhoseJournalCannotBeMadeMovesNothing) {
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(m_dir / "not-a-folder", "");
+    m_options.journalFolder = m_dir / "not-a-folder/runs";
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::JournalFailure);
+    EXPECT_EQ(report.journalError, std::errc::not_a_directory);
+    EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg"}));
+    EXPECT_TRUE(Logged().empty());
 }
 
 TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItemWithoutTheSweep) {

@@ -68,7 +68,7 @@ TEST_P(SweepTest, RemovesOnlyTheRunsOwnFoldersThatAreEmpty) {
         TempDir dir;
         MakeTree(dir, sweep.before);
         const std::vector<MadeFolder> made = Made(dir, sweep.made);
-        EXPECT_EQ(SweepEmptyFolders(dir.path() + ending, made), sweep.removed) << sweep.what;
+        EXPECT_EQ(SweepEmptyFolders(dir.path() + ending, made).size(), sweep.removed) << sweep.what;
         EXPECT_EQ(ListTree(dir.path()), sweep.after)
             << sweep.what << " with ending '" << ending << "'";
     }
@@ -125,7 +125,7 @@ TEST(SweepEmptyFoldersTest, AFolderPutInPlaceOfAMadeOneStays) {
     std::filesystem::rename(dir / "2011", dir / "moved");
     MakeFolders(dir / "2011");
 
-    EXPECT_EQ(SweepEmptyFolders(dir.path(), made), 0u);
+    EXPECT_EQ(SweepEmptyFolders(dir.path(), made).size(), 0u);
     EXPECT_EQ(ListTree(dir.path()), (Tree{"2011/", "moved/"}));
 }
 
@@ -138,7 +138,7 @@ TEST(SweepEmptyFoldersTest, NeverGoesThroughALinkToAnotherTree) {
     std::filesystem::remove_all(dir / "2011");
     ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "2011").c_str()), 0);
 
-    EXPECT_EQ(SweepEmptyFolders(dir.path(), made), 0u);
+    EXPECT_EQ(SweepEmptyFolders(dir.path(), made).size(), 0u);
     EXPECT_EQ(ListTree(outside.path()), Tree{"3/"});
     EXPECT_EQ(ListTree(dir.path()), Tree{"2011 -> " + outside.path()});
 }
@@ -151,7 +151,7 @@ TEST(SweepEmptyFoldersTest, SweepsThroughALinkGivenAsTheStartFolder) {
     const struct stat status = LStat(dir / "real/2011");
     const std::vector<MadeFolder> made{{dir / "link/2011/", {status.st_dev, status.st_ino}}};
 
-    EXPECT_EQ(SweepEmptyFolders(dir / "link", made), 1u);
+    EXPECT_EQ(SweepEmptyFolders(dir / "link", made).size(), 1u);
     EXPECT_EQ(ListTree(dir / "real"), Tree{"file"});
 }
 
@@ -166,7 +166,7 @@ TEST(SweepEmptyFoldersTest, PathsLongerThanTheOldLimitsAreSwept) {
     const struct stat status = LStat(dir / (deep + "2011"));
     const std::vector<MadeFolder> made{{dir / (deep + "2011/"), {status.st_dev, status.st_ino}}};
 
-    EXPECT_EQ(SweepEmptyFolders(dir.path(), made), 1u);
+    EXPECT_EQ(SweepEmptyFolders(dir.path(), made).size(), 1u);
     EXPECT_NE(::access((dir / (deep + "2011")).c_str(), F_OK), 0);
     EXPECT_EQ(::access((dir / (deep + "file")).c_str(), F_OK), 0);
 }

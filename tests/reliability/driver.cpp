@@ -369,4 +369,16 @@ std::string ReproduceCommand(const std::string& suite, const DriverOptions& opti
     return command + " " + suite;
 }
 
+std::vector<std::uint64_t> KillSteps(const DriverOptions& options, std::uint64_t changes) {
+    if (options.onlyK) {
+        return {*options.onlyK};
+    }
+    const std::uint64_t every = std::max<std::uint64_t>(1, options.every);
+    std::vector<std::uint64_t> steps;
+    for (std::uint64_t k = 1 + options.seed % every; k <= changes; k += every) {
+        steps.push_back(k);
+    }
+    return steps;
+}
+
 }  // namespace norvane::reliability

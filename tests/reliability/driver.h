@@ -25,7 +25,10 @@ struct DriverOptions {
     std::uint64_t seed = 20261215;
     std::string onlyConfig;              // run one configuration only
     std::optional<std::uint64_t> onlyK;  // run one kill or fault point only
-    bool keepFailures = false;           // leave the folders of failed runs
+    // Kill at one step in `every` only (the seed picks which), where a
+    // whole pass at every step costs too much (under the sanitizers).
+    std::uint64_t every = 1;
+    bool keepFailures = false;  // leave the folders of failed runs
     int randomKills = 100;
     int secondKills = 20;
     int mediumFiles = 1000;
@@ -133,6 +136,10 @@ std::vector<std::pair<std::string, std::uint64_t>> ReadCounts(const std::string&
 
 // Calls body(0) ... body(count - 1), `jobs` at a time; rethrows the first
 // exception a call threw.
+// The steps K = 1 ... changes at which the kill suites end a run: every
+// step, one in `options.every`, or only `options.onlyK`.
+std::vector<std::uint64_t> KillSteps(const DriverOptions& options, std::uint64_t changes);
+
 void ForEachParallel(std::size_t count, int jobs, const std::function<void(std::size_t)>& body);
 
 // What a run tried, for the tally.
@@ -172,5 +179,6 @@ SuiteTally RunInjectedErrors(const DriverOptions& options, Workspace& workspace)
 SuiteTally RunRealConditions(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunNames(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunRaces(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability

@@ -219,9 +219,9 @@ std::string HostileName(SeededRandom& random, int kind, int serial) {
         case 1:
             return random.Below(2) ? "line\nbreak" + tag : "carriage\rreturn" + tag + "\r\n";
         case 2:
-            return "-" + std::string(random.Below(3), '-') + "rf " + tag;
+            return std::string(1 + random.Below(3), '-') + "rf " + tag;
         case 3:
-            return "." + std::string(random.Below(2), '.') + "dot" + tag;
+            return std::string(1 + random.Below(2), '.') + "dot" + tag;
         case 4:
             return std::string(1 + random.Below(3), ' ') + "space " + tag +
                    std::string(random.Below(3), ' ');

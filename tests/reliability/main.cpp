@@ -21,8 +21,8 @@ using namespace norvane::reliability;
 
 constexpr const char* kUsage =
     "usage: norvane_reliability --sort=PATH --sort-with-faults=PATH [options] SUITE...\n"
-    "suites: kill-steps random-kills faults conditions names races all\n"
-    "options: --work=DIR (default /dev/shm) --seed=N --config=NAME --k=K --keep\n"
+    "suites: kill-steps random-kills faults conditions names races undo-kill-steps all\n"
+    "options: --work=DIR (default /dev/shm) --seed=N --config=NAME --k=K --every=N --keep\n"
     "         --random-kills=N --second-kills=N --medium-files=N --medium-mib=N --names=N "
     "--jobs=N\n";
 
@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
             options.mediumFiles = std::atoi(value.c_str());
         } else if (TakeOption(argument, "--medium-mib=", value)) {
             options.mediumBytes = std::strtoull(value.c_str(), nullptr, 10) << 20;
+        } else if (TakeOption(argument, "--every=", value)) {
+            options.every = std::max<std::uint64_t>(1, std::strtoull(value.c_str(), nullptr, 10));
         } else if (TakeOption(argument, "--jobs=", value)) {
             options.jobs = std::max(1, std::atoi(value.c_str()));
         } else if (TakeOption(argument, "--names=", value)) {
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
         }
     }
     if (suites.size() == 1 && suites[0] == "all") {
-        suites = {"kill-steps", "random-kills", "faults", "conditions", "names", "races"};
+        suites = {"kill-steps", "random-kills", "faults",         "conditions",
+                  "names",      "races",        "undo-kill-steps"};
     }
     // Group folders are named from local time; every run here uses UTC.
     ::setenv("TZ", "UTC", 1);
@@ -134,6 +137,8 @@ int main(int argc, char** argv) {
                 tallies.push_back(RunNames(options, workspace));
             } else if (suite == "races") {
                 tallies.push_back(RunRaces(options, workspace));
+            } else if (suite == "undo-kill-steps") {
+                tallies.push_back(RunUndoKillSteps(options, workspace));
             } else {
                 std::fprintf(stderr, "unknown suite %s\n%s", suite.c_str(), kUsage);
                 return 2;

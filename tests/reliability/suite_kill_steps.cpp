@@ -13,7 +13,7 @@
 namespace norvane::reliability {
 namespace {
 
-constexpr int kBatch = 60;
+constexpr std::size_t kBatch = 60;
 
 std::vector<SortConfig> KillConfigs() {
     return {
@@ -124,18 +124,16 @@ SuiteTally RunKillSteps(const DriverOptions& options, Workspace& workspace) {
             tally.skipped.push_back(config.name + ": the clean run reported no changes");
             continue;
         }
-        std::uint64_t first = 1;
-        std::uint64_t last = clean.changes;
-        if (options.onlyK) {
-            first = last = *options.onlyK;
-        }
-        for (std::uint64_t start = first; start <= last; start += kBatch) {
-            const int count = static_cast<int>(std::min<std::uint64_t>(kBatch, last - start + 1));
-            const auto batch = MakeAgedRuns(workspace, "kill-" + config.name, count,
-                                            SmallMaker(options.seed), config.crossDevice);
+        const std::vector<std::uint64_t> steps = KillSteps(options, clean.changes);
+        for (std::size_t start = 0; start < steps.size(); start += kBatch) {
+            const std::size_t count = std::min<std::size_t>(kBatch, steps.size() - start);
+            const auto batch =
+                MakeAgedRuns(workspace, "kill-" + config.name, static_cast<int>(count),
+                             SmallMaker(options.seed), config.crossDevice);
             std::vector<std::optional<KilledRun>> killed(batch.size());
             ForEachParallel(batch.size(), options.jobs, [&](std::size_t i) {
-                killed[i] = KillAt(options, workspace, config, batch[i], start + i, reporter);
+                killed[i] =
+                    KillAt(options, workspace, config, batch[i], steps[start + i], reporter);
             });
             // The runs that kept every invariant are run again to the end, as
             // a person would after a crash, once the clock has moved past the

@@ -1,13 +1,18 @@
 // The main dialog as a person meets it: defaults, texts, keyboard, layout and
 // the About box.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -17,7 +22,9 @@
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
+#include "ui/labelled_frame.h"
 #include "ui/main_dialog.h"
+#include "ui/path_text.h"
 #include "ui/resource_ids.h"
 
 namespace norvane::testing {
@@ -88,40 +95,157 @@ private slots:
     void controlsCarryTheirExactTexts() {
         CNorvaneDlg dialog;
         QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL)->text(),
-                 QStringLiteral("Multiple Level Folder (Year\\Month\\Day etc...)"));
+                 QStringLiteral("&Multiple Level Folder (Year/Month/Day etc...)"));
         QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->text(),
-                 QStringLiteral("Single Level Folder   (YearMonthDay etc...)"));
+                 QStringLiteral("Single &Level Folder   (YearMonthDay etc...)"));
         QCOMPARE(ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->text(),
-                 QStringLiteral("Zero-padded numbers (2011/03/14)"));
+                 QStringLiteral("&Zero-padded numbers (2011/03/14)"));
         QVERIFY(!ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->isChecked());
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_BROWSE)->text(), QStringLiteral("..."));
-        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("Start"));
+        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("&Start"));
 
         QStringList groupTitles;
         for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
             groupTitles << group->title();
         }
         groupTitles.sort();
-        QCOMPARE(groupTitles, (QStringList{"Folder Creation Mode:", "Input Folder", "Settings"}));
+        QCOMPARE(groupTitles, (QStringList{"Folder Creation Mode:", "Input &Folder", "Settings"}));
         QStringList labels;
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
             labels << label->text();
         }
         labels.sort();
-        QCOMPARE(labels, (QStringList{"Group by time:", "SubFolder:"}));
+        QCOMPARE(labels, (QStringList{"&Down to:", "Group by &time:", "S&ubFolder:"}));
     }
 
-    void tabVisitsTheControlsInTemplateOrder() {
+    // Every label leads to its control, every control tells assistive
+    // technology what it is and what it does, and no two mnemonics collide.
+    void labelsHaveBuddiesAndControlsHaveNames() {
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
-        const QList<int> expected{IDC_BROWSE, IDC_DEPTH,     IDC_PADDED_NAMES, IDC_TIME_STAMP,
-                                  IDC_START,  IDC_SUBFOLDER, IDC_INPUT_FOLDER};
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+            QVERIFY2(label->text().contains(QLatin1Char('&')), qPrintable(label->text()));
+        }
+        for (const LabelledFrame* frame : dialog.findChildren<LabelledFrame*>()) {
+            QVERIFY2(frame->buddy() != nullptr, qPrintable(frame->title()));
+        }
+        QStringList mnemonics;
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            const QString text = widget->property("text").isValid()
+                                     ? widget->property("text").toString()
+                                     : widget->property("title").toString();
+            const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+            if (!mnemonic.isEmpty()) {
+                mnemonics << mnemonic.toString();
+            }
+        }
+        const QStringList distinct(QSet<QString>(mnemonics.begin(), mnemonics.end()).values());
+        QCOMPARE(distinct.size(), mnemonics.size());
+
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            if (control->property(kControlIdProperty).toInt() <= 0) {
+                continue;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible != nullptr);
+            QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(control->objectName()));
+            QVERIFY2(!accessible->text(QAccessible::Name).contains(QLatin1Char('&')),
+                     qPrintable(control->objectName()));
+            QVERIFY2(!accessible->text(QAccessible::Description).trimmed().isEmpty(),
+                     qPrintable(control->objectName()));
+        }
+        // A box tells its value as its name here; its label comes with it.
+        for (const int id : {IDC_DEPTH, IDC_TIME_STAMP, IDC_SUBFOLDER}) {
+            const auto labels = QAccessible::queryAccessibleInterface(dialog.Control(id))
+                                    ->relations(QAccessible::Label);
+            QVERIFY2(!labels.isEmpty(), qPrintable(dialog.Control(id)->objectName()));
+            QVERIFY(qobject_cast<QLabel*>(labels.constFirst().first->object()) != nullptr);
+        }
+    }
+
+    void mnemonicsTakeTheKeyboardToTheirControls_data() {
+        QTest::addColumn<QChar>("letter");
+        QTest::addColumn<int>("focusedId");
+        QTest::newRow("input folder") << QChar('f') << IDC_INPUT_FOLDER;
+        QTest::newRow("down to") << QChar('d') << IDC_DEPTH;
+        QTest::newRow("multiple level") << QChar('m') << IDC_MULTIPLE_LEVEL;
+        QTest::newRow("single level") << QChar('l') << IDC_SINGLE_LEVEL;
+        QTest::newRow("group by time") << QChar('t') << IDC_TIME_STAMP;
+        QTest::newRow("subfolder") << QChar('u') << IDC_SUBFOLDER;
+        QTest::newRow("zero-padded") << QChar('z') << IDC_PADDED_NAMES;
+    }
+
+    void mnemonicsTakeTheKeyboardToTheirControls() {
+        QFETCH(QChar, letter);
+        QFETCH(int, focusedId);
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        dialog.Control(IDC_START)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), letter.toLatin1(), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.Control(focusedId));
+        if (auto* radio = qobject_cast<QRadioButton*>(dialog.Control(focusedId))) {
+            QTRY_VERIFY(radio->isChecked());
+        }
+    }
+
+    void altBOpensThePicker() {
+        StandIns standIns;
+        standIns.ChooseFolder(QString());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(standIns.pickerTitles().size(), size_t{1});
+    }
+
+    // Reading order; the layout pair is one stop, the checked button.
+    void tabVisitsEveryControlInReadingOrder_data() {
+        QTest::addColumn<bool>("singleLevel");
+        QTest::addColumn<int>("layoutStop");
+        QTest::newRow("multiple level checked") << false << IDC_MULTIPLE_LEVEL;
+        QTest::newRow("single level checked") << true << IDC_SINGLE_LEVEL;
+    }
+
+    void tabVisitsEveryControlInReadingOrder() {
+        QFETCH(bool, singleLevel);
+        QFETCH(int, layoutStop);
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        if (singleLevel) {
+            ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
+        }
+        const QList<int> expected{IDC_BROWSE,     IDC_DEPTH,     layoutStop, IDC_PADDED_NAMES,
+                                  IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_START,  IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->property(kControlIdProperty).toInt();
         }
         QCOMPARE(visited, expected);
+
+        QList<int> backwards;
+        for (int step = 0; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            backwards << QApplication::focusWidget()->property(kControlIdProperty).toInt();
+        }
+        QList<int> reversed(expected.rbegin() + 1, expected.rend());
+        reversed << IDC_INPUT_FOLDER;
+        QCOMPARE(backwards, reversed);
+    }
+
+    void arrowKeysMoveWithinTheLayoutPair() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        auto* multiple = ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL);
+        auto* single = ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL);
+        multiple->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(multiple, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), single);
+        QVERIFY(single->isChecked());
+        QTest::keyClick(single, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), multiple);
+        QVERIFY(multiple->isChecked());
     }
 
     void dataExchangeKeepsThePathAsTyped_data() {
@@ -223,6 +347,65 @@ private slots:
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), QStringLiteral("/kept"));
         dialog.DoDataExchange(true);
         QCOMPARE(dialog.inputFolder(), QStringLiteral("/kept"));
+    }
+
+    // Qt gives a name that is not UTF-8 with replacement marks; the box shows
+    // its bytes as marks of their own, and they go back as the same bytes.
+    void aPickedNameThatIsNotUtf8KeepsItsBytes() {
+        TempDir root;
+        const std::string folder = root / "Trip \xff\xfe 2011";
+        MakeFolders(folder);
+        StandIns standIns;
+        standIns.ChooseFolder(QFile::decodeName(QByteArray::fromStdString(folder)));
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::mouseClick(dialog.Control(IDC_BROWSE), Qt::LeftButton);
+        const QString shown = ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text();
+        QVERIFY2(shown.contains(QChar(0xDCFF)) && shown.contains(QChar(0xDCFE)), qPrintable(shown));
+        dialog.DoDataExchange(true);
+        QCOMPARE(QByteArray::fromStdString(PathBytes(dialog.inputFolder())),
+                 QByteArray::fromStdString(folder));
+    }
+
+    // A folder dragged from a file manager onto the window (or the box)
+    // fills the box; anything else is refused and changes nothing.
+    void aDroppedFolderFillsTheBox_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("isFolder");
+        QTest::newRow("folder") << QByteArray("Photos 2011") << true;
+        QTest::newRow("not UTF-8") << QByteArray("Trip \xff") << true;
+        QTest::newRow("file") << QByteArray("a.jpg") << false;
+    }
+
+    void aDroppedFolderFillsTheBox() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, isFolder);
+        TempDir root;
+        const std::string path = root / name.toStdString();
+        isFolder ? MakeFolders(path) : WriteFile(path, "x");
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        auto* edit = ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER);
+        QTest::keyClicks(edit, QStringLiteral("/typed"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" +
+                                        QByteArray::fromStdString(path).toPercentEncoding("/"))});
+        const QPoint onTheBox = edit->geometry().center();
+        QDragEnterEvent enter(onTheBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        QCOMPARE(enter.isAccepted(), isFolder);
+        QDropEvent drop(QPointF(onTheBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &drop);
+
+        if (!isFolder) {
+            QCOMPARE(edit->text(), QStringLiteral("/typed"));
+            return;
+        }
+        QCOMPARE(QByteArray::fromStdString(PathBytes(edit->text())),
+                 QByteArray::fromStdString(path));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(!edit->acceptDrops());  // the box leaves drops to the window
     }
 
     void pickingAFolderKeepsTheOtherChoicesAsTheyAre() {

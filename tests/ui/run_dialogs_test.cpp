@@ -166,11 +166,11 @@ private slots:
                                      "2011-03-14 09:30:00", "2010-12-31 23:59:58"}) {
             QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
         }
-        QCOMPARE(dialog.replaceButton()->text(), QStringLiteral("Replace"));
-        QCOMPARE(dialog.skipButton()->text(), QStringLiteral("Skip"));
-        QCOMPARE(dialog.keepBothButton()->text(), QStringLiteral("Keep both"));
+        QCOMPARE(dialog.replaceButton()->text(), QStringLiteral("&Replace"));
+        QCOMPARE(dialog.skipButton()->text(), QStringLiteral("&Skip"));
+        QCOMPARE(dialog.keepBothButton()->text(), QStringLiteral("&Keep both"));
         QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
-        QCOMPARE(dialog.applyToAllBox()->text(), QStringLiteral("Do this for all conflicts"));
+        QCOMPARE(dialog.applyToAllBox()->text(), QStringLiteral("&Do this for all conflicts"));
         QVERIFY(!dialog.applyToAllBox()->isChecked());
         QVERIFY(dialog.replaceButton()->isVisible());
         // Enter takes the harmless choice.
@@ -214,9 +214,9 @@ private slots:
         for (const char* expected : {"/photos/a.jpg", "/photos/2011/", "Permission denied"}) {
             QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
         }
-        QCOMPARE(dialog.skipButton()->text(), QStringLiteral("Skip"));
-        QCOMPARE(dialog.skipAllButton()->text(), QStringLiteral("Skip all"));
-        QCOMPARE(dialog.stopButton()->text(), QStringLiteral("Stop"));
+        QCOMPARE(dialog.skipButton()->text(), QStringLiteral("&Skip"));
+        QCOMPARE(dialog.skipAllButton()->text(), QStringLiteral("Skip &all"));
+        QCOMPARE(dialog.stopButton()->text(), QStringLiteral("S&top"));
         QVERIFY(text.contains(QStringLiteral("Destination:")));
         // A failed step without a destination shows none.
         const ErrorDialog withoutDestination(ErrorReport{}, nullptr);

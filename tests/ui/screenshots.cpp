@@ -1,7 +1,9 @@
 // Draws the program's windows into PNG files, to look at them as a person
 // would. Not a test: run it on a real display server, for instance
-//   xvfb-run -a build/tests/ui/norvane_screenshots <folder>
-// It loads the default skin the way the program does.
+//   xvfb-run -a build/tests/ui/norvane_screenshots <folder> [--dark]
+// It loads the default skin the way the program does; --dark draws them as a
+// dark desktop colour scheme would (Fusion with a dark palette), into files
+// named *-dark.png.
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 
 #include "app/skin_loader.h"
 #include "tests/support/temp_tree.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"
@@ -20,6 +23,8 @@
 
 namespace {
 
+QString g_suffix;
+
 bool Save(QWidget& window, const QString& folder, const char* name) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
@@ -27,7 +32,9 @@ bool Save(QWidget& window, const QString& folder, const char* name) {
         return false;
     }
     QTest::qWait(200);
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    QString file = QString::fromLatin1(name);
+    file.insert(file.lastIndexOf(QLatin1Char('.')), g_suffix);
+    const QString path = QDir(folder).filePath(file);
     const bool saved = window.grab().save(path);
     std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
@@ -37,9 +44,15 @@ bool Save(QWidget& window, const QString& folder, const char* name) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+    const bool dark = argc == 3 && QByteArray(argv[2]) == "--dark";
+    if (argc != 2 && !dark) {
+        std::fprintf(stderr, "usage: %s <folder for the pictures> [--dark]\n", argv[0]);
         return 2;
+    }
+    if (dark) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(norvane::testing::DarkPalette());
+        g_suffix = QStringLiteral("-dark");
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString source = QStringLiteral(NORVANE_SOURCE_DIR);

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 
 #include "app/skin_loader.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/conflict_dialog.h"
 #include "ui/main_dialog.h"
 #include "ui/resource_ids.h"
 
@@ -41,10 +43,48 @@ class SkinTest : public QObject {
 
 private:
     QStringList m_unskinnedFacts;
+    QPalette m_standardPalette;
+
+    static void ShippedSkinWith(const QPalette& palette) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(palette);
+        const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
+        QVERIFY2(!source.isEmpty(), "NORVANE_SOURCE_DIR names the source tree");
+        QVERIFY(SkinLoader(QStringList{source + QStringLiteral("/res")}).Load(kSkinName));
+    }
+
+    static void ExpectReadableTexts(QWidget& window) {
+        int measured = 0;
+        for (QWidget* control : window.findChildren<QWidget*>()) {
+            if (!control->isVisible() || !control->isEnabled() ||
+                control->objectName() == QStringLiteral("qt_spinbox_lineedit")) {
+                continue;
+            }
+            const double contrast = RenderedTextContrast(control);
+            if (contrast == 0) {
+                continue;  // shows no text
+            }
+            ++measured;
+            const QString what = control->metaObject()->className() + QStringLiteral(" ") +
+                                 control->objectName() + QStringLiteral(" ") +
+                                 control->property("text").toString() +
+                                 control->property("title").toString();
+            QVERIFY2(contrast >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2:1").arg(what).arg(contrast, 0, 'f', 2)));
+        }
+        QVERIFY(measured >= 5);
+    }
+
+    // The control and a few pixels around it, where a ring would be drawn.
+    static QImage GrabAround(QWidget& window, QWidget* control) {
+        const QRect around = control->geometry().adjusted(-3, -3, 3, 3);
+        return window.grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
 private slots:
     void initTestCase() {
         qApp->setStyleSheet(QString());
+        m_standardPalette = QApplication::palette();
         m_unskinnedFacts = DialogFacts();
     }
 
@@ -53,7 +93,10 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("parse|skin|style")));
     }
 
-    void cleanup() { qApp->setStyleSheet(QString()); }
+    void cleanup() {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(m_standardPalette);
+    }
 
     void aMissingOrBrokenSkinLeavesTheStandardLook_data() {
         QTest::addColumn<bool>("present");
@@ -81,13 +124,19 @@ private slots:
         QCOMPARE(DialogFacts(), m_unskinnedFacts);
     }
 
-    void aBrokenSkinReplacesNoEarlierLook() {
+    // The loader leaves the standard look, not the one a skin set before it.
+    void aBrokenSkinAfterAGoodOneFallsBackToTheStandardLook() {
         TempDir folder;
         WriteFile(folder / "skin.skin", "QPushButton { color: red");
-        QVERIFY(ApplyStyleSheet(QString::fromStdString(kValidSheet)));
+        QVERIFY(ApplyStyleSheet(QStringLiteral("QDialog { background-color: #102030; }")));
         SkinLoader loader(QStringList{ToQString(folder.path())});
         QVERIFY(!loader.Load(kSkinName));
         QCOMPARE(qApp->styleSheet(), QString());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        const QColor corner = dialog.grab().toImage().pixelColor(2, 2);
+        QVERIFY2(corner != QColor(0x10, 0x20, 0x30), qPrintable(corner.name()));
+        QCOMPARE(corner, dialog.palette().color(QPalette::Window));
     }
 
     void theExecutablesFolderComesFirst() {
@@ -118,6 +167,80 @@ private slots:
         QCOMPARE(folders[1], QDir::cleanPath(QCoreApplication::applicationDirPath() +
                                              QStringLiteral("/../share/norvane")));
         QCOMPARE(&SkinLoader::Instance(), &SkinLoader::Instance());
+    }
+
+    // Every text of the dialog and of the conflict question, as drawn, stands
+    // out from what it is drawn on, with the desktop's light or dark palette.
+    void textsAreReadableInLightAndDarkPalettes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void textsAreReadableInLightAndDarkPalettes() {
+        QFETCH(bool, dark);
+        ShippedSkinWith(dark ? DarkPalette() : LightPalette());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        qobject_cast<QLineEdit*>(dialog.Control(IDC_INPUT_FOLDER))
+            ->setText(QStringLiteral("/home/user/Photos"));
+        ExpectReadableTexts(dialog);
+
+        ConflictQuestion question;
+        question.incoming = {"/home/user/Photos/a.jpg", false, 2048, TimeStamp{1300000000, 0}};
+        question.existing = {"/home/user/Photos/2011/a.jpg", false, 10, TimeStamp{1290000000, 0}};
+        ConflictDialog conflict(question, &dialog);
+        QVERIFY(ShowActive(conflict));
+        ExpectReadableTexts(conflict);
+    }
+
+    // A desktop that turns dark while the program runs takes it along.
+    void aSchemeChangedWhileOpenIsFollowed() {
+        ShippedSkinWith(LightPalette());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QApplication::setPalette(DarkPalette());
+        QCoreApplication::processEvents();
+        ExpectReadableTexts(dialog);
+        const QColor corner = dialog.grab().toImage().pixelColor(2, 2);
+        QCOMPARE(corner, DarkPalette().color(QPalette::Window));
+    }
+
+    // Whatever has the keyboard shows it with a ring that stands out (3:1,
+    // as for any part of a control one has to see) from what was there.
+    void theFocusIsVisibleInLightAndDarkPalettes_data() {
+        textsAreReadableInLightAndDarkPalettes_data();
+    }
+
+    void theFocusIsVisibleInLightAndDarkPalettes() {
+        QFETCH(bool, dark);
+        ShippedSkinWith(dark ? DarkPalette() : LightPalette());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        // Rings show once the keyboard has moved the focus, as Tab does.
+        QTest::keyClick(dialog.Control(IDC_INPUT_FOLDER), Qt::Key_Tab);
+        for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
+                             IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_START}) {
+            QWidget* control = dialog.Control(id);
+            QWidget* elsewhere = dialog.Control(id == IDC_START ? IDC_BROWSE : IDC_START);
+            elsewhere->setFocus(Qt::TabFocusReason);
+            const QImage before = GrabAround(dialog, control);
+            control->setFocus(Qt::TabFocusReason);
+            QVERIFY(control->hasFocus());
+            const QImage after = GrabAround(dialog, control);
+            int ringPixels = 0;
+            for (int y = 0; y < after.height(); ++y) {
+                for (int x = 0; x < after.width(); ++x) {
+                    if (ContrastRatio(after.pixelColor(x, y), before.pixelColor(x, y)) >= 3.0) {
+                        ++ringPixels;
+                    }
+                }
+            }
+            QVERIFY2(
+                ringPixels >= control->width(),
+                qPrintable(
+                    QStringLiteral("%1: %2 pixels").arg(control->objectName()).arg(ringPixels)));
+        }
     }
 
     void theShippedSkinLoadsAndChangesOnlyTheLook() {

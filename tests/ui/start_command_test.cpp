@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -383,6 +385,67 @@ private slots:
                  std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
     }
 
+    // The run starts when the person has answered the backup question, not
+    // when it was asked: a file made while the question was open is older
+    // than the run and is sorted with the rest.
+    void theRunStartsAfterTheBackupQuestionIsAnswered() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        WriteFile(in + "backup", "someone else's file");  // the backup fails
+        StandIns standIns;
+        std::int64_t answeredAt = 0;
+        standIns.OnBox([&](const MessageBoxRequest& box) {
+            if (box.text != QStringLiteral("Continue Without Backup?")) {
+                return;
+            }
+            WriteFile(in + "/new.jpg", "made while asked");
+            SetTimes(in + "/new.jpg", LocalSeconds(2011, 3, 14));
+            const std::time_t asked = std::time(nullptr);
+            while (std::time(nullptr) == asked) {
+                QTest::qSleep(20);
+            }
+            answeredAt = std::time(nullptr);
+        });
+        standIns.AnswerNextBox(QMessageBox::Yes);
+        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
+            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        ClickStart(dialog);
+
+        QVERIFY(answeredAt > 0);
+        QVERIFY2(dialog.runStartTime() >= answeredAt,
+                 qPrintable(QStringLiteral("started %1, answered %2")
+                                .arg(dialog.runStartTime())
+                                .arg(answeredAt)));
+        QVERIFY(Exists(in + "/2011/new.jpg"));
+        QVERIFY(Exists(in + "/2011/a.jpg"));
+    }
+
+    // A folder whose name is not UTF-8, picked as Qt gives it (replacement
+    // marks), is the folder that is backed up, sorted and opened.
+    void aFolderNamedInAnotherEncodingIsSorted() {
+        TempDir root;
+        MakePhotos(root);
+        const std::string in = root / "Fotos \xe9t\xe9";  // Latin-1 "été"
+        QVERIFY(std::rename((root / "in").c_str(), in.c_str()) == 0);
+        StandIns standIns;
+        standIns.ChooseFolder(QFile::decodeName(QByteArray::fromStdString(in)));
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        ClickStart(dialog);
+
+        QCOMPARE(ListTree(in), (Tree{"2011/", "2011/a.jpg", "2012/", "2012/b.jpg", "2013/",
+                                     "2013/Trip/", "2013/Trip/c.jpg"}));
+        QCOMPARE(ListTree(in + "backup"), kUnsorted);
+        ExpectAllDone(standIns);
+        QCOMPARE(standIns.openedUrls().size(), size_t{1});
+        QCOMPARE(QByteArray::fromPercentEncoding(
+                     standIns.openedUrls().front().path(QUrl::FullyEncoded).toLatin1()),
+                 QByteArray::fromStdString(in + "/"));
+    }
+
     // The question comes from the engine's worker thread and is answered in
     // the real dialog, over the progress window, while the main dialog's
     // choices are locked.
@@ -530,7 +593,7 @@ private slots:
         QCOMPARE(box.escapeButton, QMessageBox::Ok);
         QCOMPARE(box.buttonTexts.size(), size_t{1});
         QCOMPARE(box.buttonTexts.front().first, QMessageBox::Open);
-        QCOMPARE(box.buttonTexts.front().second, QStringLiteral("Show Log"));
+        QCOMPARE(box.buttonTexts.front().second, QStringLiteral("Show &Log"));
         const QUrl log = QUrl::fromLocalFile(ToQString(m_stateHome->logPath()));
         const QUrl folder = QUrl::fromLocalFile(ToQString(in + "/"));
         QCOMPARE(standIns.openedUrls(), (std::vector<QUrl>{log, log, folder}));
@@ -566,8 +629,9 @@ private slots:
     void aLogThatCannotBeWrittenEndsTheRunWithTheStopBox() {
         TempDir root;
         const std::string in = MakePhotos(root);
-        // A file where the log's folder would go.
-        WriteFile(root / "state", "not a folder");
+        // A folder where the log file would go; the run journal beside it
+        // can still be written, so it is the log that ends the run.
+        std::filesystem::create_directories(std::filesystem::path(root / "state/norvane/log.txt"));
         ScopedStateHome unusable(root / "state");
         StandIns standIns;
         CNorvaneDlg dialog;
@@ -579,7 +643,7 @@ private slots:
         const MessageBoxRequest& box = standIns.boxes().front().request;
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.caption, QCoreApplication::applicationName());
-        QCOMPARE(box.text, QStringLiteral("Not a directory while accessing %1.")
+        QCOMPARE(box.text, QStringLiteral("Is a directory while accessing %1.")
                                .arg(ToQString(root / "state/norvane/log.txt")));
         QVERIFY(standIns.openedUrls().empty());
         QVERIFY(Exists(in + "/a.jpg"));

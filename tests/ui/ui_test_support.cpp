@@ -1,7 +1,18 @@
 #include "tests/ui/ui_test_support.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace norvane::testing {
@@ -9,6 +20,9 @@ namespace norvane::testing {
 StandIns::StandIns() {
     m_oldAnswerer = SetMessageBoxAnswerer([this](QWidget* owner, const MessageBoxRequest& request) {
         m_boxes.push_back({owner, request});
+        if (m_reader) {
+            m_reader(request);
+        }
         if (!m_answers.empty()) {
             const QMessageBox::StandardButton answer = m_answers.front();
             m_answers.pop_front();
@@ -66,6 +80,109 @@ ScopedStateHome::~ScopedStateHome() {
 
 std::string ScopedStateHome::logPath() const {
     return m_folder + "/norvane/log.txt";
+}
+
+QPalette LightPalette() {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
+
+QPalette DarkPalette() {
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor base(0x2a, 0x2a, 0x2a);
+    const QColor disabledText(0x7f, 0x7f, 0x7f);
+    QPalette palette(Qt::white, window, window.lighter(150), window.darker(200), window.darker(130),
+                     Qt::white, Qt::white, base, window);
+    palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x2a, 0x82, 0xda));
+    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, disabledText);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
+    return palette;
+}
+
+double ContrastRatio(const QColor& first, const QColor& second) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+namespace {
+
+// Sets the text a control shows and gives back the one it had.
+QString SwapShownText(QWidget* control, const QString& text) {
+    QString old;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        old = label->text();
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        old = button->text();
+        button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        old = group->title();
+        group->setTitle(text);
+    } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+        old = box->currentText();
+        box->setItemText(box->currentIndex(), text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        old = edit->text();
+        edit->setText(text);
+    }
+    return old;
+}
+
+}  // namespace
+
+double RenderedTextContrast(QWidget* control) {
+    const QImage withText = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString text = SwapShownText(control, QString());
+    const QImage without = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    SwapShownText(control, text);
+    if (qEnvironmentVariableIsSet("NORVANE_DEBUG_CONTRAST")) {
+        withText.save(QStringLiteral("/tmp/contrast-%1-with.png").arg(control->objectName()));
+        without.save(QStringLiteral("/tmp/contrast-%1-without.png").arg(control->objectName()));
+    }
+    if (withText.size() != without.size()) {
+        return 0;
+    }
+    std::map<QRgb, int> beneath;
+    QList<QRgb> drawnPixels;
+    for (int y = 0; y < withText.height(); ++y) {
+        for (int x = 0; x < withText.width(); ++x) {
+            const QRgb drawn = withText.pixel(x, y);
+            const QRgb background = without.pixel(x, y);
+            if (drawn != background) {
+                ++beneath[background];
+                drawnPixels << drawn;
+            }
+        }
+    }
+    if (beneath.empty()) {
+        return 0;
+    }
+    const QColor background(
+        std::max_element(beneath.begin(), beneath.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+    double strongest = 1;
+    for (const QRgb drawn : drawnPixels) {
+        strongest = std::max(strongest, ContrastRatio(QColor(drawn), background));
+    }
+    return strongest;
 }
 
 bool ShowActive(QWidget& window) {

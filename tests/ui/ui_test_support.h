@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPalette>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -40,6 +41,10 @@ public:
     StandIns& operator=(const StandIns&) = delete;
 
     void AnswerNextBox(QMessageBox::StandardButton answer) { m_answers.push_back(answer); }
+    // Called with each box before it is answered, as the person reads it.
+    void OnBox(std::function<void(const MessageBoxRequest&)> reader) {
+        m_reader = std::move(reader);
+    }
     // The empty string: the person cancels the picker.
     void ChooseFolder(const QString& folder) { m_chosenFolder = folder; }
 
@@ -49,6 +54,7 @@ public:
 
 private:
     std::deque<QMessageBox::StandardButton> m_answers;
+    std::function<void(const MessageBoxRequest&)> m_reader;
     QString m_chosenFolder;
     std::vector<ShownBox> m_boxes;
     std::vector<QString> m_pickerTitles;
@@ -102,6 +108,21 @@ private:
     bool m_hadOld = false;
     QByteArray m_old;
 };
+
+// The two looks a desktop gives: Fusion's own light palette, and Fusion with
+// a dark palette as dark colour schemes set it.
+QPalette LightPalette();
+QPalette DarkPalette();
+
+// The WCAG contrast ratio of two colours, from 1 to 21.
+double ContrastRatio(const QColor& first, const QColor& second);
+
+// The contrast of a control's text against what it is drawn on, measured
+// from the rendered control: it is drawn with its text and without, the
+// pixels that differ are the text, the most common colour beneath them the
+// background, and the text's strongest pixel its colour. 0 when the control
+// shows no text.
+double RenderedTextContrast(QWidget* control);
 
 // The window comes up and takes the keyboard, as it would on a desktop.
 bool ShowActive(QWidget& window);

@@ -1,0 +1,61 @@
+#include "engine/journal/journal_files.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/log/run_log.h"
+
+namespace norvane::journal {
+namespace {
+
+constexpr std::string_view kSortSuffix = ".sort.jsonl";
+constexpr std::string_view kUndoSuffix = ".undo.jsonl";
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+std::string JournalFolder() {
+    const std::string log = LogFilePath();
+    if (log.empty()) {
+        return {};
+    }
+    return log.substr(0, log.rfind('/')) + "/runs";
+}
+
+RunId NewRunId() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct tm utc {};
+    ::gmtime_r(&now.tv_sec, &utc);
+    char compact[64];
+    char readable[64];
+    std::snprintf(compact, sizeof compact, "%04d%02d%02dT%02d%02d%02d.%09ldZ-%ld",
+                  utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec, now.tv_nsec, static_cast<long>(::getpid()));
+    std::snprintf(readable, sizeof readable, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ",
+                  utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec, now.tv_nsec);
+    return {compact, readable};
+}
+
+std::string JournalFileName(const std::string& id, JournalKind kind) {
+    return id + std::string(kind == JournalKind::Sort ? kSortSuffix : kUndoSuffix);
+}
+
+std::optional<JournalFileNameParts> ParseJournalFileName(std::string_view name) {
+    for (const auto& [suffix, kind] :
+         {std::pair{kSortSuffix, JournalKind::Sort}, std::pair{kUndoSuffix, JournalKind::Undo}}) {
+        if (EndsWith(name, suffix) && name.front() != '.') {
+            return JournalFileNameParts{std::string(name.substr(0, name.size() - suffix.size())),
+                                        kind};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace norvane::journal

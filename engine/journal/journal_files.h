@@ -1,0 +1,36 @@
+#pragma once
+
+// Where journals live and how their files are named: one file per run (and
+// per undo) in $XDG_STATE_HOME/norvane/runs/, named by the run's id, a UTC
+// time that sorts as text followed by the process id:
+// "20261215T115731.123456789Z-4242.sort.jsonl".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/journal/records.h"
+
+namespace norvane::journal {
+
+// The folder beside the run log; empty when the user has no home folder.
+std::string JournalFolder();
+
+struct RunId {
+    std::string id;       // "20261215T115731.123456789Z-4242"
+    std::string started;  // "2026-12-15T11:57:31.123456789Z", for the start record
+};
+
+// A fresh id from the current time and this process.
+RunId NewRunId();
+
+std::string JournalFileName(const std::string& id, JournalKind kind);
+
+struct JournalFileNameParts {
+    std::string id;
+    JournalKind kind = JournalKind::Sort;
+};
+// Nothing for a name that is not a journal's.
+std::optional<JournalFileNameParts> ParseJournalFileName(std::string_view name);
+
+}  // namespace norvane::journal

@@ -1,0 +1,310 @@
+#include "engine/journal/records.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <utility>
+
+#include "engine/journal/name_field.h"
+
+namespace norvane::journal {
+namespace {
+
+using nlohmann::json;
+
+template <typename Value, std::size_t N>
+const char* NameOf(const std::array<std::pair<Value, const char*>, N>& names, Value value) {
+    for (const auto& [known, name] : names) {
+        if (known == value) {
+            return name;
+        }
+    }
+    return "";
+}
+
+// Throws json::out_of_range for a name the table lacks, so a damaged line
+// is refused as a whole.
+template <typename Value, std::size_t N>
+Value ValueOf(const std::array<std::pair<Value, const char*>, N>& names, const std::string& text) {
+    for (const auto& [value, name] : names) {
+        if (text == name) {
+            return value;
+        }
+    }
+    throw json::out_of_range::create(403, "unknown name " + text, nullptr);
+}
+
+constexpr std::array<std::pair<JournalKind, const char*>, 2> kKinds{{
+    {JournalKind::Sort, "sort"},
+    {JournalKind::Undo, "undo"},
+}};
+
+constexpr std::array<std::pair<Action, const char*>, 3> kActions{{
+    {Action::PlaceFile, "place-file"},
+    {Action::PlaceFolder, "place-folder"},
+    {Action::MoveBack, "move-back"},
+}};
+
+constexpr std::array<std::pair<Result, const char*>, 8> kResults{{
+    {Result::Placed, "placed"},
+    {Result::Replaced, "replaced"},
+    {Result::Merged, "merged"},
+    {Result::Skipped, "skipped"},
+    {Result::Failed, "failed"},
+    {Result::Stopped, "stopped"},
+    {Result::Stayed, "stayed"},
+    {Result::AlreadyBack, "already-back"},
+}};
+
+constexpr std::array<std::pair<TimeStampKind, const char*>, 4> kTimes{{
+    {TimeStampKind::LastModified, "modified"},
+    {TimeStampKind::Created, "created"},
+    {TimeStampKind::LastAccessed, "accessed"},
+    {TimeStampKind::DateTaken, "taken"},
+}};
+
+constexpr std::array<std::pair<FolderDepth, const char*>, 7> kDepths{{
+    {FolderDepth::NoSelection, "none"},
+    {FolderDepth::Year, "year"},
+    {FolderDepth::Month, "month"},
+    {FolderDepth::Day, "day"},
+    {FolderDepth::Hour, "hour"},
+    {FolderDepth::Minute, "minute"},
+    {FolderDepth::Second, "second"},
+}};
+
+constexpr std::array<std::pair<FolderLayout, const char*>, 2> kLayouts{{
+    {FolderLayout::MultipleLevel, "nested"},
+    {FolderLayout::SingleLevel, "joined"},
+}};
+
+constexpr std::array<std::pair<GroupNames, const char*>, 2> kGroupNames{{
+    {GroupNames::Plain, "plain"},
+    {GroupNames::Padded, "padded"},
+}};
+
+constexpr std::array<std::pair<SubfolderMode, const char*>, 3> kSubfolderModes{{
+    {SubfolderMode::Move, "move"},
+    {SubfolderMode::DontMove, "leave"},
+    {SubfolderMode::Recursive, "recurse"},
+}};
+
+std::string NameAt(const json& object, const std::string& key) {
+    std::optional<std::string> name = TakeName(object, key);
+    if (!name) {
+        throw json::out_of_range::create(403, "missing " + key, nullptr);
+    }
+    return std::move(*name);
+}
+
+json IdentityJson(const ItemIdentity& item) {
+    return json{{"device", item.device},
+                {"inode", item.inode},
+                {"size", item.size},
+                {"mtimeNs", item.modifiedNs},
+                {"folder", item.isFolder}};
+}
+
+ItemIdentity IdentityFrom(const json& object) {
+    ItemIdentity item;
+    item.device = object.at("device").get<std::uint64_t>();
+    item.inode = object.at("inode").get<std::uint64_t>();
+    item.size = object.at("size").get<std::uint64_t>();
+    item.modifiedNs = object.at("mtimeNs").get<std::int64_t>();
+    item.isFolder = object.at("folder").get<bool>();
+    return item;
+}
+
+json ToJson(const RunStart& start) {
+    json record{{"type", "run-start"},
+                {"format", kFormatVersion},
+                {"kind", NameOf(kKinds, start.kind)},
+                {"version", start.version},
+                {"started", start.started},
+                {"pid", start.pid},
+                {"inputDevice", start.inputDevice},
+                {"inputInode", start.inputInode},
+                {"backupComplete", start.backupComplete}};
+    PutName(record, "input", start.input);
+    PutName(record, "backup", start.backup);
+    const SortSettings& settings = start.settings;
+    record["settings"] = json{{"time", NameOf(kTimes, settings.timeStampKind)},
+                              {"depth", NameOf(kDepths, settings.depth)},
+                              {"layout", NameOf(kLayouts, settings.layout)},
+                              {"subfolders", NameOf(kSubfolderModes, settings.subfolderMode)},
+                              {"names", NameOf(kGroupNames, settings.names)},
+                              {"runStartTime", settings.runStartTime}};
+    if (!start.undoes.empty()) {
+        record["undoes"] = start.undoes;
+    }
+    return record;
+}
+
+RunStart RunStartFrom(const json& record) {
+    RunStart start;
+    start.kind = ValueOf(kKinds, record.at("kind").get<std::string>());
+    start.version = record.at("version").get<std::string>();
+    start.started = record.at("started").get<std::string>();
+    start.pid = record.at("pid").get<std::int64_t>();
+    start.input = NameAt(record, "input");
+    start.inputDevice = record.at("inputDevice").get<std::uint64_t>();
+    start.inputInode = record.at("inputInode").get<std::uint64_t>();
+    start.backup = NameAt(record, "backup");
+    start.backupComplete = record.at("backupComplete").get<bool>();
+    const json& settings = record.at("settings");
+    start.settings.timeStampKind = ValueOf(kTimes, settings.at("time").get<std::string>());
+    start.settings.depth = ValueOf(kDepths, settings.at("depth").get<std::string>());
+    start.settings.layout = ValueOf(kLayouts, settings.at("layout").get<std::string>());
+    start.settings.subfolderMode =
+        ValueOf(kSubfolderModes, settings.at("subfolders").get<std::string>());
+    start.settings.runStartTime = settings.at("runStartTime").get<std::int64_t>();
+    start.settings.names = ValueOf(kGroupNames, settings.value("names", std::string("plain")));
+    start.undoes = record.value("undoes", std::string());
+    return start;
+}
+
+json ToJson(const Intent& intent) {
+    json record{{"type", "intent"},
+                {"seq", intent.seq},
+                {"action", NameOf(kActions, intent.action)},
+                {"item", IdentityJson(intent.item)}};
+    PutName(record, "from", intent.from);
+    PutName(record, "to", intent.to);
+    return record;
+}
+
+Intent IntentFrom(const json& record) {
+    Intent intent;
+    intent.seq = record.at("seq").get<std::uint64_t>();
+    intent.action = ValueOf(kActions, record.at("action").get<std::string>());
+    intent.from = NameAt(record, "from");
+    intent.to = NameAt(record, "to");
+    intent.item = IdentityFrom(record.at("item"));
+    return intent;
+}
+
+json ToJson(const Outcome& outcome) {
+    json record{
+        {"type", "outcome"}, {"seq", outcome.seq}, {"result", NameOf(kResults, outcome.result)}};
+    if (!outcome.at.empty()) {
+        PutName(record, "at", outcome.at);
+    }
+    if (outcome.item) {
+        record["item"] = IdentityJson(*outcome.item);
+    }
+    if (!outcome.cause.empty()) {
+        PutName(record, "cause", outcome.cause);
+    }
+    return record;
+}
+
+Outcome OutcomeFrom(const json& record) {
+    Outcome outcome;
+    outcome.seq = record.at("seq").get<std::uint64_t>();
+    outcome.result = ValueOf(kResults, record.at("result").get<std::string>());
+    outcome.at = TakeName(record, "at").value_or(std::string());
+    if (const auto item = record.find("item"); item != record.end()) {
+        outcome.item = IdentityFrom(*item);
+    }
+    outcome.cause = TakeName(record, "cause").value_or(std::string());
+    return outcome;
+}
+
+json ToJson(const LeftNewer& left) {
+    json record{{"type", "left-newer"}};
+    PutName(record, "path", left.path);
+    return record;
+}
+
+json ToJson(const FolderMade& made) {
+    json record{{"type", "folder-made"}, {"device", made.device}, {"inode", made.inode}};
+    PutName(record, "path", made.path);
+    return record;
+}
+
+json ToJson(const FolderRemoved& removed) {
+    json record{{"type", "folder-removed"}};
+    PutName(record, "path", removed.path);
+    return record;
+}
+
+json ToJson(const RunEnd& end) {
+    return json{{"type", "run-end"}, {"ending", end.ending}, {"counts", end.counts}};
+}
+
+Record RecordFrom(const json& record) {
+    const std::string type = record.at("type").get<std::string>();
+    if (type == "run-start") {
+        return RunStartFrom(record);
+    }
+    if (type == "intent") {
+        return IntentFrom(record);
+    }
+    if (type == "outcome") {
+        return OutcomeFrom(record);
+    }
+    if (type == "left-newer") {
+        return LeftNewer{NameAt(record, "path")};
+    }
+    if (type == "folder-made") {
+        return FolderMade{NameAt(record, "path"), record.at("device").get<std::uint64_t>(),
+                          record.at("inode").get<std::uint64_t>()};
+    }
+    if (type == "folder-removed") {
+        return FolderRemoved{NameAt(record, "path")};
+    }
+    if (type == "run-end") {
+        return RunEnd{record.at("ending").get<std::string>(),
+                      record.at("counts").get<std::map<std::string, std::uint64_t>>()};
+    }
+    throw json::out_of_range::create(403, "unknown record type " + type, nullptr);
+}
+
+}  // namespace
+
+ItemIdentity IdentityOf(const struct stat& status) {
+    ItemIdentity item;
+    item.device = static_cast<std::uint64_t>(status.st_dev);
+    item.inode = static_cast<std::uint64_t>(status.st_ino);
+    item.isFolder = S_ISDIR(status.st_mode);
+    item.size = static_cast<std::uint64_t>(status.st_size);
+    item.modifiedNs =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return item;
+}
+
+bool SameItem(const ItemIdentity& recorded, const struct stat& now) {
+    const ItemIdentity current = IdentityOf(now);
+    if (recorded.isFolder) {
+        return current.isFolder && current.device == recorded.device &&
+               current.inode == recorded.inode;
+    }
+    return current == recorded;
+}
+
+std::string ToLine(const Record& record) {
+    const json object = std::visit([](const auto& value) { return ToJson(value); }, record);
+    // Names are valid UTF-8 or base64 by now; any other text (an error's
+    // cause) is mended rather than lost.
+    std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    line += '\n';
+    return line;
+}
+
+std::optional<Record> FromLine(std::string_view line) {
+    const json object = json::parse(line.begin(), line.end(), nullptr, false);
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    try {
+        return RecordFrom(object);
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+const char* ResultName(Result result) {
+    return NameOf(kResults, result);
+}
+
+}  // namespace norvane::journal

@@ -1,0 +1,123 @@
+#pragma once
+
+// The records of a run journal: one JSON object per line, telling what a
+// sort run (or the undo of one) set out to do and what became of it. Paths
+// are relative to the sorted folder; every name keeps its exact bytes.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/sort/sort_settings.h"
+
+namespace norvane::journal {
+
+inline constexpr int kFormatVersion = 1;
+
+// Which item a record means: the same device and inode, and for a file the
+// same size and modification time, mean nobody has replaced or edited it.
+struct ItemIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // since 1970-01-01 00:00:00 UTC
+    bool isFolder = false;
+
+    friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;
+};
+
+ItemIdentity IdentityOf(const struct stat& status);
+// A folder's size and time change with what is put into it, so a folder is
+// the same folder when its device and inode are.
+bool SameItem(const ItemIdentity& recorded, const struct stat& now);
+
+enum class JournalKind {
+    Sort,
+    Undo,
+};
+
+struct RunStart {
+    JournalKind kind = JournalKind::Sort;
+    std::string version;
+    std::string started;  // UTC, "2026-12-15T11:57:31.123456789Z"
+    std::int64_t pid = 0;
+    std::string input;  // the sorted folder's path as the run used it
+    std::uint64_t inputDevice = 0;
+    std::uint64_t inputInode = 0;
+    std::string backup;  // empty when no backup was made
+    bool backupComplete = false;
+    SortSettings settings;  // inputPath not used: see `input`
+    std::string undoes;     // an undo's: the id of the run it takes back
+};
+
+enum class Action {
+    PlaceFile,
+    PlaceFolder,  // a subfolder moved whole
+    MoveBack,     // an undo's
+};
+
+// Written before the item moves.
+struct Intent {
+    std::uint64_t seq = 0;  // pairs the intent with its outcome
+    Action action = Action::PlaceFile;
+    std::string from;
+    std::string to;
+    ItemIdentity item;  // the item at `from`
+};
+
+enum class Result {
+    Placed,       // at `at`, under a free name (Keep both's name included)
+    Replaced,     // at `at`, over a file that is gone for good
+    Merged,       // a folder merged into one already there; it is no longer one item
+    Skipped,      // it stays where it was
+    Failed,       // it stays where it was; see cause
+    Stopped,      // the run stopped before or while moving it; it stays
+    Stayed,       // an undo left it where the run had put it; see cause
+    AlreadyBack,  // an undo found it back in its place already
+};
+
+// Written after the move.
+struct Outcome {
+    std::uint64_t seq = 0;
+    Result result = Result::Placed;
+    std::string at;                    // where it is now (placed, replaced, merged, moved back)
+    std::optional<ItemIdentity> item;  // the item at `at`
+    std::string cause;                 // failed, stayed: why, in words
+};
+
+// An entry made at or after the run start: left where it is.
+struct LeftNewer {
+    std::string path;
+};
+
+struct FolderMade {
+    std::string path;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+struct FolderRemoved {
+    std::string path;
+};
+
+struct RunEnd {
+    std::string ending;  // "completed", "stopped", "backup-declined"
+    std::map<std::string, std::uint64_t> counts;
+};
+
+using Record =
+    std::variant<RunStart, Intent, Outcome, LeftNewer, FolderMade, FolderRemoved, RunEnd>;
+
+// One line of the journal, '\n' included.
+std::string ToLine(const Record& record);
+// Nothing when the line is not a whole record (a line cut off by a kill).
+std::optional<Record> FromLine(std::string_view line);
+
+const char* ResultName(Result result);
+
+}  // namespace norvane::journal

@@ -1,0 +1,94 @@
+#include "engine/journal/run_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/journal/journal_files.h"
+
+namespace norvane::journal {
+
+std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSettings& settings,
+                                  const std::string& inputPath, const std::string& backupPath,
+                                  bool backupComplete) {
+    if (journalFolder.empty()) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    const RunId runId = NewRunId();
+    m_id = runId.id;
+    m_prefix = inputPath;
+    while (!m_prefix.empty() && m_prefix.back() == '/') {
+        m_prefix.pop_back();
+    }
+    m_prefix += '/';
+
+    RunStart start;
+    start.kind = JournalKind::Sort;
+    start.version = NORVANE_VERSION;
+    start.started = runId.started;
+    start.pid = ::getpid();
+    start.input = inputPath;
+    struct stat folder {};
+    if (::stat(inputPath.c_str(), &folder) == 0) {
+        start.inputDevice = static_cast<std::uint64_t>(folder.st_dev);
+        start.inputInode = static_cast<std::uint64_t>(folder.st_ino);
+    }
+    start.backup = backupPath;
+    start.backupComplete = backupComplete;
+    start.settings = settings;
+    start.settings.inputPath.clear();
+    if (auto error =
+            m_writer.Open(journalFolder + "/" + JournalFileName(m_id, JournalKind::Sort))) {
+        return error;
+    }
+    return m_writer.Append(start);
+}
+
+std::string RunJournal::Relative(std::string_view path) const {
+    if (path.substr(0, m_prefix.size()) == m_prefix) {
+        path.remove_prefix(m_prefix.size());
+    }
+    while (!path.empty() && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    return std::string(path);
+}
+
+std::error_code RunJournal::Intend(Action action, std::string_view fromPath,
+                                   std::string_view toPath, const struct stat& item,
+                                   std::uint64_t& seq) {
+    seq = ++m_seq;
+    return m_writer.Append(
+        Intent{seq, action, Relative(fromPath), Relative(toPath), IdentityOf(item)});
+}
+
+std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string_view atPath,
+                                   const struct stat* at, std::string_view cause) {
+    Outcome outcome{seq, result, Relative(atPath), std::nullopt, std::string(cause)};
+    if (at != nullptr) {
+        outcome.item = IdentityOf(*at);
+    }
+    return m_writer.Append(outcome);
+}
+
+std::error_code RunJournal::LeftNewer(std::string_view path) {
+    return m_writer.Append(journal::LeftNewer{Relative(path)});
+}
+
+std::error_code RunJournal::FolderMade(std::string_view path, std::uint64_t device,
+                                       std::uint64_t inode) {
+    return m_writer.Append(journal::FolderMade{Relative(path), device, inode});
+}
+
+std::error_code RunJournal::FolderRemoved(std::string_view path) {
+    return m_writer.Append(journal::FolderRemoved{Relative(path)});
+}
+
+std::error_code RunJournal::End(std::string_view ending,
+                                const std::map<std::string, std::uint64_t>& counts) {
+    if (auto error = m_writer.Append(RunEnd{std::string(ending), counts})) {
+        return error;
+    }
+    return m_writer.Close();
+}
+
+}  // namespace norvane::journal

@@ -1,0 +1,60 @@
+#pragma once
+
+// The journal a sort run keeps while it works: the run's records in the
+// order it acts, with the run's full paths made relative to the sorted
+// folder. Every call returns what writing cost: an error means the record is
+// not in the journal, and a caller about to move an item must then leave it
+// where it is and stop the run.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "engine/journal/journal_writer.h"
+#include "engine/journal/records.h"
+#include "engine/sort/sort_settings.h"
+
+namespace norvane::journal {
+
+class RunJournal {
+public:
+    // Makes a new journal in `journalFolder` (none when it is empty) and
+    // writes the run's start. `inputPath` is the sorted folder as the run
+    // names it (the walk's paths start with it).
+    std::error_code Begin(const std::string& journalFolder, const SortSettings& settings,
+                          const std::string& inputPath, const std::string& backupPath,
+                          bool backupComplete);
+
+    // Before the item at `fromPath` (whose lstat is `item`) moves to `toPath`;
+    // `seq` pairs it with its outcome.
+    std::error_code Intend(Action action, std::string_view fromPath, std::string_view toPath,
+                           const struct stat& item, std::uint64_t& seq);
+    // After: where the item is now (`atPath`, with `at` its lstat there) for
+    // Placed, Replaced and Merged; the cause for Failed.
+    std::error_code Finish(std::uint64_t seq, Result result, std::string_view atPath = {},
+                           const struct stat* at = nullptr, std::string_view cause = {});
+
+    std::error_code LeftNewer(std::string_view path);
+    std::error_code FolderMade(std::string_view path, std::uint64_t device, std::uint64_t inode);
+    std::error_code FolderRemoved(std::string_view path);
+    std::error_code End(std::string_view ending,
+                        const std::map<std::string, std::uint64_t>& counts);
+
+    bool begun() const { return m_writer.isOpen(); }
+    const std::string& id() const { return m_id; }
+    const std::string& path() const { return m_writer.path(); }
+
+private:
+    std::string Relative(std::string_view path) const;
+
+    JournalWriter m_writer;
+    std::string m_id;
+    std::string m_prefix;  // the input path with one '/' at its end
+    std::uint64_t m_seq = 0;
+};
+
+}  // namespace norvane::journal

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace norvane {
+
+// What became of the items of one sort run, counted as it goes.
+struct SortCounts {
+    std::uint64_t placed = 0;       // items moved into their group
+    std::uint64_t skipped = 0;      // conflicts answered Skip, nothing to move
+    std::uint64_t failed = 0;       // errors
+    std::uint64_t leftNewer = 0;    // entries created at or after the run start
+    std::uint64_t leftChanged = 0;  // entries replaced or changed since they were listed
+    // Unfinished copies of earlier runs that were killed, removed in the
+    // folders this run walked.
+    std::uint64_t temporariesRemoved = 0;
+    std::uint64_t foldersRemoved = 0;  // empty folders of this run's own, swept
+    // Of the items placed in a run by date taken: by their date taken, by
+    // their last write for want of one, and sidecars with their main file
+    // (of which some had main files of one name in two groups).
+    std::uint64_t byDateTaken = 0;
+    std::uint64_t byModifiedTime = 0;
+    std::uint64_t withMainFile = 0;
+    std::uint64_t sidecarsWithSplitMainFiles = 0;
+};
+
+}  // namespace norvane

@@ -1,0 +1,43 @@
+#pragma once
+
+// Where one moved item stands now, looked at from the sorted folder's open
+// descriptor without following any link: whether it can go back, and the
+// open folders it would go between.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+
+#include "engine/transfer/fd.h"
+#include "engine/undo/run_entries.h"
+#include "engine/undo/undo.h"
+
+namespace norvane::undo {
+
+// Opens the folder that holds `relative` below `root`, every level a real
+// folder; `name` gets the last level. TransferError::NotAFolderOnPath when a
+// level is a link or a file.
+std::error_code OpenHolder(int root, const std::string& relative, transfer::UniqueFd& folder,
+                           std::string& name);
+
+struct ItemCheck {
+    UndoItemState state = UndoItemState::GoesBack;
+    std::error_code cause;  // for Failed
+    struct stat status {};  // of the item where the run put it
+    transfer::UniqueFd placedFolder;
+    std::string placedName;
+    transfer::UniqueFd originalFolder;
+    std::string originalName;
+    // An undo cut off across file systems had published the copy at the old
+    // name but not yet removed the item: only the removal is left to do.
+    bool copyAlreadyBack = false;
+};
+
+// `halfMoved`: the item may be both where the run put it and back at its old
+// name, because an earlier undo (or the run itself) was cut off while
+// moving it across file systems. Only then is a copy at the old name taken
+// for the item; otherwise it is someone else's, and the name is taken.
+ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved);
+
+}  // namespace norvane::undo

@@ -1,0 +1,60 @@
+# bash completion for norvane-sort                         -*- shell-script -*-
+
+_norvane_sort()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    case $prev in
+        --time)
+            COMPREPLY=($(compgen -W 'modified created accessed' -- "$cur"))
+            return
+            ;;
+        --depth)
+            COMPREPLY=($(compgen -W 'year month day hour minute second' -- "$cur"))
+            return
+            ;;
+        --layout)
+            COMPREPLY=($(compgen -W 'nested joined' -- "$cur"))
+            return
+            ;;
+        --subfolders)
+            COMPREPLY=($(compgen -W 'move leave recurse' -- "$cur"))
+            return
+            ;;
+        --on-conflict)
+            COMPREPLY=($(compgen -W 'ask skip replace keep-both' -- "$cur"))
+            return
+            ;;
+        --log)
+            _filedir
+            return
+            ;;
+        --help | --version)
+            return
+            ;;
+    esac
+
+    $split && return
+
+    # After "--" every word is the folder.
+    local i
+    for ((i = 1; i < cword; i++)); do
+        if [[ ${words[i]} == -- ]]; then
+            _filedir -d
+            return
+        fi
+    done
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--time= --depth= --layout= --subfolders= --backup
+            --no-backup --on-conflict= --log= --quiet --help --version --' -- "$cur"))
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        return
+    fi
+
+    _filedir -d
+} &&
+    complete -F _norvane_sort norvane-sort
+
+# ex: filetype=sh

@@ -1,0 +1,483 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>Engine</name>
+    <message>
+        <source>Continue Without Backup?</source>
+        <translation>Ohne Sicherungskopie fortfahren?</translation>
+    </message>
+    <message>
+        <source>We strongly recommended you backup before start!</source>
+        <translation>Wir empfehlen dringend, vor dem Start eine Sicherungskopie anzulegen!</translation>
+    </message>
+    <message>
+        <source>The destination folder is a subfolder of the source folder.</source>
+        <translation>Der Zielordner ist ein Unterordner des Quellordners.</translation>
+    </message>
+    <message>
+        <source>The item changed while it was being copied; it was left where it is.</source>
+        <translation>Das Element hat sich beim Kopieren geändert; es bleibt, wo es ist.</translation>
+    </message>
+    <message>
+        <source>Items of this kind cannot be copied.</source>
+        <translation>Elemente dieser Art können nicht kopiert werden.</translation>
+    </message>
+    <message>
+        <source>A folder on the destination&apos;s path is a link or a file.</source>
+        <translation>Ein Ordner auf dem Pfad des Ziels ist ein Link oder eine Datei.</translation>
+    </message>
+    <message>
+        <source>Unknown transfer error.</source>
+        <translation>Unbekannter Übertragungsfehler.</translation>
+    </message>
+    <message>
+        <source>No folder was given.</source>
+        <translation>Es wurde kein Ordner angegeben.</translation>
+    </message>
+    <message>
+        <source>Type a full path or pick the folder with ...</source>
+        <translation>Geben Sie einen vollständigen Pfad ein oder wählen Sie den Ordner mit ...</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; does not exist.</source>
+        <translation>„%1“ gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a folder.</source>
+        <translation>„%1“ ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the top of the file system: sorting it would scramble the whole system. Choose the folder that holds the files to sort.</source>
+        <translation>„%1“ ist die Wurzel des Dateisystems: Ihn zu sortieren würde das ganze System durcheinanderbringen. Wählen Sie den Ordner, der die zu sortierenden Dateien enthält.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is your home folder: sorting it would scramble your settings and hidden files. Choose a folder inside it.</source>
+        <translation>„%1“ ist Ihr persönlicher Ordner: Ihn zu sortieren würde Ihre Einstellungen und versteckten Dateien durcheinanderbringen. Wählen Sie einen Ordner darin.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds your home folder: sorting it would scramble your home folder with everything else. Choose a folder inside your home folder.</source>
+        <translation>„%1“ enthält Ihren persönlichen Ordner: Ihn zu sortieren würde Ihren persönlichen Ordner mit allem anderen durcheinanderbringen. Wählen Sie einen Ordner in Ihrem persönlichen Ordner.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a system folder: sorting it would break the system. Choose a folder of your own.</source>
+        <translation>„%1“ ist ein Systemordner: Ihn zu sortieren würde das System beschädigen. Wählen Sie einen eigenen Ordner.</translation>
+    </message>
+</context>
+<context>
+    <name>Norvane</name>
+    <message>
+        <source>Norvane</source>
+        <translation>Norvane</translation>
+    </message>
+    <message>
+        <source>&amp;About Norvane...</source>
+        <translation>Ü&amp;ber Norvane...</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>%1 while accessing %2.</source>
+        <translation>%1 beim Zugriff auf %2.</translation>
+    </message>
+    <message>
+        <source>About Norvane</source>
+        <translation>Über Norvane</translation>
+    </message>
+    <message>
+        <source>Norvane, Version 1.0</source>
+        <translation>Norvane, Version 1.0</translation>
+    </message>
+    <message>
+        <source>Please select source path</source>
+        <translation>Bitte den Quellordner wählen</translation>
+    </message>
+    <message>
+        <source>All done, Click Ok to open output.</source>
+        <translation>Fertig. Mit OK wird der Ordner geöffnet.</translation>
+    </message>
+    <message>
+        <source>Stopped. Items already placed stay where they are.</source>
+        <translation>Angehalten. Bereits einsortierte Elemente bleiben, wo sie sind.</translation>
+    </message>
+    <message>
+        <source>The sort has ended, but not every item was placed.</source>
+        <translation>Das Sortieren ist beendet, aber nicht jedes Element wurde einsortiert.</translation>
+    </message>
+    <message>
+        <source>Placed</source>
+        <translation>Einsortiert</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Left alone (newer than the run)</source>
+        <translation>Belassen (neuer als der Lauf)</translation>
+    </message>
+    <message>
+        <source>Folders removed</source>
+        <translation>Entfernte Ordner</translation>
+    </message>
+    <message>
+        <source>
+Backup: %1
+</source>
+        <translation>
+Sicherungskopie: %1
+</translation>
+    </message>
+    <message>
+        <source>
+Backup: not complete (%1)
+</source>
+        <translation>
+Sicherungskopie: nicht vollständig (%1)
+</translation>
+    </message>
+    <message>
+        <source>
+Click OK to open the folder, or Show Log to see every step.</source>
+        <translation>
+Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</translation>
+    </message>
+    <message>
+        <source>Show &amp;Log</source>
+        <translation>&amp;Protokoll anzeigen</translation>
+    </message>
+    <message>
+        <source>Grouped by date taken</source>
+        <translation>Nach Aufnahmedatum gruppiert</translation>
+    </message>
+    <message>
+        <source>Grouped by modification time (no date taken)</source>
+        <translation>Nach Änderungszeit gruppiert (kein Aufnahmedatum)</translation>
+    </message>
+    <message>
+        <source>Sidecars with their photo or video</source>
+        <translation>Begleitdateien bei ihrem Foto oder Video</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::CAboutDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::CNorvaneDlg</name>
+    <message>
+        <source>Input folder</source>
+        <translation>Eingabeordner</translation>
+    </message>
+    <message>
+        <source>The folder whose contents are sorted into folders by date. Type its full path, choose it with the button beside it, or drop a folder on the window.</source>
+        <translation>Der Ordner, dessen Inhalt nach Datum in Ordner sortiert wird. Geben Sie seinen vollständigen Pfad ein, wählen Sie ihn mit der Schaltfläche daneben, oder ziehen Sie einen Ordner auf das Fenster.</translation>
+    </message>
+    <message>
+        <source>Alt+B</source>
+        <comment>Browse for the input folder</comment>
+        <translation>Alt+D</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Choose the input folder in a folder chooser.</source>
+        <translation>Den Eingabeordner in einem Auswahlfenster wählen.</translation>
+    </message>
+    <message>
+        <source>Choose the input folder (Alt+B)</source>
+        <translation>Eingabeordner wählen (Alt+D)</translation>
+    </message>
+    <message>
+        <source>The smallest calendar part that names a group folder: Year gives 2011, Day gives 2011/3/14.</source>
+        <translation>Der kleinste Kalenderteil, nach dem ein Gruppenordner benannt wird: Jahr ergibt 2011, Tag ergibt 2011/3/14.</translation>
+    </message>
+    <message>
+        <source>&amp;Multiple Level Folder (Year/Month/Day etc...)</source>
+        <translation>&amp;Mehrere Ebenen (Jahr/Monat/Tag usw.)</translation>
+    </message>
+    <message>
+        <source>One folder for each calendar part, one inside the other: 2011/3/14.</source>
+        <translation>Ein Ordner je Kalenderteil, einer im anderen: 2011/3/14.</translation>
+    </message>
+    <message>
+        <source>Single &amp;Level Folder   (YearMonthDay etc...)</source>
+        <translation>Ei&amp;ne Ebene   (JahrMonatTag usw.)</translation>
+    </message>
+    <message>
+        <source>All calendar parts joined in one folder name: 2011314.</source>
+        <translation>Alle Kalenderteile in einem Ordnernamen: 2011314.</translation>
+    </message>
+    <message>
+        <source>Which time of each item decides its group.</source>
+        <translation>Welche Zeit eines Elements über seine Gruppe entscheidet.</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Starten</translation>
+    </message>
+    <message>
+        <source>Offers a backup copy, then sorts the input folder.</source>
+        <translation>Bietet eine Sicherungskopie an und sortiert dann den Eingabeordner.</translation>
+    </message>
+    <message>
+        <source>Input &amp;Folder</source>
+        <translation>&amp;Eingabeordner</translation>
+    </message>
+    <message>
+        <source>Folder Creation Mode:</source>
+        <translation>Ordnerstruktur:</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Down to:</source>
+        <translation>&amp;Tiefe:</translation>
+    </message>
+    <message>
+        <source>Group by &amp;time:</source>
+        <translation>&amp;Zeitstempel:</translation>
+    </message>
+    <message>
+        <source>What happens to the folders inside the input folder: moved whole into their group, left where they are, or sorted in their turn.</source>
+        <translation>Was mit den Ordnern im Eingabeordner geschieht: als Ganzes in ihre Gruppe verschoben, belassen, wo sie sind, oder ihrerseits sortiert.</translation>
+    </message>
+    <message>
+        <source>S&amp;ubFolder:</source>
+        <translation>&amp;Unterordner:</translation>
+    </message>
+    <message>
+        <source>Last Modified </source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Last Accessed</source>
+        <translation>Geöffnet</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Move</source>
+        <translation>Nicht verschieben</translation>
+    </message>
+    <message>
+        <source>Recursive</source>
+        <translation>Rekursiv</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Second</source>
+        <translation>Sekunde</translation>
+    </message>
+    <message>
+        <source>&amp;Zero-padded numbers (2011/03/14)</source>
+        <translation>&amp;Zweistellige Zahlen (2011/03/14)</translation>
+    </message>
+    <message>
+        <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>
+        <translation>Gruppenordner mit zweistelligen Monaten, Tagen und Uhrzeiten benennen: 2011/03/14.</translation>
+    </message>
+    <message>
+        <source>Date Taken</source>
+        <translation>Aufnahmedatum</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ConflictDialog</name>
+    <message>
+        <source>a folder</source>
+        <translation>einen Ordner</translation>
+    </message>
+    <message>
+        <source>a file</source>
+        <translation>eine Datei</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Pfad:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source>Modified:</source>
+        <translation>Geändert:</translation>
+    </message>
+    <message>
+        <source>Name Already Taken</source>
+        <translation>Name bereits vergeben</translation>
+    </message>
+    <message>
+        <source>The destination already has %1 named &quot;%2&quot;.</source>
+        <translation>Am Ziel gibt es bereits %1 namens „%2“.</translation>
+    </message>
+    <message>
+        <source>Item being copied</source>
+        <translation>Element, das kopiert wird</translation>
+    </message>
+    <message>
+        <source>Item being sorted</source>
+        <translation>Element, das einsortiert wird</translation>
+    </message>
+    <message>
+        <source>Item already there</source>
+        <translation>Element, das schon dort ist</translation>
+    </message>
+    <message>
+        <source>&amp;Do this for all conflicts</source>
+        <translation>&amp;Für alle Konflikte so verfahren</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>Über&amp;springen</translation>
+    </message>
+    <message>
+        <source>&amp;Keep both</source>
+        <translation>&amp;Beide behalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>A file and a folder cannot replace each other.</source>
+        <translation>Eine Datei und ein Ordner können einander nicht ersetzen.</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ErrorDialog</name>
+    <message>
+        <source>Item Not Placed</source>
+        <translation>Element nicht einsortiert</translation>
+    </message>
+    <message>
+        <source>An item could not be copied.</source>
+        <translation>Ein Element konnte nicht kopiert werden.</translation>
+    </message>
+    <message>
+        <source>An item could not be placed.</source>
+        <translation>Ein Element konnte nicht einsortiert werden.</translation>
+    </message>
+    <message>
+        <source>Item:</source>
+        <translation>Element:</translation>
+    </message>
+    <message>
+        <source>Destination:</source>
+        <translation>Ziel:</translation>
+    </message>
+    <message>
+        <source>Cause:</source>
+        <translation>Ursache:</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>Über&amp;springen</translation>
+    </message>
+    <message>
+        <source>Skip &amp;all</source>
+        <translation>&amp;Alle überspringen</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>An&amp;halten</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ItemText</name>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 (%2 bytes)</source>
+        <translation>%1 (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ProgressWindow</name>
+    <message>
+        <source>%1 (%2 bytes)</source>
+        <translation>%1 (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Making the backup copy...</source>
+        <translation>Sicherungskopie wird erstellt...</translation>
+    </message>
+    <message>
+        <source>Sorting...</source>
+        <translation>Wird sortiert...</translation>
+    </message>
+    <message>
+        <source>Files copied: %1</source>
+        <translation>Kopierte Dateien: %1</translation>
+    </message>
+    <message>
+        <source>Copied: %1</source>
+        <translation>Kopiert: %1</translation>
+    </message>
+    <message>
+        <source>Items done: %1</source>
+        <translation>Erledigte Elemente: %1</translation>
+    </message>
+    <message>
+        <source>Now: %1</source>
+        <translation>Gerade: %1</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Wird angehalten...</translation>
+    </message>
+</context>
+</TS>

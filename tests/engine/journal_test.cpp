@@ -1,0 +1,276 @@
+// The run journal: records come back as written, names byte for byte; each
+// record is one write; a cut-off last line is passed over; a failed write is
+// reported and sticks; runs are found by their folder with their state.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/journal/journal_files.h"
+#include "engine/journal/journal_reader.h"
+#include "engine/journal/journal_writer.h"
+#include "engine/journal/name_field.h"
+#include "engine/journal/run_journal.h"
+#include "engine/sys/sys_ops.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane::journal {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class JournalTest : public ::testing::Test {
+protected:
+    void TearDown() override { sys::SetFaultPlan(std::nullopt); }
+    TempDir m_dir;
+};
+
+RunStart StartOf(const std::string& input, JournalKind kind = JournalKind::Sort) {
+    RunStart start;
+    start.kind = kind;
+    start.version = "1.0.0.1";
+    start.started = "2026-12-15T11:57:31.123456789Z";
+    start.pid = 4242;
+    start.input = input;
+    struct stat folder {};
+    if (::stat(input.c_str(), &folder) == 0) {
+        start.inputDevice = folder.st_dev;
+        start.inputInode = folder.st_ino;
+    }
+    start.backup = input + "backup";
+    start.settings.depth = FolderDepth::Day;
+    start.settings.layout = FolderLayout::SingleLevel;
+    start.settings.subfolderMode = SubfolderMode::Recursive;
+    start.settings.timeStampKind = TimeStampKind::Created;
+    start.settings.runStartTime = 1'800'000'000;
+    return start;
+}
+
+void WriteJournal(const std::string& path, const std::vector<Record>& records) {
+    JournalWriter writer;
+    ASSERT_FALSE(writer.Open(path));
+    for (const Record& record : records) {
+        ASSERT_FALSE(writer.Append(record));
+    }
+    ASSERT_FALSE(writer.Close());
+}
+
+TEST_F(JournalTest, EveryRecordComesBackAsWrittenWithNamesByteForByte) {
+    const std::string odd = std::string("Caf\xC3\xA9 \xFF\xFE name\nwith line") + '\x01';
+    ItemIdentity item{2049, 123456789012ull, 4096, 1'300'000'000'123'456'789, false};
+    const std::vector<Record> records = {
+        StartOf(m_dir.path()),
+        Intent{1, Action::PlaceFile, odd, "2011314/" + odd, item},
+        Outcome{1, Result::Placed, "2011314/" + odd + " (2)", item, {}},
+        Intent{2, Action::PlaceFolder, "Trip", "2011314Trip", {1, 2, 3, 4, true}},
+        Outcome{2, Result::Failed, {}, std::nullopt, "Permission denied"},
+        LeftNewer{"new \xC0.jpg"},
+        FolderMade{"2011314", 7, 8},
+        FolderRemoved{"2012"},
+        RunEnd{"stopped", {{"placed", 1}, {"failed", 1}}},
+    };
+    const std::string path = m_dir / "runs/a.sort.jsonl";
+    WriteJournal(path, records);
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    EXPECT_FALSE(contents.tornTail);
+    EXPECT_EQ(contents.damagedLines, 0u);
+    ASSERT_EQ(contents.records.size(), records.size());
+    const auto& start = std::get<RunStart>(contents.records[0]);
+    EXPECT_EQ(start.input, m_dir.path());
+    EXPECT_EQ(start.settings.depth, FolderDepth::Day);
+    EXPECT_EQ(start.settings.layout, FolderLayout::SingleLevel);
+    EXPECT_EQ(start.settings.subfolderMode, SubfolderMode::Recursive);
+    EXPECT_EQ(start.settings.timeStampKind, TimeStampKind::Created);
+    EXPECT_EQ(start.settings.runStartTime, 1'800'000'000);
+    const auto& intent = std::get<Intent>(contents.records[1]);
+    EXPECT_EQ(intent.from, odd);
+    EXPECT_EQ(intent.to, "2011314/" + odd);
+    EXPECT_EQ(intent.item, item);
+    const auto& outcome = std::get<Outcome>(contents.records[2]);
+    EXPECT_EQ(outcome.at, "2011314/" + odd + " (2)");
+    EXPECT_EQ(outcome.item, item);
+    EXPECT_EQ(std::get<Outcome>(contents.records[4]).cause, "Permission denied");
+    EXPECT_EQ(std::get<LeftNewer>(contents.records[5]).path, "new \xC0.jpg");
+    EXPECT_EQ(std::get<FolderMade>(contents.records[6]).inode, 8u);
+    EXPECT_EQ(std::get<RunEnd>(contents.records[8]).counts.at("failed"), 1u);
+
+    // Valid UTF-8, one record a line, nothing that breaks a line.
+    const std::string text = ReadFile(path);
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), records.size());
+    EXPECT_NE(text.find("\"fromB64\""), std::string::npos);
+    EXPECT_NE(text.find("\"from\":\"Trip\""), std::string::npos);
+}
+
+TEST_F(JournalTest, Base64RoundTripsEveryLengthAndRefusesDamage) {
+    std::string bytes;
+    for (int i = 0; i < 260; ++i) {
+        EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes) << i;
+        bytes += static_cast<char>(i * 37);
+    }
+    EXPECT_EQ(EncodeBase64("\xFF"), "/w==");
+    EXPECT_FALSE(DecodeBase64("/w="));
+    EXPECT_FALSE(DecodeBase64("/w=a"));
+    EXPECT_FALSE(DecodeBase64("!!!!"));
+}
+
+TEST_F(JournalTest, Utf8CheckRefusesWhatJsonCannotCarry) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"plain", true},     {"\xC3\xA9", true},      {"\xF0\x9F\x98\x80", true},  {"\xC3", false},
+        {"\xC0\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\x80", false},
+        {"\xE2\x82", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << EncodeBase64(c.bytes);
+    }
+}
+
+TEST_F(JournalTest, EachRecordIsOneWriteAndAFailedWriteSticks) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    const std::string path = m_dir / "one.sort.jsonl";
+    JournalWriter writer;
+    ASSERT_FALSE(writer.Open(path));
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 3, ENOSPC});
+    EXPECT_FALSE(writer.Append(StartOf(m_dir.path())));
+    EXPECT_FALSE(writer.Append(LeftNewer{"a"}));
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 2u);
+    EXPECT_EQ(writer.Append(LeftNewer{"b"}), std::errc::no_space_on_device);
+    EXPECT_EQ(writer.Append(LeftNewer{"c"}), std::errc::no_space_on_device);
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u);  // no write after the failure
+    writer.Close();
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    EXPECT_EQ(contents.records.size(), 2u);
+}
+
+TEST_F(JournalTest, AnExistingFileIsNeverWrittenInto) {
+    const std::string path = m_dir / "taken.sort.jsonl";
+    WriteFile(path, "someone's\n");
+    JournalWriter writer;
+    EXPECT_EQ(writer.Open(path), std::errc::file_exists);
+    EXPECT_EQ(writer.Append(LeftNewer{"a"}), std::errc::file_exists);
+    EXPECT_EQ(ReadFile(path), "someone's\n");
+}
+
+TEST_F(JournalTest, ACutOffLastLineIsPassedOverAndTheRestRead) {
+    const std::string path = m_dir / "cut.sort.jsonl";
+    WriteJournal(path, {StartOf(m_dir.path()), LeftNewer{"a"}});
+    const std::string whole = ReadFile(path);
+    const std::string next = ToLine(LeftNewer{"b"});
+    for (std::size_t cut = 1; cut < next.size(); ++cut) {
+        WriteFile(path, whole + next.substr(0, cut));
+        JournalContents contents;
+        ASSERT_FALSE(ReadJournal(path, contents));
+        EXPECT_TRUE(contents.tornTail) << cut;
+        EXPECT_EQ(contents.records.size(), 2u) << cut;
+        EXPECT_EQ(contents.damagedLines, 0u) << cut;
+    }
+}
+
+TEST_F(JournalTest, RunIdsSortByTimeAndNameTheirKind) {
+    const RunId first = NewRunId();
+    const RunId second = NewRunId();
+    EXPECT_LT(first.id, second.id);
+    EXPECT_EQ(first.started.size(), std::string("2026-12-15T11:57:31.123456789Z").size());
+    const auto parts = ParseJournalFileName(JournalFileName(first.id, JournalKind::Undo));
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->id, first.id);
+    EXPECT_EQ(parts->kind, JournalKind::Undo);
+    EXPECT_FALSE(ParseJournalFileName("log.txt"));
+    EXPECT_FALSE(ParseJournalFileName(".sort.jsonl"));
+}
+
+TEST_F(JournalTest, RunsAreFoundByTheirFolderWithWhatBecameOfThem) {
+    const std::string runs = m_dir / "runs";
+    testing::MakeFolders(m_dir / "Photos");
+    testing::MakeFolders(m_dir / "Other");
+    const std::string photos = m_dir / "Photos";
+    auto placed = [](std::uint64_t seq) {
+        return Outcome{seq, Result::Placed, "2011/a", ItemIdentity{}, {}};
+    };
+    const RunEnd end{"completed", {}};
+    WriteJournal(runs + "/" + JournalFileName("20260101T000000.000000001Z-1", JournalKind::Sort),
+                 {StartOf(photos), placed(1), placed(2), end});
+    WriteJournal(runs + "/" + JournalFileName("20260102T000000.000000001Z-1", JournalKind::Sort),
+                 {StartOf(m_dir / "Other"), end});
+    WriteJournal(runs + "/" + JournalFileName("20260103T000000.000000001Z-1", JournalKind::Sort),
+                 {StartOf(photos), placed(1)});  // killed
+    RunStart undo = StartOf(photos, JournalKind::Undo);
+    undo.undoes = "20260101T000000.000000001Z-1";
+    WriteJournal(runs + "/" + JournalFileName("20260104T000000.000000001Z-1", JournalKind::Undo),
+                 {undo, end});
+    undo.undoes = "20260103T000000.000000001Z-1";
+    WriteJournal(runs + "/" + JournalFileName("20260105T000000.000000001Z-1", JournalKind::Undo),
+                 {undo});
+    WriteFile(runs + "/notes.txt", "not a journal\n");
+
+    const std::vector<RunSummary> all = ListRuns(runs);
+    ASSERT_EQ(all.size(), 3u);
+    // Found by the folder itself, whatever the path's spelling.
+    const std::vector<RunSummary> mine = RunsOfFolder(all, photos + "/./");
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_EQ(mine[0].id, "20260101T000000.000000001Z-1");
+    EXPECT_EQ(mine[0].itemsPlaced, 2u);
+    EXPECT_TRUE(mine[0].end);
+    EXPECT_TRUE(mine[0].undone);
+    EXPECT_FALSE(mine[1].end);
+    EXPECT_FALSE(mine[1].undone);
+    EXPECT_TRUE(mine[1].undoInterrupted);
+}
+
+TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
+    const std::string photos = m_dir / "Photos";
+    WriteFile(photos + "/a.jpg", "a");
+    testing::MakeFolders(photos + "/2011");
+    SortSettings settings;
+    settings.inputPath = photos + "/";
+
+    RunJournal run;
+    EXPECT_EQ(run.Begin("", settings, settings.inputPath, photos + "backup", true),
+              std::errc::no_such_file_or_directory);
+    ASSERT_FALSE(run.Begin(m_dir / "runs", settings, settings.inputPath, photos + "backup", true));
+    std::uint64_t seq = 0;
+    const struct stat before = testing::LStat(photos + "/a.jpg");
+    ASSERT_FALSE(run.Intend(Action::PlaceFile, photos + "/a.jpg", photos + "/2011/a.jpg", before,
+                            seq));
+    ASSERT_EQ(::rename((photos + "/a.jpg").c_str(), (photos + "/2011/a.jpg").c_str()), 0);
+    const struct stat after = testing::LStat(photos + "/2011/a.jpg");
+    ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/a.jpg", &after));
+    const struct stat made = testing::LStat(photos + "/2011");
+    ASSERT_FALSE(run.FolderMade(photos + "/2011/", made.st_dev, made.st_ino));
+    ASSERT_FALSE(run.End("completed", {{"placed", 1}}));
+
+    const std::vector<RunSummary> runs = ListRuns(m_dir / "runs");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].id, run.id());
+    EXPECT_EQ(runs[0].start.input, photos + "/");
+    EXPECT_EQ(runs[0].start.backup, photos + "backup");
+    EXPECT_EQ(runs[0].itemsPlaced, 1u);
+    EXPECT_EQ(RunsOfFolder(runs, photos).size(), 1u);
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(run.path(), contents));
+    ASSERT_EQ(contents.records.size(), 5u);
+    EXPECT_EQ(std::get<Intent>(contents.records[1]).from, "a.jpg");
+    EXPECT_EQ(std::get<Intent>(contents.records[1]).to, "2011/a.jpg");
+    EXPECT_EQ(std::get<Outcome>(contents.records[2]).at, "2011/a.jpg");
+    EXPECT_EQ(std::get<FolderMade>(contents.records[3]).path, "2011");
+}
+
+}  // namespace
+}  // namespace norvane::journal

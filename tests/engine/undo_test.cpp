@@ -1,0 +1,343 @@
+// Taking a run back: every item the run moved goes back to its old path,
+// its group folders go, the folders its sweep took come back, and the tree
+// is as it was; what changed since the run stays and is reported; an undo
+// killed at any step and run again ends as one never interrupted.
+
+#include "engine/undo/undo.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/paths.h"
+#include "tests/engine/sort_test_support.h"
+#include "tests/engine/transfer_test_support.h"
+#include "tests/engine/undo_test_support.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane {
+namespace {
+
+using testing::JournaledRun;
+using testing::MakeFolders;
+using testing::ScopedTmpfs;
+using testing::ScriptedAsker;
+using testing::Snapshot;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::int64_t kOld = 1'300'000'000;
+
+class UndoTest : public ::testing::Test {
+protected:
+    void TearDown() override { sys::SetFaultPlan(std::nullopt); }
+
+    std::string Input(const std::string& relative = {}) const {
+        return relative.empty() ? m_dir / "Photos" : m_dir / ("Photos/" + relative);
+    }
+    std::string Runs() const { return m_dir / "runs"; }
+    UndoOptions Options() const { return {m_dir / "log.txt", Runs(), {}}; }
+
+    void File(const std::string& relative, const std::string& contents) {
+        WriteFile(Input(relative), contents);
+        testing::SetTimes(Input(relative), kOld);
+    }
+
+    TempDir m_dir;
+    ScriptedAsker m_asker;
+};
+
+// The person's folder: loose files, a subfolder moved whole, a subfolder
+// sorted inside, an earlier group folder that takes a Keep-both copy, and
+// an empty folder of their own.
+void MakeFolderToSort(const std::function<void(const std::string&, const std::string&)>& file,
+                      const std::string& input) {
+    file("a.jpg", "aaa");
+    file("b.jpg", "bbbb");
+    file("c.jpg", "incoming c");
+    file("2010/c.jpg", "the earlier c");
+    file("Trip/x.jpg", "x");
+    file("Trip/deep/z.txt", "z");
+    file("Sub/s.jpg", "s");
+    MakeFolders(input + "/Keep");
+    ::symlink("a.jpg", (input + "/link").c_str());
+    ::mkfifo((input + "/pipe").c_str(), 0640);
+    for (const char* special : {"/link", "/pipe"}) {
+        const struct timespec times[2] = {{kOld, 0}, {kOld, 0}};
+        ::utimensat(AT_FDCWD, (input + special).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+// What a run over that folder did: every kind of change a run makes.
+void SortIt(JournaledRun& run) {
+    run.MakeFolder("2011");
+    run.Place("a.jpg", "2011/a.jpg");
+    run.Place("b.jpg", "2011/b.jpg");
+    run.Place("c.jpg", "2010/c (2).jpg");  // Keep both
+    run.Place("Trip", "2011/Trip");        // a subfolder moved whole
+    run.MakeFolder("Sub/2012");
+    run.Place("Sub/s.jpg", "Sub/2012/s.jpg");
+    run.MakeFolder("2013");
+    run.Sweep("2013");  // made for an item that could not move, and swept
+    run.Sweep("Keep");  // the person's own empty folder, as runs once swept
+}
+
+TEST_F(UndoTest, TakesEveryChangeOfARunBackAndLogsEachItem) {
+    MakeFolderToSort([this](const auto& path, const auto& text) { File(path, text); }, Input());
+    const auto before = Snapshot(Input());
+    JournaledRun run(Input(), Runs());
+    SortIt(run);
+    const journal::RunSummary summary = run.Finish();
+    ASSERT_NE(Snapshot(Input()), before);
+
+    const UndoPlan plan = PlanUndo(summary);
+    EXPECT_EQ(plan.refusal, UndoRefusal::None);
+    EXPECT_EQ(plan.goingBack, 5u);
+    EXPECT_EQ(plan.staying, 0u);
+
+    const UndoReport report = UndoRun(summary, m_asker, Options());
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    EXPECT_EQ(report.movedBack, 5u);
+    EXPECT_EQ(report.foldersRemoved, 2u);  // 2011 and Sub/2012
+    EXPECT_EQ(report.foldersMade, 1u);     // Keep
+    EXPECT_EQ(Snapshot(Input()), before);
+    EXPECT_EQ(m_asker.errorCount(), 0u);
+
+    const auto lines = testing::LogLines(m_dir / "log.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines.front(), Input("Sub/2012/s.jpg") + " to  " + Input("Sub/s.jpg"));
+    EXPECT_EQ(lines.back(), Input("2011/a.jpg") + " to  " + Input("a.jpg"));
+
+    // Taken back once only.
+    const journal::RunSummary after = JournaledRun::Find(Runs(), run.id());
+    EXPECT_TRUE(after.undone);
+    const UndoReport again = UndoRun(after, m_asker, Options());
+    EXPECT_EQ(again.ending, UndoEnding::Refused);
+    EXPECT_EQ(again.plan.refusal, UndoRefusal::AlreadyUndone);
+}
+
+TEST_F(UndoTest, ItemsOnAnotherFileSystemComeBackWhole) {
+    File("a.jpg", "aaa");
+    File("Trip/x.jpg", "x");
+    File("Trip/deep/z.txt", "z");
+    MakeFolders(Input("2019"));
+    ScopedTmpfs other(Input("2019"));
+    if (!other.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    const auto before = Snapshot(Input());
+    JournaledRun run(Input(), Runs());
+    run.Place("a.jpg", "2019/a.jpg");
+    run.Place("Trip", "2019/Trip");
+    const journal::RunSummary summary = run.Finish();
+    ASSERT_TRUE(testing::Exists(Input("2019/Trip/deep/z.txt")));
+
+    const UndoReport report = UndoRun(summary, m_asker, Options());
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    EXPECT_EQ(report.movedBack, 2u);
+    EXPECT_EQ(Snapshot(Input()), before);
+    EXPECT_TRUE(testing::TemporaryEntries(Input()).empty());
+}
+
+TEST_F(UndoTest, WhatChangedSinceTheRunStaysAndIsReportedTheRestGoesBack) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "e.jpg", "f.jpg"}) {
+        File(name, std::string("new ") + name);
+    }
+    File("2011/f.jpg", "the file f replaced");
+    WriteFile(m_dir / "elsewhere/e.jpg", "outside");
+    JournaledRun run(Input(), Runs());
+    run.MakeFolder("2012");
+    run.Place("a.jpg", "2011/a.jpg");
+    run.Place("b.jpg", "2011/b.jpg");
+    run.Place("c.jpg", "2011/c.jpg");
+    run.Place("e.jpg", "2012/e.jpg");
+    run.Place("f.jpg", "2011/f.jpg", /*replace=*/true);
+    const journal::RunSummary summary = run.Finish();
+
+    std::ofstream(Input("2011/a.jpg"), std::ios::app) << " edited";
+    WriteFile(Input("b.jpg"), "a new b");
+    ASSERT_EQ(::rename(Input("2012").c_str(), (m_dir / "old2012").c_str()), 0);
+    ASSERT_EQ(::symlink((m_dir / "elsewhere").c_str(), Input("2012").c_str()), 0);
+    const auto outside = Snapshot(m_dir / "elsewhere");
+
+    const UndoPlan plan = PlanUndo(summary);
+    EXPECT_EQ(plan.goingBack, 2u);
+    EXPECT_EQ(plan.staying, 3u);
+    EXPECT_EQ(plan.filesReplaced, 1u);
+    std::map<std::string, UndoItemState> planned;
+    for (const UndoItem& item : plan.items) {
+        planned[item.original] = item.state;
+    }
+    const std::map<std::string, UndoItemState> expected = {
+        {"a.jpg", UndoItemState::Changed},  {"b.jpg", UndoItemState::NameTaken},
+        {"c.jpg", UndoItemState::GoesBack}, {"e.jpg", UndoItemState::NotAFolderOnPath},
+        {"f.jpg", UndoItemState::GoesBack},
+    };
+    EXPECT_EQ(planned, expected);
+
+    const UndoReport report = UndoRun(summary, m_asker, Options());
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    EXPECT_EQ(report.movedBack, 2u);
+    EXPECT_EQ(report.stayed, 3u);
+    EXPECT_EQ(testing::ReadFile(Input("c.jpg")), "new c.jpg");
+    EXPECT_EQ(testing::ReadFile(Input("f.jpg")), "new f.jpg");
+    EXPECT_EQ(testing::ReadFile(Input("2011/a.jpg")), "new a.jpg edited");
+    EXPECT_EQ(testing::ReadFile(Input("2011/b.jpg")), "new b.jpg");
+    EXPECT_EQ(testing::ReadFile(Input("b.jpg")), "a new b");
+    EXPECT_FALSE(testing::Exists(Input("f (2).jpg")));
+    EXPECT_EQ(Snapshot(m_dir / "elsewhere"), outside);
+    EXPECT_EQ(testing::ReadFile(m_dir / "old2012/e.jpg"), "new e.jpg");
+    EXPECT_TRUE(S_ISLNK(testing::LStat(Input("2012")).st_mode));
+}
+
+TEST_F(UndoTest, ARunCutOffMidMoveIsTakenBackToo) {
+    File("a.jpg", "a");
+    File("b.jpg", "b");
+    const auto before = Snapshot(Input());
+    JournaledRun run(Input(), Runs());
+    run.MakeFolder("2011");
+    run.Place("a.jpg", "2011/a.jpg");
+    run.Place("b.jpg", "2011/b.jpg", false, /*outcome=*/false);  // killed here
+    const UndoReport report = UndoRun(run.Summary(), m_asker, Options());
+    EXPECT_EQ(report.movedBack, 2u);
+    EXPECT_EQ(Snapshot(Input()), before);
+}
+
+TEST_F(UndoTest, AFolderThatIsNotTheOneTheRunSortedIsRefused) {
+    File("a.jpg", "a");
+    JournaledRun run(Input(), Runs());
+    run.MakeFolder("2011");
+    run.Place("a.jpg", "2011/a.jpg");
+    const journal::RunSummary summary = run.Finish();
+    ASSERT_EQ(::rename(Input().c_str(), (m_dir / "Moved").c_str()), 0);
+    MakeFolders(Input("2011"));  // another folder now has the old path
+
+    const UndoReport refused = UndoRun(summary, m_asker, Options());
+    EXPECT_EQ(refused.ending, UndoEnding::Refused);
+    EXPECT_EQ(refused.plan.refusal, UndoRefusal::FolderNotFound);
+
+    UndoOptions options = Options();
+    options.folder = m_dir / "Moved";  // the folder under its new name
+    const UndoReport report = UndoRun(summary, m_asker, options);
+    EXPECT_EQ(report.movedBack, 1u);
+    EXPECT_EQ(testing::ReadFile(m_dir / "Moved/a.jpg"), "a");
+}
+
+// Kills an undo at each of its changes to the file system (K = 1 ... N) and
+// then runs it again: the end must be the tree from before the run.
+class UndoKillTest : public UndoTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool acrossFileSystems() const { return GetParam(); }
+
+    // A fresh sorted folder in `dir`, and the run that sorted it.
+    struct Case {
+        std::unique_ptr<TempDir> dir;
+        std::unique_ptr<ScopedTmpfs> other;
+        std::map<std::string, std::string> before;
+        journal::RunSummary run;
+    };
+
+    Case MakeCase() {
+        Case made;
+        made.dir = std::make_unique<TempDir>();
+        const std::string input = *made.dir / "Photos";
+        auto file = [&](const std::string& relative, const std::string& text) {
+            WriteFile(input + "/" + relative, text);
+            testing::SetTimes(input + "/" + relative, kOld);
+        };
+        MakeFolderToSort(file, input);
+        std::string group = "2011";
+        if (acrossFileSystems()) {
+            MakeFolders(input + "/2019");
+            made.other = std::make_unique<ScopedTmpfs>(input + "/2019");
+            group = "2019";
+        }
+        made.before = Snapshot(input);
+        JournaledRun run(input, *made.dir / "runs");
+        if (!acrossFileSystems()) {
+            run.MakeFolder("2011");
+        }
+        run.Place("a.jpg", group + "/a.jpg");
+        run.Place("link", group + "/link");
+        run.Place("pipe", group + "/pipe");
+        run.Place("c.jpg", "2010/c (2).jpg");
+        run.Place("Trip", group + "/Trip");
+        run.MakeFolder("Sub/2012");
+        run.Place("Sub/s.jpg", "Sub/2012/s.jpg");
+        run.Sweep("Keep");
+        made.run = run.Finish();
+        return made;
+    }
+
+    UndoOptions OptionsIn(const TempDir& dir) const { return {dir / "log.txt", dir / "runs", {}}; }
+};
+
+TEST_P(UndoKillTest, AnUndoKilledAtAnyStepAndRunAgainEndsAsOneNeverInterrupted) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    if (acrossFileSystems() && ::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    std::uint64_t changes = 0;
+    {
+        Case clean = MakeCase();
+        sys::SetFaultPlan(std::nullopt);
+        ScriptedAsker asker;
+        const UndoReport report = UndoRun(clean.run, asker, OptionsIn(*clean.dir));
+        changes = sys::ChangeCount();
+        ASSERT_EQ(report.ending, UndoEnding::Completed);
+        ASSERT_EQ(Snapshot(*clean.dir / "Photos"), clean.before);
+    }
+    ASSERT_GT(changes, 10u);
+    for (std::uint64_t k = 1; k <= changes; ++k) {
+        const std::string context = "killed at change " + std::to_string(k);
+        Case killed = MakeCase();
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // A forked child draws the same temporary names as its parent
+            // would next: it moves on past those the reruns will draw.
+            for (int i = 0; i < 10000; ++i) {
+                transfer::NewTemporaryName();
+            }
+            ScriptedAsker asker;
+            sys::SetFaultPlan(sys::FaultPlan{std::nullopt, k, 0});
+            UndoRun(killed.run, asker, OptionsIn(*killed.dir));
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << context;
+
+        const journal::RunSummary run = JournaledRun::Find(*killed.dir / "runs", killed.run.id);
+        EXPECT_FALSE(run.undone) << context;
+        ScriptedAsker asker;
+        const UndoReport again = UndoRun(run, asker, OptionsIn(*killed.dir));
+        EXPECT_EQ(again.ending, UndoEnding::Completed) << context;
+        EXPECT_EQ(again.stayed + again.failed, 0u) << context;
+        EXPECT_EQ(Snapshot(*killed.dir / "Photos"), killed.before) << context;
+        EXPECT_EQ(asker.errorCount(), 0u) << context;
+    }
+    std::printf("[ kill points  ] %llu changes, each killed once and run again\n",
+                static_cast<unsigned long long>(changes));
+}
+
+INSTANTIATE_TEST_SUITE_P(SameAndOtherFileSystem, UndoKillTest, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "Across" : "Within"; });
+
+}  // namespace
+}  // namespace norvane
