@@ -84,7 +84,7 @@ QString ReplacedLine(const UndoPlan& plan) {
         .arg(plan.filesReplaced);
 }
 
-QString EndingText(const UndoReport& report) {
+QString EndingText(const journal::RunSummary& run, const UndoReport& report) {
     if (report.ending == UndoEnding::Stopped) {
         return QCoreApplication::translate(
             "Norvane",
@@ -92,10 +92,12 @@ QString EndingText(const UndoReport& report) {
             "finishes the undo.");
     }
     if (Staying(report.plan, report.stayed) + report.failed == 0) {
-        return QCoreApplication::translate("Norvane", "The run was taken back.");
+        return QCoreApplication::translate("Norvane", "The run of %1 was taken back.")
+            .arg(RunTimeText(run));
     }
-    return QCoreApplication::translate("Norvane",
-                                       "The run was taken back, but not every item went back.");
+    return QCoreApplication::translate(
+               "Norvane", "The run of %1 was taken back, but not every item went back.")
+        .arg(RunTimeText(run));
 }
 
 }  // namespace
@@ -142,8 +144,7 @@ QString UndoQuestionText(const journal::RunSummary& run, const UndoPlan& plan) {
 }
 
 QString UndoSummaryText(const journal::RunSummary& run, const UndoReport& report) {
-    QString text = EndingText(report);
-    text += QStringLiteral(" (%1)\n\n").arg(RunTimeText(run));
+    QString text = EndingText(run, report) + QStringLiteral("\n\n");
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Moved back"), report.movedBack);
     if (report.alreadyBack > 0) {
         text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Already back"), report.alreadyBack);
@@ -154,7 +155,7 @@ QString UndoSummaryText(const journal::RunSummary& run, const UndoReport& report
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders made again"), report.foldersMade);
     const QString stayers = StayerLines(report.plan);
     if (!stayers.isEmpty()) {
-        text += QCoreApplication::translate("Norvane", "\nStayed where the run put them:\n");
+        text += QCoreApplication::translate("Norvane", "\nNot moved back:\n");
         text += stayers;
     }
     text += ReplacedLine(report.plan);

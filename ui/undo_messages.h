@@ -26,7 +26,7 @@ QString UndoRefusalText(const UndoPlan& plan, const QString& folder);
 QString UndoQuestionText(const journal::RunSummary& run, const UndoPlan& plan);
 
 // The end box of an undo that ran: how it ended, the counts, the first few
-// items that stayed with the reason, and what the buttons do.
+// items that did not go back with the reason, and what the buttons do.
 QString UndoSummaryText(const journal::RunSummary& run, const UndoReport& report);
 
 }  // namespace norvane

@@ -209,14 +209,6 @@ Der Lauf hat %1 Datei(en) durch einsortierte Elemente ersetzt: Diese Dateien las
         <translation>Angehalten. Bereits zurückgebrachte Elemente bleiben, wo sie sind; ein erneutes „Lauf rückgängig...“ führt das Rückgängigmachen zu Ende.</translation>
     </message>
     <message>
-        <source>The run was taken back.</source>
-        <translation>Der Lauf wurde rückgängig gemacht.</translation>
-    </message>
-    <message>
-        <source>The run was taken back, but not every item went back.</source>
-        <translation>Der Lauf wurde rückgängig gemacht, aber nicht jedes Element ist zurückgekehrt.</translation>
-    </message>
-    <message>
         <source>The journal of the last run of %1 cannot be read: %2</source>
         <translation>Das Journal des letzten Laufs über %1 kann nicht gelesen werden: %2</translation>
     </message>
@@ -262,14 +254,6 @@ Der Lauf hat %1 Datei(en) durch einsortierte Elemente ersetzt: Diese Dateien las
     </message>
     <message>
         <source>
-Stayed where the run put them:
-</source>
-        <translation>
-Dort geblieben, wo der Lauf sie abgelegt hat:
-</translation>
-    </message>
-    <message>
-        <source>
 Click OK to close, or Show Log to see every step.</source>
         <translation>
 Mit OK wird das Fenster geschlossen, mit „Protokoll anzeigen“ jeder Schritt.</translation>
@@ -277,6 +261,22 @@ Mit OK wird das Fenster geschlossen, mit „Protokoll anzeigen“ jeder Schritt.
     <message>
         <source>No run of %1 is left to take back.</source>
         <translation>Es gibt keinen Lauf über %1 mehr, der sich rückgängig machen lässt.</translation>
+    </message>
+    <message>
+        <source>The run of %1 was taken back.</source>
+        <translation>Der Lauf vom %1 wurde rückgängig gemacht.</translation>
+    </message>
+    <message>
+        <source>The run of %1 was taken back, but not every item went back.</source>
+        <translation>Der Lauf vom %1 wurde rückgängig gemacht, aber nicht jedes Element ist zurückgekehrt.</translation>
+    </message>
+    <message>
+        <source>
+Not moved back:
+</source>
+        <translation>
+Nicht zurückgebracht:
+</translation>
     </message>
 </context>
 <context>

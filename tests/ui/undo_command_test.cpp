@@ -65,6 +65,12 @@ bool Contains(const MessageBoxRequest& box, const QString& text) {
     return false;
 }
 
+// When the run was, as the question before an undo gives it.
+QString RunTime(const MessageBoxRequest& question) {
+    const qsizetype from = question.text.indexOf(QStringLiteral(" made on ")) + 9;
+    return question.text.mid(from, question.text.indexOf(QStringLiteral("?\n")) - from);
+}
+
 }  // namespace
 
 class UndoCommandTest : public QObject {
@@ -156,7 +162,9 @@ private slots:
         ExpectQuestion(Box(*m_standIns, 1), 3, 0);
         QVERIFY(!Box(*m_standIns, 1).text.contains(QStringLiteral("cannot come back")));
         const MessageBoxRequest& summary = Box(*m_standIns, 2);
-        QVERIFY(Contains(summary, QStringLiteral("The run was taken back. (")));
+        QVERIFY(Contains(
+            summary,
+            QStringLiteral("The run of %1 was taken back.\n\n").arg(RunTime(Box(*m_standIns, 1)))));
         QVERIFY(
             Contains(summary, QStringLiteral("Moved back: 3\nStayed: 0\nFailed: 0\n"
                                              "Group folders removed: 3\nFolders made again: 0\n")));
@@ -190,11 +198,13 @@ private slots:
         ExpectQuestion(Box(*m_standIns, 1), 2, 1);
         const MessageBoxRequest& summary = Box(*m_standIns, 2);
         QVERIFY(Contains(
-            summary, QStringLiteral("The run was taken back, but not every item went back. (")));
+            summary,
+            QStringLiteral("The run of %1 was taken back, but not every item went back.\n\n")
+                .arg(RunTime(Box(*m_standIns, 1)))));
         QVERIFY(
             Contains(summary, QStringLiteral("Moved back: 2\nStayed: 1\nFailed: 0\n"
                                              "Group folders removed: 2\nFolders made again: 0\n\n"
-                                             "Stayed where the run put them:\n"
+                                             "Not moved back:\n"
                                              "2011/a.jpg: its old name is taken\n")));
         QCOMPARE(Box(*m_standIns, 3).text, summary.text);  // back after the log was shown
         QCOMPARE(m_standIns->openedUrls().back(),
@@ -261,7 +271,9 @@ private slots:
         ClickUndo(*m_dialog);
         QCOMPARE(ListTree(m_in), kUnsorted);
         ExpectQuestion(Box(*m_standIns, 3), 2, 0);
-        QVERIFY(Contains(Box(*m_standIns, 4), QStringLiteral("The run was taken back. (")));
+        QVERIFY(Contains(
+            Box(*m_standIns, 4),
+            QStringLiteral("The run of %1 was taken back.\n\n").arg(RunTime(Box(*m_standIns, 3)))));
     }
 };
 
