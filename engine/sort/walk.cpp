@@ -64,17 +64,22 @@ void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, RunCo
     ReportUnlistable(subfolder, false, run);
     WalkListing(subfolder, run);
     if (!run.stopped()) {
-        run.WriteLogLine("NorvaneTree: " + holding.folderPath());
+        run.WriteLogLineLater("NorvaneTree: " + holding.folderPath());
     }
 }
 
 void HandleFile(const FolderListing& holding, const FolderEntry& entry,
                 const FileIdentity& identity, const Grouping& grouping, RunContext& run) {
     const PlacementOutcome outcome = PlaceFile(entry, identity, holding.fd(), run);
+    if (outcome == PlacementOutcome::Placed) {
+        // The file is in the group folder its placement opened last, which
+        // the sweep therefore need not look at.
+        run.groupFolders().NoteLastFilled();
+    }
     run.Count(outcome);
     run.NoteGrouped(entry, grouping, outcome);
     if (!run.logError()) {
-        run.WriteLogLine("MoveFileToNorvane: " + holding.folderPath());
+        run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
     }
 }
 
@@ -95,9 +100,21 @@ void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
     }
 }
 
+// The birth time decides what is newer than the run; the chosen stamp
+// groups; the last write stands in for a birth time not recorded and for
+// a date taken not found.
+StampsWanted StampsToRead(const SortSettings& settings) {
+    StampsWanted wanted;
+    wanted.created = true;
+    wanted.lastWritten = settings.timeStampKind != TimeStampKind::LastAccessed;
+    wanted.lastAccessed = settings.timeStampKind == TimeStampKind::LastAccessed;
+    return wanted;
+}
+
 void WalkListing(const FolderListing& listing, RunContext& run) {
     FolderEntry entry;
     FileIdentity identity;
+    const StampsWanted wanted = StampsToRead(run.settings());
     std::optional<TakenDateGrouping> byDateTaken;
     if (run.settings().timeStampKind == TimeStampKind::DateTaken) {
         byDateTaken.emplace(listing, run.settings());
@@ -115,7 +132,7 @@ void WalkListing(const FolderListing& listing, RunContext& run) {
             }
             continue;
         }
-        if (const std::error_code error = listing.ReadEntry(i, entry, identity)) {
+        if (const std::error_code error = listing.ReadEntry(i, entry, identity, wanted)) {
             if (error != std::errc::no_such_file_or_directory) {
                 // Gone since the listing is fine; unreadable is worth a word.
                 std::string path = listing.folderPath();
