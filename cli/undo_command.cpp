@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/progress_line.h"
@@ -17,6 +18,7 @@
 #include "engine/journal/journal_reader.h"
 #include "engine/log/run_log.h"
 #include "engine/sys/sys_ops.h"
+#include "engine/undo/choose_run.h"
 #include "engine/undo/undo.h"
 
 namespace norvane::cli {
@@ -49,30 +51,23 @@ std::string ReadableTime(const std::string& started) {
 }
 
 std::optional<journal::RunSummary> ChooseRun(const CommandLine& line, std::string& problem) {
-    const std::vector<journal::RunSummary> all = journal::ListRuns(journal::JournalFolder());
     const std::string& folder = line.settings.inputPath;
-    if (!line.undoRun.empty()) {
-        for (const journal::RunSummary& run : all) {
-            if (run.id != line.undoRun) {
-                continue;
-            }
-            if (!folder.empty() && journal::RunsOfFolder({run}, folder).empty()) {
-                problem = "run " + run.id + " did not sort " + folder;
-                return std::nullopt;
-            }
-            return run;
-        }
-        problem = "no journaled run " + line.undoRun + " (see --list-runs FOLDER)";
-        return std::nullopt;
+    RunChoice choice =
+        ChooseRunToUndo(journal::ListRuns(journal::JournalFolder()), folder, line.undoRun);
+    switch (choice.problem) {
+        case RunChoiceProblem::None:
+            break;
+        case RunChoiceProblem::NotOfFolder:
+            problem = "run " + line.undoRun + " did not sort " + folder;
+            break;
+        case RunChoiceProblem::NoSuchRun:
+            problem = "no journaled run " + line.undoRun + " (see --list-runs FOLDER)";
+            break;
+        case RunChoiceProblem::NoRunLeft:
+            problem = "no run of " + folder + " is left to take back";
+            break;
     }
-    const std::vector<journal::RunSummary> mine = journal::RunsOfFolder(all, folder);
-    for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
-        if (!it->undone) {
-            return *it;
-        }
-    }
-    problem = "no run of " + folder + " is left to take back";
-    return std::nullopt;
+    return std::move(choice.run);
 }
 
 std::string RefusalText(const UndoPlan& plan, const std::string& runId) {

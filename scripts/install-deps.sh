@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkgconf
-  # engine tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # engine tests and benchmarks (the transfer benchmark makes btrfs and XFS
+  # images to time copies that share their data)
+  libgtest-dev libgmock-dev libbenchmark-dev btrfs-progs xfsprogs
   # command line
   libcli11-dev
   # desktop program and its tests (the offscreen and xcb platform plugins)

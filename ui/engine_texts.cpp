@@ -24,6 +24,12 @@ constexpr const char* kContext = "Engine";
     QT_TRANSLATE_NOOP("Engine", "Unknown transfer error."),
     QT_TRANSLATE_NOOP("Engine", "No folder was given."),
     QT_TRANSLATE_NOOP("Engine", "Type a full path or pick the folder with ..."),
+    // Why an item stays where the run put it when the run is taken back.
+    QT_TRANSLATE_NOOP("Engine", "it was changed or replaced after the run"),
+    QT_TRANSLATE_NOOP("Engine", "it is no longer where the run put it"),
+    QT_TRANSLATE_NOOP("Engine", "its old name is taken"),
+    QT_TRANSLATE_NOOP("Engine", "a folder on its path is now a link or a file"),
+    QT_TRANSLATE_NOOP("Engine", "it could not be moved"),
 };
 
 // The refusals of the input check that name the folder, with %1 where the

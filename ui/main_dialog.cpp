@@ -24,7 +24,10 @@
 #include <utility>
 
 #include "engine/input/input_folder_check.h"
+#include "engine/journal/journal_files.h"
+#include "engine/journal/journal_reader.h"
 #include "engine/log/run_log.h"
+#include "engine/undo/choose_run.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
@@ -37,6 +40,7 @@
 #include "ui/resource_ids.h"
 #include "ui/run_messages.h"
 #include "ui/sort_runner.h"
+#include "ui/undo_messages.h"
 
 namespace norvane {
 namespace {
@@ -206,6 +210,13 @@ void CNorvaneDlg::CreateControls() {
     m_startButton->setAccessibleDescription(
         tr("Offers a backup copy, then sorts the input folder."));
 
+    m_undoButton = new QPushButton(tr("Undo Last &Run..."), this);
+    Tag(m_undoButton, IDC_UNDO_LAST_RUN, "IDC_UNDO_LAST_RUN");
+    m_undoButton->setGeometry(at(215, 162 + kNamesRow, 77, 18));
+    m_undoButton->setAccessibleDescription(
+        tr("Moves what the last sort of the input folder placed back to where it was, after "
+           "saying how many items will go back."));
+
     auto* inputGroup = new LabelledFrame(tr("Input &Folder"), this);
     inputGroup->setGeometry(at(24, 18, 268, 30));
     inputGroup->setBuddy(m_inputEdit);
@@ -245,7 +256,7 @@ void CNorvaneDlg::CreateControls() {
     }
 
     // The template has no default push button: Enter is the dialog's own.
-    for (QPushButton* button : {m_browseButton, m_startButton}) {
+    for (QPushButton* button : {m_browseButton, m_startButton, m_undoButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -255,6 +266,7 @@ void CNorvaneDlg::CreateControls() {
     }
     connect(m_browseButton, &QPushButton::clicked, this, &CNorvaneDlg::OnBrowse);
     connect(m_startButton, &QPushButton::clicked, this, &CNorvaneDlg::OnStart);
+    connect(m_undoButton, &QPushButton::clicked, this, &CNorvaneDlg::OnUndoLastRun);
 
     setAcceptDrops(true);
     setFixedSize(units.ToPixelsX(kDialogWidth), units.ToPixelsY(kDialogHeight));
@@ -284,7 +296,8 @@ void CNorvaneDlg::FillLists() {
 void CNorvaneDlg::SetTabOrder() {
     const QList<QWidget*> order{m_inputEdit,          m_browseButton,     m_depthCombo,
                                 m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck,
-                                m_timeStampCombo,     m_subfolderCombo,   m_startButton};
+                                m_timeStampCombo,     m_subfolderCombo,   m_startButton,
+                                m_undoButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
     }
@@ -341,26 +354,43 @@ void CNorvaneDlg::OnBrowse() {
     }
 }
 
-void CNorvaneDlg::OnStart() {
-    if (runInProgress()) {
-        return;
-    }
+std::string CNorvaneDlg::SettleInputFolder() {
     DoDataExchange(true);
     if (m_inputFolder.isEmpty()) {
         OnBrowse();
         DoDataExchange(true);
     }
     if (m_inputFolder.isEmpty()) {
-        return;
+        return {};
     }
     const InputFolderCheck input = CheckInputFolder(PathBytes(m_inputFolder), {.expandHome = true});
     if (!input.accepted()) {
         ShowAppMessageBox(this, InputRefusalText(input));
+        return {};
+    }
+    return input.folder;
+}
+
+bool CNorvaneDlg::CloseAskedForDuringRun() {
+    if (m_resultAfterRun < 0) {
+        return false;
+    }
+    const int result = std::exchange(m_resultAfterRun, -1);
+    result == QDialog::Accepted ? accept() : reject();
+    return true;
+}
+
+void CNorvaneDlg::OnStart() {
+    if (runInProgress()) {
+        return;
+    }
+    const std::string folder = SettleInputFolder();
+    if (folder.empty()) {
         return;
     }
 
     SortSettings settings = TakeSettings();
-    settings.inputPath = input.folder;
+    settings.inputPath = folder;
     RunOptions options;
     options.logPath = LogFilePath();
 
@@ -372,14 +402,57 @@ void CNorvaneDlg::OnStart() {
     m_runner = nullptr;
     m_runStartTime = settings.runStartTime;
 
-    if (m_resultAfterRun >= 0) {
-        // The dialog was closed during the run: it goes now that the run has
-        // stopped, without further boxes.
-        const int result = std::exchange(m_resultAfterRun, -1);
-        result == QDialog::Accepted ? accept() : reject();
+    if (!CloseAskedForDuringRun()) {
+        ShowRunEnd(report);
+    }
+}
+
+void CNorvaneDlg::OnUndoLastRun() {
+    if (runInProgress()) {
         return;
     }
-    ShowRunEnd(report);
+    const std::string folder = SettleInputFolder();
+    if (folder.empty()) {
+        return;
+    }
+    const QString folderText = PathText(folder);
+    const RunChoice choice = ChooseRunToUndo(journal::ListRuns(journal::JournalFolder()), folder);
+    if (!choice.run) {
+        ShowAppMessageBox(
+            this, QCoreApplication::translate("Norvane", kNothingToUndoText).arg(folderText),
+            QMessageBox::Ok, QMessageBox::Information);
+        return;
+    }
+    const journal::RunSummary& run = *choice.run;
+    const UndoPlan plan = PlanUndo(run, folder);
+    if (plan.refusal != UndoRefusal::None) {
+        ShowAppMessageBox(this, UndoRefusalText(plan, folderText));
+        return;
+    }
+    MessageBoxRequest question;
+    question.caption = QCoreApplication::applicationName();
+    question.text = UndoQuestionText(run, plan);
+    question.icon = QMessageBox::Question;
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::No;
+    question.escapeButton = QMessageBox::No;
+    if (ShowMessageBox(this, question) != QMessageBox::Yes) {
+        return;
+    }
+
+    UndoOptions options;
+    options.logPath = LogFilePath();
+    options.folder = folder;
+    SortRunner runner(this);
+    m_runner = &runner;
+    SetChoicesEnabled(false);
+    const UndoReport report = runner.Undo(run, options);
+    SetChoicesEnabled(true);
+    m_runner = nullptr;
+
+    if (!CloseAskedForDuringRun()) {
+        ShowUndoEnd(run, report, options);
+    }
 }
 
 SortSettings CNorvaneDlg::TakeSettings() const {
@@ -399,7 +472,7 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
           static_cast<QWidget*>(m_depthCombo), static_cast<QWidget*>(m_multipleLevelRadio),
           static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_paddedNamesCheck),
           static_cast<QWidget*>(m_timeStampCombo), static_cast<QWidget*>(m_startButton),
-          static_cast<QWidget*>(m_subfolderCombo)}) {
+          static_cast<QWidget*>(m_subfolderCombo), static_cast<QWidget*>(m_undoButton)}) {
         control->setEnabled(enabled);
     }
     if (enabled) {
@@ -431,12 +504,43 @@ void CNorvaneDlg::ShowRunEnd(const RunReport& report) {
 }
 
 void CNorvaneDlg::ShowRunSummary(const RunReport& report) {
+    // A stop is worth the warning; an ended run with items left is news.
+    ShowWithLogButton(
+        RunSummaryText(report),
+        report.ending == RunEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information,
+        report.logPath);
+}
+
+void CNorvaneDlg::ShowUndoEnd(const journal::RunSummary& run, const UndoReport& report,
+                              const UndoOptions& options) {
+    switch (report.ending) {
+        case UndoEnding::Refused:
+            ShowAppMessageBox(this, UndoRefusalText(report.plan, PathText(options.folder)));
+            return;
+        case UndoEnding::LogFailure:
+            ShowAppMessageBox(this, LogFailureText(report.error, options.logPath), QMessageBox::Ok,
+                              QMessageBox::Critical);
+            return;
+        case UndoEnding::JournalFailure:
+            ShowAppMessageBox(this, LogFailureText(report.error, report.journalPath),
+                              QMessageBox::Ok, QMessageBox::Critical);
+            return;
+        case UndoEnding::Completed:
+        case UndoEnding::Stopped:
+            break;
+    }
+    ShowWithLogButton(
+        UndoSummaryText(run, report),
+        report.ending == UndoEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information,
+        options.logPath);
+}
+
+void CNorvaneDlg::ShowWithLogButton(const QString& text, QMessageBox::Icon icon,
+                                    const std::string& logPath) {
     MessageBoxRequest request;
     request.caption = QCoreApplication::applicationName();
-    request.text = RunSummaryText(report);
-    // A stop is worth the warning; an ended run with items left is news.
-    request.icon =
-        report.ending == RunEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information;
+    request.text = text;
+    request.icon = icon;
     request.buttons = QMessageBox::Ok | QMessageBox::Open;
     request.defaultButton = QMessageBox::Ok;
     request.escapeButton = QMessageBox::Ok;
@@ -444,7 +548,7 @@ void CNorvaneDlg::ShowRunSummary(const RunReport& report) {
         {QMessageBox::Open, QCoreApplication::translate("Norvane", kShowLogText)}};
     // The box comes back after the log is shown, until OK.
     while (ShowMessageBox(this, request) == QMessageBox::Open) {
-        OpenWithDesktop(PathText(report.logPath));
+        OpenWithDesktop(PathText(logPath));
     }
 }
 
@@ -482,7 +586,7 @@ void CNorvaneDlg::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
         return;
     }
-    // Enter on "..." or "Start" clicks it, in the folder box it starts the
+    // Enter on a push button clicks it, in the folder box it starts the
     // run as Start does; anywhere else it closes the dialog.
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
         button->click();

@@ -2,12 +2,15 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QMessageBox>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/sort/sort_run.h"
 #include "engine/sort/sort_settings.h"
+#include "engine/undo/undo.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,10 +27,10 @@ namespace norvane {
 
 class SortRunner;
 
-// The main dialog (IDD_MAIN_DIALOG): the input folder, the grouping choices
-// and Start. Enter in the folder box starts a run as Start does; Enter
-// outside it and the push buttons closes the dialog as OK, Escape and the
-// close button as Cancel; a run in progress is asked to stop first.
+// The main dialog (IDD_MAIN_DIALOG): the input folder, the grouping choices,
+// Start and "Undo Last Run...". Enter in the folder box starts a run as Start
+// does; Enter outside it and the push buttons closes the dialog as OK, Escape
+// and the close button as Cancel; a run in progress is asked to stop first.
 class CNorvaneDlg : public QDialog {
     Q_OBJECT
 
@@ -49,6 +52,10 @@ public:
     // The Start button: settles the input folder and checks it (a refused one
     // gets a box saying why, and nothing starts), then one run with progress.
     void OnStart();
+    // The Undo Last Run... button: settles the input folder as Start does,
+    // then takes back the newest run of it not taken back yet, once the
+    // person has read what will go back and said Yes.
+    void OnUndoLastRun();
     // The context menu's command: ids whose value AND 0xFFF0 is IDM_ABOUT
     // open the About box.
     void OnSysCommand(int id);
@@ -74,6 +81,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The folder in the box as a run takes it: the picker when the box is
+    // empty, "~" expanded, trailing slashes dropped; a refused folder gets a
+    // box saying why. Empty when there is none.
+    std::string SettleInputFolder();
+    // A close asked for during a run or an undo happens now, without further
+    // boxes; true when it did.
+    bool CloseAskedForDuringRun();
     void CreateControls();
     void FillLists();
     void SetTabOrder();
@@ -84,6 +98,11 @@ private:
     // The end box with the counts and "Show Log"; shows the log as often as
     // asked, until OK.
     void ShowRunSummary(const RunReport& report);
+    // The end box of an undo that ran, or the box that says why it did not.
+    void ShowUndoEnd(const journal::RunSummary& run, const UndoReport& report,
+                     const UndoOptions& options);
+    // An OK box with "Show Log", which shows the log as often as asked.
+    void ShowWithLogButton(const QString& text, QMessageBox::Icon icon, const std::string& logPath);
     // Closes as OK or Cancel now, or once the run in progress has stopped.
     void CloseWhenIdle(int result);
 
@@ -98,6 +117,7 @@ private:
     QLineEdit* m_inputEdit = nullptr;
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_startButton = nullptr;
+    QPushButton* m_undoButton = nullptr;
     QRadioButton* m_multipleLevelRadio = nullptr;
     QRadioButton* m_singleLevelRadio = nullptr;
     QCheckBox* m_paddedNamesCheck = nullptr;

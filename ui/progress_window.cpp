@@ -71,8 +71,17 @@ ProgressWindow::ProgressWindow(QWidget* owner)
 }
 
 void ProgressWindow::ShowPhase(RunPhase phase) {
+    if (m_undoing) {
+        m_phaseLabel->setText(tr("Taking the run back..."));
+        return;
+    }
     m_phaseLabel->setText(phase == RunPhase::Backup ? tr("Making the backup copy...")
                                                     : tr("Sorting..."));
+}
+
+void ProgressWindow::ShowUndoing() {
+    m_undoing = true;
+    ShowPhase(RunPhase::Sort);
 }
 
 void ProgressWindow::Show(const ProgressReport& progress) {

@@ -20,6 +20,8 @@ public:
     explicit ProgressWindow(QWidget* owner);
 
     void Show(const ProgressReport& progress);
+    // The window tells of taking a run back rather than of a sort's phases.
+    void ShowUndoing();
     // Comes up now unless it is up already or the run has ended.
     void ShowNow();
     // Cancel was pressed (or the window closed): the run stops at the next
@@ -51,6 +53,7 @@ private:
     QPushButton* m_cancelButton;
     bool m_cancelPressed = false;
     bool m_runEnded = false;
+    bool m_undoing = false;
 };
 
 }  // namespace norvane

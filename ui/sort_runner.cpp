@@ -19,7 +19,22 @@ constexpr std::chrono::milliseconds kProgressDelay{300};
 SortRunner::SortRunner(QWidget* owner) : m_owner(owner) {}
 
 RunReport SortRunner::Run(SortSettings& settings, const RunOptions& options) {
+    RunReport report;
+    OnWorker(Work::Sort, [&](Asker& asker) { report = RunSort(settings, asker, options); });
+    return report;
+}
+
+UndoReport SortRunner::Undo(const journal::RunSummary& run, const UndoOptions& options) {
+    UndoReport report;
+    OnWorker(Work::Undo, [&](Asker& asker) { report = UndoRun(run, asker, options); });
+    return report;
+}
+
+void SortRunner::OnWorker(Work work, const std::function<void(Asker&)>& job) {
     ProgressWindow progress(m_owner);
+    if (work == Work::Undo) {
+        progress.ShowUndoing();
+    }
     QtAsker asker(progress);
     m_asker = &asker;
     if (m_stopRequested) {
@@ -28,22 +43,20 @@ RunReport SortRunner::Run(SortSettings& settings, const RunOptions& options) {
     QObject::connect(&progress, &ProgressWindow::cancelRequested, &progress,
                      [&asker] { asker.RequestCancel(); });
 
-    // The run's end is what closes this loop; the progress window's Cancel
-    // and close button only ask the run to stop.
+    // The work's end is what closes this loop; the progress window's Cancel
+    // and close button only ask it to stop.
     QEventLoop untilRunEnds;
-    RunReport report;
     std::thread worker([&] {
-        report = RunSort(settings, asker, options);
+        job(asker);
         QMetaObject::invokeMethod(&untilRunEnds, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    // A run that ends at once shows no window that flashes by.
+    // Work that ends at once shows no window that flashes by.
     QTimer::singleShot(kProgressDelay, &progress, &ProgressWindow::ShowNow);
     untilRunEnds.exec();
     worker.join();
 
     m_asker = nullptr;
     progress.CloseAtRunEnd();
-    return report;
 }
 
 void SortRunner::RequestStop() {

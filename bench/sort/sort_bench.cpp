@@ -1,15 +1,20 @@
-// Times norvane-sort over one flat folder of files whose modification times
-// spread over ten years (nested by day, no backup, log included) beside the
-// floor of the same work and, where installed, exiftool; or measures the
-// peak memory of one run over many files; or times the sort by date taken
-// over small JPEGs and short MP4s (dates taken and modification times spread
-// apart) beside the sort by modification time and exiftool. Each timed run
-// gets a fresh folder.
+// Times norvane-sort (log included, no backup) beside the floor of the same
+// work over several shapes of folder, runs of the two interleaved, each on a
+// fresh fixture, and prints the medians and ratios side by side; or measures
+// the peak memory of one run over many files; or times the sort by date
+// taken over small JPEGs and short MP4s (dates taken and modification times
+// spread apart) beside the sort by modification time and exiftool.
 //
-//   norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
+//   norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] [--cases=A,B,...]
+//                      [--exiftool] [--sort=PROGRAM] [--earlier=PROGRAM]
 //   norvane_sort_bench --memory[=N] [--dir=PARENT]
 //   norvane_sort_bench --date-taken[=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
 //       (N photos, default 10,000, and one video for every 50 photos)
+//
+// Cases (all by default): day-name, day-random, one-group, second, recursive.
+// --sort times another build of norvane-sort in place of this one;
+// --earlier times another build beside this one (before and after a change,
+// under the same load).
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -27,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,99 +45,97 @@ namespace {
 
 constexpr std::int64_t kSpreadStart = 1388534400;  // 2014-01-01 00:00:00 UTC
 constexpr std::int64_t kSpreadSeconds = 10LL * 365 * 24 * 3600;
-
-struct Settings {
-    std::uint64_t files = 100000;
-    int runs = 3;
-    std::string parent;
-    bool exiftool = true;
-    std::optional<std::uint64_t> memoryFiles;
-    // The date-taken fixture: photos and videos instead of empty files.
-    bool dateTaken = false;
-    std::uint64_t videos = 0;
-    const bench::MediaSamples* media = nullptr;
-};
-
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-    // User and system time of the process: what a loaded machine blurs less.
-    double cpuSeconds = 0;
-};
+constexpr std::uint64_t kFilesPerTreeFolder = 100;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-std::string DefaultParent() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-}
+// ---- Fixtures ---------------------------------------------------------------
 
-std::uint64_t Number(const std::string& text, const std::string& option) {
-    try {
-        return std::stoull(text);
-    } catch (const std::exception&) {
-        throw std::invalid_argument("bad number for " + option + ": " + text);
-    }
-}
+// How a fixture's files are laid out and stamped.
+enum class Shape {
+    RandomStamps,     // one flat folder, stamps spread at random over ten years
+    NameOrderStamps,  // one flat folder, stamps rising with the names
+    OneDay,           // one flat folder, every stamp within one day
+    Tree,             // 1 % as many folders (two levels) of 100 files, random stamps
+};
 
-Settings ReadArguments(int argc, char** argv) {
-    Settings settings;
-    settings.parent = DefaultParent();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&](const std::string& prefix) { return arg.substr(prefix.size()); };
-        if (arg.rfind("--files=", 0) == 0) {
-            settings.files = Number(value("--files="), "--files");
-        } else if (arg.rfind("--runs=", 0) == 0) {
-            settings.runs = std::max(1, static_cast<int>(Number(value("--runs="), "--runs")));
-        } else if (arg.rfind("--dir=", 0) == 0) {
-            settings.parent = value("--dir=");
-        } else if (arg == "--no-exiftool") {
-            settings.exiftool = false;
-        } else if (arg == "--memory") {
-            settings.memoryFiles = 1000000;
-        } else if (arg.rfind("--memory=", 0) == 0) {
-            settings.memoryFiles = Number(value("--memory="), "--memory");
-        } else if (arg == "--date-taken") {
-            settings.dateTaken = true;
-            settings.files = 10000;
-        } else if (arg.rfind("--date-taken=", 0) == 0) {
-            settings.dateTaken = true;
-            settings.files = Number(value("--date-taken="), "--date-taken");
-        } else {
-            throw std::invalid_argument(
-                "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
-                "[--no-exiftool] | --memory[=N] [--dir=PARENT] | --date-taken[=N] [--runs=R] "
-                "[--dir=PARENT] [--no-exiftool]");
+// The same names and stamps every time: a fixed pseudo-random sequence.
+class StampSource {
+public:
+    StampSource(Shape shape, std::uint64_t files) : m_shape(shape), m_files(files) {}
+
+    std::int64_t Next() {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t random = m_state >> 17;
+        const std::uint64_t index = m_index++;
+        switch (m_shape) {
+            case Shape::NameOrderStamps:
+                return kSpreadStart + static_cast<std::int64_t>(
+                                          index * static_cast<std::uint64_t>(kSpreadSeconds) /
+                                          std::max<std::uint64_t>(1, m_files));
+            case Shape::OneDay:
+                // 01:00 to 23:00 UTC: one day in every time zone within an
+                // hour of UTC.
+                return kSpreadStart + 3600 + static_cast<std::int64_t>(random % (22 * 3600));
+            case Shape::RandomStamps:
+            case Shape::Tree:
+                break;
         }
+        return kSpreadStart +
+               static_cast<std::int64_t>(random % static_cast<std::uint64_t>(kSpreadSeconds));
     }
-    return settings;
+
+private:
+    Shape m_shape;
+    std::uint64_t m_files;
+    std::uint64_t m_index = 0;
+    std::uint64_t m_state = 0x9E3779B97F4A7C15ULL;
+};
+
+int OpenFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("open " + path);
+    }
+    return fd;
 }
 
-std::optional<std::string> FindOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        start = end + 1;
+void MakeEmptyFile(int folderFd, const char* name, std::int64_t stamp) {
+    const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Fail(std::string("create ") + name);
     }
-    return std::nullopt;
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    if (::futimens(fd, times) != 0) {
+        Fail(std::string("futimens ") + name);
+    }
+    ::close(fd);
 }
 
-// A folder `Photos` of empty ".jpg" files, or with `media` photos and videos
-// whose dates taken are years away from their modification times; the same
-// names and stamps every time (a fixed pseudo-random sequence).
+// Photos and videos with a date taken, in place of empty files.
+struct Media {
+    const bench::MediaSamples* samples = nullptr;
+    std::uint64_t videos = 0;  // after the photos
+};
+
+void MakeMediaFile(int folderFd, const char* name, bool video, const Media& media,
+                   std::int64_t taken, std::int64_t stamp) {
+    video ? media.samples->WriteMp4(folderFd, name, taken)
+          : media.samples->WriteJpeg(folderFd, name, taken);
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    if (::utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) {
+        Fail(std::string("utimensat ") + name);
+    }
+}
+
+// A folder `Photos` of empty ".jpg" files, or of `media` photos and videos
+// whose dates taken are years away from their modification times, in a
+// temporary folder of its own.
 class Fixture {
 public:
-    Fixture(const std::string& parent, std::uint64_t files, std::uint64_t videos = 0,
-            const bench::MediaSamples* media = nullptr) {
+    Fixture(const std::string& parent, Shape shape, std::uint64_t files, const Media& media = {}) {
         std::string pattern = parent + "/norvane-sort-bench-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             Fail("mkdtemp " + pattern);
@@ -140,41 +144,42 @@ public:
         if (::mkdir(photos().c_str(), 0755) != 0) {
             Fail("mkdir " + photos());
         }
-        const int folderFd = ::open(photos().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd < 0) {
-            Fail("open " + photos());
-        }
-        std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-        const auto nextOffset = [&state] {
-            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            return static_cast<std::int64_t>((state >> 17) %
-                                             static_cast<std::uint64_t>(kSpreadSeconds));
-        };
-        for (std::uint64_t i = 0; i < files + videos; ++i) {
-            const std::int64_t offset = nextOffset();
+        StampSource stamps(shape, files);
+        const int photosFd = OpenFolder(photos());
+        int folderFd = photosFd;
+        char name[32];
+        for (std::uint64_t i = 0; i < files + media.videos; ++i) {
+            if (shape == Shape::Tree && i % kFilesPerTreeFolder == 0) {
+                // "Trip 3/Day 17": names that are no group folder's.
+                const std::uint64_t folder = i / kFilesPerTreeFolder;
+                const std::string trip = photos() + "/Trip " + std::to_string(folder / 100);
+                const std::string day = trip + "/Day " + std::to_string(folder % 100);
+                if (folder % 100 == 0 && ::mkdir(trip.c_str(), 0755) != 0) {
+                    Fail("mkdir " + trip);
+                }
+                if (::mkdir(day.c_str(), 0755) != 0) {
+                    Fail("mkdir " + day);
+                }
+                if (folderFd != photosFd) {
+                    ::close(folderFd);
+                }
+                folderFd = OpenFolder(day);
+            }
             const bool video = i >= files;
-            char name[32];
             std::snprintf(name, sizeof name, video ? "MOV_%07llu.mp4" : "IMG_%07llu.jpg",
                           static_cast<unsigned long long>(i));
-            if (media != nullptr) {
-                // Taken ten years before the file was last written.
-                const std::int64_t taken = kSpreadStart - kSpreadSeconds + nextOffset();
-                video ? media->WriteMp4(folderFd, name, taken)
-                      : media->WriteJpeg(folderFd, name, taken);
+            const std::int64_t stamp = stamps.Next();
+            if (media.samples != nullptr) {
+                // Taken up to ten years before the file was last written.
+                MakeMediaFile(folderFd, name, video, media, stamps.Next() - kSpreadSeconds, stamp);
             } else {
-                const int made =
-                    ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                if (made < 0) {
-                    Fail(std::string("create ") + name);
-                }
-                ::close(made);
-            }
-            const timespec times[2] = {{kSpreadStart + offset, 0}, {kSpreadStart + offset, 0}};
-            if (::utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) {
-                Fail(std::string("utimensat ") + name);
+                MakeEmptyFile(folderFd, name, stamp);
             }
         }
-        ::close(folderFd);
+        if (folderFd != photosFd) {
+            ::close(folderFd);
+        }
+        ::close(photosFd);
     }
     ~Fixture() {
         ::nftw(
@@ -193,23 +198,42 @@ private:
     std::string m_root;
 };
 
-// Files anywhere below `folder`, and those left at its top level.
+// Files below `folder`, and of those the ones not in a group folder (a
+// folder named with digits only).
 std::pair<std::uint64_t, std::uint64_t> CountFiles(const std::string& folder) {
     static std::uint64_t all;
-    static std::uint64_t top;
+    static std::uint64_t unsorted;
     all = 0;
-    top = 0;
+    unsorted = 0;
     ::nftw(
         folder.c_str(),
-        [](const char*, const struct stat* status, int, FTW* where) {
-            if (!S_ISDIR(status->st_mode)) {
-                ++all;
-                top += where->level == 1 ? 1 : 0;
+        [](const char* path, const struct stat* status, int, FTW* where) {
+            if (S_ISDIR(status->st_mode)) {
+                return 0;
             }
+            ++all;
+            const std::string parent(
+                path, static_cast<std::size_t>(where->base > 0 ? where->base - 1 : 0));
+            const std::string parentName = parent.substr(parent.rfind('/') + 1);
+            const bool grouped = !parentName.empty() &&
+                                 parentName.find_first_not_of("0123456789") == std::string::npos;
+            unsorted += grouped ? 0 : 1;
             return 0;
         },
         64, FTW_PHYS);
-    return {all, top};
+    return {all, unsorted};
+}
+
+// ---- Timed runs -------------------------------------------------------------
+
+struct Measure {
+    double seconds = 0;
+    double cpuSeconds = 0;  // user + system
+    long peakKiB = 0;
+};
+
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
 Measure Run(const std::vector<std::string>& command, const std::string& errorsPath) {
@@ -246,65 +270,8 @@ Measure Run(const std::vector<std::string>& command, const std::string& errorsPa
                      status, errorsPath.c_str());
         throw std::runtime_error("a timed command failed");
     }
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
-            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
-
-struct Tool {
-    std::string name;
-    std::vector<std::string> (*command)(const Fixture&, const std::string& program);
-    std::string program;
-    int runs;
-    std::vector<Measure> measures;
-    bool sorts = true;  // false: a dry run, which must leave every file where it is
-};
-
-std::vector<std::string> NorvaneCommand(const Fixture& fixture, const std::string& program) {
-    return {program,         "--depth=day", "--no-backup", "--quiet", "--log=" + fixture.log(),
-            fixture.photos()};
-}
-
-std::vector<std::string> DryRunCommand(const Fixture& fixture, const std::string& program) {
-    std::vector<std::string> command = NorvaneCommand(fixture, program);
-    command.insert(command.begin() + 1, "--dry-run");
-    return command;
-}
-
-std::vector<std::string> NorvaneTakenCommand(const Fixture& fixture, const std::string& program) {
-    return {program,   "--time=taken",           "--depth=day",   "--no-backup",
-            "--quiet", "--log=" + fixture.log(), fixture.photos()};
-}
-
-// Photos by their DateTimeOriginal, videos (which have none) by their
-// CreateDate, in local time; the later assignment wins where both exist.
-std::vector<std::string> ExiftoolTakenCommand(const Fixture& fixture, const std::string& program) {
-    return {program,
-            "-q",
-            "-q",
-            "-api",
-            "QuickTimeUTC",
-            "-Directory<CreateDate",
-            "-Directory<DateTimeOriginal",
-            "-d",
-            fixture.photos() + "/%Y/%-m/%-d",
-            fixture.photos()};
-}
-
-std::vector<std::string> FloorCommand(const Fixture& fixture, const std::string& program) {
-    return {program, fixture.photos()};
-}
-
-std::vector<std::string> ExiftoolCommand(const Fixture& fixture, const std::string& program) {
-    return {program,
-            "-q",
-            "-q",
-            "-Directory<FileModifyDate",
-            "-d",
-            fixture.photos() + "/%Y/%-m/%-d",
-            fixture.photos()};
+    return {std::chrono::duration<double>(end - start).count(),
+            Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 // norvane-sort leaves alone what was created in its run's second or later,
@@ -318,26 +285,175 @@ void LetTheClockPassASecond() {
     }
 }
 
-Measure TimeOnce(const Tool& tool, const Settings& settings, std::uint64_t files) {
-    Fixture fixture(settings.parent, files, settings.videos, settings.media);
-    files += settings.videos;
+// One program sorting one fixture: the command is made from the fixture.
+struct Tool {
+    std::string name;
+    std::function<std::vector<std::string>(const Fixture&)> command;
+    bool sorts = true;  // false: a dry run, which must leave every file where it is
+};
+
+Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::uint64_t files,
+                 const Media& media = {}) {
+    Fixture fixture(parent, shape, files, media);
+    files += media.videos;
     ::sync();
     LetTheClockPassASecond();
-    const Measure measure = Run(tool.command(fixture, tool.program), fixture.errors());
-    const auto [all, top] = CountFiles(fixture.photos());
-    if (all != files || top != (tool.sorts ? 0 : files)) {
+    const Measure measure = Run(tool.command(fixture), fixture.errors());
+    const auto [all, unsorted] = CountFiles(fixture.photos());
+    if (all != files || unsorted != (tool.sorts ? 0 : files)) {
         std::fprintf(stderr, "%s left %llu of %llu files unsorted (%llu in all)\n",
-                     tool.name.c_str(), static_cast<unsigned long long>(top),
+                     tool.name.c_str(), static_cast<unsigned long long>(unsorted),
                      static_cast<unsigned long long>(files), static_cast<unsigned long long>(all));
         throw std::runtime_error("a timed command did not sort every file");
     }
     return measure;
 }
 
-Measure Median(std::vector<Measure> measures) {
-    std::sort(measures.begin(), measures.end(),
-              [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
-    return measures[measures.size() / 2];
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// ---- Cases ------------------------------------------------------------------
+
+// One shape of folder sorted by norvane-sort and by the floor doing the same.
+struct Case {
+    std::string key;  // for --cases
+    std::string title;
+    Shape shape;
+    std::vector<std::string> sortOptions;        // norvane-sort's, beside --no-backup --quiet --log
+    std::vector<std::string> floorOptions;       // norvane_sort_floor's
+    std::vector<std::vector<Measure>> measures;  // one list per tool
+};
+
+// A case of another time stamp (--time=taken, say) adds its Shape, with the
+// fixture writing what that stamp is read from, and a floor option that
+// reads it the same way.
+std::vector<Case> AllCases() {
+    return {
+        {"day-name",
+         "day groups, stamps in name order",
+         Shape::NameOrderStamps,
+         {"--depth=day"},
+         {"--depth=day"},
+         {}},
+        {"day-random",
+         "day groups, stamps at random",
+         Shape::RandomStamps,
+         {"--depth=day"},
+         {"--depth=day"},
+         {}},
+        {"one-group", "one group", Shape::OneDay, {"--depth=day"}, {"--depth=day"}, {}},
+        {"second",
+         "second groups, stamps at random",
+         Shape::RandomStamps,
+         {"--depth=second"},
+         {"--depth=second"},
+         {}},
+        {"recursive",
+         "recurse, folders of 100 files",
+         Shape::Tree,
+         {"--depth=day", "--subfolders=recurse"},
+         {"--depth=day", "--recursive"},
+         {}},
+    };
+}
+
+struct Settings {
+    std::uint64_t files = 100000;
+    int runs = 3;
+    std::string parent;
+    std::vector<std::string> cases;
+    std::optional<bool> exiftool;  // by default only with --date-taken
+    std::optional<std::uint64_t> memoryFiles;
+    bool dateTaken = false;
+    bool dryRun = false;
+    std::string program = NORVANE_SORT_PROGRAM;
+    std::string earlierProgram;  // another build, timed beside this one
+};
+
+std::string DefaultParent() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+std::uint64_t Number(const std::string& text, const std::string& option) {
+    try {
+        return std::stoull(text);
+    } catch (const std::exception&) {
+        throw std::invalid_argument("bad number for " + option + ": " + text);
+    }
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) {
+            parts.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+Settings ReadArguments(int argc, char** argv) {
+    Settings settings;
+    settings.parent = DefaultParent();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](const std::string& prefix) { return arg.substr(prefix.size()); };
+        if (arg.rfind("--files=", 0) == 0) {
+            settings.files = std::max<std::uint64_t>(1, Number(value("--files="), "--files"));
+        } else if (arg.rfind("--runs=", 0) == 0) {
+            settings.runs = std::max(1, static_cast<int>(Number(value("--runs="), "--runs")));
+        } else if (arg.rfind("--dir=", 0) == 0) {
+            settings.parent = value("--dir=");
+        } else if (arg.rfind("--cases=", 0) == 0) {
+            settings.cases = Split(value("--cases="), ',');
+        } else if (arg.rfind("--sort=", 0) == 0) {
+            settings.program = value("--sort=");
+        } else if (arg.rfind("--earlier=", 0) == 0) {
+            settings.earlierProgram = value("--earlier=");
+        } else if (arg == "--exiftool") {
+            settings.exiftool = true;
+        } else if (arg == "--no-exiftool") {
+            settings.exiftool = false;
+        } else if (arg == "--date-taken") {
+            settings.dateTaken = true;
+            settings.files = 10000;
+        } else if (arg.rfind("--date-taken=", 0) == 0) {
+            settings.dateTaken = true;
+            settings.files =
+                std::max<std::uint64_t>(1, Number(value("--date-taken="), "--date-taken"));
+        } else if (arg == "--dry-run") {
+            settings.dryRun = true;
+        } else if (arg == "--memory") {
+            settings.memoryFiles = 1000000;
+        } else if (arg.rfind("--memory=", 0) == 0) {
+            settings.memoryFiles = Number(value("--memory="), "--memory");
+        } else {
+            throw std::invalid_argument(
+                "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
+                "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
+                "[--sort=PROGRAM] [--earlier=PROGRAM] | --date-taken[=N] [--runs=R] [--dir=PARENT] "
+                "[--no-exiftool] | "
+                "--memory[=N] [--dir=PARENT]");
+        }
+    }
+    return settings;
+}
+
+std::optional<std::string> FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : Split(path != nullptr ? path : "/usr/bin:/bin", ':')) {
+        const std::string candidate = folder + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 void CheckRoom(const std::string& parent, std::uint64_t files) {
@@ -350,126 +466,293 @@ void CheckRoom(const std::string& parent, std::uint64_t files) {
     std::printf("free in %s: %.1f GiB, %llu inodes\n", parent.c_str(),
                 static_cast<double>(freeBytes) / (1024.0 * 1024 * 1024),
                 static_cast<unsigned long long>(freeInodes));
-    // Folder entries take some 100 bytes a file; keep a margin of 1 GiB.
-    if (freeInodes < files + 100000 || freeBytes < files * 200 + (1ULL << 30)) {
+    // Second groups make some three folders a file; folder entries take some
+    // 100 bytes a file. Keep a margin of 1 GiB.
+    if (freeInodes < 4 * files + 100000 || freeBytes < files * 4096 * 3 + (1ULL << 30)) {
         throw std::runtime_error("not enough room for the fixture");
     }
+}
+
+void PrintLoad(const char* when) {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) == 3) {
+        std::printf("load average %s: %.2f %.2f %.2f (%ld cores)\n", when, load[0], load[1],
+                    load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
+    }
+    std::fflush(stdout);
+}
+
+Tool NorvaneTool(const std::string& program, const std::vector<std::string>& options) {
+    return {"norvane-sort", [program, options](const Fixture& fixture) {
+                std::vector<std::string> command{program};
+                command.insert(command.end(), options.begin(), options.end());
+                for (const char* option : {"--no-backup", "--quiet"}) {
+                    command.emplace_back(option);
+                }
+                command.push_back("--log=" + fixture.log());
+                command.push_back(fixture.photos());
+                return command;
+            }};
+}
+
+Tool FloorTool(const std::vector<std::string>& options) {
+    return {"floor", [options](const Fixture& fixture) {
+                std::vector<std::string> command{NORVANE_SORT_FLOOR_PROGRAM};
+                command.insert(command.end(), options.begin(), options.end());
+                command.push_back(fixture.photos());
+                return command;
+            }};
 }
 
 int MeasureMemory(const Settings& settings) {
     const std::uint64_t files = *settings.memoryFiles;
     CheckRoom(settings.parent, files);
+    PrintLoad("before");
     std::printf("making %llu files...\n", static_cast<unsigned long long>(files));
     std::fflush(stdout);
-    Tool norvane{"norvane-sort", NorvaneCommand, NORVANE_SORT_PROGRAM, 1, {}};
-    const Measure measure = TimeOnce(norvane, settings, files);
+    const Measure measure = TimeOnce(NorvaneTool(settings.program, {"--depth=day"}),
+                                     settings.parent, Shape::RandomStamps, files);
     const double peakMiB = static_cast<double>(measure.peakKiB) / 1024.0;
-    std::printf("norvane-sort over %llu files: %.2f s, peak memory %.1f MiB (goal: under 300 MB)\n",
-                static_cast<unsigned long long>(files), measure.seconds, peakMiB);
-    return peakMiB * 1024 * 1024 < 300e6 ? 0 : 1;
+    std::printf(
+        "norvane-sort over %llu files: %.2f s, peak memory %.1f MiB (goal: under 100 MiB)\n",
+        static_cast<unsigned long long>(files), measure.seconds, peakMiB);
+    PrintLoad("after");
+    return peakMiB < 100 ? 0 : 1;
+}
+
+std::vector<Case> ChosenCases(const Settings& settings) {
+    std::vector<Case> all = AllCases();
+    if (settings.cases.empty()) {
+        return all;
+    }
+    std::vector<Case> chosen;
+    for (const std::string& key : settings.cases) {
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const Case& c) { return c.key == key; });
+        if (found == all.end()) {
+            throw std::invalid_argument("no such case: " + key);
+        }
+        chosen.push_back(*found);
+    }
+    return chosen;
+}
+
+void TimeExiftool(const Settings& settings) {
+    const std::optional<std::string> exiftool = FindOnPath("exiftool");
+    if (!exiftool) {
+        std::printf("exiftool is not installed (Debian: libimage-exiftool-perl); left out\n");
+        return;
+    }
+    const Tool tool{"exiftool", [&](const Fixture& fixture) {
+                        return std::vector<std::string>{*exiftool,
+                                                        "-q",
+                                                        "-q",
+                                                        "-Directory<FileModifyDate",
+                                                        "-d",
+                                                        fixture.photos() + "/%Y/%-m/%-d",
+                                                        fixture.photos()};
+                    }};
+    // Slow enough that one run says what there is to say.
+    const Measure measure = TimeOnce(tool, settings.parent, Shape::RandomStamps, settings.files);
+    std::printf("exiftool, day groups, stamps at random: %.3f s\n", measure.seconds);
+}
+
+double MedianOf(const std::vector<Measure>& measures, double Measure::*field) {
+    std::vector<double> values;
+    for (const Measure& m : measures) {
+        values.push_back(m.*field);
+    }
+    return Median(values);
 }
 
 int CompareTimes(const Settings& settings) {
     CheckRoom(settings.parent, settings.files);
-    std::vector<Tool> tools{
-        {"floor", FloorCommand, NORVANE_SORT_FLOOR_PROGRAM, settings.runs, {}},
-        {"norvane-sort", NorvaneCommand, NORVANE_SORT_PROGRAM, settings.runs, {}},
-        {"--dry-run", DryRunCommand, NORVANE_SORT_PROGRAM, settings.runs, {}, false}};
-    if (settings.exiftool) {
-        if (std::optional<std::string> exiftool = FindOnPath("exiftool")) {
-            // Slow enough that one run says what there is to say.
-            tools.push_back({"exiftool", ExiftoolCommand, *exiftool, 1, {}});
-        } else {
-            std::printf("exiftool is not installed (Debian: libimage-exiftool-perl); left out\n");
-        }
-    }
+    std::vector<Case> cases = ChosenCases(settings);
+    PrintLoad("before");
     for (int run = 0; run < settings.runs; ++run) {
-        for (Tool& tool : tools) {
-            if (run < tool.runs) {
-                tool.measures.push_back(TimeOnce(tool, settings, settings.files));
-                std::printf("  run %d %-13s %8.3f s\n", run + 1, tool.name.c_str(),
-                            tool.measures.back().seconds);
+        for (Case& c : cases) {
+            std::vector<Tool> tools{FloorTool(c.floorOptions),
+                                    NorvaneTool(settings.program, c.sortOptions)};
+            if (!settings.earlierProgram.empty()) {
+                tools.push_back(NorvaneTool(settings.earlierProgram, c.sortOptions));
+                tools.back().name = "earlier build";
+            }
+            c.measures.resize(tools.size());
+            // Each goes first in turn, so none always meets another's
+            // write-back.
+            for (std::size_t turn = 0; turn < tools.size(); ++turn) {
+                const std::size_t which = (turn + static_cast<std::size_t>(run)) % tools.size();
+                const Measure measure =
+                    TimeOnce(tools[which], settings.parent, c.shape, settings.files);
+                c.measures[which].push_back(measure);
+                std::printf("  run %d %-34s %-13s %8.3f s  cpu %7.3f s\n", run + 1, c.title.c_str(),
+                            tools[which].name.c_str(), measure.seconds, measure.cpuSeconds);
                 std::fflush(stdout);
             }
         }
     }
-    const Measure floor = Median(tools.front().measures);
-    std::printf("\n%llu files, one flat folder, nested by day, no backup; median wall time:\n",
-                static_cast<unsigned long long>(settings.files));
-    for (const Tool& tool : tools) {
-        const Measure median = Median(tool.measures);
-        std::printf("  %-13s %8.3f s  %6.2fx floor  peak %7.1f MiB  (%zu run%s)\n",
-                    tool.name.c_str(), median.seconds, median.seconds / floor.seconds,
-                    static_cast<double>(median.peakKiB) / 1024.0, tool.measures.size(),
-                    tool.measures.size() == 1 ? "" : "s");
+    PrintLoad("after");
+    const bool earlier = !settings.earlierProgram.empty();
+    std::printf("\n%llu files, log on, no backup; medians of %d interleaved runs%s:\n",
+                static_cast<unsigned long long>(settings.files), settings.runs,
+                earlier ? "; \"earlier\" is the build given with --earlier" : "");
+    std::printf("  %-34s %9s %9s %7s %9s %9s %7s %9s", "case", "floor s", "ours s", "ratio",
+                "floor cpu", "ours cpu", "ratio", "peak MiB");
+    if (earlier) {
+        std::printf(" %9s %7s %7s", "earlier s", "ratio", "cpu rt");
     }
-    const double ratio = Median(tools[1].measures).seconds / floor.seconds;
-    std::printf("norvane-sort / floor = %.2f (goal: at most 1.5)\n", ratio);
+    std::printf("\n");
+    for (const Case& c : cases) {
+        const double floorWall = MedianOf(c.measures[0], &Measure::seconds);
+        const double floorCpu = MedianOf(c.measures[0], &Measure::cpuSeconds);
+        const double oursWall = MedianOf(c.measures[1], &Measure::seconds);
+        const double oursCpu = MedianOf(c.measures[1], &Measure::cpuSeconds);
+        long peak = 0;
+        for (const Measure& m : c.measures[1]) {
+            peak = std::max(peak, m.peakKiB);
+        }
+        std::printf("  %-34s %9.3f %9.3f %7.2f %9.3f %9.3f %7.2f %9.1f", c.title.c_str(), floorWall,
+                    oursWall, oursWall / floorWall, floorCpu, oursCpu, oursCpu / floorCpu,
+                    static_cast<double>(peak) / 1024.0);
+        if (earlier) {
+            const double earlierWall = MedianOf(c.measures[2], &Measure::seconds);
+            const double earlierCpu = MedianOf(c.measures[2], &Measure::cpuSeconds);
+            std::printf(" %9.3f %7.2f %7.2f", earlierWall, earlierWall / floorWall,
+                        earlierCpu / floorCpu);
+        }
+        std::printf("\n");
+    }
+    std::printf("goal: wall ratio at most 1.3 (day groups), cpu ratio at most 1.15\n");
+    if (settings.exiftool.value_or(false)) {
+        TimeExiftool(settings);
+    }
     return 0;
 }
 
-int CompareDateTaken(Settings settings) {
-    settings.videos = settings.files / 50;
-    CheckRoom(settings.parent, settings.files + settings.videos);
-    Fixture scratch(settings.parent, 0);
-    const bench::MediaSamples media(scratch.photos());
-    settings.media = &media;
-    if (!media.hasVideo()) {
-        settings.videos = 0;
-    }
-    std::vector<Tool> tools{
-        {"norvane-sort --time=modified", NorvaneCommand, NORVANE_SORT_PROGRAM, settings.runs, {}},
-        {"norvane-sort --time=taken",
-         NorvaneTakenCommand,
-         NORVANE_SORT_PROGRAM,
-         settings.runs,
-         {}}};
-    if (settings.exiftool) {
-        if (std::optional<std::string> exiftool = FindOnPath("exiftool")) {
-            tools.push_back({"exiftool", ExiftoolTakenCommand, *exiftool, 1, {}});
+// Photos by their DateTimeOriginal, videos (which have none) by their
+// CreateDate, in local time; the later assignment wins where both exist.
+Tool ExiftoolTakenTool(const std::string& exiftool) {
+    return {"exiftool", [exiftool](const Fixture& fixture) {
+                return std::vector<std::string>{exiftool,
+                                                "-q",
+                                                "-q",
+                                                "-api",
+                                                "QuickTimeUTC",
+                                                "-Directory<CreateDate",
+                                                "-Directory<DateTimeOriginal",
+                                                "-d",
+                                                fixture.photos() + "/%Y/%-m/%-d",
+                                                fixture.photos()};
+            }};
+}
+
+int CompareDateTaken(const Settings& settings) {
+    const std::uint64_t videos = settings.files / 50;
+    CheckRoom(settings.parent, settings.files + videos);
+    const Fixture scratch(settings.parent, Shape::RandomStamps, 0);
+    const bench::MediaSamples samples(scratch.photos());
+    const Media media{&samples, samples.hasVideo() ? videos : 0};
+    std::vector<Tool> tools{NorvaneTool(settings.program, {"--time=modified", "--depth=day"}),
+                            NorvaneTool(settings.program, {"--time=taken", "--depth=day"})};
+    tools[0].name = "norvane-sort --time=modified";
+    tools[1].name = "norvane-sort --time=taken";
+    std::optional<Tool> exiftool;
+    if (settings.exiftool.value_or(true)) {
+        if (std::optional<std::string> program = FindOnPath("exiftool")) {
+            exiftool = ExiftoolTakenTool(*program);
         } else {
             std::printf("exiftool is not installed (Debian: libimage-exiftool-perl); left out\n");
         }
     }
+    PrintLoad("before");
+    std::vector<std::vector<Measure>> measures(tools.size() + 1);
     for (int run = 0; run < settings.runs; ++run) {
-        for (Tool& tool : tools) {
-            if (run < tool.runs) {
-                tool.measures.push_back(TimeOnce(tool, settings, settings.files));
-                std::printf("  run %d %-28s %8.3f s  cpu %7.3f s\n", run + 1, tool.name.c_str(),
-                            tool.measures.back().seconds, tool.measures.back().cpuSeconds);
-                std::fflush(stdout);
-            }
+        std::vector<const Tool*> turns{&tools[0], &tools[1]};
+        if (exiftool && run == 0) {
+            // Slow enough that one run says what there is to say.
+            turns.push_back(&*exiftool);
+        }
+        for (std::size_t turn = 0; turn < turns.size(); ++turn) {
+            const std::size_t which = (turn + static_cast<std::size_t>(run)) % turns.size();
+            const Measure measure = TimeOnce(*turns[which], settings.parent, Shape::RandomStamps,
+                                             settings.files, media);
+            measures[which].push_back(measure);
+            std::printf("  run %d %-28s %8.3f s  cpu %7.3f s\n", run + 1,
+                        turns[which]->name.c_str(), measure.seconds, measure.cpuSeconds);
+            std::fflush(stdout);
         }
     }
-    std::printf(
-        "\n%llu JPEGs and %llu MP4s, one flat folder, nested by day, no backup; "
-        "median wall time:\n",
-        static_cast<unsigned long long>(settings.files),
-        static_cast<unsigned long long>(settings.videos));
-    for (const Tool& tool : tools) {
-        const Measure median = Median(tool.measures);
+    PrintLoad("after");
+    std::printf("\n%llu JPEGs and %llu MP4s, one flat folder, nested by day, no backup; medians:\n",
+                static_cast<unsigned long long>(settings.files),
+                static_cast<unsigned long long>(media.videos));
+    const std::size_t timed = exiftool ? 3 : 2;
+    for (std::size_t i = 0; i < timed; ++i) {
+        long peak = 0;
+        for (const Measure& m : measures[i]) {
+            peak = std::max(peak, m.peakKiB);
+        }
         std::printf("  %-28s %8.3f s  cpu %7.3f s  peak %7.1f MiB  (%zu run%s)\n",
-                    tool.name.c_str(), median.seconds, median.cpuSeconds,
-                    static_cast<double>(median.peakKiB) / 1024.0, tool.measures.size(),
-                    tool.measures.size() == 1 ? "" : "s");
+                    (i < 2 ? tools[i] : *exiftool).name.c_str(),
+                    MedianOf(measures[i], &Measure::seconds),
+                    MedianOf(measures[i], &Measure::cpuSeconds), static_cast<double>(peak) / 1024.0,
+                    measures[i].size(), measures[i].size() == 1 ? "" : "s");
     }
-    const double taken = Median(tools[1].measures).seconds;
+    const double taken = MedianOf(measures[1], &Measure::seconds);
     std::printf("taken / modified = %.2f (goal: at most 3)\n",
-                taken / Median(tools[0].measures).seconds);
-    if (tools.size() > 2) {
+                taken / MedianOf(measures[0], &Measure::seconds));
+    if (exiftool) {
         std::printf("exiftool / taken = %.1f (goal: at least 20)\n",
-                    Median(tools[2].measures).seconds / taken);
+                    MedianOf(measures[2], &Measure::seconds) / taken);
     }
     return 0;
 }
 
 }  // namespace
 
+// norvane-sort --dry-run over the day-random folder, beside the floor's
+// sort of the same folder: the dry run lists, reads the stamps and looks at
+// each destination, and moves nothing.
+int CompareDryRun(const Settings& settings) {
+    CheckRoom(settings.parent, settings.files);
+    PrintLoad("before");
+    Tool dryRun = NorvaneTool(settings.program, {"--depth=day", "--dry-run"});
+    dryRun.name = "norvane-sort --dry-run";
+    dryRun.sorts = false;
+    const std::vector<Tool> tools{FloorTool({"--depth=day"}), dryRun};
+    std::vector<std::vector<Measure>> measures(tools.size());
+    for (int run = 0; run < settings.runs; ++run) {
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            measures[i].push_back(
+                TimeOnce(tools[i], settings.parent, Shape::RandomStamps, settings.files));
+        }
+    }
+    std::printf("%llu files, day groups, stamps at random; median of %d runs:\n",
+                static_cast<unsigned long long>(settings.files), settings.runs);
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        std::vector<double> peaks;
+        for (const Measure& measure : measures[i]) {
+            peaks.push_back(static_cast<double>(measure.peakKiB));
+        }
+        std::printf("  %-24s %8.3f s wall  %8.3f s CPU  peak %7.1f MiB\n", tools[i].name.c_str(),
+                    MedianOf(measures[i], &Measure::seconds),
+                    MedianOf(measures[i], &Measure::cpuSeconds), Median(peaks) / 1024.0);
+    }
+    std::printf(
+        "dry run / floor = %.2f in wall time\n",
+        MedianOf(measures[1], &Measure::seconds) / MedianOf(measures[0], &Measure::seconds));
+    PrintLoad("after");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     try {
         const Settings settings = ReadArguments(argc, argv);
         if (settings.dateTaken) {
             return CompareDateTaken(settings);
+        }
+        if (settings.dryRun) {
+            return CompareDryRun(settings);
         }
         return settings.memoryFiles ? MeasureMemory(settings) : CompareTimes(settings);
     } catch (const std::exception& e) {

@@ -1,19 +1,31 @@
 // Times the transfer layer beside coreutils doing the same work in the same
-// run, on fresh folders each time, and prints the ratio:
-//   - moving many small files within one file system, one ShellMove per file,
-//     against find ... -exec mv -t;
-//   - copying a tree of many files, against cp -a (which does not flush; the
-//     copy here is flushed before it is published, so cp -a followed by
-//     sync -f is shown too).
+// run, on fresh folders each time, runs of each tool interleaved, and prints
+// the medians and ratios:
+//   move   many small files within one file system, one ShellMove per file,
+//          against find ... -exec mv -t;
+//   copy   a tree of many small files, against cp -a (which does not flush;
+//          the copy here is flushed before it is published, so cp -a followed
+//          by sync -f is shown too);
+//   big    a few large files, against the same;
+//   merge  the tree copied into an earlier copy of it (every file replaced),
+//          against a fresh copy;
+//   image  the tree and the large files on a btrfs (or else XFS) image made
+//          and mounted here, where copies can share their data (reflinks),
+//          against cp -a --reflink=never; skipped with a message where no
+//          such file system can be made or mounted (needs root and
+//          btrfs-progs or xfsprogs).
 //
 //   norvane_transfer_bench [--move-files=N] [--copy-files=N] [--copy-mib=M]
-//                          [--runs=R] [--dir=PARENT] [--only=move|copy]
+//                          [--big-files=N] [--big-mib=M] [--runs=R]
+//                          [--dir=PARENT] [--only=move,copy,big,merge,image]
 //
-// Defaults: 100000 files to move, 20000 files of 1024 MiB in all to copy,
-// 3 runs (the median counts), in $TMPDIR or /tmp.
+// Defaults: 100000 files to move; a tree of 20000 files of 1024 MiB in all;
+// 4 large files of 1024 MiB each; 3 runs (the median counts), in $TMPDIR or
+// /tmp.
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +53,15 @@ struct Settings {
     std::uint64_t moveFiles = 100000;
     std::uint64_t copyFiles = 20000;
     std::uint64_t copyMiB = 1024;
+    std::uint64_t bigFiles = 4;
+    std::uint64_t bigMiB = 1024;
     int runs = 3;
     std::string parent;
-    std::string only;
+    std::vector<std::string> only;
+
+    bool Wants(const std::string& part) const {
+        return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
+    }
 };
 
 std::uint64_t Number(const std::string& text) {
@@ -53,6 +71,19 @@ std::uint64_t Number(const std::string& text) {
         throw std::invalid_argument("not a number: " + text);
     }
     return value;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        if (end > start) {
+            parts.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
 }
 
 Settings ReadArguments(int argc, char** argv) {
@@ -74,12 +105,16 @@ Settings ReadArguments(int argc, char** argv) {
             settings.copyFiles = std::max<std::uint64_t>(1, Number(*c));
         } else if (auto m = after("--copy-mib=")) {
             settings.copyMiB = Number(*m);
+        } else if (auto bf = after("--big-files=")) {
+            settings.bigFiles = std::max<std::uint64_t>(1, Number(*bf));
+        } else if (auto bm = after("--big-mib=")) {
+            settings.bigMiB = Number(*bm);
         } else if (auto r = after("--runs=")) {
             settings.runs = std::max(1, static_cast<int>(Number(*r)));
         } else if (auto d = after("--dir=")) {
             settings.parent = *d;
         } else if (auto o = after("--only=")) {
-            settings.only = *o;
+            settings.only = SplitCommas(*o);
         } else {
             throw std::invalid_argument("unknown option: " + arg);
         }
@@ -132,6 +167,15 @@ double Median(std::vector<double> values) {
 // Flushes what earlier steps left dirty, so one run does not pay for another.
 void Settle() {
     ::sync();
+}
+
+void PrintLoad(const char* when) {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) == 3) {
+        std::printf("load average %s: %.2f %.2f %.2f (%ld cores)\n", when, load[0], load[1],
+                    load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
+    }
+    std::fflush(stdout);
 }
 
 void MakeFlatFolder(const std::string& folder, std::uint64_t files) {
@@ -196,13 +240,18 @@ void BenchMove(const Settings& settings, const std::string& work) {
     std::fflush(stdout);
 }
 
-// A tree of `files` files in folders of 100, sizes spread around the mean so
-// that the whole is `totalBytes`.
-void MakeTree(const std::string& root, std::uint64_t files, std::uint64_t totalBytes) {
+std::vector<char> PatternBuffer() {
     std::vector<char> buffer(1 << 20);
     for (std::size_t i = 0; i < buffer.size(); ++i) {
         buffer[i] = static_cast<char>((i * 131) % 251);
     }
+    return buffer;
+}
+
+// A tree of `files` files in folders of 100, sizes spread around the mean so
+// that the whole is `totalBytes`.
+void MakeTree(const std::string& root, std::uint64_t files, std::uint64_t totalBytes) {
+    std::vector<char> buffer = PatternBuffer();
     const std::uint64_t mean = totalBytes / files;
     std::uint64_t written = 0;
     for (std::uint64_t i = 0; i < files; ++i) {
@@ -222,50 +271,233 @@ void MakeTree(const std::string& root, std::uint64_t files, std::uint64_t totalB
     }
 }
 
-void BenchCopy(const Settings& settings, const std::string& work) {
-    const std::uint64_t total = settings.copyMiB << 20;
-    std::printf("copy a tree of %llu files, %llu MiB, within one file system (%s), median of %d\n",
-                static_cast<unsigned long long>(settings.copyFiles),
-                static_cast<unsigned long long>(settings.copyMiB), work.c_str(), settings.runs);
-    const std::string tree = work + "/tree";
-    fs::remove_all(tree);
-    MakeTree(tree, settings.copyFiles, total);
-    std::vector<double> ours;
-    std::vector<double> cp;
-    std::vector<double> cpSync;
-    for (int run = 0; run < settings.runs; ++run) {
-        for (int tool = 0; tool < 3; ++tool) {
-            const int which = (tool + run) % 3;
-            const std::string copy = work + "/copy";
-            fs::remove_all(copy);
-            Settle();
-            if (which == 0) {
-                norvane::UnattendedAsker asker;
-                norvane::TransferSession session(asker, norvane::RunPhase::Backup);
-                bool done = false;
-                ours.push_back(Seconds([&] { done = norvane::ShellCopy(tree, copy, session); }));
-                if (!done) {
-                    throw std::runtime_error("ShellCopy failed");
+void MakeBigFiles(const std::string& root, std::uint64_t files, std::uint64_t bytesEach) {
+    std::vector<char> buffer = PatternBuffer();
+    fs::create_directories(root);
+    for (std::uint64_t i = 0; i < files; ++i) {
+        WriteBytes(root + "/video" + std::to_string(i) + ".mp4", bytesEach, buffer);
+    }
+}
+
+// A way to copy `source` to `copy` (which does not exist yet, unless the
+// tool's preparation made it).
+struct CopyTool {
+    std::string label;
+    std::function<void(const std::string& source, const std::string& copy)> copy;
+    // Untimed work before each run, such as an earlier copy to merge into.
+    std::function<void(const std::string& source, const std::string& copy)> prepare;
+    std::vector<double> seconds;
+};
+
+void CopyWithShellCopy(const std::string& source, const std::string& copy,
+                       norvane::ConflictDecision onConflict) {
+    norvane::UnattendedAsker asker(onConflict);
+    norvane::TransferSession session(asker, norvane::RunPhase::Backup);
+    if (!norvane::ShellCopy(source, copy, session)) {
+        throw std::runtime_error("ShellCopy failed");
+    }
+}
+
+CopyTool ShellCopyTool() {
+    return {"ShellCopy (flushed)",
+            [](const std::string& source, const std::string& copy) {
+                CopyWithShellCopy(source, copy, norvane::ConflictDecision::Skip);
+            },
+            {},
+            {}};
+}
+
+CopyTool CoreutilsTool(const std::string& label, const std::string& options, bool thenSync) {
+    return {label,
+            [options, thenSync](const std::string& source, const std::string& copy) {
+                std::string command =
+                    "cp -a " + options + " " + Quoted(source) + " " + Quoted(copy);
+                if (thenSync) {
+                    command += " && sync -f " + Quoted(copy);
                 }
-            } else if (which == 1) {
-                cp.push_back(Seconds([&] { Shell("cp -a " + Quoted(tree) + " " + Quoted(copy)); }));
-            } else {
-                cpSync.push_back(Seconds([&] {
-                    Shell("cp -a " + Quoted(tree) + " " + Quoted(copy) + " && sync -f " +
-                          Quoted(copy));
-                }));
+                Shell(command);
+            },
+            {},
+            {}};
+}
+
+// Times each tool copying `source` to a fresh `copy`, the tools' runs
+// interleaved (each starts a round in turn), and prints the medians with
+// the first tool's ratio to each other.
+void CompareCopies(const std::string& title, const std::string& source, const std::string& copy,
+                   int runs, std::vector<CopyTool> tools) {
+    std::printf("%s, median of %d\n", title.c_str(), runs);
+    std::fflush(stdout);
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t turn = 0; turn < tools.size(); ++turn) {
+            CopyTool& tool = tools[(turn + static_cast<std::size_t>(run)) % tools.size()];
+            fs::remove_all(copy);
+            if (tool.prepare) {
+                tool.prepare(source, copy);
+            }
+            Settle();
+            tool.seconds.push_back(Seconds([&] { tool.copy(source, copy); }));
+        }
+    }
+    fs::remove_all(copy);
+    Settle();
+    const double ours = Median(tools.front().seconds);
+    std::printf("  %-32s: %8.3f s\n", tools.front().label.c_str(), ours);
+    for (std::size_t i = 1; i < tools.size(); ++i) {
+        const double theirs = Median(tools[i].seconds);
+        std::printf("  %-32s: %8.3f s   %s / this = %5.2f\n", tools[i].label.c_str(), theirs,
+                    tools.front().label.c_str(), ours / theirs);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+std::vector<CopyTool> BackupTools() {
+    return {ShellCopyTool(), CoreutilsTool("cp -a", "", false),
+            CoreutilsTool("cp -a && sync -f", "", true)};
+}
+
+std::string TreeTitle(const Settings& settings, const std::string& where) {
+    return "copy a tree of " + std::to_string(settings.copyFiles) + " files, " +
+           std::to_string(settings.copyMiB) + " MiB (" + where + ")";
+}
+
+std::string BigTitle(const Settings& settings, const std::string& where) {
+    return "copy " + std::to_string(settings.bigFiles) + " files of " +
+           std::to_string(settings.bigMiB) + " MiB (" + where + ")";
+}
+
+void BenchCopy(const Settings& settings, const std::string& work) {
+    const std::string tree = work + "/tree";
+    MakeTree(tree, settings.copyFiles, settings.copyMiB << 20);
+    CompareCopies(TreeTitle(settings, work), tree, work + "/copy", settings.runs, BackupTools());
+    fs::remove_all(tree);
+}
+
+void BenchBig(const Settings& settings, const std::string& work) {
+    const std::string big = work + "/big";
+    MakeBigFiles(big, settings.bigFiles, settings.bigMiB << 20);
+    CompareCopies(BigTitle(settings, work), big, work + "/copy", settings.runs, BackupTools());
+    fs::remove_all(big);
+}
+
+// ShellCopy into a complete earlier copy, every file answered "Replace for
+// all", beside ShellCopy to a new folder.
+void BenchMerge(const Settings& settings, const std::string& work) {
+    const std::string tree = work + "/tree";
+    MakeTree(tree, settings.copyFiles, settings.copyMiB << 20);
+    CopyTool merge{"ShellCopy merging, Replace all",
+                   [](const std::string& source, const std::string& copy) {
+                       CopyWithShellCopy(source, copy, norvane::ConflictDecision::Replace);
+                   },
+                   [](const std::string& source, const std::string& copy) {
+                       Shell("cp -a " + Quoted(source) + " " + Quoted(copy));
+                   },
+                   {}};
+    CompareCopies("merge a tree of " + std::to_string(settings.copyFiles) +
+                      " files into an earlier copy of it (" + work + ")",
+                  tree, work + "/copy", settings.runs, {merge, ShellCopyTool()});
+    fs::remove_all(tree);
+}
+
+// A file system image of `bytes`, made with the first of btrfs and XFS
+// that can be made and mounted, mounted at `mountPoint` until destroyed.
+class MountedImage {
+public:
+    MountedImage(const std::string& work, std::uint64_t bytes) {
+        m_image = work + "/image";
+        m_mountPoint = work + "/mnt";
+        fs::create_directories(m_mountPoint);
+        const int fd = ::open(m_image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+            throw std::system_error(errno, std::generic_category(), m_image);
+        }
+        ::close(fd);
+        const std::vector<std::pair<std::string, std::string>> kinds{
+            {"btrfs", "mkfs.btrfs -q -f "}, {"xfs", "mkfs.xfs -q -f -m reflink=1 "}};
+        for (const auto& [kind, mkfs] : kinds) {
+            if (std::system((mkfs + Quoted(m_image) + " >/dev/null 2>&1").c_str()) == 0 &&
+                std::system(("mount -o loop " + Quoted(m_image) + " " + Quoted(m_mountPoint) +
+                             " >/dev/null 2>&1")
+                                .c_str()) == 0) {
+                m_kind = kind;
+                return;
             }
         }
     }
-    fs::remove_all(work + "/copy");
-    fs::remove_all(tree);
-    const double a = Median(ours);
-    const double b = Median(cp);
-    const double c = Median(cpSync);
-    std::printf("  ShellCopy (flushed)          : %8.3f s\n", a);
-    std::printf("  cp -a                        : %8.3f s   ratio %5.2f\n", b, a / b);
-    std::printf("  cp -a && sync -f             : %8.3f s   ratio %5.2f\n\n", c, a / c);
-    std::fflush(stdout);
+    ~MountedImage() {
+        if (!m_kind.empty()) {
+            std::system(("umount " + Quoted(m_mountPoint)).c_str());
+        }
+        std::error_code ignored;
+        fs::remove(m_image, ignored);
+        fs::remove(m_mountPoint, ignored);
+    }
+    MountedImage(const MountedImage&) = delete;
+    MountedImage& operator=(const MountedImage&) = delete;
+
+    // Empty when neither could be made and mounted.
+    const std::string& kind() const { return m_kind; }
+    const std::string& mountPoint() const { return m_mountPoint; }
+
+private:
+    std::string m_image;
+    std::string m_mountPoint;
+    std::string m_kind;
+};
+
+void BenchImage(const Settings& settings, const std::string& work) {
+    const std::uint64_t treeBytes = settings.copyMiB << 20;
+    const std::uint64_t bigBytes = settings.bigFiles * (settings.bigMiB << 20);
+    // Room for the sources and one copy written out in full, and metadata.
+    MountedImage image(work, 2 * (treeBytes + bigBytes) + (2ULL << 30));
+    if (image.kind().empty()) {
+        std::printf(
+            "image: no btrfs or XFS image could be made and mounted here (needs root, "
+            "loop devices and btrfs-progs or xfsprogs); skipped\n\n");
+        std::fflush(stdout);
+        return;
+    }
+    const std::string where = image.kind() + " image";
+    const std::string root = image.mountPoint();
+    const auto tools = [] {
+        return std::vector<CopyTool>{
+            ShellCopyTool(), CoreutilsTool("cp -a --reflink=never", "--reflink=never", false),
+            CoreutilsTool("cp -a (reflink when it can)", "", false),
+            CoreutilsTool("cp -a && sync -f", "", true)};
+    };
+    MakeTree(root + "/tree", settings.copyFiles, treeBytes);
+    CompareCopies(TreeTitle(settings, where), root + "/tree", root + "/copy", settings.runs,
+                  tools());
+    fs::remove_all(root + "/tree");
+    MakeBigFiles(root + "/big", settings.bigFiles, settings.bigMiB << 20);
+    CompareCopies(BigTitle(settings, where), root + "/big", root + "/copy", settings.runs, tools());
+    fs::remove_all(root + "/big");
+}
+
+void CheckRoom(const Settings& settings) {
+    std::uint64_t needed = 0;
+    if (settings.Wants("copy") || settings.Wants("merge")) {
+        needed = std::max(needed, 2 * (settings.copyMiB << 20));
+    }
+    if (settings.Wants("big")) {
+        needed = std::max(needed, 2 * settings.bigFiles * (settings.bigMiB << 20));
+    }
+    if (settings.Wants("image")) {
+        needed = std::max(
+            needed, 2 * ((settings.copyMiB << 20) + settings.bigFiles * (settings.bigMiB << 20)));
+    }
+    struct statvfs room {};
+    if (::statvfs(settings.parent.c_str(), &room) != 0) {
+        throw std::system_error(errno, std::generic_category(), settings.parent);
+    }
+    const std::uint64_t freeBytes = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+    std::printf("free in %s: %.1f GiB; the largest part needs %.1f GiB\n", settings.parent.c_str(),
+                static_cast<double>(freeBytes) / (1ULL << 30),
+                static_cast<double>(needed) / (1ULL << 30));
+    if (freeBytes < needed + (1ULL << 30)) {
+        throw std::runtime_error("not enough room: use smaller --copy-mib / --big-mib");
+    }
 }
 
 }  // namespace
@@ -273,23 +505,31 @@ void BenchCopy(const Settings& settings, const std::string& work) {
 int main(int argc, char** argv) {
     try {
         const Settings settings = ReadArguments(argc, argv);
+        CheckRoom(settings);
         std::string pattern = settings.parent + "/norvane-transfer-bench-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), pattern);
         }
         const std::string work = pattern;
+        PrintLoad("before");
+        const std::vector<std::pair<std::string, void (*)(const Settings&, const std::string&)>>
+            parts{{"move", BenchMove},
+                  {"copy", BenchCopy},
+                  {"big", BenchBig},
+                  {"merge", BenchMerge},
+                  {"image", BenchImage}};
         try {
-            if (settings.only.empty() || settings.only == "move") {
-                BenchMove(settings, work);
-            }
-            if (settings.only.empty() || settings.only == "copy") {
-                BenchCopy(settings, work);
+            for (const auto& [name, bench] : parts) {
+                if (settings.Wants(name)) {
+                    bench(settings, work);
+                }
             }
         } catch (...) {
             fs::remove_all(work);
             throw;
         }
         fs::remove_all(work);
+        PrintLoad("after");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "norvane_transfer_bench: %s\n", error.what());

@@ -87,7 +87,7 @@ std::error_code OpenLog(const std::string& path, int& fd) {
     return fd < 0 ? LastError() : std::error_code();
 }
 
-// The whole line goes out in one write: on a file opened for appending the
+// The whole text goes out in one write: on a file opened for appending the
 // kernel places it after the last byte as one piece, so lines of concurrent
 // writers never interleave. A short write (the disk or the quota filled up
 // partway) is not completed with a second write: by then another writer may
@@ -95,17 +95,21 @@ std::error_code OpenLog(const std::string& path, int& fd) {
 // as a full disk instead; the cut-off text stays as the file's last line,
 // which the next line continues, and the caller stops before acting on an
 // unlogged line.
-std::error_code WriteWholeLine(int fd, std::string_view text) {
-    std::string line = EncodeLogText(text);
-    line += "\r\n";
-    const ssize_t written = sys::Write(fd, line.data(), line.size());
+std::error_code WriteWhole(int fd, std::string_view bytes) {
+    const ssize_t written = sys::Write(fd, bytes.data(), bytes.size());
     if (written < 0) {
         return LastError();
     }
-    if (static_cast<std::size_t>(written) != line.size()) {
+    if (static_cast<std::size_t>(written) != bytes.size()) {
         return std::make_error_code(std::errc::no_space_on_device);
     }
     return {};
+}
+
+std::error_code WriteWholeLine(int fd, std::string_view text) {
+    std::string line;
+    AppendEncodedLine(line, text);
+    return WriteWhole(fd, line);
 }
 
 std::error_code CloseLog(int fd) {
@@ -134,6 +138,11 @@ std::string LogFilePath() {
     return state + "/norvane/log.txt";
 }
 
+void AppendEncodedLine(std::string& lines, std::string_view text) {
+    lines += EncodeLogText(text);
+    lines += "\r\n";
+}
+
 std::error_code AppendLogLine(std::string_view text, const std::string& path) {
     int fd = -1;
     if (std::error_code error = OpenLog(path, fd)) {
@@ -160,6 +169,16 @@ std::error_code RunLog::WriteLine(std::string_view text) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
     return WriteWholeLine(m_fd, text);
+}
+
+std::error_code RunLog::WriteLines(std::string_view encodedLines) {
+    if (m_openError) {
+        return m_openError;
+    }
+    if (m_fd < 0) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    return WriteWhole(m_fd, encodedLines);
 }
 
 std::error_code RunLog::Close() {

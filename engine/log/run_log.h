@@ -16,6 +16,9 @@ std::string LogFilePath();
 // UTF-8 as "&#xDCHH;". So no name can break or end a line.
 std::string EncodeLogText(std::string_view utf8Text);
 
+// Appends the encoded text and CR LF to `lines`.
+void AppendEncodedLine(std::string& lines, std::string_view text);
+
 // Appends one line (the encoded text, then CR LF) to the log at `path` in one
 // write, creating the file and its missing folders. Returns the real cause of
 // a failure (ENOSPC and EDQUOT for a full disk).
@@ -37,6 +40,9 @@ public:
     std::error_code openError() const { return m_openError; }
 
     std::error_code WriteLine(std::string_view text);
+    // Writes whole lines already encoded (AppendEncodedLine) in one write, so
+    // that they reach the file together, in their order, untorn.
+    std::error_code WriteLines(std::string_view encodedLines);
     std::error_code Close();
 
 private:

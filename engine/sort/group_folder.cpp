@@ -1,6 +1,7 @@
 #include "engine/sort/group_folder.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,30 +74,57 @@ void TakeOwnerOfParent(int parentFd, int levelFd, const struct stat& level) {
     sys::FchmodAt(AT_FDCWD, self.c_str(), parent.st_mode & 07777);
 }
 
+bool IsOutOfDescriptors(std::error_code error) {
+    return error == std::errc::too_many_files_open ||
+           error == std::errc::too_many_files_open_in_system;
+}
+
+// A level just made takes its parent's owner, and the run learns of it.
+void ReportMade(int parentFd, int levelFd, const std::string& path, const MadeFolderHook& onMade) {
+    struct stat status {};
+    if (::fstat(levelFd, &status) == 0) {
+        TakeOwnerOfParent(parentFd, levelFd, status);
+        onMade({path,
+                {static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)}});
+    }
+}
+
 }  // namespace
 
 std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const std::string& path,
-                                 const MadeFolderHook& onMade, int& levelFd) {
-    // Most levels exist already: one open then, and a make only when missing.
-    std::error_code error = OpenGroupLevel(parentFd, name, levelFd);
-    if (error != std::errc::no_such_file_or_directory) {
-        return error;
+                                 bool parentIsNew, const MadeFolderHook& onMade, int& levelFd,
+                                 bool& made) {
+    made = false;
+    if (!parentIsNew) {
+        // Most levels exist already: one open then, and a make only when missing.
+        const std::error_code error = OpenGroupLevel(parentFd, name, levelFd);
+        if (error != std::errc::no_such_file_or_directory) {
+            return error;
+        }
     }
-    const bool made = sys::MkdirAt(parentFd, name.c_str(), kGroupFolderMode) == 0;
+    made = sys::MkdirAt(parentFd, name.c_str(), kGroupFolderMode) == 0;
     if (!made && errno != EEXIST) {
         return LastError();
     }
     if (std::error_code openError = OpenGroupLevel(parentFd, name, levelFd)) {
         return openError;
     }
-    struct stat status {};
-    if (made && ::fstat(levelFd, &status) == 0) {
-        TakeOwnerOfParent(parentFd, levelFd, status);
-        onMade({path,
-                {static_cast<std::uint64_t>(status.st_dev),
-                 static_cast<std::uint64_t>(status.st_ino)}});
+    if (made) {
+        ReportMade(parentFd, levelFd, path, onMade);
     }
     return {};
+}
+
+std::size_t GroupFoldersKeptOpen() {
+    // A folder per level of every group of a large run would be best; what
+    // the process may open sets the bound.
+    constexpr std::size_t kMostKeptOpen = 1 << 16;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kMostKeptOpen;
+    }
+    return std::clamp(static_cast<std::size_t>(limit.rlim_cur / 2), kFewestKeptOpen, kMostKeptOpen);
 }
 
 GroupFolders::GroupFolders(std::size_t keptOpen)
@@ -108,60 +136,115 @@ GroupFolders::~GroupFolders() {
     }
 }
 
-int GroupFolders::Find(const std::string& key) {
+GroupFolders::Kept* GroupFolders::Find(std::string_view key) {
     const auto found = m_open.find(key);
     if (found == m_open.end()) {
-        return -1;
+        return nullptr;
     }
     m_uses.splice(m_uses.begin(), m_uses, found->second.use);
-    return found->second.fd;
+    return &found->second;
 }
 
-void GroupFolders::Keep(const std::string& key, int fd) {
-    if (m_open.size() >= m_keptOpen) {
+void GroupFolders::EvictDownTo(std::size_t count) {
+    while (m_open.size() > count && !m_uses.empty()) {
         const auto oldest = m_open.find(m_uses.back());
-        ::close(oldest->second.fd);
-        m_open.erase(oldest);
         m_uses.pop_back();
+        if (oldest != m_open.end()) {
+            ::close(oldest->second.fd);
+            m_open.erase(oldest);
+        }
     }
+}
+
+GroupFolders::Kept& GroupFolders::Keep(const std::string& key, int fd, bool madeByRun) {
+    EvictDownTo(m_keptOpen - 1);
     m_uses.push_front(key);
-    m_open.emplace(key, Kept{fd, m_uses.begin()});
+    return m_open.emplace(key, Kept{fd, madeByRun, m_uses.begin()}).first->second;
 }
 
 std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
                                    std::string_view groupPath, const MadeFolderHook& onMade,
                                    int& groupFd) {
+    if (m_lastFd >= 0 && groupPath == m_lastGroup && holdingPath == m_lastHolding) {
+        groupFd = m_lastFd;
+        return {};
+    }
+    m_lastFd = -1;
+    m_key.assign(holdingPath);
+    EnsureTrailingSlash(m_key);
+    m_holdingKeyEnd = m_key.size();
+    if (const std::error_code error = OpenLevels(holdingFd, groupPath, onMade, groupFd)) {
+        return error;
+    }
+    m_lastHolding.assign(holdingPath);
+    m_lastGroup.assign(groupPath);
+    m_lastFd = groupFd;
+    return {};
+}
+
+void GroupFolders::NoteLastFilled() {
+    if (m_lastFd < 0) {
+        return;
+    }
+    // m_key is still the last group's key; its levels end at each '/' after
+    // the holding folder's path.
+    std::string_view level = m_key;
+    while (level.size() > m_holdingKeyEnd) {
+        if (Filled(level)) {
+            return;  // and so are the levels above it
+        }
+        m_filled.emplace(level);
+        level.remove_suffix(1);
+        level = level.substr(0, level.rfind('/') + 1);
+    }
+}
+
+std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPath,
+                                         const MadeFolderHook& onMade, int& groupFd) {
     const std::vector<std::string_view> levels = GroupPathLevels(groupPath);
     if (levels.empty()) {
         return std::make_error_code(std::errc::invalid_argument);
     }
     // Keys name each level by its path, ending with '/': "<holding>/2011/3/".
     std::vector<std::size_t> keyEnds;
-    m_key.assign(holdingPath);
-    EnsureTrailingSlash(m_key);
     for (const std::string_view level : levels) {
         m_key.append(level).push_back('/');
         keyEnds.push_back(m_key.size());
     }
     // The deepest level already open; the ones below it are opened from there.
     std::size_t next = levels.size();
-    int parentFd = -1;
-    while (next > 0 && (parentFd = Find(m_key.substr(0, keyEnds[next - 1]))) < 0) {
+    const Kept* parent = nullptr;
+    while (next > 0 &&
+           (parent = Find(std::string_view(m_key).substr(0, keyEnds[next - 1]))) == nullptr) {
         --next;
     }
-    if (next == 0) {
-        parentFd = holdingFd;
-    }
+    int parentFd = parent != nullptr ? parent->fd : holdingFd;
+    bool parentIsNew = parent != nullptr && parent->madeByRun;
     std::string name;
     for (; next < levels.size(); ++next) {
         name.assign(levels[next]);
+        const std::string levelKey = m_key.substr(0, keyEnds[next]);
         int levelFd = -1;
-        std::string levelKey = m_key.substr(0, keyEnds[next]);
-        if (std::error_code error = EnterOrMakeLevel(parentFd, name, levelKey, onMade, levelFd)) {
+        bool made = false;
+        std::error_code error =
+            EnterOrMakeLevel(parentFd, name, levelKey, parentIsNew, onMade, levelFd, made);
+        if (IsOutOfDescriptors(error) && m_open.size() > kFewestKeptOpen) {
+            // The rest of the program holds more than was left for it: keep
+            // fewer open from now on, and try again.
+            m_keptOpen = std::max(kFewestKeptOpen, m_open.size() / 2);
+            EvictDownTo(m_keptOpen);
+            const bool madeBefore = made;
+            error = EnterOrMakeLevel(parentFd, name, levelKey, false, onMade, levelFd, made);
+            if (!error && madeBefore) {
+                ReportMade(parentFd, levelFd, levelKey, onMade);
+                made = true;
+            }
+        }
+        if (error) {
             return error;
         }
-        Keep(levelKey, levelFd);
-        parentFd = levelFd;
+        parentFd = Keep(levelKey, levelFd, made).fd;
+        parentIsNew = made;
     }
     groupFd = parentFd;
     return {};

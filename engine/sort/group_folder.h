@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/sys/folder_listing.h"
@@ -36,9 +37,17 @@ std::error_code OpenGroupLevel(int parentFd, const std::string& name, int& level
 // when it is missing, into `levelFd` (the caller closes it). A level is
 // entered only as a real folder, never through a link: one that exists as a
 // link or a file fails with TransferError::NotAFolderOnPath. `path` is the
-// level's full path, for the hook.
+// level's full path, for the hook. Below a folder this run made, the level is
+// made without looking first (it can hardly be there yet); `made` says
+// whether it was made now.
 std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const std::string& path,
-                                 const MadeFolderHook& onMade, int& levelFd);
+                                 bool parentIsNew, const MadeFolderHook& onMade, int& levelFd,
+                                 bool& made);
+
+// How many group folder levels a run keeps open: half of what the process may
+// open, so that the walk, the log and the copies keep room, and never fewer
+// than a group path's levels.
+std::size_t GroupFoldersKeptOpen();
 
 // The group folders one run uses, with every missing level made, kept open
 // (the most recently used ones, and the levels above them) so that most items
@@ -46,7 +55,7 @@ std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const st
 // folder, never along a path that could have become a link since.
 class GroupFolders {
 public:
-    explicit GroupFolders(std::size_t keptOpen = 256);
+    explicit GroupFolders(std::size_t keptOpen = GroupFoldersKeptOpen());
     GroupFolders(const GroupFolders&) = delete;
     GroupFolders& operator=(const GroupFolders&) = delete;
     ~GroupFolders();
@@ -57,19 +66,46 @@ public:
     std::error_code Open(int holdingFd, std::string_view holdingPath, std::string_view groupPath,
                          const MadeFolderHook& onMade, int& groupFd);
 
+    // Notes that an item arrived in the group folder of the last Open: it
+    // holds something now, and so does every level above it.
+    void NoteLastFilled();
+    // Whether an item arrived in the folder at `folderPath` (ending with
+    // '/') or below it during this run.
+    bool Filled(std::string_view folderPath) const {
+        return !m_filled.empty() && m_filled.find(folderPath) != m_filled.end();
+    }
+
 private:
     struct Kept {
         int fd = -1;
+        bool madeByRun = false;
         std::list<std::string>::iterator use;
     };
+    // Looks keys up by view, without making a string of each.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
 
-    int Find(const std::string& key);
-    void Keep(const std::string& key, int fd);
+    Kept* Find(std::string_view key);
+    Kept& Keep(const std::string& key, int fd, bool madeByRun);
+    void EvictDownTo(std::size_t count);
+    std::error_code OpenLevels(int holdingFd, std::string_view groupPath,
+                               const MadeFolderHook& onMade, int& groupFd);
 
     std::size_t m_keptOpen;
-    std::unordered_map<std::string, Kept> m_open;
+    std::unordered_map<std::string, Kept, KeyHash, std::equal_to<>> m_open;
     std::list<std::string> m_uses;  // most recent first
     std::string m_key;
+    std::size_t m_holdingKeyEnd = 0;  // where the holding folder's path ends in m_key
+    // The group of the last call, which the next item most often shares.
+    std::string m_lastHolding;
+    std::string m_lastGroup;
+    int m_lastFd = -1;
+    // Every level that an item arrived in or below, by its key.
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> m_filled;
 };
 
 }  // namespace norvane

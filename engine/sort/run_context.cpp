@@ -7,18 +7,49 @@ namespace norvane {
 RunContext::RunContext(const SortSettings& settings, TransferSession& session, std::string logPath)
     : m_settings(settings), m_session(session), m_logPath(std::move(logPath)) {}
 
+namespace {
+
+// Lines held back beyond this go out without waiting for the next line, so a
+// run whose files are never placed (nowhere to go) keeps little in memory.
+constexpr std::size_t kMostHeldBackBytes = 64 * 1024;
+
+}  // namespace
+
 bool RunContext::WriteLogLine(std::string_view text) {
     if (m_logError) {
         return false;
     }
+    AppendEncodedLine(m_logLines, text);
+    return WriteHeldBackLines();
+}
+
+void RunContext::WriteLogLineLater(std::string_view text) {
+    if (m_logError) {
+        return;
+    }
+    AppendEncodedLine(m_logLines, text);
+    if (m_logLines.size() >= kMostHeldBackBytes) {
+        WriteHeldBackLines();
+    }
+}
+
+bool RunContext::WriteHeldBackLines() {
+    if (m_logError) {
+        return false;
+    }
+    if (m_logLines.empty()) {
+        return true;
+    }
     if (!m_log) {
         m_log.emplace(m_logPath);
     }
-    m_logError = m_log->WriteLine(text);
+    m_logError = m_log->WriteLines(m_logLines);
+    m_logLines.clear();
     return !m_logError;
 }
 
 void RunContext::CloseLog() {
+    WriteHeldBackLines();
     if (!m_log) {
         return;
     }

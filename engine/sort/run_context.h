@@ -45,10 +45,16 @@ public:
     const SortCounts& counts() const { return m_counts; }
 
     // Appends a line to the run log, which is opened at the first line and
-    // stays open to the end. False when the line could not be written: the
-    // run then stops, and nothing more may be moved.
+    // stays open to the end; lines held back by WriteLogLineLater go out
+    // first, in the same write. False when the lines could not be written:
+    // the run then stops, and nothing more may be moved.
     bool WriteLogLine(std::string_view text);
-    // Closes the log; a failure to close counts as a log failure.
+    // A line that reports what is done, and that nothing waits for: it goes
+    // out with the next line written, or when the log is closed. A file's
+    // move then costs one write to the log, not two.
+    void WriteLogLineLater(std::string_view text);
+    // Writes out the lines held back, then closes the log; a failure of
+    // either counts as a log failure.
     void CloseLog();
     std::error_code logError() const { return m_logError; }
     const std::string& logPath() const { return m_logPath; }
@@ -85,10 +91,13 @@ public:
     const std::vector<MadeFolder>& madeFolders() const { return m_madeFolders; }
 
 private:
+    bool WriteHeldBackLines();
+
     const SortSettings& m_settings;
     TransferSession& m_session;
     std::string m_logPath;
     std::optional<RunLog> m_log;
+    std::string m_logLines;  // encoded, not yet written
     std::error_code m_logError;
     GroupFolders m_groupFolders;
     SortCounts m_counts;

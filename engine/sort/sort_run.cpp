@@ -164,7 +164,8 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         WalkFolder(settings.inputPath, run);
     }
     if (!run.stopped()) {
-        JournalSweep(run, SweepEmptyFolders(settings.inputPath, run.madeFolders()));
+        JournalSweep(run, SweepEmptyFolders(settings.inputPath, run.madeFolders(),
+                                            &run.groupFolders()));
     }
     run.CloseLog();
 

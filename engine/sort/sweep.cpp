@@ -56,11 +56,15 @@ bool RemoveIfEmpty(int topFd, std::string_view relative, const FileIdentity& ide
 }  // namespace
 
 std::vector<const MadeFolder*> SweepEmptyFolders(const std::string& folder,
-                                                 const std::vector<MadeFolder>& made) {
+                                                 const std::vector<MadeFolder>& made,
+                                                 const GroupFolders* filled) {
     std::string top = folder;
     EnsureTrailingSlash(top);
     std::vector<const MadeFolder*> deepestFirst;
     for (const MadeFolder& level : made) {
+        if (filled != nullptr && filled->Filled(level.path)) {
+            continue;
+        }
         if (level.path.size() > top.size() && level.path.compare(0, top.size(), top) == 0) {
             deepestFirst.push_back(&level);
         }

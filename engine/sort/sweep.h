@@ -13,8 +13,11 @@ namespace norvane {
 // made for an item that could not be moved goes whole. Every other folder
 // stays, empty or not: the user's own are never removed. A level is removed
 // only where it is still the very folder the run made, reached from `folder`
-// without following a link. Returns the folders it removed, deepest first.
+// without following a link. Levels that `filled` says an item arrived in
+// (or below) are not looked at. Returns the folders it removed, deepest
+// first.
 std::vector<const MadeFolder*> SweepEmptyFolders(const std::string& folder,
-                                                 const std::vector<MadeFolder>& made);
+                                                 const std::vector<MadeFolder>& made,
+                                                 const GroupFolders* filled = nullptr);
 
 }  // namespace norvane

@@ -46,10 +46,15 @@ public:
     void PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                    const FileIdentity& identity, const Grouping& grouping) override {
         const PlacementOutcome outcome = norvane::PlaceFile(entry, identity, holding.fd(), m_run);
+        if (outcome == PlacementOutcome::Placed) {
+            // The file is in the group folder its placement opened last, which
+            // the sweep therefore need not look at.
+            m_run.groupFolders().NoteLastFilled();
+        }
         m_run.Count(outcome);
         m_run.NoteGrouped(entry, grouping, outcome);
         if (!m_run.logError()) {
-            m_run.WriteLogLine("MoveFileToNorvane: " + holding.folderPath());
+            m_run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
         }
     }
 
@@ -62,7 +67,7 @@ public:
     }
 
     void SubfolderWalked(const FolderListing& holding) override {
-        m_run.WriteLogLine("NorvaneTree: " + holding.folderPath());
+        m_run.WriteLogLineLater("NorvaneTree: " + holding.folderPath());
     }
 
     void EntryDone(const FolderEntry& entry) override {

@@ -77,10 +77,22 @@ void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
     }
 }
 
+// The birth time decides what is newer than the run; the chosen stamp
+// groups; the last write stands in for a birth time not recorded and for
+// a date taken not found.
+StampsWanted StampsToRead(const SortSettings& settings) {
+    StampsWanted wanted;
+    wanted.created = true;
+    wanted.lastWritten = settings.timeStampKind != TimeStampKind::LastAccessed;
+    wanted.lastAccessed = settings.timeStampKind == TimeStampKind::LastAccessed;
+    return wanted;
+}
+
 void WalkListing(const FolderListing& listing, WalkActions& actions) {
     const SortSettings& settings = actions.settings();
     FolderEntry entry;
     FileIdentity identity;
+    const StampsWanted wanted = StampsToRead(settings);
     std::optional<TakenDateGrouping> byDateTaken;
     if (settings.timeStampKind == TimeStampKind::DateTaken) {
         byDateTaken.emplace(listing, settings);
@@ -93,7 +105,7 @@ void WalkListing(const FolderListing& listing, WalkActions& actions) {
             actions.MeetTransferPart(listing, i);
             continue;
         }
-        if (const std::error_code error = listing.ReadEntry(i, entry, identity)) {
+        if (const std::error_code error = listing.ReadEntry(i, entry, identity, wanted)) {
             if (error != std::errc::no_such_file_or_directory) {
                 // Gone since the listing is fine; unreadable is worth a word.
                 std::string path = listing.folderPath();

@@ -176,14 +176,19 @@ void FolderListing::ReadAll() {
 }
 
 std::error_code FolderListing::ReadEntry(std::size_t index, FolderEntry& entry,
-                                         FileIdentity& identity) const {
+                                         FileIdentity& identity, StampsWanted wanted) const {
     const ListedName& listed = m_names[index];
     const char* entryName = m_nameBytes.data() + listed.offset;
     struct statx status {};
-    constexpr unsigned kWanted = STATX_TYPE | STATX_INO | STATX_ATIME | STATX_MTIME | STATX_BTIME;
-    if (::statx(m_fd, entryName, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kWanted, &status) != 0) {
+    const unsigned mask = STATX_TYPE | STATX_INO | (wanted.created ? STATX_BTIME : 0U) |
+                          (wanted.lastWritten ? STATX_MTIME : 0U) |
+                          (wanted.lastAccessed ? STATX_ATIME : 0U);
+    if (::statx(m_fd, entryName, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &status) != 0) {
         return LastError();
     }
+    // A file system may fill in more than was asked; what was not wanted is
+    // left without a value, the same on every file system.
+    status.stx_mask &= mask;
     entry.fullPath.assign(m_folderPath).append(entryName, listed.length);
     entry.name.assign(entryName, listed.length);
     entry.isFolder = S_ISDIR(status.stx_mode);

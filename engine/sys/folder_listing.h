@@ -42,6 +42,15 @@ enum class ListedKind : std::uint8_t {
     Other,    // a file, a link or anything else
 };
 
+// Which stamps a listing reads: asking the file system for no more than is
+// used spares it work where a stamp costs something (an access time over the
+// network).
+struct StampsWanted {
+    bool created = true;
+    bool lastWritten = true;
+    bool lastAccessed = true;
+};
+
 // The entries of one folder, without "." and "..", sorted by their names'
 // bytes. The folder stays open while the listing lives, so the entries are
 // read relative to it and never through a link swapped in for it later.
@@ -71,10 +80,12 @@ public:
     std::string_view name(std::size_t index) const;
     ListedKind kind(std::size_t index) const { return m_names[index].kind; }
 
-    // Reads the entry's kind and stamps now, without following a link, into
-    // `entry` (whose strings are reused) and its identity into `identity`.
-    // ENOENT when the entry has gone since the folder was listed.
-    std::error_code ReadEntry(std::size_t index, FolderEntry& entry, FileIdentity& identity) const;
+    // Reads the entry's kind and the stamps `wanted` now, without following
+    // a link, into `entry` (whose strings are reused; a stamp not wanted has
+    // no value) and its identity into `identity`. ENOENT when the entry has
+    // gone since the folder was listed.
+    std::error_code ReadEntry(std::size_t index, FolderEntry& entry, FileIdentity& identity,
+                              StampsWanted wanted = {}) const;
 
 private:
     struct ListedName {

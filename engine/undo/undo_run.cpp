@@ -1,20 +1,24 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/log/run_log.h"
+#include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/folders.h"
 #include "engine/transfer/item.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
+#include "engine/transfer/transfer.h"
 #include "engine/undo/copy_remnant.h"
 #include "engine/undo/item_check.h"
 #include "engine/undo/never_replace_asker.h"
@@ -119,6 +123,7 @@ public:
             return;
         }
         RemakeSweptFolders();
+        RemoveStaleTemporaries();
         for (std::size_t i = 0; i < m_entries.moved.size() && !Stopped(); ++i) {
             const std::size_t newestFirst = m_entries.moved.size() - 1 - i;
             MoveBack(m_entries.moved[newestFirst], m_report.plan.items[i]);
@@ -199,6 +204,51 @@ private:
                     break;
                 }
             }
+        }
+    }
+
+    // A copy cut off before it was published (by an earlier undo, or by the
+    // run) left a temporary item beside where it was going; its writer is
+    // gone. Those beside the half-moved items go first, as the walk of a
+    // run removes those it meets.
+    void RemoveStaleTemporaries() {
+        std::set<std::pair<dev_t, ino_t>> seen;
+        for (const MovedEntry& entry : m_entries.moved) {
+            if (!m_halfMoved(entry)) {
+                continue;
+            }
+            for (const std::string* path : {&entry.original, &entry.placedAt}) {
+                UniqueFd holder;
+                std::string name;
+                struct stat status {};
+                if (undo::OpenHolder(m_root.get(), *path, holder, name) ||
+                    ::fstat(holder.get(), &status) != 0 ||
+                    !seen.insert({status.st_dev, status.st_ino}).second) {
+                    continue;
+                }
+                RemoveStaleTemporariesIn(holder.get());
+            }
+        }
+    }
+
+    static void RemoveStaleTemporariesIn(int folder) {
+        const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (dir == nullptr) {
+            if (listed >= 0) {
+                ::close(listed);
+            }
+            return;
+        }
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (IsTransferPart(entry->d_name)) {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(dir);
+        for (const std::string& name : names) {
+            RemoveStaleTemporary(folder, name);
         }
     }
 

@@ -63,6 +63,26 @@
         <source>&apos;%1&apos; is a system folder: sorting it would break the system. Choose a folder of your own.</source>
         <translation>„%1“ ist ein Systemordner: Ihn zu sortieren würde das System beschädigen. Wählen Sie einen eigenen Ordner.</translation>
     </message>
+    <message>
+        <source>it was changed or replaced after the run</source>
+        <translation>es wurde nach dem Lauf geändert oder ersetzt</translation>
+    </message>
+    <message>
+        <source>it is no longer where the run put it</source>
+        <translation>es ist nicht mehr dort, wo der Lauf es abgelegt hat</translation>
+    </message>
+    <message>
+        <source>its old name is taken</source>
+        <translation>sein alter Name ist vergeben</translation>
+    </message>
+    <message>
+        <source>a folder on its path is now a link or a file</source>
+        <translation>ein Ordner auf seinem Pfad ist jetzt ein Link oder eine Datei</translation>
+    </message>
+    <message>
+        <source>it could not be moved</source>
+        <translation>es konnte nicht verschoben werden</translation>
+    </message>
 </context>
 <context>
     <name>Norvane</name>
@@ -163,6 +183,100 @@ Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</t
     <message>
         <source>Sidecars with their photo or video</source>
         <translation>Begleitdateien bei ihrem Foto oder Video</translation>
+    </message>
+    <message>
+        <source>%1: merged into a folder that was there before
+</source>
+        <translation>%1: in einen Ordner eingefügt, der schon vorher da war
+</translation>
+    </message>
+    <message>
+        <source>... and %1 more
+</source>
+        <translation>... und %1 weitere
+</translation>
+    </message>
+    <message>
+        <source>
+The run replaced %1 file(s) with the items it placed: those files cannot come back.
+</source>
+        <translation>
+Der Lauf hat %1 Datei(en) durch einsortierte Elemente ersetzt: Diese Dateien lassen sich nicht zurückholen.
+</translation>
+    </message>
+    <message>
+        <source>Stopped. Items already moved back stay where they are; Undo Last Run... again finishes the undo.</source>
+        <translation>Angehalten. Bereits zurückgebrachte Elemente bleiben, wo sie sind; ein erneutes „Lauf rückgängig...“ führt das Rückgängigmachen zu Ende.</translation>
+    </message>
+    <message>
+        <source>The journal of the last run of %1 cannot be read: %2</source>
+        <translation>Das Journal des letzten Laufs über %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not the folder the last run sorted any more: it was moved or replaced. Type the folder&apos;s new path in the box.</source>
+        <translation>%1 ist nicht mehr der Ordner, den der letzte Lauf sortiert hat: Er wurde verschoben oder ersetzt. Geben Sie den neuen Pfad des Ordners in das Feld ein.</translation>
+    </message>
+    <message>
+        <source>Undo the sort of %1 made on %2?
+
+</source>
+        <translation>Das Sortieren von %1 vom %2 rückgängig machen?
+
+</translation>
+    </message>
+    <message>
+        <source>Items going back</source>
+        <translation>Elemente, die zurückkehren</translation>
+    </message>
+    <message>
+        <source>Items staying where they are</source>
+        <translation>Elemente, die bleiben, wo sie sind</translation>
+    </message>
+    <message>
+        <source>Moved back</source>
+        <translation>Zurückgebracht</translation>
+    </message>
+    <message>
+        <source>Already back</source>
+        <translation>Schon zurück</translation>
+    </message>
+    <message>
+        <source>Stayed</source>
+        <translation>Geblieben</translation>
+    </message>
+    <message>
+        <source>Group folders removed</source>
+        <translation>Entfernte Gruppenordner</translation>
+    </message>
+    <message>
+        <source>Folders made again</source>
+        <translation>Wiederhergestellte Ordner</translation>
+    </message>
+    <message>
+        <source>
+Click OK to close, or Show Log to see every step.</source>
+        <translation>
+Mit OK wird das Fenster geschlossen, mit „Protokoll anzeigen“ jeder Schritt.</translation>
+    </message>
+    <message>
+        <source>No run of %1 is left to take back.</source>
+        <translation>Es gibt keinen Lauf über %1 mehr, der sich rückgängig machen lässt.</translation>
+    </message>
+    <message>
+        <source>The run of %1 was taken back.</source>
+        <translation>Der Lauf vom %1 wurde rückgängig gemacht.</translation>
+    </message>
+    <message>
+        <source>The run of %1 was taken back, but not every item went back.</source>
+        <translation>Der Lauf vom %1 wurde rückgängig gemacht, aber nicht jedes Element ist zurückgekehrt.</translation>
+    </message>
+    <message>
+        <source>
+Not moved back:
+</source>
+        <translation>
+Nicht zurückgebracht:
+</translation>
     </message>
 </context>
 <context>
@@ -318,6 +432,14 @@ Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</t
     <message>
         <source>Date Taken</source>
         <translation>Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>Undo Last &amp;Run...</source>
+        <translation>Lauf &amp;rückgängig...</translation>
+    </message>
+    <message>
+        <source>Moves what the last sort of the input folder placed back to where it was, after saying how many items will go back.</source>
+        <translation>Bringt zurück, was das letzte Sortieren des Eingabeordners einsortiert hat, nachdem es gesagt hat, wie viele Elemente zurückkehren.</translation>
     </message>
 </context>
 <context>
@@ -478,6 +600,10 @@ Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</t
     <message>
         <source>Stopping...</source>
         <translation>Wird angehalten...</translation>
+    </message>
+    <message>
+        <source>Taking the run back...</source>
+        <translation>Lauf wird rückgängig gemacht...</translation>
     </message>
 </context>
 </TS>

@@ -25,12 +25,13 @@ std::vector<std::string> Names(const FolderListing& listing) {
     return names;
 }
 
-FolderEntry ReadByName(const FolderListing& listing, const std::string& name) {
+FolderEntry ReadByName(const FolderListing& listing, const std::string& name,
+                       StampsWanted wanted = {}) {
     for (std::size_t i = 0; i < listing.size(); ++i) {
         if (listing.name(i) == name) {
             FolderEntry entry;
             FileIdentity identity;
-            EXPECT_FALSE(listing.ReadEntry(i, entry, identity));
+            EXPECT_FALSE(listing.ReadEntry(i, entry, identity, wanted));
             return entry;
         }
     }
@@ -52,6 +53,24 @@ TEST(FolderListingTest, ListsEveryEntryButTheDotsInByteOrder) {
     const std::vector<std::string> expected = {
         "-x", ".hidden", "10", "9", "B", "a\nb", "a b", "b", "folder", "\xC3\xA9t\xC3\xA9", "\xFF"};
     EXPECT_EQ(Names(listing), expected);
+}
+
+TEST(FolderListingTest, ReadsOnlyTheStampsAskedFor) {
+    TempDir dir;
+    WriteFile(dir / "a.jpg");
+    SetTimes(dir / "a.jpg", 1300000000);
+    const FolderListing listing = FolderListing::Open(dir.path() + "/");
+
+    const FolderEntry accessed = ReadByName(listing, "a.jpg", {false, false, true});
+    EXPECT_FALSE(accessed.created);
+    EXPECT_FALSE(accessed.lastWritten);
+    ASSERT_TRUE(accessed.lastAccessed);
+    EXPECT_EQ(accessed.lastAccessed->seconds, 1300000000);
+
+    const FolderEntry written = ReadByName(listing, "a.jpg", {true, true, false});
+    EXPECT_FALSE(written.lastAccessed);
+    ASSERT_TRUE(written.lastWritten);
+    EXPECT_EQ(written.lastWritten->seconds, 1300000000);
 }
 
 TEST(FolderListingTest, ReadsAnEntryWithoutFollowingLinks) {

@@ -17,6 +17,7 @@
 #include "engine/sort/walk.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
+#include "tests/support/open_file_limit.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane {
@@ -522,6 +523,24 @@ TEST_F(GroupFolderTest, ALevelTakenByALinkOrAFileIsRefused) {
     EXPECT_TRUE(ListTree(elsewhere.path()).empty());
 }
 
+TEST_F(GroupFolderTest, KeepsFewerOpenWhenTheProcessRunsShortOfDescriptors) {
+    GroupFolders keepingAll(100000);
+    std::vector<std::string> made;
+    const auto remember = [&made](const MadeFolder& folder) { made.push_back(folder.path); };
+    {
+        testing::ScopedOpenFileLimit limit(20);
+        for (int year = 1900; year < 2000; ++year) {
+            int groupFd = -1;
+            ASSERT_FALSE(keepingAll.Open(m_fd, m_dir.path() + "/", std::to_string(year) + "/3/14/",
+                                         remember, groupFd))
+                << year;
+            EXPECT_EQ(IdentityOfFd(groupFd), IdentityOf(m_dir / (std::to_string(year) + "/3/14")));
+        }
+    }
+    // Every level made was reported, the one whose open ran short included.
+    EXPECT_EQ(made.size(), 300u);
+}
+
 TEST_F(GroupFolderTest, KeepsRecentFoldersOpenAndChecksAgainAfterClosingOne) {
     int first = -1;
     ASSERT_FALSE(Open("2011/3/14/", first));
@@ -531,10 +550,11 @@ TEST_F(GroupFolderTest, KeepsRecentFoldersOpenAndChecksAgainAfterClosingOne) {
     EXPECT_EQ(again, first);
     EXPECT_EQ(sys::CallCount(sys::Op::Mkdir) + sys::CallCount(sys::Op::OpenRead), 0u);
 
-    // A sibling day is opened from its month, which is still open.
+    // A sibling day is opened from its month, which is still open; the month
+    // is this run's own, so the day is made without looking for it first.
     int sibling = -1;
     ASSERT_FALSE(Open("2011/3/15/", sibling));
-    EXPECT_EQ(sys::CallCount(sys::Op::OpenRead), 2u) << "one miss, one open after the make";
+    EXPECT_EQ(sys::CallCount(sys::Op::OpenRead), 1u) << "only the open after the make";
     EXPECT_EQ(sys::CallCount(sys::Op::Mkdir), 1u);
 
     // Others push 2011 and its levels out; a link put in its place is then refused.

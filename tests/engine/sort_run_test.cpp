@@ -18,6 +18,7 @@
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
+#include "tests/support/open_file_limit.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unmovable.h"
@@ -518,10 +519,11 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
     MakeFolders(m_root + "/empty");
-    // The tenth write is b.jpg's placement line: the journal's start, its
-    // three folders made, a.jpg's intent, log line, outcome and the walk's
-    // line after it, b.jpg's intent.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 10, ENOSPC});
+    // The ninth write is b.jpg's placement line, which goes out together
+    // with the line that reports a.jpg done: before it, the journal's start,
+    // its three folders made, a.jpg's intent, log line and outcome, and
+    // b.jpg's intent.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 9, ENOSPC});
 
     const RunReport report = Run();
 
@@ -532,16 +534,83 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg",
                                       "c.jpg", "empty/"}));
     const std::string r = m_root + "/";
+    EXPECT_EQ(Logged(), (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg"}));
+}
+
+TEST_F(SortRunTest, EachMoveCostsOneLogWriteAndTheLastLineIsWrittenAtTheEnd) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1000, EIO});
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    // a.jpg's line, then a.jpg done with b.jpg's line, then b.jpg done;
+    // each journal record is a write of its own.
+    journal::JournalContents journal;
+    ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u + journal.records.size());
+    const std::string r = m_root + "/";
     EXPECT_EQ(Logged(),
-              (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r}));
+              (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
+                     r + "b.jpg to  " + r + "2012/7/1/b.jpg", "MoveFileToNorvane: " + r}));
+}
+
+TEST_F(SortRunTest, TheSweepLeavesAloneTheGroupFoldersThatTookAnItem) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 15));
+    // c.jpg's group folder is made, but c.jpg cannot leave its folder.
+    MakeFile("c.jpg", LocalSeconds(2012, 7, 1));
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file unmovable in a folder it may write";
+    }
+    const Unmovable file(m_root + "/c.jpg");
+    if (!file.done()) {
+        GTEST_SKIP() << "this file system has no immutable files";
+    }
+    sys::SetFaultPlan(std::nullopt);  // counts from here
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.placed, 2u);
+    EXPECT_EQ(report.foldersRemoved, 3u);
+    // Only 2012/7/1/, 2012/7/ and 2012/ were tried.
+    EXPECT_EQ(sys::CallCount(sys::Op::Rmdir), 3u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg",
+                                      "2011/3/15/", "2011/3/15/b.jpg", "c.jpg"}));
+}
+
+TEST_F(SortRunTest, ARunWithFewDescriptorsToSparePlacesEveryFile) {
+    // Three subfolders of 40 files, each of another day in another year:
+    // far more group folders than the process may have open at once.
+    m_settings.subfolderMode = SubfolderMode::Recursive;
+    for (const std::string trip : {"Trip A", "Trip B", "Trip C"}) {
+        for (int i = 0; i < 40; ++i) {
+            MakeFile(trip + "/" + std::to_string(i) + ".jpg",
+                     LocalSeconds(1960 + i, 1 + i % 12, 1 + i % 28));
+        }
+    }
+
+    RunReport report;
+    {
+        testing::ScopedOpenFileLimit limit(48);
+        report = Run();
+    }
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.placed, 120u);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_TRUE(Exists(m_root + "/Trip C/1999/4/12/39.jpg"));
 }
 
 TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
-    // The ninth write is b.jpg's intent (see above).
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 9, ENOSPC});
+    // The eighth write is b.jpg's intent (see above).
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 8, ENOSPC});
 
     const RunReport report = Run();
 

@@ -44,13 +44,10 @@ private:
 };
 
 // Relative path -> what it is: "folder", "link -> target", or the bytes and
-// the modification time of a file. Temporary names are left out.
+// the modification time of a file. Temporary items count: none may be left.
 inline std::map<std::string, std::string> Snapshot(const std::string& root) {
     std::map<std::string, std::string> tree;
     for (const std::string& entry : ListTree(root)) {
-        if (entry.find(kTemporaryNamePrefix) != std::string::npos) {
-            continue;
-        }
         if (entry.back() == '/') {
             tree[entry] = "";
             continue;

@@ -103,6 +103,8 @@ private slots:
         QVERIFY(!ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->isChecked());
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_BROWSE)->text(), QStringLiteral("..."));
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("&Start"));
+        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_UNDO_LAST_RUN)->text(),
+                 QStringLiteral("Undo Last &Run..."));
 
         QStringList groupTitles;
         for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
@@ -215,8 +217,9 @@ private slots:
         if (singleLevel) {
             ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
         }
-        const QList<int> expected{IDC_BROWSE,     IDC_DEPTH,     layoutStop, IDC_PADDED_NAMES,
-                                  IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_START,  IDC_INPUT_FOLDER};
+        const QList<int> expected{IDC_BROWSE,       IDC_DEPTH,         layoutStop,
+                                  IDC_PADDED_NAMES, IDC_TIME_STAMP,    IDC_SUBFOLDER,
+                                  IDC_START,        IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -443,6 +446,8 @@ private slots:
         QTest::newRow("path edit") << IDC_INPUT_FOLDER << QRect(35, 29, 232, 12);
         QTest::newRow("browse") << IDC_BROWSE << QRect(267, 28, 13, 14);
         QTest::newRow("start") << IDC_START << QRect(111, 176, 98, 18);
+        // Beside Start, its right edge on the frames' right edge.
+        QTest::newRow("undo last run") << IDC_UNDO_LAST_RUN << QRect(215, 176, 77, 18);
     }
 
     void controlsSitAtTheirTemplatePlaces() {
@@ -463,7 +468,7 @@ private slots:
         QList<QWidget*> controls;
         for (const int id :
              {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL, IDC_SINGLE_LEVEL,
-              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER}) {
+              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER, IDC_UNDO_LAST_RUN}) {
             controls << dialog.Control(id);
         }
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -490,13 +495,14 @@ private slots:
                 return group->geometry().contains(control->geometry());
             };
             const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
-            if (control != dialog.Control(IDC_START)) {
+            if (control != dialog.Control(IDC_START) &&
+                control != dialog.Control(IDC_UNDO_LAST_RUN)) {
                 QVERIFY2(std::any_of(groups.begin(), groups.end(), framedBy),
                          qPrintable(control->objectName()));
             }
         }
         // Push-button texts fit their buttons.
-        for (const int id : {IDC_BROWSE, IDC_START}) {
+        for (const int id : {IDC_BROWSE, IDC_START, IDC_UNDO_LAST_RUN}) {
             auto* button = ControlOf<QPushButton>(dialog, id);
             QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
         }

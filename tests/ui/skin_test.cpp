@@ -219,8 +219,9 @@ private slots:
         QVERIFY(ShowActive(dialog));
         // Rings show once the keyboard has moved the focus, as Tab does.
         QTest::keyClick(dialog.Control(IDC_INPUT_FOLDER), Qt::Key_Tab);
-        for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
-                             IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_START}) {
+        for (const int id :
+             {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL, IDC_PADDED_NAMES,
+              IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_START, IDC_UNDO_LAST_RUN}) {
             QWidget* control = dialog.Control(id);
             QWidget* elsewhere = dialog.Control(id == IDC_START ? IDC_BROWSE : IDC_START);
             elsewhere->setFocus(Qt::TabFocusReason);
