@@ -117,8 +117,14 @@ std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
         [&run](const MadeFolder& made) { run.RememberMadeFolder(made); }, groupFd);
 }
 
-// Where the item the transfer just placed is: its destination, or the name
-// Keep both gave it beside it.
+// The name the transfer just placed the item under: its destination's, or
+// the one Keep both gave it beside it.
+const std::string& ArrivedName(const Target& target, RunContext& run) {
+    const std::string& kept = run.session().lastFinalName();
+    return kept.empty() ? target.name : kept;
+}
+
+// Where the item the transfer just placed is.
 std::string ArrivedAt(const Target& target, RunContext& run) {
     if (run.session().lastFinalName().empty()) {
         return target.path;
@@ -149,7 +155,8 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     const std::string& destination = placement.path;
 
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, holdingFd, destination)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, holdingFd, destination, groupFd,
+                         entry.name)) {
         return PlacementOutcome::Stopped;
     }
     std::string line = entry.fullPath;
@@ -161,7 +168,7 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     }
     const Target target{groupFd, entry.name, destination};
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
-    journaled.Finish(run, outcome, ArrivedAt(target, run));
+    journaled.Finish(run, outcome, ArrivedAt(target, run), ArrivedName(target, run));
     return outcome;
 }
 
@@ -193,11 +200,12 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
             break;
     }
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, holdingFd, target.path)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, holdingFd, target.path,
+                         target.folderFd, target.name)) {
         return PlacementOutcome::Stopped;
     }
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
-    journaled.Finish(run, outcome, ArrivedAt(target, run));
+    journaled.Finish(run, outcome, ArrivedAt(target, run), ArrivedName(target, run));
     if (outcome == PlacementOutcome::Placed) {
         // What now has the final name (the moved folder, the folder it merged
         // into, or the moved folder under its Keep both name) is not to move

@@ -6,7 +6,8 @@
 namespace norvane {
 
 bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
-                               int holdingFd, const std::string& destination) {
+                               int holdingFd, const std::string& destination, int destinationFd,
+                               const std::string& destinationName) {
     if (!run.journal().begun()) {
         return true;
     }
@@ -16,9 +17,10 @@ bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const Fo
     }
     m_isFolder = S_ISDIR(item.st_mode);
     m_destination = destination;
+    m_destinationFd = destinationFd;
     // What has the name now tells a replace and a merge from a plain move.
     struct stat there {};
-    if (::lstat(destination.c_str(), &there) == 0) {
+    if (::fstatat(destinationFd, destinationName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         m_taken = S_ISDIR(there.st_mode) ? Taken::ByFolder : Taken::ByFile;
     }
     m_begun = run.Journaled(run.journal().Intend(action, entry.fullPath, destination, item, m_seq));
@@ -26,7 +28,7 @@ bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const Fo
 }
 
 void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
-                                const std::string& arrivedAt) {
+                                const std::string& arrivedAt, const std::string& arrivedName) {
     if (!m_begun) {
         return;
     }
@@ -56,7 +58,8 @@ void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
         result = Result::Merged;
     }
     struct stat now {};
-    const bool seen = ::lstat(arrivedAt.c_str(), &now) == 0;
+    const bool seen =
+        ::fstatat(m_destinationFd, arrivedName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
     run.Journaled(run.journal().Finish(m_seq, result, arrivedAt, seen ? &now : nullptr));
 }
 

@@ -16,13 +16,17 @@ namespace norvane {
 class JournaledPlacement {
 public:
     // Writes the intent to move `entry` (in the open `holdingFd`) to
-    // `destination`. False when it could not be written: the item must
+    // `destination`, the name `destinationName` in the open
+    // `destinationFd`. False when it could not be written: the item must
     // stay where it is, and the run stops.
     bool Begin(RunContext& run, journal::Action action, const FolderEntry& entry, int holdingFd,
-               const std::string& destination);
+               const std::string& destination, int destinationFd,
+               const std::string& destinationName);
     // Writes what became of the item; `arrivedAt` is where a placed item is
-    // now (the destination, or the name Keep both gave it).
-    void Finish(RunContext& run, PlacementOutcome outcome, const std::string& arrivedAt);
+    // now (the destination, or the name Keep both gave it), `arrivedName`
+    // its name in the destination's folder.
+    void Finish(RunContext& run, PlacementOutcome outcome, const std::string& arrivedAt,
+                const std::string& arrivedName = {});
 
 private:
     enum class Taken {
@@ -36,6 +40,7 @@ private:
     bool m_isFolder = false;
     Taken m_taken = Taken::Free;
     std::string m_destination;
+    int m_destinationFd = -1;
 };
 
 }  // namespace norvane
