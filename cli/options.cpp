@@ -111,8 +111,8 @@ bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Opt
 // value (a script's empty variable would eat FOLDER), and "--quiet=no" would
 // be read as a flag value.
 std::string ShapeProblem(const std::vector<std::string>& args) {
-    static const std::vector<std::string> flags{"--backup", "--no-backup", "--quiet",
-                                                "--help",   "--version",   "--list-runs"};
+    static const std::vector<std::string> flags{"--backup",  "--no-backup", "--quiet",  "--help",
+                                                "--version", "--list-runs", "--dry-run"};
     for (const std::string& arg : args) {
         if (arg == "--") {
             break;
@@ -200,6 +200,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* help = app.add_flag("--help");
     CLI::Option* version = app.add_flag("--version");
     CLI::Option* listRuns = app.add_flag("--list-runs");
+    CLI::Option* dryRun = app.add_flag("--dry-run");
     app.add_option("FOLDER", raw.folders);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -252,8 +253,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         if (undo.count > 0 && listRuns->count() > 0) {
             return UsageError("--undo and --list-runs cannot be given together");
         }
+        if (dryRun->count() > 0) {
+            // An undo has no plan to show; running it instead would move items back.
+            return UsageError(std::string("--dry-run previews a sort; it cannot be given with ") +
+                              (listRuns->count() > 0 ? "--list-runs" : "--undo"));
+        }
         for (const CLI::Option* sortOnly :
-             {time, depth, layout, subfolders, onConflict, backup, noBackup}) {
+             {time, depth, layout, names, subfolders, onConflict, backup, noBackup}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -267,6 +273,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         }
     }
 
+    if (dryRun->count() > 0) {
+        line.command = Command::DryRun;
+    }
     if (raw.folders.empty()) {
         return UsageError("no FOLDER given");
     }
@@ -286,6 +295,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
 
 std::string UsageText() {
     return "Usage: norvane-sort [options] FOLDER\n"
+           "       norvane-sort --dry-run [options] FOLDER\n"
            "       norvane-sort --undo [--log=FILE] FOLDER\n"
            "       norvane-sort --undo=RUN [--log=FILE] [FOLDER]\n"
            "       norvane-sort --list-runs FOLDER\n"
@@ -312,6 +322,8 @@ std::string UsageText() {
            "                                             terminal, otherwise skip)\n"
            "  --log=FILE                                 the run log (default: the dialog's,\n"
            "                                             $XDG_STATE_HOME/norvane/log.txt)\n"
+           "  --dry-run                                  show what the sort would do, one line\n"
+           "                                             per item, and change nothing\n"
            "  --quiet                                    no progress line and no summary;"
            " errors\n"
            "                                             are still shown\n"
@@ -388,6 +400,15 @@ std::string HelpText() {
            "Interrupting:\n"
            "  Ctrl-C stops the run after the current item; items already placed stay where\n"
            "  they are. A second Ctrl-C ends the program at once.\n"
+           "\n"
+           "Dry run:\n"
+           "  --dry-run walks FOLDER as the sort would and prints one line per item,\n"
+           "  FROM -> TO, both relative to FOLDER and quoted as ls quotes names; a name\n"
+           "  already taken at TO is marked \"(name taken)\": the sort would ask about it\n"
+           "  (or follow --on-conflict), and the dry run counts it as staying. The counts\n"
+           "  follow: items to place, group folders to make, names taken, items left\n"
+           "  alone. Nothing is made, moved or written (no backup, no log line, no\n"
+           "  journal), access times included; the exit status is 0.\n"
            "\n"
            "Exit status:\n"
            "  0  every item was placed (entries newer than the run are left alone and do not\n"

@@ -24,6 +24,7 @@ enum class Command {
     Sort,
     Undo,      // --undo FOLDER, or --undo=RUN [FOLDER]
     ListRuns,  // --list-runs FOLDER
+    DryRun,    // --dry-run [options] FOLDER
 };
 
 struct CommandLine {

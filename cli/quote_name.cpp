@@ -1,28 +1,89 @@
 #include "cli/quote_name.h"
 
-#include <cstdio>
+#include <locale.h>
+#include <wctype.h>
 
-#include "engine/journal/name_field.h"
+#include <cstdio>
 
 namespace norvane::cli {
 namespace {
 
-constexpr std::string_view kShellSpecial = " !\"#$&'()*;<=>?[\\]^`{|}~";
-// Characters double quotes do not protect.
-constexpr std::string_view kSpecialInDoubleQuotes = "$`\\\"!";
+// Special to a shell anywhere in a word.
+constexpr std::string_view kShellSpecial = " !\"$&'()*;<=>?[\\^`|";
+// Special at the start of a word only: a comment, the home folder.
+constexpr std::string_view kSpecialFirst = "#~";
+// Special as a word of their own.
+constexpr std::string_view kSpecialAlone = "{}";
+// What may stand in double quotes as it is: letters, digits, these, a
+// space, the single quote and every printable character beyond ASCII.
+constexpr std::string_view kSafeInDoubleQuotes = "%+,-./:@]_ '";
 
-// The length of the valid UTF-8 character at `at`, or 0 for a stray byte.
-std::size_t CharacterLength(std::string_view name, std::size_t at) {
-    for (std::size_t length = 1; length <= 4 && at + length <= name.size(); ++length) {
-        if (journal::IsValidUtf8(name.substr(at, length))) {
-            return length;
-        }
+// One character of the name: a code point and its bytes, or one byte that
+// is not part of valid UTF-8 (code point -1).
+struct Character {
+    long codePoint = -1;
+    std::size_t length = 1;
+};
+
+Character NextCharacter(std::string_view name, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    if (lead < 0x80) {
+        return {lead, 1};
     }
-    return 0;
+    std::size_t length = 0;
+    long codePoint = 0;
+    long smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (at + length > name.size()) {
+        return {};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(name[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return {};
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return {};
+    }
+    return {codePoint, length};
 }
 
-bool IsControl(unsigned char byte) {
-    return byte < 0x20 || byte == 0x7F;
+// Printable as the UTF-8 locale every system has judges it, whatever locale
+// the program runs in.
+bool IsPrintable(long codePoint) {
+    if (codePoint < 0) {
+        return false;
+    }
+    if (codePoint < 0x80) {
+        return codePoint >= 0x20 && codePoint < 0x7F;
+    }
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return utf8 != nullptr && ::iswprint_l(static_cast<wint_t>(codePoint), utf8) != 0;
+}
+
+bool Contains(std::string_view set, char c) {
+    return set.find(c) != std::string_view::npos;
+}
+
+bool IsAsciiAlphanumeric(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 std::string Escaped(unsigned char byte) {
@@ -49,39 +110,65 @@ std::string Escaped(unsigned char byte) {
     return octal;
 }
 
-// Printable runs in single quotes, everything else as $'\ooo' pieces:
-// 'a'$'\n''b'.
-std::string WithEscapes(std::string_view name) {
-    // ls opens the quotes first, even when an escape comes at once: ''$'\t''x'.
-    std::string quoted = "'";
-    bool inQuotes = true;
-    std::size_t at = 0;
-    while (at < name.size()) {
-        const auto byte = static_cast<unsigned char>(name[at]);
-        const std::size_t length = CharacterLength(name, at);
-        if (length == 0 || (length == 1 && IsControl(byte))) {
-            if (inQuotes) {
-                quoted += '\'';
-                inQuotes = false;
-            }
-            quoted += "$'" + Escaped(byte) + "'";
-            ++at;
-            continue;
-        }
-        if (!inQuotes) {
-            quoted += '\'';
-            inQuotes = true;
-        }
-        if (byte == '\'') {
-            quoted += "'\\''";
+// What the name needs.
+struct NameNeeds {
+    bool quotes = false;   // a space, a shell character or an escape
+    bool escapes = false;  // characters that cannot be shown as they are
+    bool singleQuote = false;
+    bool fitsDoubleQuotes = true;  // nothing that double quotes would change
+};
+
+NameNeeds NeedsOf(std::string_view name) {
+    NameNeeds needs;
+    for (std::size_t at = 0; at < name.size();) {
+        const Character character = NextCharacter(name, at);
+        const char c = name[at];
+        if (!IsPrintable(character.codePoint)) {
+            needs.quotes = needs.escapes = true;
+            needs.fitsDoubleQuotes = false;
+        } else if (character.length > 1) {
+            // Printable beyond ASCII: shown as it is, in any quotes.
         } else {
-            quoted.append(name.substr(at, length));
+            needs.quotes = needs.quotes || Contains(kShellSpecial, c) ||
+                           (at == 0 && Contains(kSpecialFirst, c)) ||
+                           (name.size() == 1 && Contains(kSpecialAlone, c));
+            needs.singleQuote = needs.singleQuote || c == '\'';
+            needs.fitsDoubleQuotes = needs.fitsDoubleQuotes &&
+                                     (IsAsciiAlphanumeric(c) || Contains(kSafeInDoubleQuotes, c));
         }
-        at += length;
+        at += character.length;
     }
-    if (inQuotes) {
-        quoted += '\'';
+    return needs;
+}
+
+// In single quotes; a single quote as '\'' and what cannot be shown as
+// $'\n' pieces: 'a'$'\n''b'.
+std::string InSingleQuotes(std::string_view name) {
+    std::string quoted = "'";
+    bool inEscape = false;
+    for (std::size_t at = 0; at < name.size();) {
+        const Character character = NextCharacter(name, at);
+        if (!IsPrintable(character.codePoint)) {
+            if (!inEscape) {
+                quoted += "'$'";
+                inEscape = true;
+            }
+            for (std::size_t i = 0; i < character.length; ++i) {
+                quoted += Escaped(static_cast<unsigned char>(name[at + i]));
+            }
+        } else if (name[at] == '\'') {
+            quoted += "'\\''";
+            inEscape = false;
+        } else {
+            if (inEscape) {
+                quoted += "''";
+                inEscape = false;
+            }
+            quoted.append(name.substr(at, character.length));
+        }
+        at += character.length;
     }
+    quoted += '\'';
     return quoted;
 }
 
@@ -91,31 +178,14 @@ std::string QuoteLikeLs(std::string_view name) {
     if (name.empty()) {
         return "''";
     }
-    bool special = false;
-    bool singleQuote = false;
-    bool unprintable = false;
-    for (std::size_t at = 0; at < name.size();) {
-        const auto byte = static_cast<unsigned char>(name[at]);
-        const std::size_t length = CharacterLength(name, at);
-        if (length == 0 || (length == 1 && IsControl(byte))) {
-            unprintable = true;
-            break;
-        }
-        special =
-            special || (length == 1 && kShellSpecial.find(name[at]) != std::string_view::npos);
-        singleQuote = singleQuote || byte == '\'';
-        at += length;
-    }
-    if (unprintable) {
-        return WithEscapes(name);
-    }
-    if (!special) {
+    const NameNeeds needs = NeedsOf(name);
+    if (!needs.quotes && !needs.singleQuote) {
         return std::string(name);
     }
-    if (singleQuote && name.find_first_of(kSpecialInDoubleQuotes) == std::string_view::npos) {
+    if (needs.singleQuote && needs.fitsDoubleQuotes) {
         return "\"" + std::string(name) + "\"";
     }
-    return WithEscapes(name);
+    return InSingleQuotes(name);
 }
 
 }  // namespace norvane::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/display.h"
+#include "cli/dry_run_command.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signal.h"
@@ -107,6 +108,9 @@ int SortCommand(int argc, char** argv) {
     }
     if (line.command == Command::Undo) {
         return UndoCommand(line);
+    }
+    if (line.command == Command::DryRun) {
+        return DryRunCommand(line);
     }
     if (line.run.logPath.empty()) {
         line.run.logPath = LogFilePath();

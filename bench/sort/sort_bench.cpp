@@ -289,6 +289,7 @@ void LetTheClockPassASecond() {
 struct Tool {
     std::string name;
     std::function<std::vector<std::string>(const Fixture&)> command;
+    bool sorts = true;  // false: a dry run, which must leave every file where it is
 };
 
 Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::uint64_t files,
@@ -299,7 +300,7 @@ Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::
     LetTheClockPassASecond();
     const Measure measure = Run(tool.command(fixture), fixture.errors());
     const auto [all, unsorted] = CountFiles(fixture.photos());
-    if (all != files || unsorted != 0) {
+    if (all != files || unsorted != (tool.sorts ? 0 : files)) {
         std::fprintf(stderr, "%s left %llu of %llu files unsorted (%llu in all)\n",
                      tool.name.c_str(), static_cast<unsigned long long>(unsorted),
                      static_cast<unsigned long long>(files), static_cast<unsigned long long>(all));
@@ -366,6 +367,7 @@ struct Settings {
     std::optional<bool> exiftool;  // by default only with --date-taken
     std::optional<std::uint64_t> memoryFiles;
     bool dateTaken = false;
+    bool dryRun = false;
     std::string program = NORVANE_SORT_PROGRAM;
     std::string earlierProgram;  // another build, timed beside this one
 };
@@ -425,6 +427,8 @@ Settings ReadArguments(int argc, char** argv) {
             settings.dateTaken = true;
             settings.files =
                 std::max<std::uint64_t>(1, Number(value("--date-taken="), "--date-taken"));
+        } else if (arg == "--dry-run") {
+            settings.dryRun = true;
         } else if (arg == "--memory") {
             settings.memoryFiles = 1000000;
         } else if (arg.rfind("--memory=", 0) == 0) {
@@ -706,11 +710,49 @@ int CompareDateTaken(const Settings& settings) {
 
 }  // namespace
 
+// norvane-sort --dry-run over the day-random folder, beside the floor's
+// sort of the same folder: the dry run lists, reads the stamps and looks at
+// each destination, and moves nothing.
+int CompareDryRun(const Settings& settings) {
+    CheckRoom(settings.parent, settings.files);
+    PrintLoad("before");
+    Tool dryRun = NorvaneTool(settings.program, {"--depth=day", "--dry-run"});
+    dryRun.name = "norvane-sort --dry-run";
+    dryRun.sorts = false;
+    const std::vector<Tool> tools{FloorTool({"--depth=day"}), dryRun};
+    std::vector<std::vector<Measure>> measures(tools.size());
+    for (int run = 0; run < settings.runs; ++run) {
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            measures[i].push_back(
+                TimeOnce(tools[i], settings.parent, Shape::RandomStamps, settings.files));
+        }
+    }
+    std::printf("%llu files, day groups, stamps at random; median of %d runs:\n",
+                static_cast<unsigned long long>(settings.files), settings.runs);
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        std::vector<double> peaks;
+        for (const Measure& measure : measures[i]) {
+            peaks.push_back(static_cast<double>(measure.peakKiB));
+        }
+        std::printf("  %-24s %8.3f s wall  %8.3f s CPU  peak %7.1f MiB\n", tools[i].name.c_str(),
+                    MedianOf(measures[i], &Measure::seconds),
+                    MedianOf(measures[i], &Measure::cpuSeconds), Median(peaks) / 1024.0);
+    }
+    std::printf(
+        "dry run / floor = %.2f in wall time\n",
+        MedianOf(measures[1], &Measure::seconds) / MedianOf(measures[0], &Measure::seconds));
+    PrintLoad("after");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     try {
         const Settings settings = ReadArguments(argc, argv);
         if (settings.dateTaken) {
             return CompareDateTaken(settings);
+        }
+        if (settings.dryRun) {
+            return CompareDryRun(settings);
         }
         return settings.memoryFiles ? MeasureMemory(settings) : CompareTimes(settings);
     } catch (const std::exception& e) {

@@ -27,7 +27,9 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-std::error_code OpenLevel(int parentFd, const std::string& name, int& levelFd) {
+}  // namespace
+
+std::error_code OpenGroupLevel(int parentFd, const std::string& name, int& levelFd) {
     levelFd = sys::OpenAt(parentFd, name.c_str(), kLevelOpenFlags);
     if (levelFd >= 0) {
         return {};
@@ -39,7 +41,7 @@ std::error_code OpenLevel(int parentFd, const std::string& name, int& levelFd) {
     return LastError();
 }
 
-std::vector<std::string_view> Levels(std::string_view groupPath) {
+std::vector<std::string_view> GroupPathLevels(std::string_view groupPath) {
     std::vector<std::string_view> levels;
     while (!groupPath.empty()) {
         const std::size_t slash = std::min(groupPath.find('/'), groupPath.size());
@@ -50,6 +52,8 @@ std::vector<std::string_view> Levels(std::string_view groupPath) {
     }
     return levels;
 }
+
+namespace {
 
 // A level made by another user than the folder's owner (root cleaning up a
 // user's folder) gets the owner, group and permissions of the folder it is
@@ -94,7 +98,7 @@ std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const st
     made = false;
     if (!parentIsNew) {
         // Most levels exist already: one open then, and a make only when missing.
-        const std::error_code error = OpenLevel(parentFd, name, levelFd);
+        const std::error_code error = OpenGroupLevel(parentFd, name, levelFd);
         if (error != std::errc::no_such_file_or_directory) {
             return error;
         }
@@ -103,7 +107,7 @@ std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const st
     if (!made && errno != EEXIST) {
         return LastError();
     }
-    if (std::error_code openError = OpenLevel(parentFd, name, levelFd)) {
+    if (std::error_code openError = OpenGroupLevel(parentFd, name, levelFd)) {
         return openError;
     }
     if (made) {
@@ -197,7 +201,7 @@ void GroupFolders::NoteLastFilled() {
 
 std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPath,
                                          const MadeFolderHook& onMade, int& groupFd) {
-    const std::vector<std::string_view> levels = Levels(groupPath);
+    const std::vector<std::string_view> levels = GroupPathLevels(groupPath);
     if (levels.empty()) {
         return std::make_error_code(std::errc::invalid_argument);
     }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/sys/folder_listing.h"
 
@@ -22,6 +23,15 @@ struct MadeFolder {
 
 // Learns each group folder level a run makes.
 using MadeFolderHook = std::function<void(const MadeFolder&)>;
+
+// The levels of a group path: "2011/3/14/" gives 2011, 3 and 14.
+std::vector<std::string_view> GroupPathLevels(std::string_view groupPath);
+
+// Opens the existing level `name` below the open folder `parentFd` as a real
+// folder, never through a link, into `levelFd` (the caller closes it): ENOENT
+// when it is missing, TransferError::NotAFolderOnPath when a link or a file
+// holds its name.
+std::error_code OpenGroupLevel(int parentFd, const std::string& name, int& levelFd);
 
 // Opens the level `name` below the open folder `parentFd`, making it first
 // when it is missing, into `levelFd` (the caller closes it). A level is

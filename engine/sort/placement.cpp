@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "engine/sort/entry_check.h"
-#include "engine/sort/group_path.h"
 #include "engine/sort/placement_journal.h"
+#include "engine/sort/placement_target.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -138,24 +138,21 @@ std::string ArrivedAt(const Target& target, RunContext& run) {
 
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
                            RunContext& run) {
-    const std::string groupPath = BuildGroupPath(entry, run.settings());
-    if (groupPath.empty()) {
+    const PlacementTarget placement = FileTarget(entry, run.settings());
+    if (placement.kind == PlacementTarget::Kind::Stays) {
         // The destination would be the file's own path: nothing to move.
         return PlacementOutcome::Skipped;
     }
     const std::string_view holdingFolder = HoldingFolder(entry);
-    std::string groupFolder(holdingFolder);
-    groupFolder += groupPath;
     int groupFd = -1;
     if (const std::error_code error =
-            OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, groupFd)) {
+            OpenGroupFolder(holdingFd, holdingFolder, placement.groupPath, run, groupFd)) {
+        std::string groupFolder(holdingFolder);
+        groupFolder += placement.groupPath;
         run.session().ReportError(entry.fullPath, groupFolder, error);
         return PlacementOutcome::Failed;
     }
-
-    std::string destination = std::move(groupFolder);
-    EnsureTrailingSlash(destination);
-    destination += entry.name;
+    const std::string& destination = placement.path;
 
     JournaledPlacement journaled;
     if (!journaled.Begin(run, journal::Action::PlaceFile, entry, holdingFd, destination, groupFd,
@@ -177,32 +174,30 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
 
 PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
                                 int holdingFd, RunContext& run) {
-    const std::string groupPath = BuildGroupPath(entry, run.settings());
-    if (groupPath.empty()) {
-        return PlacementOutcome::Skipped;
-    }
-    const std::string_view holdingFolder = HoldingFolder(entry);
+    const PlacementTarget placement = SubfolderTarget(entry, run.settings());
     Target target;
-    target.path.assign(holdingFolder).append(groupPath).append(entry.name);
-    if (groupPath.back() != '/') {
-        // Joined: "2011314Trip" beside the group folder, in the holding folder.
-        target.folderFd = holdingFd;
-        target.name = groupPath + entry.name;
-    } else if (groupPath.substr(0, groupPath.find('/')) == entry.name) {
-        // "2011" into "2011/3/14/2011": the levels would be made inside it.
-        run.session().ReportError(entry.fullPath, target.path,
-                                  make_error_code(TransferError::DestinationInsideSource));
-        return PlacementOutcome::Failed;
-    } else {
-        // The group folder is made here, as for a file, so that the run knows
-        // the levels it made and the sweep can take them away again if the
-        // subfolder does not arrive.
-        if (const std::error_code error =
-                OpenGroupFolder(holdingFd, holdingFolder, groupPath, run, target.folderFd)) {
-            run.session().ReportError(entry.fullPath, target.path, error);
+    target.path = placement.path;
+    target.name = placement.name;
+    switch (placement.kind) {
+        case PlacementTarget::Kind::Stays:
+            return PlacementOutcome::Skipped;
+        case PlacementTarget::Kind::BesideGroupFolder:
+            target.folderFd = holdingFd;
+            break;
+        case PlacementTarget::Kind::IntoItself:
+            run.session().ReportError(entry.fullPath, target.path,
+                                      make_error_code(TransferError::DestinationInsideSource));
             return PlacementOutcome::Failed;
-        }
-        target.name = entry.name;
+        case PlacementTarget::Kind::IntoGroupFolder:
+            // The group folder is made here, as for a file, so that the run
+            // knows the levels it made and the sweep can take them away again
+            // if the subfolder does not arrive.
+            if (const std::error_code error = OpenGroupFolder(
+                    holdingFd, HoldingFolder(entry), placement.groupPath, run, target.folderFd)) {
+                run.session().ReportError(entry.fullPath, target.path, error);
+                return PlacementOutcome::Failed;
+            }
+            break;
     }
     JournaledPlacement journaled;
     if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, holdingFd, target.path,

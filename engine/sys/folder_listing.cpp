@@ -45,6 +45,17 @@ std::optional<TimeStamp> StampIf(bool present, const struct statx_timestamp& sta
 
 constexpr int kListingOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// Reading a folder moves its access time, which a sort by last access (or
+// a preview that promises to change nothing) must not do. Only the owner
+// may ask for that; anyone else reads it as before.
+int OpenForListing(int dirFd, const char* path, int flags) {
+    const int fd = sys::OpenAt(dirFd, path, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) {
+        return fd;
+    }
+    return sys::OpenAt(dirFd, path, flags);
+}
+
 static_assert(kTransferPartPrefix == std::string_view(kTemporaryNamePrefix),
               "the walk must know the transfer layer's temporary names");
 
@@ -66,7 +77,7 @@ void EnsureTrailingSlash(std::string& path) {
 }
 
 FolderListing FolderListing::Open(const std::string& folderPath) {
-    const int fd = sys::OpenAt(AT_FDCWD, folderPath.c_str(), kListingOpenFlags);
+    const int fd = OpenForListing(AT_FDCWD, folderPath.c_str(), kListingOpenFlags);
     FolderListing listing(fd, folderPath, fd < 0 ? LastError() : std::error_code{});
     listing.ReadAll();
     return listing;
@@ -74,7 +85,7 @@ FolderListing FolderListing::Open(const std::string& folderPath) {
 
 FolderListing FolderListing::OpenSubfolder(int parentFd, const std::string& name,
                                            const std::string& folderPath) {
-    const int fd = sys::OpenAt(parentFd, name.c_str(), kListingOpenFlags | O_NOFOLLOW);
+    const int fd = OpenForListing(parentFd, name.c_str(), kListingOpenFlags | O_NOFOLLOW);
     std::error_code error;
     if (fd < 0) {
         // A link where a folder was expected is "not a folder", never followed.

@@ -7,7 +7,7 @@ _norvane_sort()
 
     case $prev in
         --time)
-            COMPREPLY=($(compgen -W 'modified created accessed' -- "$cur"))
+            COMPREPLY=($(compgen -W 'modified created accessed taken' -- "$cur"))
             return
             ;;
         --depth)
@@ -16,6 +16,10 @@ _norvane_sort()
             ;;
         --layout)
             COMPREPLY=($(compgen -W 'nested joined' -- "$cur"))
+            return
+            ;;
+        --names)
+            COMPREPLY=($(compgen -W 'plain padded' -- "$cur"))
             return
             ;;
         --subfolders)
@@ -47,8 +51,9 @@ _norvane_sort()
     done
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--time= --depth= --layout= --subfolders= --backup
-            --no-backup --on-conflict= --log= --quiet --help --version --' -- "$cur"))
+        COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
+            --backup --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
+            --list-runs --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -507,6 +507,11 @@ TEST_F(NorvaneSortTest, WrongUsageChangesNothing) {
                   "norvane-sort: invalid value 'week' for --depth; expected year, month, day, "
                   "hour, minute or second\n"},
              Case{{"--recursive", "Photos"}, "--recursive"},
+             Case{{"--dry-run", "--undo", "Photos"},
+                  "norvane-sort: --dry-run previews a sort; it cannot be given with --undo\n"},
+             Case{{"--undo", "--names=padded", "Photos"},
+                  "norvane-sort: --names is for sorting, not with --undo\n"},
+             Case{{"--dry-run=yes", "Photos"}, "norvane-sort: --dry-run takes no value\n"},
          }) {
         const ProgramResult result = Sort(c.args);
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -516,6 +521,73 @@ TEST_F(NorvaneSortTest, WrongUsageChangesNothing) {
         EXPECT_TRUE(Contains(result.err, "\nUsage: norvane-sort [options] FOLDER\n")) << result.err;
     }
     EXPECT_EQ(ListTree(m_dir.path()), before);
+}
+
+// What a path's times are, read without reading any folder (which would
+// move that folder's access time).
+std::string TimesOf(const std::string& path) {
+    const struct stat status = LStat(path);
+    return std::to_string(status.st_atim.tv_sec) + "." + std::to_string(status.st_atim.tv_nsec) +
+           " " + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec) + " " + std::to_string(status.st_ctim.tv_sec) +
+           "." + std::to_string(status.st_ctim.tv_nsec);
+}
+
+TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
+    MakePhotos();
+    WriteFile(m_dir / "Photos/my photo.jpg", "m");
+    WriteFile(m_dir / "Photos/it's.jpg", "i");
+    SetTimes(m_dir / "Photos/it's.jpg", LocalSeconds(2012, 2, 2));
+    WriteFile(m_dir / "Photos/2011/a.jpg", "an earlier sort's a.jpg");
+    const std::vector<std::string> paths{
+        m_dir / "Photos",      m_dir / "Photos/a.jpg",      m_dir / "Photos/b.png",
+        m_dir / "Photos/Trip", m_dir / "Photos/Trip/c.jpg", m_dir / "Photos/it's.jpg",
+        m_dir / "Photos/2011", m_dir / "Photos/2011/a.jpg"};
+    const Lines tree = ListTree(m_dir.path());
+    // Access times older than the last write, which any read would move.
+    SetTimes(m_dir / "Photos/my photo.jpg", LocalSeconds(2011, 6, 1), LocalSeconds(2011, 5, 1));
+    for (const std::string& path : paths) {
+        SetTimes(path, LStat(path).st_mtim.tv_sec, LocalSeconds(2010, 1, 1));
+    }
+    LetTheClockPassASecond();
+    WriteFile(m_dir / "Photos/new.jpg", "made as the run starts");
+    SetTimes(m_dir / "Photos", LStat(m_dir / "Photos").st_mtim.tv_sec, LocalSeconds(2010, 1, 1));
+    std::vector<std::string> before;
+    for (const std::string& path : paths) {
+        before.push_back(TimesOf(path));
+    }
+
+    const ProgramResult result = Sort({"--dry-run", "--time=modified", "Photos"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              ".hidden -> 2011/.hidden\n"
+              "Trip -> 2011/Trip\n"
+              "a.jpg -> 2011/a.jpg (name taken)\n"
+              "b.png -> 2012/b.png\n"
+              "\"it's.jpg\" -> \"2012/it's.jpg\"\n"
+              "'my photo.jpg' -> '2011/my photo.jpg'\n"
+              "Dry run: nothing was changed.\n"
+              "Items to place: 5\n"
+              "Group folders to make: 1\n"
+              "Names taken: 1\n"
+              "Items left alone: 2\n");
+    std::vector<std::string> after;
+    for (const std::string& path : paths) {
+        after.push_back(TimesOf(path));
+    }
+    EXPECT_EQ(after, before);
+    Lines treeWithNew = tree;
+    treeWithNew.push_back("Photos/new.jpg");
+    std::sort(treeWithNew.begin(), treeWithNew.end());
+    // No backup, no log, no journal.
+    EXPECT_EQ(ListTree(m_dir.path()), treeWithNew);
+    EXPECT_FALSE(Exists(m_dir / "state"));
+
+    // Refused folders are refused all the same.
+    EXPECT_EQ(Sort({"--dry-run", "/"}).exitCode, 2);
+    EXPECT_EQ(Sort({"--dry-run", "missing"}).exitCode, 2);
 }
 
 TEST_F(NorvaneSortTest, FoldersASortWouldWreckAreRefusedBeforeAnythingHappens) {

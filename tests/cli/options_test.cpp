@@ -210,6 +210,7 @@ TEST(OptionsTest, UndoAndListRunsNameARunOrAFolder) {
         {{"--undo", "--log=/tmp/l", "--", "--undo"}, Command::Undo, "", "--undo"},
         {{"--list-runs", "Photos"}, Command::ListRuns, "", "Photos"},
         {{"Photos"}, Command::Sort, "", "Photos"},
+        {{"--dry-run", "--depth=day", "Photos/"}, Command::DryRun, "", "Photos"},
     };
     for (const Case& c : cases) {
         const ParseResult result = ParseCommandLine(c.args);
@@ -233,6 +234,12 @@ TEST(OptionsTest, UndoAndListRunsRefuseWhatTheyCannotUse) {
         {{"--undo", "--list-runs", "Photos"}, "cannot be given together"},
         {{"--undo", "--depth=day", "Photos"}, "--depth is for sorting, not with --undo"},
         {{"--list-runs", "--no-backup", "Photos"}, "--no-backup is for sorting"},
+        {{"--undo", "--names=padded", "Photos"}, "--names is for sorting, not with --undo"},
+        {{"--dry-run", "--undo", "Photos"},
+         "--dry-run previews a sort; it cannot be given with --undo"},
+        {{"--list-runs", "--dry-run", "Photos"}, "cannot be given with --list-runs"},
+        {{"--undo=R", "--dry-run"}, "cannot be given with --undo"},
+        {{"--dry-run"}, "no FOLDER"},
         {{"--undo", "a", "b"}, "one FOLDER only"},
     };
     for (const Case& c : cases) {

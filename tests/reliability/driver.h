@@ -180,5 +180,6 @@ SuiteTally RunRealConditions(const DriverOptions& options, Workspace& workspace)
 SuiteTally RunNames(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunRaces(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunPreview(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability

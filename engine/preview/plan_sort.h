@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/preview/sort_plan.h"
+#include "engine/sort/sort_settings.h"
+
+namespace norvane {
+
+struct PlanOptions {
+    // The run start time to plan for; the current time when none is given.
+    std::optional<std::int64_t> runStartTime;
+};
+
+// Works out what a sort of `settings.inputPath` started now would do, by the
+// run's own walk and rules, on the folder as it is: nothing is made, moved,
+// copied or written, and files whose date taken is read keep their access
+// times where the system lets the reader keep them. An item whose name is
+// taken at its destination is planned to stay where it is, as a run told to
+// skip such items leaves it.
+SortPlan PlanSort(SortSettings settings, const PlanOptions& options = {});
+
+}  // namespace norvane

@@ -1,0 +1,60 @@
+#include "engine/preview/sort_plan.h"
+
+namespace norvane {
+
+SortPlan::Span SortPlan::Keep(std::string_view text) {
+    const Span span{m_text.size(), text.size()};
+    m_text.append(text);
+    return span;
+}
+
+PlannedMove SortPlan::move(std::size_t index) const {
+    const Move& kept = m_moves[index];
+    return {Text(kept.from), Text(kept.to), kept.isFolder, kept.nameTaken, kept.failure};
+}
+
+LeftAloneItem SortPlan::leftAlone(std::size_t index) const {
+    const Left& kept = m_leftAlone[index];
+    return {Text(kept.path), kept.reason, kept.error};
+}
+
+void SortPlan::AddMove(std::string_view from, std::string_view to, bool isFolder, bool nameTaken,
+                       std::error_code failure) {
+    const Span fromSpan = Keep(from);
+    m_moves.push_back({fromSpan, Keep(to), isFolder, nameTaken, failure});
+    if (failure) {
+        ++m_counts.failing;
+    } else if (nameTaken) {
+        ++m_counts.namesTaken;
+    } else {
+        ++m_counts.toPlace;
+    }
+}
+
+void SortPlan::AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error) {
+    m_leftAlone.push_back({Keep(path), reason, error});
+    switch (reason) {
+        case LeftAloneReason::Newer:
+            ++m_counts.leftNewer;
+            break;
+        case LeftAloneReason::GroupFolder:
+            ++m_counts.leftGroupFolders;
+            break;
+        case LeftAloneReason::SubfolderMode:
+            ++m_counts.leftSubfolders;
+            break;
+        case LeftAloneReason::NoGroup:
+            ++m_counts.leftWithoutGroup;
+            break;
+        case LeftAloneReason::Unreadable:
+            ++m_counts.unreadable;
+            break;
+    }
+}
+
+void SortPlan::AddGroupFolder(std::string_view path) {
+    m_groupFolders.push_back(Keep(path));
+    ++m_counts.groupFoldersToMake;
+}
+
+}  // namespace norvane

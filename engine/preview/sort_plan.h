@@ -1,0 +1,107 @@
+#pragma once
+
+// What a sort run would do, worked out without doing it: the items it would
+// move and where, the names it would find taken, the group folders it would
+// make and the items it would leave where they are. Paths are relative to
+// the sorted folder. The text of every path lives in one buffer, so a plan of
+// 100,000 items costs little more than their paths.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace norvane {
+
+struct PlannedMove {
+    std::string_view from;
+    std::string_view to;
+    bool isFolder = false;
+    // Something has the name at `to` already (or an earlier item of the run
+    // will have): the run asks what to do, and the item stays unless told
+    // otherwise.
+    bool nameTaken = false;
+    // Set when the run would fail to move it, and why (a link or a file
+    // where a group folder level should be).
+    std::error_code failure;
+};
+
+enum class LeftAloneReason : std::uint8_t {
+    Newer,          // created at or after the run start
+    GroupFolder,    // an earlier sort's group folder, or a subfolder carrying its group
+    SubfolderMode,  // a subfolder the subfolder mode leaves where it is
+    NoGroup,        // no group to go to (no calendar parts chosen)
+    Unreadable,     // could not be read; see error
+};
+
+struct LeftAloneItem {
+    std::string_view path;
+    LeftAloneReason reason = LeftAloneReason::Newer;
+    std::error_code error;
+};
+
+struct PlanCounts {
+    std::uint64_t toPlace = 0;     // moves that would go through as planned
+    std::uint64_t namesTaken = 0;  // moves whose destination name is taken
+    std::uint64_t failing = 0;     // moves the run would fail
+    std::uint64_t groupFoldersToMake = 0;
+    std::uint64_t leftNewer = 0;
+    std::uint64_t leftGroupFolders = 0;
+    std::uint64_t leftSubfolders = 0;
+    std::uint64_t leftWithoutGroup = 0;
+    std::uint64_t unreadable = 0;
+
+    std::uint64_t leftAlone() const {
+        return leftNewer + leftGroupFolders + leftSubfolders + leftWithoutGroup + unreadable;
+    }
+};
+
+class SortPlan {
+public:
+    std::size_t moveCount() const { return m_moves.size(); }
+    PlannedMove move(std::size_t index) const;
+    std::size_t leftAloneCount() const { return m_leftAlone.size(); }
+    LeftAloneItem leftAlone(std::size_t index) const;
+    // In the order the run would make them.
+    std::size_t groupFolderCount() const { return m_groupFolders.size(); }
+    std::string_view groupFolder(std::size_t index) const { return Text(m_groupFolders[index]); }
+    const PlanCounts& counts() const { return m_counts; }
+
+    void AddMove(std::string_view from, std::string_view to, bool isFolder, bool nameTaken,
+                 std::error_code failure);
+    void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
+    void AddGroupFolder(std::string_view path);
+
+private:
+    struct Span {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    struct Move {
+        Span from;
+        Span to;
+        bool isFolder = false;
+        bool nameTaken = false;
+        std::error_code failure;
+    };
+    struct Left {
+        Span path;
+        LeftAloneReason reason = LeftAloneReason::Newer;
+        std::error_code error;
+    };
+
+    Span Keep(std::string_view text);
+    std::string_view Text(const Span& span) const {
+        return {m_text.data() + span.offset, span.length};
+    }
+
+    std::string m_text;
+    std::vector<Move> m_moves;
+    std::vector<Left> m_leftAlone;
+    std::vector<Span> m_groupFolders;
+    PlanCounts m_counts;
+};
+
+}  // namespace norvane

@@ -1,0 +1,52 @@
+#include "engine/sort/placement_target.h"
+
+#include <string_view>
+
+#include "engine/sort/group_path.h"
+#include "engine/sys/folder_listing.h"
+
+namespace norvane {
+namespace {
+
+std::string_view HoldingFolder(const FolderEntry& entry) {
+    return std::string_view(entry.fullPath).substr(0, entry.fullPath.size() - entry.name.size());
+}
+
+}  // namespace
+
+PlacementTarget FileTarget(const FolderEntry& entry, const SortSettings& settings) {
+    PlacementTarget target;
+    target.groupPath = BuildGroupPath(entry, settings);
+    if (target.groupPath.empty()) {
+        return target;
+    }
+    target.kind = PlacementTarget::Kind::IntoGroupFolder;
+    target.name = entry.name;
+    target.path.assign(HoldingFolder(entry)).append(target.groupPath);
+    EnsureTrailingSlash(target.path);
+    target.path += entry.name;
+    return target;
+}
+
+PlacementTarget SubfolderTarget(const FolderEntry& entry, const SortSettings& settings) {
+    PlacementTarget target;
+    std::string groupPath = BuildGroupPath(entry, settings);
+    if (groupPath.empty()) {
+        return target;
+    }
+    target.path.assign(HoldingFolder(entry)).append(groupPath).append(entry.name);
+    if (groupPath.back() != '/') {
+        target.kind = PlacementTarget::Kind::BesideGroupFolder;
+        target.name = groupPath + entry.name;
+        return target;
+    }
+    // The levels would be made inside the subfolder itself.
+    target.kind = groupPath.substr(0, groupPath.find('/')) == entry.name
+                      ? PlacementTarget::Kind::IntoItself
+                      : PlacementTarget::Kind::IntoGroupFolder;
+    target.groupPath = std::move(groupPath);
+    target.name = entry.name;
+    return target;
+}
+
+}  // namespace norvane

@@ -1,0 +1,57 @@
+#pragma once
+
+// The walk's rules in one place, for both a sort run and its plan: which
+// entries are walked, which are left where they are, which are placed, and
+// in what order. What placing means (moving an item, or noting where it
+// would go) is up to whoever walks.
+
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+#include "engine/sort/folder_entry.h"
+#include "engine/sort/grouped_item.h"
+#include "engine/sort/sort_settings.h"
+#include "engine/sys/folder_listing.h"
+
+namespace norvane {
+
+class WalkActions {
+public:
+    virtual ~WalkActions() = default;
+
+    virtual const SortSettings& settings() const = 0;
+    // Polled before each entry: true once nothing more may be done.
+    virtual bool ShouldStop() = 0;
+    virtual bool stopped() const = 0;
+
+    // A folder that could not be listed (for another cause than being gone),
+    // or an entry whose status could not be read.
+    virtual void Unreadable(const std::string& path, std::error_code error) = 0;
+    // An unfinished copy of the transfer layer's.
+    virtual void MeetTransferPart(const FolderListing& listing, std::size_t index) = 0;
+    // A folder this walk made or moved something into: never walked or moved.
+    virtual bool IsOwnFolder(const FolderEntry& entry, const FileIdentity& identity) const = 0;
+
+    // A group folder of an earlier sort, or a subfolder that carries its group.
+    virtual void LeaveSortedFolder(const FolderEntry& entry) = 0;
+    // Created at or after the run start.
+    virtual void LeaveNewer(const FolderEntry& entry) = 0;
+    // A subfolder that the subfolder mode leaves where it is.
+    virtual void LeaveSubfolder(const FolderEntry& entry) = 0;
+
+    virtual void PlaceFile(const FolderListing& holding, const FolderEntry& entry,
+                           const FileIdentity& identity, const Grouping& grouping) = 0;
+    virtual void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry,
+                                const FileIdentity& identity, const Grouping& grouping) = 0;
+    // A subfolder of `holding` was walked to its end.
+    virtual void SubfolderWalked(const FolderListing& holding) = 0;
+    // The entry was dealt with, whatever became of it.
+    virtual void EntryDone(const FolderEntry& entry) = 0;
+};
+
+// Walks `folderPath` (extended with '/' when it lacks one) by the rules,
+// telling `actions` what to do with each entry.
+void WalkWithRules(std::string& folderPath, WalkActions& actions);
+
+}  // namespace norvane

@@ -1,0 +1,148 @@
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "engine/sort/group_path.h"
+#include "engine/sort/taken_grouping.h"
+#include "engine/sort/walk_actions.h"
+
+namespace norvane {
+namespace {
+
+void WalkListing(const FolderListing& listing, WalkActions& actions);
+
+// Group folders have names of digits only ("2011", "3", "2011314"): a folder
+// named so is an earlier run's group folder (or one the user made to look
+// like it), which a run neither moves nor walks into, so that sorting again
+// changes nothing the first sort did.
+bool IsGroupFolderName(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A subfolder the joined layout has moved before carries its group in front
+// of its name ("2011314Trip"); moving it again would put the group in front
+// twice.
+bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
+    if (settings.subfolderMode != SubfolderMode::Move ||
+        settings.layout == FolderLayout::MultipleLevel) {
+        return false;
+    }
+    const std::string groupPath = BuildGroupPath(entry, settings);
+    return !groupPath.empty() && entry.name.size() > groupPath.size() &&
+           entry.name.compare(0, groupPath.size(), groupPath) == 0;
+}
+
+bool IsSortedAlready(const FolderEntry& entry, const SortSettings& settings) {
+    return IsGroupFolderName(entry.name) || CarriesItsGroup(entry, settings);
+}
+
+// A folder that cannot be listed is walked as one without entries. That it
+// is gone (or, for the folder the run was given, names no folder) is no
+// news; any other cause (no permission, a failing disk) is reported, since
+// everything in that folder stays unsorted.
+void ReportUnlistable(const FolderListing& listing, bool isInputFolder, WalkActions& actions) {
+    const std::error_code error = listing.error();
+    if (!error || error == std::errc::no_such_file_or_directory ||
+        (isInputFolder && error == std::errc::not_a_directory)) {
+        return;
+    }
+    actions.Unreadable(listing.folderPath(), error);
+}
+
+void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, WalkActions& actions) {
+    std::string subfolderPath = entry.fullPath;
+    EnsureTrailingSlash(subfolderPath);
+    const FolderListing subfolder =
+        FolderListing::OpenSubfolder(holding.fd(), entry.name, subfolderPath);
+    ReportUnlistable(subfolder, false, actions);
+    WalkListing(subfolder, actions);
+    if (!actions.stopped()) {
+        actions.SubfolderWalked(holding);
+    }
+}
+
+void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
+                  const FileIdentity& identity, const Grouping& grouping, WalkActions& actions) {
+    switch (actions.settings().subfolderMode) {
+        case SubfolderMode::Move:
+            actions.PlaceSubfolder(holding, entry, identity, grouping);
+            break;
+        case SubfolderMode::DontMove:
+            actions.LeaveSubfolder(entry);
+            break;
+        case SubfolderMode::Recursive:
+            WalkSubfolder(holding, entry, actions);
+            break;
+    }
+}
+
+// The birth time decides what is newer than the run; the chosen stamp
+// groups; the last write stands in for a birth time not recorded and for
+// a date taken not found.
+StampsWanted StampsToRead(const SortSettings& settings) {
+    StampsWanted wanted;
+    wanted.created = true;
+    wanted.lastWritten = settings.timeStampKind != TimeStampKind::LastAccessed;
+    wanted.lastAccessed = settings.timeStampKind == TimeStampKind::LastAccessed;
+    return wanted;
+}
+
+void WalkListing(const FolderListing& listing, WalkActions& actions) {
+    const SortSettings& settings = actions.settings();
+    FolderEntry entry;
+    FileIdentity identity;
+    const StampsWanted wanted = StampsToRead(settings);
+    std::optional<TakenDateGrouping> byDateTaken;
+    if (settings.timeStampKind == TimeStampKind::DateTaken) {
+        byDateTaken.emplace(listing, settings);
+    }
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (actions.ShouldStop()) {
+            return;
+        }
+        if (IsTransferPart(listing.name(i))) {
+            actions.MeetTransferPart(listing, i);
+            continue;
+        }
+        if (const std::error_code error = listing.ReadEntry(i, entry, identity, wanted)) {
+            if (error != std::errc::no_such_file_or_directory) {
+                // Gone since the listing is fine; unreadable is worth a word.
+                std::string path = listing.folderPath();
+                path += listing.name(i);
+                actions.Unreadable(path, error);
+            }
+            continue;
+        }
+        if (entry.isFolder && actions.IsOwnFolder(entry, identity)) {
+            continue;
+        }
+        if (entry.isFolder && IsSortedAlready(entry, settings)) {
+            actions.LeaveSortedFolder(entry);
+            continue;
+        }
+        if (FileTimeToSeconds(entry.created) >= settings.runStartTime) {
+            // Still being written, or stamped by a wrong clock: not ours to move.
+            actions.LeaveNewer(entry);
+            continue;
+        }
+        const Grouping grouping = byDateTaken ? byDateTaken->Prepare(i, entry) : Grouping{};
+        if (entry.isFolder) {
+            HandleFolder(listing, entry, identity, grouping, actions);
+        } else {
+            actions.PlaceFile(listing, entry, identity, grouping);
+        }
+        actions.EntryDone(entry);
+    }
+}
+
+}  // namespace
+
+void WalkWithRules(std::string& folderPath, WalkActions& actions) {
+    EnsureTrailingSlash(folderPath);
+    const FolderListing listing = FolderListing::Open(folderPath);
+    ReportUnlistable(listing, true, actions);
+    WalkListing(listing, actions);
+}
+
+}  // namespace norvane
