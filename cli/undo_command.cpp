@@ -79,6 +79,8 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
         case UndoRefusal::FolderNotFound:
             return "the folder run " + runId + " sorted is not at " + plan.folder +
                    " any more; name it: norvane-sort --undo=" + runId + " FOLDER";
+        case UndoRefusal::StillGoing:
+            return "run " + runId + " is still going; take it back when it has ended";
         case UndoRefusal::None:
             break;
     }

@@ -127,6 +127,11 @@ QString UndoRefusalText(const UndoPlan& plan, const QString& folder) {
                        "%1 is not the folder the last run sorted any more: it was moved or "
                        "replaced. Type the folder's new path in the box.")
                 .arg(folder);
+        case UndoRefusal::StillGoing:
+            return QCoreApplication::translate(
+                       "Norvane",
+                       "The last run of %1 is still going. Take it back when it has ended.")
+                .arg(folder);
         case UndoRefusal::None:
             break;
     }

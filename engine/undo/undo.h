@@ -45,6 +45,7 @@ enum class UndoRefusal {
     AlreadyUndone,  // an earlier undo of this run finished
     JournalUnreadable,
     FolderNotFound,  // the folder is missing, or another folder has its path
+    StillGoing,      // the run has no end and its process is still running
 };
 
 struct UndoPlan {

@@ -23,6 +23,7 @@
 #include "engine/undo/item_check.h"
 #include "engine/undo/never_replace_asker.h"
 #include "engine/undo/run_entries.h"
+#include "engine/undo/run_still_going.h"
 #include "engine/undo/undo.h"
 
 namespace norvane {
@@ -75,6 +76,10 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
     UndoPlan plan;
     if (run.undone) {
         plan.refusal = UndoRefusal::AlreadyUndone;
+        return plan;
+    }
+    if (undo::RunMayStillBeGoing(run)) {
+        plan.refusal = UndoRefusal::StillGoing;
         return plan;
     }
     if (auto error = undo::ReadRunEntries(run.path, entries)) {

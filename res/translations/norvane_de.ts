@@ -278,6 +278,10 @@ Not moved back:
 Nicht zurückgebracht:
 </translation>
     </message>
+    <message>
+        <source>The last run of %1 is still going. Take it back when it has ended.</source>
+        <translation>Der letzte Lauf von %1 ist noch im Gang. Machen Sie ihn rückgängig, wenn er beendet ist.</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -214,6 +215,42 @@ TEST_F(UndoTest, ARunCutOffMidMoveIsTakenBackToo) {
     const UndoReport report = UndoRun(run.Summary(), m_asker, Options());
     EXPECT_EQ(report.movedBack, 2u);
     EXPECT_EQ(Snapshot(Input()), before);
+}
+
+// A journal without an end is also what a run still going leaves: while
+// its process runs, the run is not taken back under it; once it has ended,
+// it is.
+TEST_F(UndoTest, ARunStillGoingIsRefusedUntilItsProcessEnds) {
+    File("a.jpg", "a");
+    // A stand-in for a sort still running: a program of that name.
+    const std::string program = m_dir / "norvane-sort";
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const pid_t sort = ::fork();
+    if (sort == 0) {
+        ::execl(program.c_str(), "norvane-sort", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(sort, 0);
+    const std::string exe = "/proc/" + std::to_string(sort) + "/exe";
+    for (int i = 0; i < 200 && std::filesystem::read_symlink(exe).filename() != "norvane-sort";
+         ++i) {
+        ::usleep(10000);
+    }
+    JournaledRun run(Input(), Runs(), sort);
+    run.MakeFolder("2011");
+    run.Place("a.jpg", "2011/a.jpg", false, /*outcome=*/false);
+
+    const UndoReport refused = UndoRun(run.Summary(), m_asker, Options());
+    ::kill(sort, SIGKILL);
+    ::waitpid(sort, nullptr, 0);
+    EXPECT_EQ(refused.ending, UndoEnding::Refused);
+    EXPECT_EQ(refused.plan.refusal, UndoRefusal::StillGoing);
+    EXPECT_TRUE(testing::Exists(Input("2011/a.jpg")));
+
+    const UndoReport report = UndoRun(run.Summary(), m_asker, Options());
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    EXPECT_EQ(report.movedBack, 1u);
 }
 
 TEST_F(UndoTest, AFolderThatIsNotTheOneTheRunSortedIsRefused) {

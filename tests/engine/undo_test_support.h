@@ -70,7 +70,8 @@ inline std::map<std::string, std::string> Snapshot(const std::string& root) {
 // Moves items in `input` as a sort run does and journals each move.
 class JournaledRun {
 public:
-    JournaledRun(std::string input, const std::string& journalFolder)
+    // `pid`: the process the start record names (this one unless told).
+    JournaledRun(std::string input, const std::string& journalFolder, pid_t pid = ::getpid())
         : m_input(std::move(input)), m_journalFolder(journalFolder) {
         m_id = journal::NewRunId().id;
         m_writer.Open(journalFolder + "/" +
@@ -78,7 +79,7 @@ public:
         journal::RunStart start;
         start.version = "test";
         start.started = "2026-12-15T00:00:00.000000000Z";
-        start.pid = ::getpid();
+        start.pid = pid;
         start.input = m_input;
         const struct stat folder = LStat(m_input);
         start.inputDevice = folder.st_dev;
