@@ -23,6 +23,7 @@
 
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/paths.h"
+#include "engine/undo/run_still_going.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/engine/undo_test_support.h"
@@ -242,10 +243,16 @@ TEST_F(UndoTest, ARunStillGoingIsRefusedUntilItsProcessEnds) {
     run.Place("a.jpg", "2011/a.jpg", false, /*outcome=*/false);
 
     const UndoReport refused = UndoRun(run.Summary(), m_asker, Options());
+    // A run journaled before that process started was another process
+    // that had the same number.
+    journal::RunSummary earlier = run.Summary();
+    earlier.start.started = "2026-01-01T00:00:00.000000000Z";
+    const bool earlierStillGoing = undo::RunMayStillBeGoing(earlier);
     ::kill(sort, SIGKILL);
     ::waitpid(sort, nullptr, 0);
     EXPECT_EQ(refused.ending, UndoEnding::Refused);
     EXPECT_EQ(refused.plan.refusal, UndoRefusal::StillGoing);
+    EXPECT_FALSE(earlierStillGoing);
     EXPECT_TRUE(testing::Exists(Input("2011/a.jpg")));
 
     const UndoReport report = UndoRun(run.Summary(), m_asker, Options());

@@ -73,12 +73,13 @@ public:
     // `pid`: the process the start record names (this one unless told).
     JournaledRun(std::string input, const std::string& journalFolder, pid_t pid = ::getpid())
         : m_input(std::move(input)), m_journalFolder(journalFolder) {
-        m_id = journal::NewRunId().id;
+        const journal::RunId id = journal::NewRunId();
+        m_id = id.id;
         m_writer.Open(journalFolder + "/" +
                       journal::JournalFileName(m_id, journal::JournalKind::Sort));
         journal::RunStart start;
         start.version = "test";
-        start.started = "2026-12-15T00:00:00.000000000Z";
+        start.started = id.started;
         start.pid = pid;
         start.input = m_input;
         const struct stat folder = LStat(m_input);
