@@ -427,7 +427,7 @@ Nicht zurückgebracht:
     </message>
     <message>
         <source>&amp;Zero-padded numbers (2011/03/14)</source>
-        <translation>&amp;Zweistellige Zahlen (2011/03/14)</translation>
+        <translation>Z&amp;weistellige Zahlen (2011/03/14)</translation>
     </message>
     <message>
         <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>

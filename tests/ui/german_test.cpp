@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 
@@ -92,6 +93,15 @@ private slots:
         QCOMPARE(qobject_cast<QComboBox*>(dialog.Control(IDC_DEPTH))->itemText(2),
                  QStringLiteral("Tag"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Norvane"));
+    }
+
+    // The German texts choose their own mnemonics: no two may share a key.
+    void noTwoMnemonicsShareAKey() {
+        CNorvaneDlg dialog;
+        const QStringList mnemonics = Mnemonics(dialog);
+        QVERIFY(!mnemonics.isEmpty());
+        const QStringList distinct(QSet<QString>(mnemonics.begin(), mnemonics.end()).values());
+        QVERIFY2(distinct.size() == mnemonics.size(), qPrintable(mnemonics.join(u' ')));
     }
 
     void theMainDialogShowsEveryTextWhole() {

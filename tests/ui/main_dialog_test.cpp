@@ -132,16 +132,7 @@ private slots:
         for (const LabelledFrame* frame : dialog.findChildren<LabelledFrame*>()) {
             QVERIFY2(frame->buddy() != nullptr, qPrintable(frame->title()));
         }
-        QStringList mnemonics;
-        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-            const QString text = widget->property("text").isValid()
-                                     ? widget->property("text").toString()
-                                     : widget->property("title").toString();
-            const QKeySequence mnemonic = QKeySequence::mnemonic(text);
-            if (!mnemonic.isEmpty()) {
-                mnemonics << mnemonic.toString();
-            }
-        }
+        const QStringList mnemonics = Mnemonics(dialog);
         const QStringList distinct(QSet<QString>(mnemonics.begin(), mnemonics.end()).values());
         QCOMPARE(distinct.size(), mnemonics.size());
 

@@ -1,5 +1,7 @@
 #include "tests/ui/ui_test_support.h"
 
+#include <QKeySequence>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
@@ -193,6 +195,20 @@ bool ShowActive(QWidget& window) {
 
 QString ToQString(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QStringList Mnemonics(const QWidget& window) {
+    QStringList mnemonics;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        const QString text = widget->property("text").isValid()
+                                 ? widget->property("text").toString()
+                                 : widget->property("title").toString();
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        if (!mnemonic.isEmpty()) {
+            mnemonics << mnemonic.toString();
+        }
+    }
+    return mnemonics;
 }
 
 }  // namespace norvane::testing

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -126,6 +127,10 @@ double RenderedTextContrast(QWidget* control);
 
 // The window comes up and takes the keyboard, as it would on a desktop.
 bool ShowActive(QWidget& window);
+
+// The mnemonic keys ("Alt+S") of every text and frame title in `window`, one
+// for each widget that has one.
+QStringList Mnemonics(const QWidget& window);
 
 QString ToQString(const std::string& path);
 
