@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -88,91 +90,84 @@ TEST_P(SortUndoTest, ARunTakenBackLeavesTheFolderAsItWas) {
 
 // The earlier group folder "2011" is another file system: the run's moves
 // into it copy, and so do the moves back.
-TEST(SortUndoAcrossTest, ItemsPlacedOnAnotherFileSystemComeBack) {
-    testing::TempDir dir;
-    const std::string root = dir / "Photos";
-    testing::MakeFolders(root + "/2011");
-    testing::ScopedTmpfs other(root + "/2011");
-    if (!other.mounted()) {
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+class SortUndoAcrossTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::MakeFolders(m_root + "/2011");
+        m_other = std::make_unique<testing::ScopedTmpfs>(m_root + "/2011");
+        if (!m_other->mounted()) {
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        }
     }
-    const std::int64_t march2011 = LocalSeconds(2011, 3, 14);
-    for (const char* name : {"a.jpg", "c.jpg", "2011/c.jpg", "Trip/x.jpg"}) {
-        testing::WriteFile(root + "/" + name, std::string("bytes of ") + name);
-        testing::SetTimes(root + "/" + name, march2011);
+
+    void Files(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            testing::WriteFile(m_root + "/" + name, std::string("bytes of ") + name);
+            testing::SetTimes(m_root + "/" + name, kMarch2011);
+        }
+        testing::SetTimes(m_root + "/Trip", kMarch2011);
     }
-    testing::SetTimes(root + "/Trip", march2011);
-    const auto before = Snapshot(root);
 
-    SortSettings settings;
-    settings.inputPath = root;
-    settings.depth = FolderDepth::Year;
-    RunOptions options;
-    options.makeBackup = false;
-    options.logPath = dir / "log.txt";
-    options.journalFolder = dir / "runs";
-    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
-    testing::ScriptedAsker asker;
-    asker.SetDefaultConflict(ConflictDecision::KeepBoth);
-    const RunReport sorted = RunSort(settings, asker, options);
-    ASSERT_EQ(sorted.placed, 3u);
-    ASSERT_TRUE(testing::Exists(root + "/2011/c (2).jpg"));
+    // Sorts by year and returns the run as its journal tells it.
+    journal::RunSummary Sort(std::uint64_t expectedPlaced) {
+        SortSettings settings;
+        settings.inputPath = m_root;
+        settings.depth = FolderDepth::Year;
+        RunOptions options;
+        options.makeBackup = false;
+        options.logPath = m_dir / "log.txt";
+        options.journalFolder = m_dir / "runs";
+        options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+        const RunReport sorted = RunSort(settings, m_asker, options);
+        EXPECT_EQ(sorted.placed, expectedPlaced);
+        return testing::JournaledRun::Find(m_dir / "runs", sorted.runId);
+    }
 
-    const journal::RunSummary run = testing::JournaledRun::Find(dir / "runs", sorted.runId);
-    const UndoReport undone = UndoRun(run, asker, {options.logPath, options.journalFolder, {}});
+    UndoReport Undo(const journal::RunSummary& run) {
+        return UndoRun(run, m_asker, {m_dir / "log.txt", m_dir / "runs", {}});
+    }
+
+    const std::int64_t kMarch2011 = LocalSeconds(2011, 3, 14);
+    testing::TempDir m_dir;
+    std::string m_root = m_dir / "Photos";
+    std::unique_ptr<testing::ScopedTmpfs> m_other;
+    testing::ScriptedAsker m_asker;
+};
+
+TEST_F(SortUndoAcrossTest, ItemsPlacedOnAnotherFileSystemComeBack) {
+    Files({"a.jpg", "c.jpg", "2011/c.jpg", "Trip/x.jpg"});
+    const auto before = Snapshot(m_root);
+    m_asker.SetDefaultConflict(ConflictDecision::KeepBoth);
+
+    const journal::RunSummary run = Sort(3u);
+    ASSERT_TRUE(testing::Exists(m_root + "/2011/c (2).jpg"));
+    const UndoReport undone = Undo(run);
+
     EXPECT_EQ(undone.ending, UndoEnding::Completed);
     EXPECT_EQ(undone.movedBack, 3u);
-    EXPECT_EQ(Snapshot(root), before);
+    EXPECT_EQ(Snapshot(m_root), before);
 }
 
 // After the run, the person copied two items back to their old names
 // themselves (a file and a folder, times kept). The copies are theirs: the
 // undo leaves both the copies and the items it placed, and says the names
 // are taken.
-TEST(SortUndoAcrossTest, CopiesMadeByThePersonAreNotTakenForHalfDoneMoves) {
-    testing::TempDir dir;
-    const std::string root = dir / "Photos";
-    testing::MakeFolders(root + "/2011");
-    testing::ScopedTmpfs other(root + "/2011");
-    if (!other.mounted()) {
-        GTEST_SKIP() << "mounting a tmpfs needs root";
-    }
-    const std::int64_t march2011 = LocalSeconds(2011, 3, 14);
-    for (const char* name : {"a.jpg", "Trip/x.jpg"}) {
-        testing::WriteFile(root + "/" + name, std::string("bytes of ") + name);
-        testing::SetTimes(root + "/" + name, march2011);
-    }
-    testing::SetTimes(root + "/Trip", march2011);
+TEST_F(SortUndoAcrossTest, CopiesMadeByThePersonAreNotTakenForHalfDoneMoves) {
+    Files({"a.jpg", "Trip/x.jpg"});
+    const journal::RunSummary run = Sort(2u);
+    Files({"a.jpg", "Trip/x.jpg"});
+    const auto before = Snapshot(m_root);
 
-    SortSettings settings;
-    settings.inputPath = root;
-    settings.depth = FolderDepth::Year;
-    RunOptions options;
-    options.makeBackup = false;
-    options.logPath = dir / "log.txt";
-    options.journalFolder = dir / "runs";
-    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
-    testing::ScriptedAsker asker;
-    const RunReport sorted = RunSort(settings, asker, options);
-    ASSERT_EQ(sorted.placed, 2u);
-    testing::WriteFile(root + "/a.jpg", "bytes of a.jpg");
-    testing::SetTimes(root + "/a.jpg", march2011);
-    testing::WriteFile(root + "/Trip/x.jpg", "bytes of Trip/x.jpg");
-    testing::SetTimes(root + "/Trip/x.jpg", march2011);
-    testing::SetTimes(root + "/Trip", march2011);
-    const auto before = Snapshot(root);
-
-    const journal::RunSummary run = testing::JournaledRun::Find(dir / "runs", sorted.runId);
     const UndoPlan plan = PlanUndo(run);
     EXPECT_EQ(plan.goingBack, 0u);
     EXPECT_EQ(plan.staying, 2u);
-    const UndoReport undone = UndoRun(run, asker, {options.logPath, options.journalFolder, {}});
+    const UndoReport undone = Undo(run);
     EXPECT_EQ(undone.movedBack + undone.alreadyBack, 0u);
     EXPECT_EQ(undone.stayed, 2u);
     for (const UndoItem& item : undone.plan.items) {
         EXPECT_EQ(item.state, UndoItemState::NameTaken) << item.original;
     }
-    EXPECT_EQ(Snapshot(root), before);
+    EXPECT_EQ(Snapshot(m_root), before);
 }
 
 std::string CaseName(
