@@ -33,33 +33,6 @@ namespace {
 
 using Tree = std::vector<std::string>;
 
-enum class GroupFolder { Absent, HoldsAnA };
-
-// in/a.jpg (2011-03-14), in/b.jpg (2012-07-01), in/Trip/c.jpg in a folder
-// last changed 2013-01-05; with HoldsAnA, an older in/2011/a.jpg too.
-std::string MakePhotos(const TempDir& root, GroupFolder group = GroupFolder::Absent) {
-    const std::string in = root / "in";
-    if (group == GroupFolder::HoldsAnA) {
-        WriteFile(in + "/2011/a.jpg", "older");
-        SetTimes(in + "/2011/a.jpg", LocalSeconds(2011, 1, 1));
-    }
-    WriteFile(in + "/a.jpg", "a");
-    WriteFile(in + "/b.jpg", "bb");
-    WriteFile(in + "/Trip/c.jpg", "ccc");
-    SetTimes(in + "/a.jpg", LocalSeconds(2011, 3, 14));
-    SetTimes(in + "/b.jpg", LocalSeconds(2012, 7, 1));
-    SetTimes(in + "/Trip/c.jpg", LocalSeconds(2013, 1, 5));
-    SetTimes(in + "/Trip", LocalSeconds(2013, 1, 5));
-    // A run leaves alone what was created in its own first second or later.
-    const std::time_t created = std::time(nullptr);
-    while (std::time(nullptr) == created) {
-        QTest::qSleep(20);
-    }
-    return in;
-}
-
-const Tree kUnsorted{"Trip/", "Trip/c.jpg", "a.jpg", "b.jpg"};
-
 QLineEdit* PathEdit(const CNorvaneDlg& dialog) {
     return qobject_cast<QLineEdit*>(dialog.Control(IDC_INPUT_FOLDER));
 }

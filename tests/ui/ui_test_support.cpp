@@ -1,12 +1,11 @@
 #include "tests/ui/ui_test_support.h"
 
-#include <QKeySequence>
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -14,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -209,6 +209,27 @@ QStringList Mnemonics(const QWidget& window) {
         }
     }
     return mnemonics;
+}
+
+std::string MakePhotos(const TempDir& root, GroupFolder group) {
+    const std::string in = root / "in";
+    if (group == GroupFolder::HoldsAnA) {
+        WriteFile(in + "/2011/a.jpg", "older");
+        SetTimes(in + "/2011/a.jpg", LocalSeconds(2011, 1, 1));
+    }
+    WriteFile(in + "/a.jpg", "a");
+    WriteFile(in + "/b.jpg", "bb");
+    WriteFile(in + "/Trip/c.jpg", "ccc");
+    SetTimes(in + "/a.jpg", LocalSeconds(2011, 3, 14));
+    SetTimes(in + "/b.jpg", LocalSeconds(2012, 7, 1));
+    SetTimes(in + "/Trip/c.jpg", LocalSeconds(2013, 1, 5));
+    SetTimes(in + "/Trip", LocalSeconds(2013, 1, 5));
+    // A run leaves alone what was created in its own first second or later.
+    const std::time_t created = std::time(nullptr);
+    while (std::time(nullptr) == created) {
+        QTest::qSleep(20);
+    }
+    return in;
 }
 
 }  // namespace norvane::testing

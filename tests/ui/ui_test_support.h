@@ -128,6 +128,16 @@ double RenderedTextContrast(QWidget* control);
 // The window comes up and takes the keyboard, as it would on a desktop.
 bool ShowActive(QWidget& window);
 
+enum class GroupFolder { Absent, HoldsAnA };
+
+// in/a.jpg (2011-03-14), in/b.jpg (2012-07-01), in/Trip/c.jpg in a folder
+// last changed 2013-01-05; with HoldsAnA, an older in/2011/a.jpg too.
+// Returns once the clock has left the second the files were made in.
+std::string MakePhotos(const TempDir& root, GroupFolder group = GroupFolder::Absent);
+
+// The tree MakePhotos makes, without HoldsAnA.
+inline const std::vector<std::string> kUnsorted{"Trip/", "Trip/c.jpg", "a.jpg", "b.jpg"};
+
 // The mnemonic keys ("Alt+S") of every text and frame title in `window`, one
 // for each widget that has one.
 QStringList Mnemonics(const QWidget& window);

@@ -23,25 +23,6 @@ namespace {
 
 using Tree = std::vector<std::string>;
 
-// in/a.jpg (2011), in/b.jpg (2012) and in/Trip/c.jpg in a folder of 2013.
-std::string MakePhotos(const TempDir& root) {
-    const std::string in = root / "in";
-    WriteFile(in + "/a.jpg", "a");
-    WriteFile(in + "/b.jpg", "bb");
-    WriteFile(in + "/Trip/c.jpg", "ccc");
-    SetTimes(in + "/a.jpg", LocalSeconds(2011, 3, 14));
-    SetTimes(in + "/b.jpg", LocalSeconds(2012, 7, 1));
-    SetTimes(in + "/Trip/c.jpg", LocalSeconds(2013, 1, 5));
-    SetTimes(in + "/Trip", LocalSeconds(2013, 1, 5));
-    // A run leaves alone what was created in its own first second or later.
-    const std::time_t created = std::time(nullptr);
-    while (std::time(nullptr) == created) {
-        QTest::qSleep(20);
-    }
-    return in;
-}
-
-const Tree kUnsorted{"Trip/", "Trip/c.jpg", "a.jpg", "b.jpg"};
 const Tree kSorted{"2011/", "2011/a.jpg", "2012/",          "2012/b.jpg",
                    "2013/", "2013/Trip/", "2013/Trip/c.jpg"};
 
