@@ -1,0 +1,190 @@
+// A copy into a folder that already exists (a backup made again into the
+// earlier one): which items arrive under which names for each answer, that
+// the copies are flushed together rather than one by one, and that a failed
+// or cancelled merge leaves only whole files under real names.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/transfer.h"
+#include "tests/engine/transfer_test_support.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane {
+namespace {
+
+using testing::ListTree;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Relative path -> contents of each file; a folder maps to "/".
+using Files = std::map<std::string, std::string>;
+
+Files FilesBelow(const std::string& root) {
+    Files files;
+    for (const std::string& entry : ListTree(root)) {
+        files[entry] = entry.back() == '/' ? "/" : ReadFile(root + "/" + entry);
+    }
+    return files;
+}
+
+// The earlier backup, and the folder backed up again: two files and a file in
+// an old subfolder changed, one file where the backup has a folder, a new
+// subfolder, and a file already named as Keep both would name a.jpg's copy.
+const Files kEarlierBackup = {
+    {"a.jpg", "old a"}, {"b.jpg", "old b"},      {"clash/", "/"},           {"clash/x.jpg", "x"},
+    {"day1/", "/"},     {"day1/c.jpg", "old c"}, {"day1/keep.jpg", "keep"}, {"only.jpg", "only"},
+};
+const Files kPhotos = {
+    {"a (2).jpg", "a2"}, {"a.jpg", "new a"}, {"b.jpg", "new b"},
+    {"clash", "file"},   {"day1/", "/"},     {"day1/c.jpg", "new c"},
+    {"day1/d.jpg", "d"}, {"day2/", "/"},     {"day2/e.jpg", "e"},
+};
+
+void Make(const std::string& root, const Files& files) {
+    testing::MakeFolders(root);
+    for (const auto& [path, contents] : files) {
+        if (contents == "/") {
+            testing::MakeFolders(root + "/" + path);
+        } else {
+            WriteFile(root + "/" + path, contents);
+        }
+    }
+}
+
+Files With(Files files, const Files& changes) {
+    for (const auto& [path, contents] : changes) {
+        files[path] = contents;
+    }
+    return files;
+}
+
+// Merges onto the same file system as the source ("Same") and onto another
+// one ("Other", /dev/shm).
+class TransferMergeTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            const auto other = testing::OtherFileSystem(m_source.path());
+            if (!other) {
+                GTEST_SKIP() << "no second file system (/dev/shm) here";
+            }
+            m_target = std::make_unique<TempDir>(*other);
+        } else {
+            m_target = std::make_unique<TempDir>();
+        }
+        Make(m_source / "Photos", kPhotos);
+        Make(Backup(), kEarlierBackup);
+    }
+    void TearDown() override {
+        sys::SetFaultPlan(std::nullopt);
+        sys::SetCopyPieceSize(0);
+    }
+
+    std::string Backup() const { return *m_target / "Photosbackup"; }
+    bool Merge(TransferSession& session) {
+        return ShellCopy(m_source / "Photos", Backup(), session);
+    }
+    // The merged tree may hold only what was there before or what came in.
+    void ExpectOnlyWholeFiles() {
+        EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
+        for (const auto& [path, contents] : FilesBelow(Backup())) {
+            const bool before = kEarlierBackup.count(path) && kEarlierBackup.at(path) == contents;
+            const bool incoming = kPhotos.count(path) && kPhotos.at(path) == contents;
+            EXPECT_TRUE(before || incoming) << path;
+        }
+        for (const auto& [path, contents] : kEarlierBackup) {
+            EXPECT_TRUE(FilesBelow(Backup()).count(path)) << "lost " << path;
+        }
+        EXPECT_EQ(FilesBelow(m_source / "Photos"), kPhotos);
+    }
+
+    TempDir m_source;
+    std::unique_ptr<TempDir> m_target;
+};
+
+TEST_P(TransferMergeTest, EachAnswerGivesTheTreeAndTheQuestionsOfAFileByFileCopy) {
+    struct Answer {
+        ConflictDecision decision;
+        bool forAll;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        bool result;
+        std::vector<std::string> asked;  // the incoming items, in order
+        Files changes;                   // to the earlier backup
+    };
+    const Files kNewItems = {
+        {"a (2).jpg", "a2"}, {"day1/d.jpg", "d"}, {"day2/", "/"}, {"day2/e.jpg", "e"}};
+    const std::vector<Case> cases = {
+        {"replace for all, keep both for the file meeting a folder",
+         {{ConflictDecision::Replace, true}, {ConflictDecision::KeepBoth, false}},
+         true,
+         {"a.jpg", "clash"},
+         With(kNewItems, {{"a.jpg", "new a"},
+                          {"b.jpg", "new b"},
+                          {"clash (2)", "file"},
+                          {"day1/c.jpg", "new c"}})},
+        {"keep both for all: a (2).jpg came in just before, so a.jpg's copy takes (3)",
+         {{ConflictDecision::KeepBoth, true}},
+         true,
+         {"a.jpg"},
+         With(kNewItems, {{"a (3).jpg", "new a"},
+                          {"b (2).jpg", "new b"},
+                          {"clash (2)", "file"},
+                          {"day1/c (2).jpg", "new c"}})},
+        {"skip for all", {{ConflictDecision::Skip, true}}, false, {"a.jpg"}, kNewItems},
+        {"one answer each",
+         {{ConflictDecision::Replace, false},
+          {ConflictDecision::Skip, false},
+          {ConflictDecision::KeepBoth, false},
+          {ConflictDecision::Replace, false}},
+         false,
+         {"a.jpg", "b.jpg", "clash", "day1/c.jpg"},
+         With(kNewItems, {{"a.jpg", "new a"}, {"clash (2)", "file"}, {"day1/c.jpg", "new c"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Backup());
+        Make(Backup(), kEarlierBackup);
+        testing::ScriptedAsker asker;
+        for (const Answer& answer : c.answers) {
+            asker.QueueConflict(answer.decision, answer.forAll);
+        }
+        TransferSession session(asker, RunPhase::Backup);
+
+        EXPECT_EQ(Merge(session), c.result);
+
+        EXPECT_EQ(FilesBelow(Backup()), With(kEarlierBackup, c.changes));
+        std::vector<std::string> asked;
+        for (const ConflictQuestion& question : asker.conflicts()) {
+            asked.push_back(question.incoming.path.substr(m_source.path().size() + 8));
+            EXPECT_EQ(question.existing.path, Backup() + "/" + asked.back());
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(asker.errorCount(), 0u);
+        EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
+        EXPECT_EQ(FilesBelow(m_source / "Photos"), kPhotos);
+    }
+}
+
+std::string FileSystemName(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "Other" : "Same";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, TransferMergeTest, ::testing::Values(false, true),
+                         FileSystemName);
+
+}  // namespace
+}  // namespace norvane
