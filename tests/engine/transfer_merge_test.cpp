@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/sys/sys_ops.h"
+#include "engine/transfer/publish_batch.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/support/scripted_asker.h"
@@ -89,6 +91,7 @@ protected:
     void TearDown() override {
         sys::SetFaultPlan(std::nullopt);
         sys::SetCopyPieceSize(0);
+        transfer::SetPublishBatchLimits(0, 0);
     }
 
     std::string Backup() const { return *m_target / "Photosbackup"; }
@@ -100,7 +103,10 @@ protected:
         EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
         for (const auto& [path, contents] : FilesBelow(Backup())) {
             const bool before = kEarlierBackup.count(path) && kEarlierBackup.at(path) == contents;
-            const bool incoming = kPhotos.count(path) && kPhotos.at(path) == contents;
+            // An incoming item may have come in under its Keep both name.
+            const std::string name = std::regex_replace(path, std::regex(R"( \(\d+\))"), "");
+            const bool incoming = (kPhotos.count(path) && kPhotos.at(path) == contents) ||
+                                  (kPhotos.count(name) && kPhotos.at(name) == contents);
             EXPECT_TRUE(before || incoming) << path;
         }
         for (const auto& [path, contents] : kEarlierBackup) {
@@ -176,6 +182,84 @@ TEST_P(TransferMergeTest, EachAnswerGivesTheTreeAndTheQuestionsOfAFileByFileCopy
         EXPECT_EQ(asker.errorCount(), 0u);
         EXPECT_TRUE(testing::TemporaryEntries(m_target->path()).empty());
         EXPECT_EQ(FilesBelow(m_source / "Photos"), kPhotos);
+    }
+}
+
+TEST_P(TransferMergeTest, TheCopiesAreFlushedTogetherOncePerBatch) {
+    for (int i = 0; i < 12; ++i) {
+        WriteFile(m_source / ("Photos/day3/" + std::to_string(i) + ".jpg"), "more");
+    }
+    struct Case {
+        std::uint64_t batchFiles;
+        std::uint64_t flushes;
+    };
+    // 7 files, then 2 new folders with 1 and 12 files: a new folder waits
+    // whole, with its files, so batches of 4 items are published after
+    // a.jpg ... clash, after day1/c.jpg ... day2 and after day3.
+    for (const Case& c : {Case{0, 1}, Case{4, 3}}) {
+        std::filesystem::remove_all(Backup());
+        Make(Backup(), kEarlierBackup);
+        transfer::SetPublishBatchLimits(c.batchFiles, 0);
+        testing::ScriptedAsker asker;
+        asker.SetDefaultConflict(ConflictDecision::Replace, true);
+        asker.QueueConflict(ConflictDecision::Replace, true);
+        asker.QueueConflict(ConflictDecision::KeepBoth, true);
+        TransferSession session(asker, RunPhase::Backup);
+        sys::SetFaultPlan(sys::FaultPlan{std::nullopt, ~std::uint64_t{0}, EIO});
+
+        EXPECT_TRUE(Merge(session));
+
+        EXPECT_EQ(sys::CallCount(sys::Op::Fsync), c.flushes) << c.batchFiles;
+        EXPECT_EQ(FilesBelow(Backup()).size(), kEarlierBackup.size() + 5 + 13);
+    }
+}
+
+TEST_P(TransferMergeTest, ACancelledMergeIsFalseAndLeavesOnlyWholeFiles) {
+    for (const std::uint64_t polls : {1u, 3u, 6u, 10u}) {
+        SCOPED_TRACE(polls);
+        std::filesystem::remove_all(Backup());
+        Make(Backup(), kEarlierBackup);
+        testing::ScriptedAsker asker;
+        asker.SetDefaultConflict(ConflictDecision::Replace, true);
+        asker.CancelAfterPolls(polls);
+        TransferSession session(asker, RunPhase::Backup);
+
+        EXPECT_FALSE(Merge(session));
+
+        EXPECT_EQ(session.lastOutcome(), TransferOutcome::Cancelled);
+        EXPECT_EQ(asker.errorCount(), 0u);
+        ExpectOnlyWholeFiles();
+    }
+}
+
+TEST_P(TransferMergeTest, AFailedFlushOrPublishIsReportedAndLeavesOnlyWholeFiles) {
+    struct Case {
+        sys::Op op;
+        std::uint64_t call;
+        ErrorDecision answer;
+    };
+    // The flush itself, and the renames after it (the first replaces a.jpg).
+    for (const Case& c : {Case{sys::Op::Fsync, 1, ErrorDecision::Skip},
+                          Case{sys::Op::Rename, 2, ErrorDecision::Skip},
+                          Case{sys::Op::Rename, 2, ErrorDecision::Stop}}) {
+        SCOPED_TRACE(std::string(sys::OpName(c.op)) + " " + std::to_string(c.call));
+        std::filesystem::remove_all(Backup());
+        Make(Backup(), kEarlierBackup);
+        testing::ScriptedAsker asker;
+        asker.SetDefaultConflict(ConflictDecision::Replace, true);
+        asker.QueueConflict(ConflictDecision::Replace, true);
+        asker.QueueConflict(ConflictDecision::KeepBoth, true);
+        asker.QueueError(c.answer);
+        TransferSession session(asker, RunPhase::Backup);
+        sys::SetFaultPlan(sys::FaultPlan{c.op, c.call, EIO});
+
+        EXPECT_FALSE(Merge(session));
+
+        EXPECT_TRUE(sys::FaultInjected());
+        sys::SetFaultPlan(std::nullopt);
+        ASSERT_EQ(asker.errorCount(), 1u);
+        EXPECT_EQ(asker.errors()[0].cause, std::errc::io_error);
+        ExpectOnlyWholeFiles();
     }
 }
 
