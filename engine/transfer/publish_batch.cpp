@@ -17,8 +17,11 @@ namespace {
 
 // A batch bounds the memory a merge of millions of files takes, and the disk
 // space its replaced files take twice until their copies have their names.
-constexpr std::uint64_t kDefaultMostItems = 10000;
-constexpr std::uint64_t kDefaultMostBytes = std::uint64_t{1} << 30;
+// Batches of a few thousand files also let the frees of one batch's replaced
+// files go on while the next is copied; measured on ext4 with online discard,
+// 500 to 2,000 files did best, 10,000 clearly worse.
+constexpr std::uint64_t kDefaultMostItems = 2000;
+constexpr std::uint64_t kDefaultMostBytes = std::uint64_t{256} << 20;
 
 std::uint64_t g_mostItems = kDefaultMostItems;
 std::uint64_t g_mostBytes = kDefaultMostBytes;
@@ -147,17 +150,28 @@ void PublishBatch::Publish() {
             RemoveCopy(waiting);
             continue;
         }
-        const int folder = m_folders[waiting.folder].fd.get();
-        const std::error_code error =
-            waiting.replace ? RenameOver(folder, waiting.temporary, folder, waiting.name)
-                            : RenameNoReplace(folder, waiting.temporary, folder, waiting.name,
-                                              waiting.isFolder);
-        if (error) {
+        if (auto error = Rename(waiting)) {
             RemoveCopy(waiting);
             Note(ReportFailure(m_session, waiting.sourcePath, waiting.targetPath, error));
         }
     }
     Clear();
+}
+
+std::error_code PublishBatch::Rename(const Waiting& waiting) {
+    const int folder = m_folders[waiting.folder].fd.get();
+    if (!waiting.replace) {
+        return RenameNoReplace(folder, waiting.temporary, folder, waiting.name, waiting.isFolder);
+    }
+    // Held open, the replaced file is freed at its last close, on the
+    // closer's threads, not in the rename. If it cannot be opened, the
+    // rename frees it.
+    UniqueFd replaced(sys::OpenAt(folder, waiting.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (auto error = RenameOver(folder, waiting.temporary, folder, waiting.name)) {
+        return error;
+    }
+    m_closer.Close(std::move(replaced));
+    return {};
 }
 
 TransferOutcome PublishBatch::Finish() {
@@ -166,6 +180,7 @@ TransferOutcome PublishBatch::Finish() {
     } else {
         Publish();
     }
+    m_closer.Wait();
     return m_outcome;
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/transfer/background_closer.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/transfer.h"
 
@@ -71,6 +72,7 @@ private:
     std::error_code FolderIndex(int folder, std::size_t& index);
     bool Full() const;
     std::error_code FlushFileSystems();
+    std::error_code Rename(const Waiting& waiting);
     void RemoveCopy(const Waiting& waiting);
     void Discard();
     void Clear();
@@ -85,6 +87,8 @@ private:
     std::unordered_multimap<std::string, std::size_t> m_waitingNames;  // name -> folder index
     std::uint64_t m_items = 0;
     std::uint64_t m_bytes = 0;
+    // Replaced files are held open across their rename and closed here.
+    BackgroundCloser m_closer;
     TransferOutcome m_outcome = TransferOutcome::Done;
 };
 

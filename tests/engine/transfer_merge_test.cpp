@@ -3,8 +3,10 @@
 // the copies are flushed together rather than one by one, and that a failed
 // or cancelled merge leaves only whole files under real names.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/sys/sys_ops.h"
+#include "engine/transfer/background_closer.h"
 #include "engine/transfer/publish_batch.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/transfer_test_support.h"
@@ -260,6 +263,29 @@ TEST_P(TransferMergeTest, AFailedFlushOrPublishIsReportedAndLeavesOnlyWholeFiles
         ASSERT_EQ(asker.errorCount(), 1u);
         EXPECT_EQ(asker.errors()[0].cause, std::errc::io_error);
         ExpectOnlyWholeFiles();
+    }
+}
+
+TEST(BackgroundCloserTest, WaitReturnsOnceEveryQueuedDescriptorIsClosed) {
+    std::vector<int> readEnds;
+    {
+        transfer::BackgroundCloser closer;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 100; ++i) {
+                int ends[2];
+                ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+                readEnds.push_back(ends[0]);
+                closer.Close(transfer::UniqueFd(ends[1]));
+            }
+            closer.Wait();
+            for (const int readEnd : readEnds) {
+                char byte;
+                EXPECT_EQ(::read(readEnd, &byte, 1), 0) << "the write end is still open";
+            }
+        }
+    }
+    for (const int readEnd : readEnds) {
+        ::close(readEnd);
     }
 }
 
