@@ -1,8 +1,10 @@
 #include "ui/plan_runner.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -38,14 +40,23 @@ SortPlan PlanRunner::Plan(const SortSettings& settings) {
     };
 
     SortPlan plan;
+    std::atomic<bool> planned = false;
     QEventLoop untilPlanned;
     std::thread worker([&] {
         plan = PlanSort(settings, options);
+        planned = true;
         QMetaObject::invokeMethod(&untilPlanned, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // A plan made at once shows no window that flashes by.
     QTimer::singleShot(kProgressDelay, &progress, &ProgressWindow::ShowNow);
     untilPlanned.exec();
+    // The application ends every event loop when it quits, this one too,
+    // perhaps while the walk waits for its count to be shown: it is stopped,
+    // and answered until it has ended.
+    while (!planned) {
+        m_stopRequested = true;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     worker.join();
     progress.CloseAtRunEnd();
     return plan;
