@@ -37,6 +37,8 @@
 #include "ui/labelled_frame.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
+#include "ui/plan_runner.h"
+#include "ui/preview_window.h"
 #include "ui/resource_ids.h"
 #include "ui/run_messages.h"
 #include "ui/sort_runner.h"
@@ -210,6 +212,14 @@ void CNorvaneDlg::CreateControls() {
     m_startButton->setAccessibleDescription(
         tr("Offers a backup copy, then sorts the input folder."));
 
+    m_previewButton = new QPushButton(tr("&Preview..."), this);
+    Tag(m_previewButton, IDC_PREVIEW, "IDC_PREVIEW");
+    m_previewButton->setGeometry(at(24, 162 + kNamesRow, 81, 18));
+    m_previewButton->setAccessibleName(tr("Preview"));
+    m_previewButton->setAccessibleDescription(
+        tr("Shows what a sort of the input folder would do, without changing anything; "
+           "the sort can be started from there."));
+
     m_undoButton = new QPushButton(tr("Undo Last &Run..."), this);
     Tag(m_undoButton, IDC_UNDO_LAST_RUN, "IDC_UNDO_LAST_RUN");
     m_undoButton->setGeometry(at(215, 162 + kNamesRow, 77, 18));
@@ -256,7 +266,7 @@ void CNorvaneDlg::CreateControls() {
     }
 
     // The template has no default push button: Enter is the dialog's own.
-    for (QPushButton* button : {m_browseButton, m_startButton, m_undoButton}) {
+    for (QPushButton* button : {m_browseButton, m_previewButton, m_startButton, m_undoButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -265,6 +275,7 @@ void CNorvaneDlg::CreateControls() {
         connect(radio, &QRadioButton::toggled, this, &CNorvaneDlg::UpdateLayoutTabStop);
     }
     connect(m_browseButton, &QPushButton::clicked, this, &CNorvaneDlg::OnBrowse);
+    connect(m_previewButton, &QPushButton::clicked, this, &CNorvaneDlg::OnPreview);
     connect(m_startButton, &QPushButton::clicked, this, &CNorvaneDlg::OnStart);
     connect(m_undoButton, &QPushButton::clicked, this, &CNorvaneDlg::OnUndoLastRun);
 
@@ -296,8 +307,8 @@ void CNorvaneDlg::FillLists() {
 void CNorvaneDlg::SetTabOrder() {
     const QList<QWidget*> order{m_inputEdit,          m_browseButton,     m_depthCombo,
                                 m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck,
-                                m_timeStampCombo,     m_subfolderCombo,   m_startButton,
-                                m_undoButton};
+                                m_timeStampCombo,     m_subfolderCombo,   m_previewButton,
+                                m_startButton,        m_undoButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
     }
@@ -388,8 +399,40 @@ void CNorvaneDlg::OnStart() {
     if (folder.empty()) {
         return;
     }
+    RunAndReport(folder, TakeSettings());
+}
 
+void CNorvaneDlg::OnPreview() {
+    if (runInProgress()) {
+        return;
+    }
+    const std::string folder = SettleInputFolder();
+    if (folder.empty()) {
+        return;
+    }
     SortSettings settings = TakeSettings();
+    settings.inputPath = folder;
+
+    PlanRunner planner(this);
+    m_planner = &planner;
+    SetChoicesEnabled(false);
+    SortPlan plan = planner.Plan(settings);
+    SetChoicesEnabled(true);
+    m_planner = nullptr;
+    // A cancelled preview is one the person no longer wants to see.
+    if (CloseAskedForDuringRun() || plan.stopped()) {
+        return;
+    }
+    {
+        PreviewWindow preview(std::move(plan), PathText(folder), this);
+        if (preview.exec() != QDialog::Accepted) {
+            return;
+        }
+    }
+    RunAndReport(folder, settings);
+}
+
+void CNorvaneDlg::RunAndReport(const std::string& folder, SortSettings settings) {
     settings.inputPath = folder;
     RunOptions options;
     options.logPath = LogFilePath();
@@ -472,7 +515,8 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
           static_cast<QWidget*>(m_depthCombo), static_cast<QWidget*>(m_multipleLevelRadio),
           static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_paddedNamesCheck),
           static_cast<QWidget*>(m_timeStampCombo), static_cast<QWidget*>(m_startButton),
-          static_cast<QWidget*>(m_subfolderCombo), static_cast<QWidget*>(m_undoButton)}) {
+          static_cast<QWidget*>(m_subfolderCombo), static_cast<QWidget*>(m_undoButton),
+          static_cast<QWidget*>(m_previewButton)}) {
         control->setEnabled(enabled);
     }
     if (enabled) {
@@ -553,6 +597,10 @@ void CNorvaneDlg::ShowWithLogButton(const QString& text, QMessageBox::Icon icon,
 }
 
 bool CNorvaneDlg::RequestRunStop() {
+    if (m_planner != nullptr) {
+        m_planner->RequestStop();
+        return true;
+    }
     if (m_runner == nullptr) {
         return false;
     }

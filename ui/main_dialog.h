@@ -25,10 +25,11 @@ class QShowEvent;
 
 namespace norvane {
 
+class PlanRunner;
 class SortRunner;
 
 // The main dialog (IDD_MAIN_DIALOG): the input folder, the grouping choices,
-// Start and "Undo Last Run...". Enter in the folder box starts a run as Start
+// "Preview...", Start and "Undo Last Run...". Enter in the folder box starts a run as Start
 // does; Enter outside it and the push buttons closes the dialog as OK, Escape
 // and the close button as Cancel; a run in progress is asked to stop first.
 class CNorvaneDlg : public QDialog {
@@ -52,6 +53,10 @@ public:
     // The Start button: settles the input folder and checks it (a refused one
     // gets a box saying why, and nothing starts), then one run with progress.
     void OnStart();
+    // The Preview... button: settles the input folder as Start does, works
+    // out what a sort would do (with progress and Cancel), and shows it;
+    // the preview's Start runs the sort as Start does.
+    void OnPreview();
     // The Undo Last Run... button: settles the input folder as Start does,
     // then takes back the newest run of it not taken back yet, once the
     // person has read what will go back and said Yes.
@@ -65,8 +70,9 @@ public:
     const QString& inputFolder() const { return m_inputFolder; }
     int layoutChoice() const { return m_layout; }
     std::int64_t runStartTime() const { return m_runStartTime; }
-    bool runInProgress() const { return m_runner != nullptr; }
-    // Stops the run in progress after its current item; false without one.
+    bool runInProgress() const { return m_runner != nullptr || m_planner != nullptr; }
+    // Stops the run in progress after its current item (or the planning of a
+    // preview); false without one.
     bool RequestRunStop();
 
 public slots:
@@ -93,6 +99,8 @@ private:
     void SetTabOrder();
     void UpdateLayoutTabStop();
     SortSettings TakeSettings() const;
+    // One run of `folder` (settled already) with progress, then its end box.
+    void RunAndReport(const std::string& folder, SortSettings settings);
     void SetChoicesEnabled(bool enabled);
     void ShowRunEnd(const RunReport& report);
     // The end box with the counts and "Show Log"; shows the log as often as
@@ -116,14 +124,16 @@ private:
 
     QLineEdit* m_inputEdit = nullptr;
     QPushButton* m_browseButton = nullptr;
+    QPushButton* m_previewButton = nullptr;
     QPushButton* m_startButton = nullptr;
     QPushButton* m_undoButton = nullptr;
     QRadioButton* m_multipleLevelRadio = nullptr;
     QRadioButton* m_singleLevelRadio = nullptr;
     QCheckBox* m_paddedNamesCheck = nullptr;
 
-    SortRunner* m_runner = nullptr;  // set while a run is in progress
-    int m_resultAfterRun = -1;       // a close asked for during the run
+    SortRunner* m_runner = nullptr;   // set while a run is in progress
+    PlanRunner* m_planner = nullptr;  // set while a preview is worked out
+    int m_resultAfterRun = -1;        // a close asked for during the run
     bool m_centred = false;
 };
 

@@ -71,6 +71,10 @@ ProgressWindow::ProgressWindow(QWidget* owner)
 }
 
 void ProgressWindow::ShowPhase(RunPhase phase) {
+    if (m_planning) {
+        m_phaseLabel->setText(tr("Looking at what a sort would do..."));
+        return;
+    }
     if (m_undoing) {
         m_phaseLabel->setText(tr("Taking the run back..."));
         return;
@@ -82,6 +86,16 @@ void ProgressWindow::ShowPhase(RunPhase phase) {
 void ProgressWindow::ShowUndoing() {
     m_undoing = true;
     ShowPhase(RunPhase::Sort);
+}
+
+void ProgressWindow::ShowPlanning() {
+    m_planning = true;
+    ShowPhase(RunPhase::Sort);
+    ShowLookedAt(0);
+}
+
+void ProgressWindow::ShowLookedAt(std::uint64_t entries) {
+    m_countLabel->setText(tr("Items looked at: %1").arg(Count(entries)));
 }
 
 void ProgressWindow::Show(const ProgressReport& progress) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 
 #include "engine/asker/asker.h"
 
@@ -22,6 +23,10 @@ public:
     void Show(const ProgressReport& progress);
     // The window tells of taking a run back rather than of a sort's phases.
     void ShowUndoing();
+    // The window tells of looking at the folder for a preview, and how many
+    // entries were looked at.
+    void ShowPlanning();
+    void ShowLookedAt(std::uint64_t entries);
     // Comes up now unless it is up already or the run has ended.
     void ShowNow();
     // Cancel was pressed (or the window closed): the run stops at the next
@@ -54,6 +59,7 @@ private:
     bool m_cancelPressed = false;
     bool m_runEnded = false;
     bool m_undoing = false;
+    bool m_planning = false;
 };
 
 }  // namespace norvane

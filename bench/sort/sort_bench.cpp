@@ -10,6 +10,7 @@
 //   norvane_sort_bench --memory[=N] [--dir=PARENT]
 //   norvane_sort_bench --date-taken[=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
 //       (N photos, default 10,000, and one video for every 50 photos)
+//   norvane_sort_bench --dry-run|--undo [--files=N] [--runs=R] [--dir=PARENT]
 //
 // Cases (all by default): day-name, day-random, one-group, second, recursive.
 // --sort times another build of norvane-sort in place of this one;
@@ -193,6 +194,8 @@ public:
     std::string photos() const { return m_root + "/Photos"; }
     std::string log() const { return m_root + "/log.txt"; }
     std::string errors() const { return m_root + "/stderr.txt"; }
+    // The runs' journals go here, not among the user's own.
+    std::string stateHome() const { return m_root + "/state"; }
 
 private:
     std::string m_root;
@@ -236,7 +239,9 @@ double Seconds(const timeval& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-Measure Run(const std::vector<std::string>& command, const std::string& errorsPath) {
+Measure Run(const std::vector<std::string>& command, const Fixture& fixture) {
+    const std::string errorsPath = fixture.errors();
+    const std::string stateHome = fixture.stateHome();
     std::vector<char*> argv;
     for (const std::string& arg : command) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -248,7 +253,7 @@ Measure Run(const std::vector<std::string>& command, const std::string& errorsPa
         const int nullFd = ::open("/dev/null", O_RDWR);
         const int errFd = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (nullFd < 0 || errFd < 0 || ::dup2(nullFd, 0) < 0 || ::dup2(nullFd, 1) < 0 ||
-            ::dup2(errFd, 2) < 0) {
+            ::dup2(errFd, 2) < 0 || ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1) != 0) {
             ::_exit(127);
         }
         ::execv(argv[0], argv.data());
@@ -298,7 +303,7 @@ Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::
     files += media.videos;
     ::sync();
     LetTheClockPassASecond();
-    const Measure measure = Run(tool.command(fixture), fixture.errors());
+    const Measure measure = Run(tool.command(fixture), fixture);
     const auto [all, unsorted] = CountFiles(fixture.photos());
     if (all != files || unsorted != (tool.sorts ? 0 : files)) {
         std::fprintf(stderr, "%s left %llu of %llu files unsorted (%llu in all)\n",
@@ -368,6 +373,7 @@ struct Settings {
     std::optional<std::uint64_t> memoryFiles;
     bool dateTaken = false;
     bool dryRun = false;
+    bool undo = false;
     std::string program = NORVANE_SORT_PROGRAM;
     std::string earlierProgram;  // another build, timed beside this one
 };
@@ -429,6 +435,8 @@ Settings ReadArguments(int argc, char** argv) {
                 std::max<std::uint64_t>(1, Number(value("--date-taken="), "--date-taken"));
         } else if (arg == "--dry-run") {
             settings.dryRun = true;
+        } else if (arg == "--undo") {
+            settings.undo = true;
         } else if (arg == "--memory") {
             settings.memoryFiles = 1000000;
         } else if (arg.rfind("--memory=", 0) == 0) {
@@ -439,7 +447,7 @@ Settings ReadArguments(int argc, char** argv) {
                 "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
                 "[--sort=PROGRAM] [--earlier=PROGRAM] | --date-taken[=N] [--runs=R] [--dir=PARENT] "
                 "[--no-exiftool] | "
-                "--memory[=N] [--dir=PARENT]");
+                "--memory[=N] [--dir=PARENT] | --dry-run|--undo [--files=N] [--runs=R]");
         }
     }
     return settings;
@@ -745,6 +753,52 @@ int CompareDryRun(const Settings& settings) {
     return 0;
 }
 
+// norvane-sort --undo of a sort of the day-random folder, beside that sort
+// and the floor's sort of the same folder: the undo reads the run's journal,
+// checks each item and renames it back, and removes the group folders.
+int CompareUndo(const Settings& settings) {
+    CheckRoom(settings.parent, settings.files);
+    PrintLoad("before");
+    const Tool floor = FloorTool({"--depth=day"});
+    const Tool sort = NorvaneTool(settings.program, {"--depth=day"});
+    std::vector<Measure> floors;
+    std::vector<Measure> sorts;
+    std::vector<Measure> undos;
+    for (int run = 0; run < settings.runs; ++run) {
+        floors.push_back(TimeOnce(floor, settings.parent, Shape::RandomStamps, settings.files));
+        Fixture fixture(settings.parent, Shape::RandomStamps, settings.files);
+        ::sync();
+        LetTheClockPassASecond();
+        sorts.push_back(Run(sort.command(fixture), fixture));
+        ::sync();
+        undos.push_back(
+            Run({settings.program, "--undo", "--quiet", "--log=" + fixture.log(), fixture.photos()},
+                fixture));
+        const auto [all, unsorted] = CountFiles(fixture.photos());
+        if (all != settings.files || unsorted != settings.files) {
+            std::fprintf(stderr, "the undo left %llu of %llu files in group folders\n",
+                         static_cast<unsigned long long>(all - unsorted),
+                         static_cast<unsigned long long>(settings.files));
+            throw std::runtime_error("the undo did not take every file back");
+        }
+    }
+    std::printf("%llu files, day groups, stamps at random; median of %d runs:\n",
+                static_cast<unsigned long long>(settings.files), settings.runs);
+    const std::pair<const char*, const std::vector<Measure>*> rows[] = {
+        {"floor (sorts)", &floors}, {"norvane-sort", &sorts}, {"norvane-sort --undo", &undos}};
+    for (const auto& [name, measures] : rows) {
+        std::printf("  %-24s %8.3f s wall  %8.3f s CPU\n", name,
+                    MedianOf(*measures, &Measure::seconds),
+                    MedianOf(*measures, &Measure::cpuSeconds));
+    }
+    const double undo = MedianOf(undos, &Measure::seconds);
+    std::printf("undo / floor = %.2f, undo / sort = %.2f in wall time\n",
+                undo / MedianOf(floors, &Measure::seconds),
+                undo / MedianOf(sorts, &Measure::seconds));
+    PrintLoad("after");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     try {
         const Settings settings = ReadArguments(argc, argv);
@@ -753,6 +807,9 @@ int main(int argc, char** argv) {
         }
         if (settings.dryRun) {
             return CompareDryRun(settings);
+        }
+        if (settings.undo) {
+            return CompareUndo(settings);
         }
         return settings.memoryFiles ? MeasureMemory(settings) : CompareTimes(settings);
     } catch (const std::exception& e) {

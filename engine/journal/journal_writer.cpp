@@ -49,6 +49,7 @@ JournalWriter::~JournalWriter() {
 JournalWriter::JournalWriter(JournalWriter&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_path(std::move(other.m_path)),
+      m_held(std::move(other.m_held)),
       m_error(other.m_error) {}
 
 JournalWriter& JournalWriter::operator=(JournalWriter&& other) noexcept {
@@ -56,6 +57,7 @@ JournalWriter& JournalWriter::operator=(JournalWriter&& other) noexcept {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
         m_path = std::move(other.m_path);
+        m_held = std::move(other.m_held);
         m_error = other.m_error;
     }
     return *this;
@@ -64,6 +66,7 @@ JournalWriter& JournalWriter::operator=(JournalWriter&& other) noexcept {
 std::error_code JournalWriter::Open(const std::string& path) {
     Close();
     m_path = path;
+    m_held.clear();
     m_error = {};
     constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     m_fd = sys::OpenAt(AT_FDCWD, path.c_str(), kFlags, kFileMode);
@@ -84,6 +87,21 @@ std::error_code JournalWriter::Open(const std::string& path) {
 }
 
 std::error_code JournalWriter::Append(const Record& record) {
+    std::string lines = std::move(m_held);
+    m_held.clear();
+    lines += ToLine(record);
+    return Write(lines);
+}
+
+std::error_code JournalWriter::AppendLater(const Record& record) {
+    if (m_error) {
+        return m_error;
+    }
+    m_held += ToLine(record);
+    return {};
+}
+
+std::error_code JournalWriter::Write(std::string& lines) {
     if (m_error) {
         return m_error;
     }
@@ -91,11 +109,10 @@ std::error_code JournalWriter::Append(const Record& record) {
         m_error = std::make_error_code(std::errc::bad_file_descriptor);
         return m_error;
     }
-    const std::string line = ToLine(record);
-    const ssize_t written = sys::Write(m_fd, line.data(), line.size());
+    const ssize_t written = sys::Write(m_fd, lines.data(), lines.size());
     if (written < 0) {
         m_error = LastError();
-    } else if (static_cast<std::size_t>(written) != line.size()) {
+    } else if (static_cast<std::size_t>(written) != lines.size()) {
         // Not completed with a second write: the reader takes a cut-off last
         // line for what it is, and nothing may be appended after it.
         m_error = std::make_error_code(std::errc::no_space_on_device);
@@ -104,6 +121,11 @@ std::error_code JournalWriter::Append(const Record& record) {
 }
 
 std::error_code JournalWriter::Close() {
+    if (!m_held.empty() && m_fd >= 0) {
+        std::string lines = std::move(m_held);
+        m_held.clear();
+        Write(lines);
+    }
     const int fd = std::exchange(m_fd, -1);
     if (fd < 0) {
         return m_error;

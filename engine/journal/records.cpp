@@ -282,11 +282,65 @@ bool SameItem(const ItemIdentity& recorded, const struct stat& now) {
     return current == recorded;
 }
 
+namespace {
+
+void SetIdentity(json& object, const ItemIdentity& item) {
+    object["device"] = item.device;
+    object["inode"] = item.inode;
+    object["size"] = item.size;
+    object["mtimeNs"] = item.modifiedNs;
+    object["folder"] = item.isFolder;
+}
+
+// Changes the text of a string member in place, keeping its storage.
+void SetText(json& object, const char* key, const std::string& text) {
+    object[key].get_ref<std::string&>() = text;
+}
+
+// A run writes an intent and an outcome for every item, a hundred thousand
+// times for a large folder. Built afresh, each line costs a dozen nodes and
+// strings; these keep one object of each usual shape and change only its
+// values. A name that is not UTF-8 takes the general way (its key differs).
+const json* ReusedObject(const Record& record) {
+    if (const auto* intent = std::get_if<Intent>(&record)) {
+        if (!IsValidUtf8(intent->from) || !IsValidUtf8(intent->to)) {
+            return nullptr;
+        }
+        thread_local json object = ToJson(Intent{});
+        object["seq"] = intent->seq;
+        SetText(object, "action", NameOf(kActions, intent->action));
+        SetText(object, "from", intent->from);
+        SetText(object, "to", intent->to);
+        SetIdentity(object["item"], intent->item);
+        return &object;
+    }
+    const auto* outcome = std::get_if<Outcome>(&record);
+    if (outcome == nullptr || !outcome->item || !outcome->cause.empty() || outcome->at.empty() ||
+        !IsValidUtf8(outcome->at)) {
+        return nullptr;
+    }
+    thread_local json object = ToJson(Outcome{0, Result::Placed, "at", ItemIdentity{}, {}});
+    object["seq"] = outcome->seq;
+    SetText(object, "result", NameOf(kResults, outcome->result));
+    SetText(object, "at", outcome->at);
+    SetIdentity(object["item"], *outcome->item);
+    return &object;
+}
+
+}  // namespace
+
 std::string ToLine(const Record& record) {
-    const json object = std::visit([](const auto& value) { return ToJson(value); }, record);
+    std::string line;
     // Names are valid UTF-8 or base64 by now; any other text (an error's
     // cause) is mended rather than lost.
-    std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    const auto dump = [&line](const json& object) {
+        line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    if (const json* reused = ReusedObject(record)) {
+        dump(*reused);
+    } else {
+        dump(std::visit([](const auto& value) { return ToJson(value); }, record));
+    }
     line += '\n';
     return line;
 }

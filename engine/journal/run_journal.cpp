@@ -67,7 +67,9 @@ std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string
     if (at != nullptr) {
         outcome.item = IdentityOf(*at);
     }
-    return m_writer.Append(outcome);
+    // Goes out with the next record: a run killed before that is taken back
+    // as one whose last outcome was never written.
+    return m_writer.AppendLater(outcome);
 }
 
 std::error_code RunJournal::LeftNewer(std::string_view path) {
@@ -76,7 +78,9 @@ std::error_code RunJournal::LeftNewer(std::string_view path) {
 
 std::error_code RunJournal::FolderMade(std::string_view path, std::uint64_t device,
                                        std::uint64_t inode) {
-    return m_writer.Append(journal::FolderMade{Relative(path), device, inode});
+    // Goes out with the intent that follows: a run killed between the two
+    // has moved nothing into the folder yet, and an undo leaves it, empty.
+    return m_writer.AppendLater(journal::FolderMade{Relative(path), device, inode});
 }
 
 std::error_code RunJournal::FolderRemoved(std::string_view path) {

@@ -34,11 +34,13 @@ public:
     std::error_code Intend(Action action, std::string_view fromPath, std::string_view toPath,
                            const struct stat& item, std::uint64_t& seq);
     // After: where the item is now (`atPath`, with `at` its lstat there) for
-    // Placed, Replaced and Merged; the cause for Failed.
+    // Placed, Replaced and Merged; the cause for Failed. Written with the
+    // next record, or when the journal ends; an error shows there.
     std::error_code Finish(std::uint64_t seq, Result result, std::string_view atPath = {},
                            const struct stat* at = nullptr, std::string_view cause = {});
 
     std::error_code LeftNewer(std::string_view path);
+    // Written with the next record, like an outcome.
     std::error_code FolderMade(std::string_view path, std::uint64_t device, std::uint64_t inode);
     std::error_code FolderRemoved(std::string_view path);
     std::error_code End(std::string_view ending,

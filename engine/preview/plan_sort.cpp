@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,12 +45,36 @@ struct GroupFolderState {
 
 class Planner final : public WalkActions {
 public:
-    Planner(const SortSettings& settings, SortPlan& plan)
-        : m_settings(settings), m_plan(plan), m_root(settings.inputPath) {}
+    Planner(const SortSettings& settings, const PlanOptions& options, SortPlan& plan)
+        : m_settings(settings), m_options(options), m_plan(plan), m_root(settings.inputPath) {}
 
     const SortSettings& settings() const override { return m_settings; }
-    bool ShouldStop() override { return false; }
-    bool stopped() const override { return false; }
+    bool ShouldStop() override {
+        if (m_plan.stopped()) {
+            return true;
+        }
+        if (m_options.stopRequested && m_options.stopRequested()) {
+            m_plan.MarkStopped();
+            return true;
+        }
+        ++m_itemsLookedAt;
+        ReportProgress(false);
+        return false;
+    }
+    bool stopped() const override { return m_plan.stopped(); }
+
+    // The entries the walk reached so far; `now` reports even within the
+    // interval (at the start and at the end).
+    void ReportProgress(bool now) {
+        if (!m_options.progress) {
+            return;
+        }
+        const auto time = std::chrono::steady_clock::now();
+        if (now || time - m_lastReport >= m_options.progressInterval) {
+            m_lastReport = time;
+            m_options.progress(m_itemsLookedAt);
+        }
+    }
 
     void Unreadable(const std::string& path, std::error_code error) override {
         m_plan.AddLeftAlone(Relative(path), LeftAloneReason::Unreadable, error);
@@ -198,8 +223,11 @@ private:
     }
 
     const SortSettings& m_settings;
+    const PlanOptions& m_options;
     SortPlan& m_plan;
     std::string m_root;
+    std::uint64_t m_itemsLookedAt = 0;
+    std::chrono::steady_clock::time_point m_lastReport = std::chrono::steady_clock::now();
     // Full paths (without a trailing '/') the planned moves made, emptied or
     // filled, of the kind a later item can meet.
     std::unordered_map<std::string, Presence> m_changed;
@@ -221,8 +249,10 @@ SortPlan PlanSort(SortSettings settings, const PlanOptions& options) {
     ::tzset();
     settings.runStartTime = options.runStartTime.value_or(CurrentSeconds());
     EnsureTrailingSlash(settings.inputPath);
-    Planner planner(settings, plan);
+    Planner planner(settings, options, plan);
+    planner.ReportProgress(true);
     WalkWithRules(settings.inputPath, planner);
+    planner.ReportProgress(true);
     return plan;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "engine/preview/sort_plan.h"
@@ -11,6 +13,13 @@ namespace norvane {
 struct PlanOptions {
     // The run start time to plan for; the current time when none is given.
     std::optional<std::int64_t> runStartTime;
+    // Asked before each entry; true ends the planning there, and the plan
+    // says it was stopped.
+    std::function<bool()> stopRequested{};
+    // Told how many entries were looked at so far: at the start, at most
+    // every `progressInterval` while walking, and at the end.
+    std::function<void(std::uint64_t itemsLookedAt)> progress{};
+    std::chrono::milliseconds progressInterval{200};
 };
 
 // Works out what a sort of `settings.inputPath` started now would do, by the

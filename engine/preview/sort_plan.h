@@ -68,11 +68,15 @@ public:
     std::size_t groupFolderCount() const { return m_groupFolders.size(); }
     std::string_view groupFolder(std::size_t index) const { return Text(m_groupFolders[index]); }
     const PlanCounts& counts() const { return m_counts; }
+    // Planning ended before the walk did: the plan holds only what was
+    // looked at until then.
+    bool stopped() const { return m_stopped; }
 
     void AddMove(std::string_view from, std::string_view to, bool isFolder, bool nameTaken,
                  std::error_code failure);
     void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
     void AddGroupFolder(std::string_view path);
+    void MarkStopped() { m_stopped = true; }
 
 private:
     struct Span {
@@ -102,6 +106,7 @@ private:
     std::vector<Left> m_leftAlone;
     std::vector<Span> m_groupFolders;
     PlanCounts m_counts;
+    bool m_stopped = false;
 };
 
 }  // namespace norvane

@@ -46,19 +46,33 @@ struct Target {
     std::string path;
 };
 
-// Checks, just before the move, that the entry is still the one the listing
-// saw. A changed or vanished entry is left alone; `status` gets its lstat.
-std::optional<PlacementOutcome> RefuseChanged(const FolderEntry& entry,
-                                              const FileIdentity& identity, int holdingFd,
-                                              RunContext& run, struct stat& status) {
+// The entry as the check just before its move found it.
+struct EntryNow {
+    EntryState state = EntryState::Gone;
+    struct stat status {};
     std::error_code error;
-    const EntryState state = CheckEntry(holdingFd, entry.name.c_str(), entry, identity,
-                                        run.settings().timeStampKind, status, error);
-    if (state == EntryState::AsListed) {
+
+    // The lstat, when the entry could be looked at.
+    const struct stat* seen() const { return error ? nullptr : &status; }
+};
+
+EntryNow LookAgain(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                   RunContext& run) {
+    EntryNow now;
+    now.state = CheckEntry(holdingFd, entry.name.c_str(), entry, identity,
+                           run.settings().timeStampKind, now.status, now.error);
+    return now;
+}
+
+// A changed or vanished entry is left alone; one that could not be looked at
+// fails with the cause.
+std::optional<PlacementOutcome> RefuseChanged(const FolderEntry& entry, const EntryNow& now,
+                                              RunContext& run) {
+    if (now.state == EntryState::AsListed) {
         return std::nullopt;
     }
-    if (error && error != std::errc::no_such_file_or_directory) {
-        run.session().ReportError(entry.fullPath, {}, error);
+    if (now.error && now.error != std::errc::no_such_file_or_directory) {
+        run.session().ReportError(entry.fullPath, {}, now.error);
         return PlacementOutcome::Failed;
     }
     return PlacementOutcome::LeftChanged;
@@ -71,7 +85,8 @@ std::optional<PlacementOutcome> RefuseChanged(const FolderEntry& entry,
 // file system, a file system that cannot refuse to overwrite, an error) is
 // left to ShellMoveAt, which asks, copies or reports as the case needs.
 std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileIdentity& identity,
-                                           int holdingFd, const Target& target, RunContext& run) {
+                                           int holdingFd, const Target& target, RunContext& run,
+                                           JournaledPlacement& journaled) {
     if (sys::RenameAt(holdingFd, entry.name.c_str(), target.folderFd, target.name.c_str(),
                       RENAME_NOREPLACE) != 0) {
         return std::nullopt;
@@ -89,25 +104,29 @@ std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileI
                                   make_error_code(TransferError::SourceChanged));
         return PlacementOutcome::Failed;
     }
+    if (!error) {
+        journaled.NoteArrived(arrived);
+    }
     run.session().setLastOutcome(TransferOutcome::Done);
     run.session().setLastFinalName(target.name);
     run.session().AddProgress(1, 0, entry.fullPath);
     return PlacementOutcome::Placed;
 }
 
-PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                          const Target& target, RunContext& run) {
-    struct stat status {};
-    if (auto refused = RefuseChanged(entry, identity, holdingFd, run, status)) {
+PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity,
+                          const EntryNow& now, int holdingFd, const Target& target, RunContext& run,
+                          JournaledPlacement& journaled) {
+    if (auto refused = RefuseChanged(entry, now, run)) {
         return *refused;
     }
-    if (auto renamed = RenameInto(entry, identity, holdingFd, target, run)) {
+    if (auto renamed = RenameInto(entry, identity, holdingFd, target, run, journaled)) {
         return *renamed;
     }
+    journaled.NoteDestination(target.folderFd, target.name);
     TransferSession& session = run.session();
     const ItemAt source{holdingFd, entry.name, entry.fullPath};
     const ItemAt destination{target.folderFd, target.name, target.path};
-    return OutcomeOf(ShellMoveAt(source, status, destination, session), session);
+    return OutcomeOf(ShellMoveAt(source, now.status, destination, session), session);
 }
 
 std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
@@ -154,9 +173,9 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     }
     const std::string& destination = placement.path;
 
+    const EntryNow now = LookAgain(entry, identity, holdingFd, run);
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, holdingFd, destination, groupFd,
-                         entry.name)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, now.seen(), destination)) {
         return PlacementOutcome::Stopped;
     }
     std::string line = entry.fullPath;
@@ -167,8 +186,9 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
         return PlacementOutcome::Stopped;
     }
     const Target target{groupFd, entry.name, destination};
-    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
-    journaled.Finish(run, outcome, ArrivedAt(target, run), ArrivedName(target, run));
+    const PlacementOutcome outcome =
+        MoveItem(entry, identity, now, holdingFd, target, run, journaled);
+    journaled.Finish(run, outcome, ArrivedAt(target, run), groupFd, ArrivedName(target, run));
     return outcome;
 }
 
@@ -199,13 +219,15 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
             }
             break;
     }
+    const EntryNow now = LookAgain(entry, identity, holdingFd, run);
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, holdingFd, target.path,
-                         target.folderFd, target.name)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, now.seen(), target.path)) {
         return PlacementOutcome::Stopped;
     }
-    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run);
-    journaled.Finish(run, outcome, ArrivedAt(target, run), ArrivedName(target, run));
+    const PlacementOutcome outcome =
+        MoveItem(entry, identity, now, holdingFd, target, run, journaled);
+    journaled.Finish(run, outcome, ArrivedAt(target, run), target.folderFd,
+                     ArrivedName(target, run));
     if (outcome == PlacementOutcome::Placed) {
         // What now has the final name (the moved folder, the folder it merged
         // into, or the moved folder under its Keep both name) is not to move

@@ -1,34 +1,34 @@
 #include "engine/sort/placement_journal.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace norvane {
 
 bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
-                               int holdingFd, const std::string& destination, int destinationFd,
-                               const std::string& destinationName) {
-    if (!run.journal().begun()) {
+                               const struct stat* item, const std::string& destination) {
+    if (!run.journal().begun() || item == nullptr) {
         return true;
     }
-    struct stat item {};
-    if (::fstatat(holdingFd, entry.name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
-        return true;  // gone: the move fails and says so, and nothing moves to journal
-    }
-    m_isFolder = S_ISDIR(item.st_mode);
+    m_isFolder = S_ISDIR(item->st_mode);
     m_destination = destination;
-    m_destinationFd = destinationFd;
-    // What has the name now tells a replace and a merge from a plain move.
+    m_begun =
+        run.Journaled(run.journal().Intend(action, entry.fullPath, destination, *item, m_seq));
+    return m_begun;
+}
+
+void JournaledPlacement::NoteDestination(int destinationFd, const std::string& destinationName) {
+    if (!m_begun) {
+        return;
+    }
     struct stat there {};
     if (::fstatat(destinationFd, destinationName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         m_taken = S_ISDIR(there.st_mode) ? Taken::ByFolder : Taken::ByFile;
     }
-    m_begun = run.Journaled(run.journal().Intend(action, entry.fullPath, destination, item, m_seq));
-    return m_begun;
 }
 
 void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
-                                const std::string& arrivedAt, const std::string& arrivedName) {
+                                const std::string& arrivedAt, int arrivedFd,
+                                const std::string& arrivedName) {
     if (!m_begun) {
         return;
     }
@@ -57,10 +57,14 @@ void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
     } else if (arrivedAt == m_destination && m_taken == Taken::ByFolder && m_isFolder) {
         result = Result::Merged;
     }
-    struct stat now {};
-    const bool seen =
-        ::fstatat(m_destinationFd, arrivedName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    run.Journaled(run.journal().Finish(m_seq, result, arrivedAt, seen ? &now : nullptr));
+    if (!m_arrived) {
+        struct stat now {};
+        if (::fstatat(arrivedFd, arrivedName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+            m_arrived = now;
+        }
+    }
+    run.Journaled(
+        run.journal().Finish(m_seq, result, arrivedAt, m_arrived ? &*m_arrived : nullptr));
 }
 
 }  // namespace norvane

@@ -1,10 +1,15 @@
 #pragma once
 
-// The journal's part in one placement: the intent, with the item's identity
-// and what already had the destination's name, written before the item
-// moves; the outcome, with where the item is now, written after.
+// The journal's part in one placement: the intent, with the item's identity,
+// written before the item moves; the outcome, with where the item is now,
+// written after. What the placement already learned about the item (its
+// check before the move, what had the destination's name, its look at the
+// arrived item) is handed in rather than asked of the system again.
+
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/journal/records.h"
@@ -15,18 +20,23 @@ namespace norvane {
 
 class JournaledPlacement {
 public:
-    // Writes the intent to move `entry` (in the open `holdingFd`) to
-    // `destination`, the name `destinationName` in the open
-    // `destinationFd`. False when it could not be written: the item must
+    // Writes the intent to move `entry`, whose lstat just before the move is
+    // `item` (none when it is gone: nothing moves, so nothing is journaled),
+    // to `destination`. False when it could not be written: the item must
     // stay where it is, and the run stops.
-    bool Begin(RunContext& run, journal::Action action, const FolderEntry& entry, int holdingFd,
-               const std::string& destination, int destinationFd,
-               const std::string& destinationName);
+    bool Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
+               const struct stat* item, const std::string& destination);
+    // Before a move that may replace or merge into what has the name
+    // `destinationName` in the open `destinationFd`: what is there now tells
+    // a replace and a merge from a plain move afterwards.
+    void NoteDestination(int destinationFd, const std::string& destinationName);
+    // The arrived item's lstat, when the move already looked at it.
+    void NoteArrived(const struct stat& arrived) { m_arrived = arrived; }
     // Writes what became of the item; `arrivedAt` is where a placed item is
     // now (the destination, or the name Keep both gave it), `arrivedName`
-    // its name in the destination's folder.
+    // its name in the open folder `arrivedFd`.
     void Finish(RunContext& run, PlacementOutcome outcome, const std::string& arrivedAt,
-                const std::string& arrivedName = {});
+                int arrivedFd = -1, const std::string& arrivedName = {});
 
 private:
     enum class Taken {
@@ -40,7 +50,7 @@ private:
     bool m_isFolder = false;
     Taken m_taken = Taken::Free;
     std::string m_destination;
-    int m_destinationFd = -1;
+    std::optional<struct stat> m_arrived;
 };
 
 }  // namespace norvane

@@ -445,6 +445,18 @@ Nicht zurückgebracht:
         <source>Moves what the last sort of the input folder placed back to where it was, after saying how many items will go back.</source>
         <translation>Bringt zurück, was das letzte Sortieren des Eingabeordners einsortiert hat, nachdem es gesagt hat, wie viele Elemente zurückkehren.</translation>
     </message>
+    <message>
+        <source>&amp;Preview...</source>
+        <translation>&amp;Vorschau...</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Shows what a sort of the input folder would do, without changing anything; the sort can be started from there.</source>
+        <translation>Zeigt, was ein Sortieren des Eingabeordners tun würde, ohne etwas zu ändern; das Sortieren lässt sich von dort starten.</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ConflictDialog</name>
@@ -568,6 +580,104 @@ Nicht zurückgebracht:
     </message>
 </context>
 <context>
+    <name>norvane::PlanModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elemente</translation>
+    </message>
+    <message>
+        <source>Goes to</source>
+        <translation>Kommt nach</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Left where they are</source>
+        <translation>Bleiben, wo sie sind</translation>
+    </message>
+    <message>
+        <source>new folder</source>
+        <translation>neuer Ordner</translation>
+    </message>
+    <message>
+        <source>cannot be placed: %1</source>
+        <translation>kann nicht einsortiert werden: %1</translation>
+    </message>
+    <message>
+        <source>name taken</source>
+        <translation>Name vergeben</translation>
+    </message>
+    <message>
+        <source>newer than the run</source>
+        <translation>neuer als der Lauf</translation>
+    </message>
+    <message>
+        <source>a group folder of an earlier sort</source>
+        <translation>ein Gruppenordner eines früheren Laufs</translation>
+    </message>
+    <message>
+        <source>a subfolder, which stays as SubFolder says</source>
+        <translation>ein Unterordner, der laut Unterordner-Einstellung bleibt</translation>
+    </message>
+    <message>
+        <source>no group folder to go to</source>
+        <translation>kein Gruppenordner, in den es käme</translation>
+    </message>
+    <message>
+        <source>could not be read: %1</source>
+        <translation>konnte nicht gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::PreviewWindow</name>
+    <message>
+        <source>Preview - %1</source>
+        <translation>Vorschau - %1</translation>
+    </message>
+    <message>
+        <source>A sort of %1 would do this; nothing has changed yet.</source>
+        <translation>Ein Sortieren von %1 würde dies tun; noch wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Planned group folders</source>
+        <translation>Geplante Gruppenordner</translation>
+    </message>
+    <message>
+        <source>The group folders the sort would make or fill, with the number of items going into each; expand one to see its items, where each comes from and whether its name is taken. The items left where they are come last.</source>
+        <translation>Die Gruppenordner, die das Sortieren anlegen oder füllen würde, mit der Zahl der Elemente darin; ein aufgeklappter Ordner zeigt seine Elemente, woher jedes kommt und ob sein Name schon vergeben ist. Die Elemente, die bleiben, wo sie sind, stehen am Ende.</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Starten</translation>
+    </message>
+    <message>
+        <source>Closes the preview and sorts the folder with these settings, offering a backup copy first.</source>
+        <translation>Schließt die Vorschau und sortiert den Ordner mit diesen Einstellungen; zuerst wird eine Sicherungskopie angeboten.</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Closes the preview; nothing is changed.</source>
+        <translation>Schließt die Vorschau; nichts wird geändert.</translation>
+    </message>
+    <message>
+        <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items left alone: %4</source>
+        <translation>Einzusortieren: %1   Anzulegende Gruppenordner: %2   Namen vergeben: %3   Bleiben, wo sie sind: %4</translation>
+    </message>
+    <message>
+        <source>   Items that cannot be placed: %1</source>
+        <translation>   Nicht einsortierbar: %1</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ProgressWindow</name>
     <message>
         <source>%1 (%2 bytes)</source>
@@ -608,6 +718,14 @@ Nicht zurückgebracht:
     <message>
         <source>Taking the run back...</source>
         <translation>Lauf wird rückgängig gemacht...</translation>
+    </message>
+    <message>
+        <source>Looking at what a sort would do...</source>
+        <translation>Ermittle, was ein Sortieren tun würde...</translation>
+    </message>
+    <message>
+        <source>Items looked at: %1</source>
+        <translation>Angesehene Elemente: %1</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,6 @@
 // The run journal: records come back as written, names byte for byte; each
-// record is one write; a cut-off last line is passed over; a failed write is
-// reported and sticks; runs are found by their folder with their state.
+// record is one write (one held back goes out with the next); a cut-off last line is passed over; a
+// failed write is reported and sticks; runs are found by their folder with their state.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -159,6 +159,38 @@ TEST_F(JournalTest, EachRecordIsOneWriteAndAFailedWriteSticks) {
     EXPECT_EQ(contents.records.size(), 2u);
 }
 
+TEST_F(JournalTest, ARecordHeldBackGoesOutWithTheNextOrAtTheClose) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    const std::string path = m_dir / "held.sort.jsonl";
+    JournalWriter writer;
+    ASSERT_FALSE(writer.Open(path));
+    sys::SetFaultPlan(std::nullopt);  // counts from here
+    const auto records = [&path] {
+        JournalContents contents;
+        EXPECT_FALSE(ReadJournal(path, contents));
+        EXPECT_FALSE(contents.tornTail);
+        return contents.records.size();
+    };
+
+    EXPECT_FALSE(writer.Append(StartOf(m_dir.path())));
+    EXPECT_FALSE(writer.AppendLater(LeftNewer{"a"}));
+    EXPECT_EQ(records(), 1u);
+    EXPECT_FALSE(writer.Append(LeftNewer{"b"}));
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 2u);
+    EXPECT_EQ(records(), 3u);
+    EXPECT_FALSE(writer.AppendLater(LeftNewer{"c"}));
+    EXPECT_FALSE(writer.Close());
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u);
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    ASSERT_EQ(contents.records.size(), 4u);
+    EXPECT_EQ(std::get<LeftNewer>(contents.records[1]).path, "a");
+    EXPECT_EQ(std::get<LeftNewer>(contents.records[3]).path, "c");
+}
+
 TEST_F(JournalTest, AnExistingFileIsNeverWrittenInto) {
     const std::string path = m_dir / "taken.sort.jsonl";
     WriteFile(path, "someone's\n");
@@ -247,8 +279,8 @@ TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
     ASSERT_FALSE(run.Begin(m_dir / "runs", settings, settings.inputPath, photos + "backup", true));
     std::uint64_t seq = 0;
     const struct stat before = testing::LStat(photos + "/a.jpg");
-    ASSERT_FALSE(run.Intend(Action::PlaceFile, photos + "/a.jpg", photos + "/2011/a.jpg", before,
-                            seq));
+    ASSERT_FALSE(
+        run.Intend(Action::PlaceFile, photos + "/a.jpg", photos + "/2011/a.jpg", before, seq));
     ASSERT_EQ(::rename((photos + "/a.jpg").c_str(), (photos + "/2011/a.jpg").c_str()), 0);
     const struct stat after = testing::LStat(photos + "/2011/a.jpg");
     ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/a.jpg", &after));

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -290,6 +291,41 @@ TEST(PlanSortChangesNothingTest, TreeAndTimesStayAsTheyWere) {
     }
     EXPECT_EQ(TimesOf(paths), before);
     EXPECT_EQ(testing::ListTree(root), tree);
+}
+
+TEST(PlanSortStopTest, AStopRequestEndsPlanningThereAndTheProgressCountsEveryEntry) {
+    testing::TempDir dir;
+    const std::string root = dir / "Photos";
+    constexpr int kFiles = 12;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = root + "/f" + std::to_string(i) + ".jpg";
+        testing::WriteFile(path, "x");
+        testing::SetTimes(path, LocalSeconds(2011, 3, 14));
+    }
+    SortSettings settings;
+    settings.inputPath = root;
+
+    std::vector<std::uint64_t> reported;
+    PlanOptions whole{.runStartTime = Now() + 1000};
+    whole.progressInterval = std::chrono::milliseconds(0);
+    whole.progress = [&reported](std::uint64_t lookedAt) { reported.push_back(lookedAt); };
+    const SortPlan complete = PlanSort(settings, whole);
+    EXPECT_FALSE(complete.stopped());
+    EXPECT_EQ(complete.moveCount(), std::size_t{kFiles});
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front(), 0u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.back(), std::uint64_t{kFiles});
+
+    int asked = 0;
+    PlanOptions stopping{.runStartTime = Now() + 1000};
+    stopping.stopRequested = [&asked] { return ++asked > 5; };
+    const SortPlan partial = PlanSort(settings, stopping);
+    EXPECT_TRUE(partial.stopped());
+    EXPECT_EQ(partial.moveCount(), 5u);
+    EXPECT_EQ(partial.counts().toPlace, 5u);
+    // Nothing is asked once the stop is known.
+    EXPECT_EQ(asked, 6);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "engine/journal/journal_reader.h"
 #include "engine/sort/sort_run.h"
+#include "engine/journal/journal_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -41,8 +41,12 @@ using testing::WriteFile;
 using Lines = std::vector<std::string>;
 using Tree = std::vector<std::string>;
 
+// The run reads the fine clock; time() reads a coarse one that may still
+// show the second before.
 std::int64_t Now() {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
 }
 
 bool Exists(const std::string& path) {
@@ -356,7 +360,8 @@ TEST_F(SortRunTest, SkipGoesOnWithTheBackupAndStopEndsTheRun) {
     EXPECT_EQ(stopped.stopReason, StopReason::StopAnswered);
     EXPECT_EQ(stopped.stopError, std::errc::permission_denied);
     EXPECT_EQ(m_asker.yesNoCount(), 1u);
-    EXPECT_EQ(ListTree(m_dir.path()), (Tree{"Photos/", "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}));
+    EXPECT_EQ(ListTree(m_dir.path()),
+              (Tree{"Photos/", "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}));
 }
 
 TEST_F(SortRunTest, PartialCopiesOfWritersThatAreGoneAreRemovedAndCounted) {
@@ -519,11 +524,11 @@ TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
     MakeFolders(m_root + "/empty");
-    // The ninth write is b.jpg's placement line, which goes out together
+    // The fifth write is b.jpg's placement line, which goes out together
     // with the line that reports a.jpg done: before it, the journal's start,
-    // its three folders made, a.jpg's intent, log line and outcome, and
-    // b.jpg's intent.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 9, ENOSPC});
+    // a.jpg's intent (which carries the three folders made for it) and log
+    // line, and b.jpg's intent, which carries a.jpg's outcome.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 5, ENOSPC});
 
     const RunReport report = Run();
 
@@ -547,10 +552,18 @@ TEST_F(SortRunTest, EachMoveCostsOneLogWriteAndTheLastLineIsWrittenAtTheEnd) {
 
     EXPECT_EQ(report.ending, RunEnding::Completed);
     // a.jpg's line, then a.jpg done with b.jpg's line, then b.jpg done;
-    // each journal record is a write of its own.
+    // each journal record is a write of its own, but for an item's outcome
+    // and a folder made, which go out with the record after them.
     journal::JournalContents journal;
     ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u + journal.records.size());
+    const auto held = std::count_if(journal.records.begin(), journal.records.end(),
+                                    [](const journal::Record& record) {
+                                        return std::holds_alternative<journal::Outcome>(record) ||
+                                               std::holds_alternative<journal::FolderMade>(record);
+                                    });
+    EXPECT_EQ(held, 2 + 6);
+    EXPECT_EQ(sys::CallCount(sys::Op::Write),
+              3u + journal.records.size() - static_cast<std::size_t>(held));
     const std::string r = m_root + "/";
     EXPECT_EQ(Logged(),
               (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
@@ -609,8 +622,8 @@ TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
-    // The eighth write is b.jpg's intent (see above).
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 8, ENOSPC});
+    // The fourth write is b.jpg's intent (see above).
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 4, ENOSPC});
 
     const RunReport report = Run();
 

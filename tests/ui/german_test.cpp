@@ -21,6 +21,7 @@
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/preview_window.h"
 #include "ui/progress_window.h"
 #include "ui/resource_ids.h"
 
@@ -98,10 +99,14 @@ private slots:
     // The German texts choose their own mnemonics: no two may share a key.
     void noTwoMnemonicsShareAKey() {
         CNorvaneDlg dialog;
-        const QStringList mnemonics = Mnemonics(dialog);
-        QVERIFY(!mnemonics.isEmpty());
-        const QStringList distinct(QSet<QString>(mnemonics.begin(), mnemonics.end()).values());
-        QVERIFY2(distinct.size() == mnemonics.size(), qPrintable(mnemonics.join(u' ')));
+        PreviewWindow preview(SortPlan{}, QStringLiteral("/home/user/Photos"), nullptr);
+        for (const QWidget* window :
+             {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&preview)}) {
+            const QStringList mnemonics = Mnemonics(*window);
+            QVERIFY(!mnemonics.isEmpty());
+            const QStringList distinct(QSet<QString>(mnemonics.begin(), mnemonics.end()).values());
+            QVERIFY2(distinct.size() == mnemonics.size(), qPrintable(mnemonics.join(u' ')));
+        }
     }
 
     void theMainDialogShowsEveryTextWhole() {
@@ -153,6 +158,21 @@ private slots:
         ExpectWholeTexts(errorDialog);
         QCOMPARE(errorDialog.findChild<QLabel*>(QStringLiteral("cause"))->text(),
                  QStringLiteral("Der Zielordner ist ein Unterordner des Quellordners."));
+        errorDialog.hide();
+
+        progress.ShowPlanning();
+        progress.ShowLookedAt(123456);
+        ExpectWholeTexts(progress);
+
+        SortPlan plan;
+        plan.AddMove("a.jpg", "2011/3/14/a.jpg", false, true, {});
+        plan.AddMove("b.jpg", "2011/3/14/b.jpg", false, false,
+                     make_error_code(TransferError::NotAFolderOnPath));
+        plan.AddLeftAlone("2010", LeftAloneReason::GroupFolder);
+        PreviewWindow preview(std::move(plan), QStringLiteral("/home/user/Photos"), nullptr);
+        QVERIFY(ShowActive(preview));
+        ExpectWholeTexts(preview);
+        QCOMPARE(preview.startButton()->text(), QStringLiteral("&Starten"));
     }
 };
 

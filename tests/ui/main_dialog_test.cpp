@@ -105,6 +105,7 @@ private slots:
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("&Start"));
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_UNDO_LAST_RUN)->text(),
                  QStringLiteral("Undo Last &Run..."));
+        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_PREVIEW)->text(), QStringLiteral("&Preview..."));
 
         QStringList groupTitles;
         for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
@@ -210,7 +211,8 @@ private slots:
         }
         const QList<int> expected{IDC_BROWSE,       IDC_DEPTH,         layoutStop,
                                   IDC_PADDED_NAMES, IDC_TIME_STAMP,    IDC_SUBFOLDER,
-                                  IDC_START,        IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
+                                  IDC_PREVIEW,      IDC_START,         IDC_UNDO_LAST_RUN,
+                                  IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -439,6 +441,8 @@ private slots:
         QTest::newRow("start") << IDC_START << QRect(111, 176, 98, 18);
         // Beside Start, its right edge on the frames' right edge.
         QTest::newRow("undo last run") << IDC_UNDO_LAST_RUN << QRect(215, 176, 77, 18);
+        // Before Start, its left edge on the frames' left edge.
+        QTest::newRow("preview") << IDC_PREVIEW << QRect(24, 176, 81, 18);
     }
 
     void controlsSitAtTheirTemplatePlaces() {
@@ -459,7 +463,8 @@ private slots:
         QList<QWidget*> controls;
         for (const int id :
              {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL, IDC_SINGLE_LEVEL,
-              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER, IDC_UNDO_LAST_RUN}) {
+              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER, IDC_UNDO_LAST_RUN,
+              IDC_PREVIEW}) {
             controls << dialog.Control(id);
         }
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -487,13 +492,14 @@ private slots:
             };
             const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
             if (control != dialog.Control(IDC_START) &&
-                control != dialog.Control(IDC_UNDO_LAST_RUN)) {
+                control != dialog.Control(IDC_UNDO_LAST_RUN) &&
+                control != dialog.Control(IDC_PREVIEW)) {
                 QVERIFY2(std::any_of(groups.begin(), groups.end(), framedBy),
                          qPrintable(control->objectName()));
             }
         }
         // Push-button texts fit their buttons.
-        for (const int id : {IDC_BROWSE, IDC_START, IDC_UNDO_LAST_RUN}) {
+        for (const int id : {IDC_BROWSE, IDC_START, IDC_UNDO_LAST_RUN, IDC_PREVIEW}) {
             auto* button = ControlOf<QPushButton>(dialog, id);
             QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
         }

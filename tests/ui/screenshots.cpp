@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
+#include <QTreeView>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "app/skin_loader.h"
 #include "tests/support/temp_tree.h"
@@ -18,6 +21,7 @@
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/preview_window.h"
 #include "ui/progress_window.h"
 #include "ui/resource_ids.h"
 
@@ -38,6 +42,45 @@ bool Save(QWidget& window, const QString& folder, const char* name) {
     const bool saved = window.grab().save(path);
     std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
+}
+
+// A small folder's plan, with an earlier sort's group folder where one
+// name is taken, opened on its first days.
+std::unique_ptr<norvane::PreviewWindow> PreviewOfAFewDays(QWidget& owner) {
+    norvane::SortPlan plan;
+    for (const char* name : {"IMG_0040.jpg", "IMG_0041.jpg", "IMG_0042.jpg", "IMG_0042.xmp"}) {
+        plan.AddMove(name, std::string("2011/3/14/") + name, false,
+                     std::string(name) == "IMG_0041.jpg", {});
+    }
+    plan.AddMove("IMG_0050.jpg", "2011/3/15/IMG_0050.jpg", false, false, {});
+    plan.AddMove("Trip", "2011/7/2/Trip", true, false, {});
+    for (int i = 60; i < 72; ++i) {
+        const std::string name = "IMG_00" + std::to_string(i) + ".jpg";
+        plan.AddMove(name, "2012/1/5/" + name, false, false, {});
+    }
+    for (const char* made : {"2011/3/15", "2011/7", "2011/7/2", "2012", "2012/1", "2012/1/5"}) {
+        plan.AddGroupFolder(made);
+    }
+    plan.AddLeftAlone("2010", norvane::LeftAloneReason::GroupFolder);
+    plan.AddLeftAlone("scan.pdf", norvane::LeftAloneReason::Newer);
+    auto preview = std::make_unique<norvane::PreviewWindow>(
+        std::move(plan), QStringLiteral("/home/u/Photos"), &owner);
+    QTreeView& tree = *preview->tree();
+    QAbstractItemModel& model = *tree.model();
+    // A view not shown yet expands a folder without fetching its rows.
+    const auto expand = [&tree, &model](const QModelIndex& index) {
+        if (model.canFetchMore(index)) {
+            model.fetchMore(index);
+        }
+        tree.expand(index);
+        return index;
+    };
+    const QModelIndex year = expand(model.index(0, 0));
+    const QModelIndex march = expand(model.index(0, 0, year));
+    expand(model.index(0, 0, march));
+    expand(model.index(1, 0, march));
+    expand(model.index(model.rowCount() - 1, 0));
+    return preview;
 }
 
 }  // namespace
@@ -88,5 +131,9 @@ int main(int argc, char** argv) {
     error.cause = std::make_error_code(std::errc::permission_denied);
     norvane::ErrorDialog errorDialog(error, &progress);
     ok &= Save(errorDialog, folder, "error.png");
+    errorDialog.hide();
+    progress.hide();
+
+    ok &= Save(*PreviewOfAFewDays(main), folder, "preview.png");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,334 @@
+// "Preview..." over real folders, with the real engine: the tree it shows is
+// the plan, its Start sorts as the dialog's Start does, its Close and the
+// progress window's Cancel change nothing. Only the person (message-box
+// answers, the run's dialogs) and the file manager stand in.
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <memory>
+
+#include "engine/preview/plan_sort.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/conflict_dialog.h"
+#include "ui/main_dialog.h"
+#include "ui/plan_model.h"
+#include "ui/preview_window.h"
+#include "ui/progress_window.h"
+#include "ui/resource_ids.h"
+
+namespace norvane::testing {
+namespace {
+
+using Tree = std::vector<std::string>;
+using Lines = QStringList;
+
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+QString Cell(const QAbstractItemModel& model, const QModelIndex& row, int column) {
+    return model.data(row.siblingAtColumn(column)).toString();
+}
+
+// The whole tree as a person expanding every node reads it: a folder as
+// "name (items)", an item as "from -> to [note]", one level of indent each.
+void AppendLines(QAbstractItemModel& model, const QModelIndex& parent, const QString& indent,
+                 Lines& lines) {
+    if (model.canFetchMore(parent)) {
+        model.fetchMore(parent);
+    }
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        QString line = indent + Cell(model, index, PlanModel::NameColumn);
+        const QString items = Cell(model, index, PlanModel::ItemsColumn);
+        const QString destination = Cell(model, index, PlanModel::DestinationColumn);
+        const QString note = Cell(model, index, PlanModel::NoteColumn);
+        if (!items.isEmpty()) {
+            line += QStringLiteral(" (%1)").arg(items);
+        }
+        if (!destination.isEmpty()) {
+            line += QStringLiteral(" -> ") + destination;
+        }
+        if (!note.isEmpty()) {
+            line += QStringLiteral(" [%1]").arg(note);
+        }
+        lines << line;
+        AppendLines(model, index, indent + QStringLiteral("  "), lines);
+    }
+}
+
+Lines TreeLines(QAbstractItemModel& model) {
+    Lines lines;
+    AppendLines(model, {}, {}, lines);
+    return lines;
+}
+
+// Presses Cancel in a progress window as the count it was sent arrives,
+// before the window shows it.
+class CancelAtFirstCount : public QObject {
+public:
+    bool pressed = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* progress = qobject_cast<ProgressWindow*>(watched);
+        if (progress != nullptr && event->type() == QEvent::MetaCall && !pressed) {
+            pressed = true;
+            progress->cancelButton()->click();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> m_state;
+    std::unique_ptr<ScopedStateHome> m_stateHome;
+    std::unique_ptr<TempDir> m_root;
+    std::unique_ptr<StandIns> m_standIns;
+    std::unique_ptr<CNorvaneDlg> m_dialog;
+    std::string m_in;
+
+    // MakePhotos' folder sorted down to the day, with an earlier sort's
+    // group folder that already holds an a.jpg.
+    void MakeFolder(bool joined) {
+        const std::string earlier = m_root->path() + (joined ? "/in/2011314" : "/in/2011/3/14");
+        WriteFile(earlier + "/a.jpg", "older");
+        SetTimes(earlier + "/a.jpg", LocalSeconds(2011, 1, 1));
+        m_in = MakePhotos(*m_root);
+        QTest::keyClicks(m_dialog->Control(IDC_INPUT_FOLDER), ToQString(m_in));
+        qobject_cast<QComboBox*>(m_dialog->Control(IDC_DEPTH))->setCurrentIndex(2);
+        if (joined) {
+            QTest::mouseClick(m_dialog->Control(IDC_SINGLE_LEVEL), Qt::LeftButton);
+        }
+    }
+
+    void ClickPreview() { QTest::mouseClick(m_dialog->Control(IDC_PREVIEW), Qt::LeftButton); }
+
+    void ExpectNothingWritten(const Tree& before) {
+        QCOMPARE(ListTree(m_in), before);
+        QVERIFY(!Exists(m_in + "backup"));
+        QVERIFY(!Exists(m_stateHome->logPath()));
+        QVERIFY(!Exists(m_state->path() + "/norvane/runs"));
+        QVERIFY(m_standIns->boxes().empty());
+        QVERIFY(!m_dialog->runInProgress());
+        QVERIFY(m_dialog->Control(IDC_START)->isEnabled());
+    }
+
+private slots:
+    void init() {
+        m_state = std::make_unique<TempDir>();
+        m_stateHome = std::make_unique<ScopedStateHome>(m_state->path());
+        m_root = std::make_unique<TempDir>();
+        m_standIns = std::make_unique<StandIns>();
+        m_dialog = std::make_unique<CNorvaneDlg>();
+        QVERIFY(ShowActive(*m_dialog));
+    }
+
+    void cleanup() {
+        m_dialog.reset();
+        m_standIns.reset();
+        m_root.reset();
+        m_stateHome.reset();
+        m_state.reset();
+    }
+
+    void theTreeIsThePlan_data() {
+        QTest::addColumn<bool>("joined");
+        QTest::addColumn<Lines>("tree");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("nested") << false
+                                << Lines{
+                                       "2011 (1)",
+                                       "  3 (1)",
+                                       "    14 (1)",
+                                       "      a.jpg -> 2011/3/14/a.jpg [name taken]",
+                                       "2012 (1) [new folder]",
+                                       "  7 (1) [new folder]",
+                                       "    1 (1) [new folder]",
+                                       "      b.jpg -> 2012/7/1/b.jpg",
+                                       "2013 (1) [new folder]",
+                                       "  1 (1) [new folder]",
+                                       "    5 (1) [new folder]",
+                                       "      Trip -> 2013/1/5/Trip",
+                                       "Left where they are (1)",
+                                       "  2011 [a group folder of an earlier sort]",
+                                   }
+                                << QStringLiteral("Items to place: 2   Group folders to make: 6   "
+                                                  "Names taken: 1   Items left alone: 1");
+        // A subfolder goes beside the group folders, named after its group.
+        QTest::newRow("joined") << true
+                                << Lines{
+                                       "2011314 (1)",
+                                       "  a.jpg -> 2011314/a.jpg [name taken]",
+                                       "201271 (1) [new folder]",
+                                       "  b.jpg -> 201271/b.jpg",
+                                       "Trip -> 201315Trip",
+                                       "Left where they are (1)",
+                                       "  2011314 [a group folder of an earlier sort]",
+                                   }
+                                << QStringLiteral("Items to place: 2   Group folders to make: 1   "
+                                                  "Names taken: 1   Items left alone: 1");
+    }
+
+    void theTreeIsThePlan() {
+        QFETCH(bool, joined);
+        QFETCH(Lines, tree);
+        QFETCH(QString, summary);
+        MakeFolder(joined);
+        const Tree before = ListTree(m_in);
+        Lines shown;
+        QString shownSummary;
+        auto watcher = WhenModalOpens<PreviewWindow>([&](PreviewWindow* preview) {
+            shown = TreeLines(*preview->model());
+            shownSummary = preview->summary()->text();
+            preview->closeButton()->click();
+        });
+        ClickPreview();
+
+        QVERIFY(watcher->fired());
+        QCOMPARE(shown, tree);
+        QCOMPARE(shownSummary, summary);
+        ExpectNothingWritten(before);
+    }
+
+    // The run after a preview does what the preview said, asking about the
+    // taken name as any run does.
+    void startInThePreviewSortsAsThePlanSaid() {
+        MakeFolder(false);
+        Lines planned;
+        auto previewWatcher = WhenModalOpens<PreviewWindow>([&](PreviewWindow* preview) {
+            planned = TreeLines(*preview->model());
+            preview->startButton()->click();
+        });
+        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
+            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
+        ClickPreview();
+
+        QVERIFY(previewWatcher->fired());
+        QVERIFY(conflictWatcher->fired());
+        QVERIFY(planned.contains(QStringLiteral("      b.jpg -> 2012/7/1/b.jpg")));
+        QCOMPARE(ListTree(m_in),
+                 (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2012/", "2012/7/",
+                       "2012/7/1/", "2012/7/1/b.jpg", "2013/", "2013/1/", "2013/1/5/",
+                       "2013/1/5/Trip/", "2013/1/5/Trip/c.jpg", "a.jpg"}));
+        QCOMPARE(ReadFile(m_in + "/2011/3/14/a.jpg"), std::string("older"));
+        // The backup question was asked and answered as for Start.
+        QVERIFY(Exists(m_in + "backup/a.jpg"));
+        QVERIFY(Exists(m_stateHome->logPath()));
+        QVERIFY(!m_standIns->boxes().empty());
+        QVERIFY(!m_dialog->runInProgress());
+    }
+
+    void aRefusedFolderGetsTheBoxStartGives() {
+        m_in = m_root->path() + "/missing";
+        QTest::keyClicks(m_dialog->Control(IDC_INPUT_FOLDER), ToQString(m_in));
+        auto watcher = WhenModalOpens<PreviewWindow>(
+            [](PreviewWindow* preview) { preview->closeButton()->click(); }, 1000);
+        ClickPreview();
+        QVERIFY(!watcher->fired());
+        QCOMPARE(m_standIns->boxes().size(), size_t{1});
+        const QString refusal = m_standIns->boxes().front().request.text;
+
+        QTest::mouseClick(m_dialog->Control(IDC_START), Qt::LeftButton);
+        QCOMPARE(m_standIns->boxes().size(), size_t{2});
+        QCOMPARE(m_standIns->boxes().back().request.text, refusal);
+    }
+
+    // Cancel pressed as the progress window shows its first count, while
+    // the walk waits for it: no preview, nothing written.
+    void cancelWhilePlanningStopsIt() {
+        m_in = m_root->path() + "/in";
+        for (int file = 0; file < 200; ++file) {
+            WriteFile(m_in + "/" + std::to_string(file) + ".jpg", "x");
+        }
+        QTest::keyClicks(m_dialog->Control(IDC_INPUT_FOLDER), ToQString(m_in));
+        const Tree before = ListTree(m_in);
+        CancelAtFirstCount cancel;
+        qApp->installEventFilter(&cancel);
+        auto watcher = WhenModalOpens<PreviewWindow>(
+            [](PreviewWindow* preview) { preview->closeButton()->click(); }, 3000);
+        ClickPreview();
+        qApp->removeEventFilter(&cancel);
+
+        QVERIFY(cancel.pressed);
+        QVERIFY(!watcher->fired());
+        ExpectNothingWritten(before);
+    }
+
+    // Only the top level is made up front; a folder's rows, and its items,
+    // come when it is expanded.
+    void aFoldersRowsAreMadeOnlyWhenItIsExpanded() {
+        SortPlan plan;
+        constexpr int kItems = 5000;
+        for (int i = 0; i < kItems; ++i) {
+            const std::string name = "IMG_" + std::to_string(i) + ".jpg";
+            plan.AddMove(name, "2011/3/14/" + name, false, false, {});
+        }
+        plan.AddMove("x.jpg", "2011/3/15/x.jpg", false, true, {});
+        plan.AddMove("y.jpg", "2012/y.jpg", false, false, {});
+        plan.AddLeftAlone("new.jpg", LeftAloneReason::Newer);
+        PlanModel model(std::move(plan));
+
+        QCOMPARE(model.rowCount(), 3);  // 2011, 2012, the items left alone
+        QCOMPARE(model.foldersMade(), size_t{2});
+        const QModelIndex year = model.index(0, 0);
+        QCOMPARE(Cell(model, year, PlanModel::ItemsColumn), QLocale().toString(kItems + 1));
+        QVERIFY(model.hasChildren(year));
+        QCOMPARE(model.rowCount(year), 0);
+        QVERIFY(model.canFetchMore(year));
+
+        model.fetchMore(year);
+        QCOMPARE(model.rowCount(year), 1);
+        QCOMPARE(model.foldersMade(), size_t{3});
+        const QModelIndex month = model.index(0, 0, year);
+        model.fetchMore(month);
+        QCOMPARE(model.rowCount(month), 2);
+        const QModelIndex day = model.index(0, 0, month);
+        QCOMPARE(model.rowCount(day), 0);
+        QCOMPARE(model.foldersMade(), size_t{5});
+
+        model.fetchMore(day);
+        QCOMPARE(model.rowCount(day), kItems);
+        QVERIFY(!model.canFetchMore(day));
+        QCOMPARE(model.foldersMade(), size_t{5});  // items are rows, not nodes
+        QCOMPARE(model.parent(model.index(kItems - 1, 0, day)), day);
+        const QModelIndex nextDay = model.index(1, 0, month);
+        model.fetchMore(nextDay);
+        QCOMPARE(Cell(model, model.index(0, 0, nextDay), PlanModel::NoteColumn),
+                 QStringLiteral("name taken"));
+        QCOMPARE(model.rowCount(model.leftAloneIndex()), 1);
+        QCOMPARE(Cell(model, model.index(0, 0, model.leftAloneIndex()), PlanModel::NoteColumn),
+                 QStringLiteral("newer than the run"));
+        // Qt's own checks of a model, which fetch whatever is left.
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void aFailureShowsItsCause() {
+        SortPlan plan;
+        plan.AddMove("a.jpg", "2011/a.jpg", false, false,
+                     std::make_error_code(std::errc::permission_denied));
+        PlanModel model(std::move(plan));
+        const QModelIndex year = model.index(0, 0);
+        model.fetchMore(year);
+        const QString note = Cell(model, model.index(0, 0, year), PlanModel::NoteColumn);
+        QVERIFY2(note.startsWith(QStringLiteral("cannot be placed: ")) &&
+                     note.size() > QStringLiteral("cannot be placed: ").size(),
+                 qPrintable(note));
+    }
+};
+
+}  // namespace norvane::testing
+
+QTEST_MAIN(norvane::testing::PreviewTest)
+#include "preview_test.moc"

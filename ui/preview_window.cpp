@@ -1,0 +1,104 @@
+#include "ui/preview_window.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "ui/app_icon.h"
+#include "ui/plan_model.h"
+
+namespace norvane {
+namespace {
+
+QString Count(std::uint64_t value) {
+    return QLocale().toString(static_cast<qulonglong>(value));
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
+    setObjectName(QStringLiteral("previewWindow"));
+    setWindowTitle(tr("Preview - %1").arg(QCoreApplication::applicationName()));
+    setWindowIcon(AppIcon());
+    setSizeGripEnabled(true);
+
+    auto* heading =
+        new QLabel(tr("A sort of %1 would do this; nothing has changed yet.").arg(folder), this);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setWordWrap(true);
+    heading->setTextFormat(Qt::PlainText);
+
+    const PlanCounts counts = plan.counts();
+    m_model = new PlanModel(std::move(plan), this);
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("planTree"));
+    // Every row is one line: the view need not measure 100,000 of them.
+    m_tree->setUniformRowHeights(true);
+    m_tree->setModel(m_model);
+    m_tree->setAccessibleName(tr("Planned group folders"));
+    m_tree->setAccessibleDescription(
+        tr("The group folders the sort would make or fill, with the number of items going "
+           "into each; expand one to see its items, where each comes from and whether its "
+           "name is taken. The items left where they are come last."));
+    const QFontMetrics metrics(font());
+    m_tree->header()->setStretchLastSection(true);
+    m_tree->setColumnWidth(PlanModel::NameColumn, metrics.averageCharWidth() * 34);
+    m_tree->setColumnWidth(PlanModel::ItemsColumn, metrics.averageCharWidth() * 10);
+    m_tree->setColumnWidth(PlanModel::DestinationColumn, metrics.averageCharWidth() * 34);
+
+    m_summary = new QLabel(SummaryText(counts), this);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setWordWrap(true);
+
+    m_startButton = new QPushButton(tr("&Start"), this);
+    m_startButton->setObjectName(QStringLiteral("start"));
+    m_startButton->setAccessibleDescription(
+        tr("Closes the preview and sorts the folder with these settings, offering a backup "
+           "copy first."));
+    m_closeButton = new QPushButton(tr("&Close"), this);
+    m_closeButton->setObjectName(QStringLiteral("close"));
+    m_closeButton->setAccessibleDescription(tr("Closes the preview; nothing is changed."));
+    // Enter never starts a sort by accident.
+    m_startButton->setAutoDefault(false);
+    m_closeButton->setDefault(true);
+    connect(m_startButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_startButton);
+    buttons->addWidget(m_closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_summary);
+    layout->addLayout(buttons);
+
+    setTabOrder(m_tree, m_startButton);
+    setTabOrder(m_startButton, m_closeButton);
+    m_tree->setFocus();
+    resize(metrics.averageCharWidth() * 110, metrics.height() * 30);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+QString PreviewWindow::SummaryText(const PlanCounts& counts) {
+    QString text = tr("Items to place: %1   Group folders to make: %2   Names taken: %3   "
+                      "Items left alone: %4")
+                       .arg(Count(counts.toPlace), Count(counts.groupFoldersToMake),
+                            Count(counts.namesTaken), Count(counts.leftAlone()));
+    if (counts.failing > 0) {
+        text += tr("   Items that cannot be placed: %1").arg(Count(counts.failing));
+    }
+    return text;
+}
+
+}  // namespace norvane

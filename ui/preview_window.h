@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "engine/preview/sort_plan.h"
+
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+namespace norvane {
+
+class PlanModel;
+
+// What a sort of the folder would do, before it does anything: the group
+// folders as a tree with their item counts, the items under them, the names
+// taken and the items that cannot be placed, the items left where they are,
+// and the counts of the dry run. Start closes the window as accepted (the
+// caller then runs the sort as its own Start does); Close and Escape change
+// nothing.
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    PreviewWindow(SortPlan plan, const QString& folder, QWidget* owner);
+    ~PreviewWindow() override;
+
+    PlanModel* model() const { return m_model; }
+    QTreeView* tree() const { return m_tree; }
+    QPushButton* startButton() const { return m_startButton; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    QLabel* summary() const { return m_summary; }
+
+    // The counts line, as the dry run ends.
+    static QString SummaryText(const PlanCounts& counts);
+
+private:
+    PlanModel* m_model;
+    QTreeView* m_tree;
+    QLabel* m_summary;
+    QPushButton* m_startButton;
+    QPushButton* m_closeButton;
+};
+
+}  // namespace norvane
