@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,6 +66,16 @@ void Make(const std::string& root, const Files& files) {
     }
 }
 
+// "a (3).jpg" -> "a.jpg", "clash (2)" -> "clash".
+std::string WithoutKeepBothNumber(const std::string& path) {
+    const auto open = path.rfind(" (");
+    const auto close = open == std::string::npos ? open : path.find(')', open);
+    if (close == std::string::npos) {
+        return path;
+    }
+    return path.substr(0, open) + path.substr(close + 1);
+}
+
 Files With(Files files, const Files& changes) {
     for (const auto& [path, contents] : changes) {
         files[path] = contents;
@@ -107,7 +116,7 @@ protected:
         for (const auto& [path, contents] : FilesBelow(Backup())) {
             const bool before = kEarlierBackup.count(path) && kEarlierBackup.at(path) == contents;
             // An incoming item may have come in under its Keep both name.
-            const std::string name = std::regex_replace(path, std::regex(R"( \(\d+\))"), "");
+            const std::string name = WithoutKeepBothNumber(path);
             const bool incoming = (kPhotos.count(path) && kPhotos.at(path) == contents) ||
                                   (kPhotos.count(name) && kPhotos.at(name) == contents);
             EXPECT_TRUE(before || incoming) << path;
