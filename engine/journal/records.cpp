@@ -298,8 +298,8 @@ void SetText(json& object, const char* key, const std::string& text) {
 }
 
 // A run writes an intent and an outcome for every item, a hundred thousand
-// times for a large folder. Built afresh, each line costs a dozen nodes and
-// strings; these keep one object of each usual shape and change only its
+// times for a large folder, and a record for every group folder it makes. Built afresh, each line
+// costs a dozen nodes and strings; these keep one object of each usual shape and change only its
 // values. A name that is not UTF-8 takes the general way (its key differs).
 const json* ReusedObject(const Record& record) {
     if (const auto* intent = std::get_if<Intent>(&record)) {
@@ -312,6 +312,16 @@ const json* ReusedObject(const Record& record) {
         SetText(object, "from", intent->from);
         SetText(object, "to", intent->to);
         SetIdentity(object["item"], intent->item);
+        return &object;
+    }
+    if (const auto* made = std::get_if<FolderMade>(&record)) {
+        if (!IsValidUtf8(made->path)) {
+            return nullptr;
+        }
+        thread_local json object = ToJson(FolderMade{});
+        object["device"] = made->device;
+        object["inode"] = made->inode;
+        SetText(object, "path", made->path);
         return &object;
     }
     const auto* outcome = std::get_if<Outcome>(&record);

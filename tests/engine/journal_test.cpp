@@ -138,6 +138,36 @@ TEST_F(JournalTest, Utf8CheckRefusesWhatJsonCannotCarry) {
     }
 }
 
+TEST_F(JournalTest, RecordsOfOneShapeInARowComeBackEachWithItsOwnValues) {
+    // The usual intents, outcomes and folders made are written by changing
+    // one object's values; a name that is not UTF-8 in between takes the
+    // general way.
+    std::vector<Record> records;
+    for (std::uint64_t i = 1; i <= 3; ++i) {
+        const std::string name = i == 2 ? "odd \xFF" : "IMG_" + std::to_string(i) + ".jpg";
+        const ItemIdentity item{i, i * 10, i * 100, static_cast<std::int64_t>(i) * -7, i == 3};
+        records.push_back(FolderMade{std::to_string(2010 + i), i, i + 1});
+        records.push_back(Intent{i, i == 3 ? Action::PlaceFolder : Action::PlaceFile, name,
+                                 "2011/" + name, item});
+        records.push_back(
+            Outcome{i, i == 1 ? Result::Placed : Result::Replaced, "2011/" + name, item, {}});
+    }
+    const std::string path = m_dir / "row.sort.jsonl";
+    WriteJournal(path, records);
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    ASSERT_EQ(contents.records.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(ToLine(contents.records[i]), ToLine(records[i])) << i;
+    }
+    const auto& last = std::get<Intent>(contents.records[7]);
+    EXPECT_EQ(last.action, Action::PlaceFolder);
+    EXPECT_EQ(last.item, (ItemIdentity{3, 30, 300, -21, true}));
+    EXPECT_EQ(std::get<Outcome>(contents.records[5]).at, "2011/odd \xFF");
+    EXPECT_EQ(std::get<FolderMade>(contents.records[6]).inode, 4u);
+}
+
 TEST_F(JournalTest, EachRecordIsOneWriteAndAFailedWriteSticks) {
     if (!sys::FaultSeamCompiledIn()) {
         GTEST_SKIP() << "needs the fault seam";
