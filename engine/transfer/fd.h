@@ -27,6 +27,8 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    // Gives the descriptor up to the caller, who closes it.
+    int Release() { return std::exchange(m_fd, -1); }
 
     void Reset(int fd = -1) {
         if (m_fd >= 0) {

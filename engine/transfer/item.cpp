@@ -3,13 +3,15 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "engine/sys/sys_ops.h"
+#include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
-#include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
+#include "engine/transfer/publish_batch.h"
 #include "engine/transfer/removable.h"
 #include "engine/transfer/tree.h"
 
@@ -24,7 +26,7 @@ constexpr int kMostTakenRounds = 16;
 enum class Placed {
     Done,
     Incomplete,  // a copy that went on after skipped items, not published; already reported
-    NameTaken,  // the name was free when looked at, taken when used
+    NameTaken,   // the name was free when looked at, taken when used
     Failed,
 };
 
@@ -206,10 +208,43 @@ PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat&
     return Succeeded();
 }
 
+// Within a merge that copies: the copy is made under a temporary name,
+// unflushed, and waits in `batch` to be flushed and named with the others.
+PlaceResult CopyIntoBatch(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                          bool replace, TransferSession& session, PublishBatch& batch) {
+    ItemAt temporary = Sibling(target, NewTemporaryName());
+    const std::uint64_t itemsBefore = session.itemsDone();
+    const std::uint64_t bytesBefore = session.bytesDone();
+    if (IsFolder(status)) {
+        temporary.path = target.path;  // reports name the place the person knows
+        CopiedItem copied{source.name, true, IdentityOf(status), {}};
+        bool incomplete = false;
+        Failure failure =
+            CopyTree(source, status, temporary, session, copied, {/*askPerItem=*/true}, incomplete);
+        if (failure || incomplete) {
+            // As for a new folder copied alone: one that lacks items is
+            // never published as if whole.
+            RemoveTree(temporary.folder, temporary.name);
+            return failure ? FailedWith(std::move(failure)) : PlaceResult{Placed::Incomplete, {}};
+        }
+    } else if (auto error = CopyNonFolder(source, status, temporary, false, session)) {
+        return FailedWith(error, source, target);
+    }
+    if (auto error =
+            batch.Add(source, temporary, target, IsFolder(status), replace,
+                      session.itemsDone() - itemsBefore, session.bytesDone() - bytesBefore)) {
+        RemoveTree(temporary.folder, temporary.name);
+        return FailedWith(error, source, target);
+    }
+    return Succeeded();
+}
+
 // Puts the item under `target.name`: a free name, or (with `replace`) the
-// name of a non-folder that the person chose to replace.
+// name of a non-folder that the person chose to replace. With `batch` (a
+// merge that copies), the item takes its name when the batch is published.
 PlaceResult PlaceUnder(Mode mode, const ItemAt& source, const struct stat& status,
-                       const ItemAt& target, bool replace, TransferSession& session) {
+                       const ItemAt& target, bool replace, TransferSession& session,
+                       PublishBatch* batch) {
     if (mode == Mode::Move) {
         const std::error_code error =
             replace ? RenameOver(source.folder, source.name, target.folder, target.name)
@@ -225,6 +260,9 @@ PlaceResult PlaceUnder(Mode mode, const ItemAt& source, const struct stat& statu
         if (error != std::errc::cross_device_link) {
             return FailedWith(error, source, target);
         }
+    }
+    if (batch != nullptr) {
+        return CopyIntoBatch(source, status, target, replace, session, *batch);
     }
     if (IsFolder(status)) {
         return CopyFolderAcross(mode, source, status, target, session);
@@ -248,20 +286,36 @@ TransferOutcome Settle(const PlaceResult& result, TransferSession& session) {
                          result.failure.cause);
 }
 
+// lstat of `target` as the merge will leave it: a name a waiting copy is to
+// take is published first, so it is seen taken just as if each copy had
+// taken its name at once.
+int LookAt(const ItemAt& target, struct stat& existing, PublishBatch* batch) {
+    if (::fstatat(target.folder, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    if (error != ENOENT || batch == nullptr || !batch->Awaits(target.folder, target.name)) {
+        errno = error;
+        return -1;
+    }
+    batch->Publish();
+    return ::fstatat(target.folder, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW);
+}
+
 TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& status,
-                         const ItemAt& target, TransferSession& session) {
+                         const ItemAt& target, TransferSession& session, PublishBatch* batch) {
     for (int attempt = 2; attempt <= kLastKeepBothNumber; ++attempt) {
         const ItemAt candidate =
             Sibling(target, KeepBothName(target.name, IsFolder(status), attempt));
         struct stat existing {};
-        if (::fstatat(candidate.folder, candidate.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) ==
-            0) {
+        if (LookAt(candidate, existing, batch) == 0) {
             continue;
         }
         if (errno != ENOENT) {
             return ReportFailure(session, source.path, candidate.path, LastError());
         }
-        const PlaceResult result = PlaceUnder(mode, source, status, candidate, false, session);
+        const PlaceResult result =
+            PlaceUnder(mode, source, status, candidate, false, session, batch);
         if (result.placed == Placed::Done) {
             session.setLastFinalName(candidate.name);
         }
@@ -280,10 +334,15 @@ TransferOutcome Worst(TransferOutcome a, TransferOutcome b) {
     return static_cast<int>(a) > static_cast<int>(b) ? a : b;
 }
 
+TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& status,
+                          const ItemAt& target, TransferSession& session, PublishBatch* batch);
+
 // A folder onto a folder: each item is carried in, asking where a name is
-// taken; a moved folder goes away only when it is empty.
+// taken; a moved folder goes away only when it is empty. A copy's items
+// take their names in batches (`batch`, made by the outermost merge), each
+// flushed once, rather than each flushed on its own.
 TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status,
-                      const ItemAt& target, TransferSession& session) {
+                      const ItemAt& target, TransferSession& session, PublishBatch* batch) {
     UniqueFd sourceFolder;
     UniqueFd targetFolder;
     std::vector<std::string> names;
@@ -297,6 +356,10 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
     }
     if (error) {
         return ReportFailure(session, source.path, target.path, error);
+    }
+    std::optional<PublishBatch> ownBatch;
+    if (mode == Mode::Copy && batch == nullptr) {
+        batch = &ownBatch.emplace(session, source.path, target.path);
     }
     TransferOutcome outcome = TransferOutcome::Done;
     for (const std::string& name : names) {
@@ -314,12 +377,15 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
             outcome = Worst(
                 outcome, ReportFailure(session, childSource.path, childTarget.path, LastError()));
         } else {
-            outcome =
-                Worst(outcome, TransferItem(mode, childSource, childStatus, childTarget, session));
+            outcome = Worst(outcome,
+                            CarryItem(mode, childSource, childStatus, childTarget, session, batch));
         }
         if (outcome == TransferOutcome::Cancelled) {
             break;
         }
+    }
+    if (ownBatch) {
+        outcome = Worst(outcome, ownBatch->Finish());
     }
     sourceFolder.Reset();
     session.setLastFinalName(target.name);  // the items inside set their own names
@@ -333,6 +399,52 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
         }
     }
     return outcome;
+}
+
+TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& status,
+                          const ItemAt& target, TransferSession& session, PublishBatch* batch) {
+    if (session.CancelPending()) {
+        return TransferOutcome::Cancelled;
+    }
+    for (int round = 0; round < kMostTakenRounds; ++round) {
+        struct stat existing {};
+        if (LookAt(target, existing, batch) != 0) {
+            if (errno != ENOENT) {
+                return ReportFailure(session, source.path, target.path, LastError());
+            }
+            const PlaceResult result =
+                PlaceUnder(mode, source, status, target, false, session, batch);
+            if (result.placed == Placed::NameTaken) {
+                continue;  // taken since we looked: ask about it
+            }
+            return Settle(result, session);
+        }
+        if (SameInode(existing, status)) {
+            return TransferOutcome::Skipped;  // another name of the very same item
+        }
+        if (IsFolder(status) && IsFolder(existing)) {
+            return Merge(mode, source, status, target, session, batch);
+        }
+        ConflictQuestion question;
+        question.phase = session.phase();
+        question.incoming = SummaryOf(source.path, status);
+        question.existing = SummaryOf(target.path, existing);
+        question.canReplace = !IsFolder(status) && !IsFolder(existing);
+        switch (session.DecideConflict(question)) {
+            case ConflictDecision::Skip:
+                return TransferOutcome::Skipped;
+            case ConflictDecision::Cancel:
+                return TransferOutcome::Cancelled;
+            case ConflictDecision::KeepBoth:
+                return KeepBoth(mode, source, status, target, session, batch);
+            case ConflictDecision::Replace:
+                break;
+        }
+        const PlaceResult result = PlaceUnder(mode, source, status, target, true, session, batch);
+        return Settle(result, session);
+    }
+    return ReportFailure(session, source.path, target.path,
+                         std::make_error_code(std::errc::file_exists));
 }
 
 }  // namespace
@@ -350,47 +462,7 @@ TransferOutcome ReportFailure(TransferSession& session, const std::string& item,
 
 TransferOutcome TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
                              const ItemAt& target, TransferSession& session) {
-    if (session.CancelPending()) {
-        return TransferOutcome::Cancelled;
-    }
-    for (int round = 0; round < kMostTakenRounds; ++round) {
-        struct stat existing {};
-        if (::fstatat(target.folder, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                return ReportFailure(session, source.path, target.path, LastError());
-            }
-            const PlaceResult result = PlaceUnder(mode, source, status, target, false, session);
-            if (result.placed == Placed::NameTaken) {
-                continue;  // taken since we looked: ask about it
-            }
-            return Settle(result, session);
-        }
-        if (SameInode(existing, status)) {
-            return TransferOutcome::Skipped;  // another name of the very same item
-        }
-        if (IsFolder(status) && IsFolder(existing)) {
-            return Merge(mode, source, status, target, session);
-        }
-        ConflictQuestion question;
-        question.phase = session.phase();
-        question.incoming = SummaryOf(source.path, status);
-        question.existing = SummaryOf(target.path, existing);
-        question.canReplace = !IsFolder(status) && !IsFolder(existing);
-        switch (session.DecideConflict(question)) {
-            case ConflictDecision::Skip:
-                return TransferOutcome::Skipped;
-            case ConflictDecision::Cancel:
-                return TransferOutcome::Cancelled;
-            case ConflictDecision::KeepBoth:
-                return KeepBoth(mode, source, status, target, session);
-            case ConflictDecision::Replace:
-                break;
-        }
-        const PlaceResult result = PlaceUnder(mode, source, status, target, true, session);
-        return Settle(result, session);
-    }
-    return ReportFailure(session, source.path, target.path,
-                         std::make_error_code(std::errc::file_exists));
+    return CarryItem(mode, source, status, target, session, nullptr);
 }
 
 }  // namespace norvane::transfer

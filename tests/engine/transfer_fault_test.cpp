@@ -1,6 +1,8 @@
 // Every call that changes the file system fails in turn (K = 1 ... N) during
-// a move across file systems of a file and of a folder, and during a folder
-// copy; after each, no file may be lost, partial or overwritten.
+// a move across file systems of a file and of a folder, during a folder copy
+// and during a copy into an existing folder; after each, no file may be lost,
+// partial or overwritten (except by the whole new copy the person chose to
+// replace it with).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -64,7 +66,7 @@ Contents ContentsBelow(const std::string& root) {
     return contents;
 }
 
-enum class Kind { FileMoveAcross, FolderMoveAcross, FolderCopy };
+enum class Kind { FileMoveAcross, FolderMoveAcross, FolderCopy, FolderMerge };
 
 struct Trees {
     std::unique_ptr<TempDir> sourceSide;
@@ -87,7 +89,7 @@ protected:
     std::optional<Trees> Prepare(Kind kind) {
         Trees trees;
         trees.sourceSide = std::make_unique<TempDir>();
-        const bool across = kind != Kind::FolderCopy;
+        const bool across = kind == Kind::FileMoveAcross || kind == Kind::FolderMoveAcross;
         if (across) {
             const auto other = testing::OtherFileSystem(trees.sourceSide->path());
             if (!other) {
@@ -101,6 +103,12 @@ protected:
         const TempDir& out = *trees.targetSide;
         WriteFile(out / "keep.txt", "existed before");
         WriteFile(out / "2011/other.bin", std::string(150, 'o'));
+        if (kind == Kind::FolderMerge) {
+            // An earlier copy: a.bin and day1/b.bin are answered Replace.
+            WriteFile(out / "2011/Trip/a.bin", Pattern(280, 6));
+            WriteFile(out / "2011/Trip/day1/b.bin", Pattern(90, 7));
+            WriteFile(out / "2011/Trip/day1/old.txt", "old");
+        }
         trees.targetBefore = ContentsBelow(out.path());
         if (kind == Kind::FileMoveAcross) {
             WriteFile(in / "a.bin", Pattern(300, 1));
@@ -134,14 +142,16 @@ protected:
     }
 
     static bool Run(Kind kind, const Trees& trees, TransferSession& session) {
-        return kind == Kind::FolderCopy ? ShellCopy(trees.source, trees.destination, session)
-                                        : ShellMove(trees.source, trees.destination, session);
+        const bool copy = kind == Kind::FolderCopy || kind == Kind::FolderMerge;
+        return copy ? ShellCopy(trees.source, trees.destination, session)
+                    : ShellMove(trees.source, trees.destination, session);
     }
 
     // Counts the changing calls of an undisturbed run.
     std::uint64_t CountFaultPoints(Kind kind) {
         auto trees = Prepare(kind);
         testing::ScriptedAsker asker;
+        asker.SetDefaultConflict(ConflictDecision::Replace, true);
         TransferSession session(asker, RunPhase::Sort);
         sys::SetCopyPieceSize(kPiece);
         sys::SetFaultPlan(sys::FaultPlan{std::nullopt, ~std::uint64_t{0}, EIO});
@@ -153,7 +163,8 @@ protected:
 
     // Whatever happened: every source item is whole at the source or at the
     // destination, nothing outside temporary names is partial or foreign, and
-    // what existed before is as it was.
+    // what existed before is as it was, or replaced by the whole incoming item
+    // of its name.
     static void ExpectNothingLost(const Trees& trees, const std::string& context) {
         const Contents& source = trees.sourceContents;
         const Contents& before = trees.targetBefore;
@@ -170,15 +181,36 @@ protected:
             EXPECT_EQ(source.count(path), 1u) << context << ": stray " << path;
             EXPECT_TRUE(source.count(path) == 0 || source.at(path) == bytes) << context << path;
         }
+        const std::string destination = RelativeTo(trees.destination, trees.targetSide->path());
         for (const auto& [path, bytes] : atDestination) {
-            EXPECT_TRUE(source.count(path) == 1 && source.at(path) == bytes)
+            const auto old = before.find(destination + "/" + path);
+            const bool incoming = source.count(path) == 1 && source.at(path) == bytes;
+            EXPECT_TRUE(incoming || (old != before.end() && old->second == bytes))
                 << context << ": partial or foreign " << path;
         }
         const Contents after = ContentsBelow(trees.targetSide->path());
         for (const auto& [path, bytes] : before) {
-            EXPECT_TRUE(after.count(path) == 1 && after.at(path) == bytes)
+            const auto now = after.find(path);
+            const std::string incoming = IncomingFor(path, destination, source);
+            EXPECT_TRUE(now != after.end() && (now->second == bytes || now->second == incoming))
                 << context << ": overwritten " << path;
         }
+    }
+
+    static std::string RelativeTo(const std::string& path, const std::string& root) {
+        return fs::path(path).lexically_relative(root).string();
+    }
+
+    // The bytes of the source item that would take the name `path` (relative
+    // to the target side), or a text no file holds.
+    static std::string IncomingFor(const std::string& path, const std::string& destination,
+                                   const Contents& source) {
+        const std::string prefix = destination + "/";
+        if (path.rfind(prefix, 0) != 0) {
+            return "(nothing comes in)";
+        }
+        const auto found = source.find(path.substr(prefix.size()));
+        return found == source.end() ? "(nothing comes in)" : found->second;
     }
 
     // Fails call K with each errno in turn, K = 1 ... N; returns the number of
@@ -191,6 +223,7 @@ protected:
             for (const int error : {ENOSPC, EIO, EACCES}) {
                 auto trees = Prepare(kind);
                 testing::ScriptedAsker asker;
+                asker.SetDefaultConflict(ConflictDecision::Replace, true);
                 TransferSession session(asker, RunPhase::Sort);
                 sys::SetCopyPieceSize(kPiece);
                 sys::SetFaultPlan(sys::FaultPlan{std::nullopt, call, error});
@@ -233,6 +266,7 @@ protected:
             const pid_t child = ::fork();
             if (child == 0) {
                 testing::ScriptedAsker asker;
+                asker.SetDefaultConflict(ConflictDecision::Replace, true);
                 TransferSession session(asker, RunPhase::Sort);
                 sys::SetCopyPieceSize(kPiece);
                 sys::SetFaultPlan(sys::FaultPlan{std::nullopt, call, 0});
@@ -317,6 +351,11 @@ TEST_F(TransferFaultTest, AFolderMovedAcrossFileSystemsSurvivesEveryFailedCall) 
 
 TEST_F(TransferFaultTest, AFolderCopySurvivesEveryFailedCall) {
     EXPECT_GT(FailEachCall(Kind::FolderCopy, "folder copy"), 0u);
+}
+
+TEST_F(TransferFaultTest, ACopyIntoAnEarlierCopySurvivesEveryFailedCallAndTheProcessEnding) {
+    EXPECT_GT(FailEachCall(Kind::FolderMerge, "copy into an earlier copy"), 0u);
+    EXPECT_GT(KillAtEachCall(Kind::FolderMerge, "copy into an earlier copy"), 0u);
 }
 
 TEST_F(TransferFaultTest, MovesAcrossFileSystemsSurviveTheProcessEndingAtEveryCall) {
