@@ -357,6 +357,10 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
     if (error) {
         return ReportFailure(session, source.path, target.path, error);
     }
+    // A merge into this folder that was killed left its waiting copies here
+    // under temporary names, and no walk of the sorted folder reaches a
+    // backup: the next merge into it takes them away.
+    RemoveStaleTemporaries(targetFolder.get());
     std::optional<PublishBatch> ownBatch;
     if (mode == Mode::Copy && batch == nullptr) {
         batch = &ownBatch.emplace(session, source.path, target.path);

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
@@ -94,6 +95,20 @@ bool IsStaleTemporaryName(std::string_view name) {
 
 bool RemoveStaleTemporary(int folder, const std::string& name) {
     return IsStaleTemporaryName(name) && !transfer::RemoveTree(folder, name);
+}
+
+std::uint64_t RemoveStaleTemporaries(int folder) {
+    std::vector<std::string> names;
+    if (transfer::ListFolder(folder, names)) {
+        return 0;
+    }
+    std::uint64_t removed = 0;
+    for (const std::string& name : names) {
+        if (name.rfind(kTemporaryNamePrefix, 0) == 0 && RemoveStaleTemporary(folder, name)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace norvane

@@ -181,6 +181,8 @@ bool IsStaleTemporaryName(std::string_view name);
 // Removes `name` in the open `folder`, with everything in it and never
 // through a link, when it is a stale temporary item; true when it did.
 bool RemoveStaleTemporary(int folder, const std::string& name);
+// Removes every stale temporary item in the open `folder`; how many.
+std::uint64_t RemoveStaleTemporaries(int folder);
 
 }  // namespace norvane
 

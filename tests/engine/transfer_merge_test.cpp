@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,6 +303,32 @@ TEST(BackgroundCloserTest, WaitReturnsOnceEveryQueuedDescriptorIsClosed) {
 
 std::string FileSystemName(const ::testing::TestParamInfo<bool>& param) {
     return param.param ? "Other" : "Same";
+}
+
+TEST_P(TransferMergeTest, WaitingCopiesOfAKilledMergeAreRemovedByTheNext) {
+    std::string bootId;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> bootId;
+    bootId.erase(std::remove(bootId.begin(), bootId.end(), '-'), bootId.end());
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string here = ".norvane-part-" + bootId + "-";
+    const std::string killed = here + std::to_string(ended) + "-0123456789abcdef";
+    const std::string running = here + std::to_string(::getpid()) + "-0123456789abcdef";
+    WriteFile(Backup() + "/" + killed, "half a.jpg");
+    WriteFile(Backup() + "/day1/" + killed + "/e.jpg", "a waiting new folder");
+    WriteFile(Backup() + "/day1/" + running, "this process's own");
+    testing::ScriptedAsker asker;
+    asker.QueueConflict(ConflictDecision::Replace, true);
+    asker.QueueConflict(ConflictDecision::KeepBoth, false);  // the file meeting a folder
+    TransferSession session(asker, RunPhase::Backup);
+
+    EXPECT_TRUE(Merge(session));
+
+    EXPECT_EQ(testing::TemporaryEntries(Backup()), (std::vector<std::string>{"day1/" + running}));
+    EXPECT_EQ(ReadFile(Backup() + "/day1/c.jpg"), "new c");
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, TransferMergeTest, ::testing::Values(false, true),
