@@ -1,7 +1,6 @@
 #include "engine/sort/group_folder.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sys/open_files.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -120,11 +120,7 @@ std::size_t GroupFoldersKeptOpen() {
     // A folder per level of every group of a large run would be best; what
     // the process may open sets the bound.
     constexpr std::size_t kMostKeptOpen = 1 << 16;
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return kMostKeptOpen;
-    }
-    return std::clamp(static_cast<std::size_t>(limit.rlim_cur / 2), kFewestKeptOpen, kMostKeptOpen);
+    return ShareOfOpenFileLimit(2, kFewestKeptOpen, kMostKeptOpen);
 }
 
 GroupFolders::GroupFolders(std::size_t keptOpen)

@@ -1,9 +1,8 @@
 #include "engine/transfer/background_closer.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include "engine/sys/open_files.h"
 
 namespace norvane::transfer {
 namespace {
@@ -14,13 +13,7 @@ constexpr std::size_t kThreads = 8;
 // Descriptors waiting to be closed at most: enough that the frees go on
 // while the next batch is copied, few beside what the process may open.
 std::size_t MostQueued() {
-    constexpr std::size_t kFewest = 16;
-    constexpr std::size_t kMost = 4096;
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return kMost;
-    }
-    return std::clamp(static_cast<std::size_t>(limit.rlim_cur / 4), kFewest, kMost);
+    return ShareOfOpenFileLimit(4, 16, 4096);
 }
 
 }  // namespace

@@ -330,10 +330,6 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
                          std::make_error_code(std::errc::file_exists));
 }
 
-TransferOutcome Worst(TransferOutcome a, TransferOutcome b) {
-    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
-}
-
 TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& status,
                           const ItemAt& target, TransferSession& session, PublishBatch* batch);
 

@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
-#include "engine/transfer/transfer.h"
 #include "engine/transfer/copy_item.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane::transfer {
 
@@ -21,6 +21,12 @@ enum class Mode {
 // became of the item.
 TransferOutcome TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
                              const ItemAt& target, TransferSession& session);
+
+// Of two outcomes of one transfer, the one that says least was done: a
+// cancel outweighs a failure, which outweighs a skip.
+inline TransferOutcome Worst(TransferOutcome a, TransferOutcome b) {
+    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
 
 // Reports `cause` for `item` and turns the answer into an outcome.
 TransferOutcome ReportFailure(TransferSession& session, const std::string& item,

@@ -1,12 +1,12 @@
 #include "engine/transfer/publish_batch.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "engine/sys/open_files.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/item.h"
 #include "engine/transfer/publish.h"
@@ -29,17 +29,7 @@ std::uint64_t g_mostBytes = kDefaultMostBytes;
 // Each folder holding waiting copies stays open until they are published;
 // what the process may open sets the bound, leaving most to the rest.
 std::size_t MostFoldersOpen() {
-    constexpr std::size_t kFewest = 16;
-    constexpr std::size_t kMost = 4096;
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return kMost;
-    }
-    return std::clamp(static_cast<std::size_t>(limit.rlim_cur / 4), kFewest, kMost);
-}
-
-TransferOutcome Worst(TransferOutcome a, TransferOutcome b) {
-    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+    return ShareOfOpenFileLimit(4, 16, 4096);
 }
 
 }  // namespace

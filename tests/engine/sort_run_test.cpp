@@ -18,6 +18,7 @@
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
+#include "tests/engine/transfer_test_support.h"
 #include "tests/support/open_file_limit.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
@@ -365,19 +366,9 @@ TEST_F(SortRunTest, SkipGoesOnWithTheBackupAndStopEndsTheRun) {
 }
 
 TEST_F(SortRunTest, PartialCopiesOfWritersThatAreGoneAreRemovedAndCounted) {
-    std::string bootId;
-    std::ifstream("/proc/sys/kernel/random/boot_id") >> bootId;
-    bootId.erase(std::remove(bootId.begin(), bootId.end(), '-'), bootId.end());
-    ASSERT_FALSE(bootId.empty());
-    const pid_t ended = ::fork();
-    if (ended == 0) {
-        ::_exit(0);
-    }
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string here = ".norvane-part-" + bootId + "-";
-    const std::string killedRun = here + std::to_string(ended) + "-0123456789abcdef";
+    const std::string killedRun = testing::TemporaryNameOf(testing::EndedProcess());
     const std::string beforeReboot = ".norvane-part-0123456789abcdef0123456789abcdef-77-0123";
-    const std::string running = here + std::to_string(::getpid()) + "-0123456789abcdef";
+    const std::string running = testing::TemporaryNameOf(::getpid());
     MakeFile(killedRun, LocalSeconds(2011, 3, 14));
     MakeFile(beforeReboot + "/Trip/a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile(running, LocalSeconds(2011, 3, 14));

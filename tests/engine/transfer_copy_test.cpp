@@ -47,14 +47,9 @@ bool SetAttribute(const std::string& path, const char* name, const std::string& 
 class TransferCopyTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (GetParam()) {
-            const auto other = testing::OtherFileSystem(m_source.path());
-            if (!other) {
-                GTEST_SKIP() << "no second file system (/dev/shm) here";
-            }
-            m_target = std::make_unique<TempDir>(*other);
-        } else {
-            m_target = std::make_unique<TempDir>();
+        m_target = testing::TargetFolder(GetParam(), m_source.path());
+        if (!m_target) {
+            GTEST_SKIP() << "no second file system (/dev/shm) here";
         }
     }
     void TearDown() override {

@@ -6,13 +6,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,14 +88,9 @@ Files With(Files files, const Files& changes) {
 class TransferMergeTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (GetParam()) {
-            const auto other = testing::OtherFileSystem(m_source.path());
-            if (!other) {
-                GTEST_SKIP() << "no second file system (/dev/shm) here";
-            }
-            m_target = std::make_unique<TempDir>(*other);
-        } else {
-            m_target = std::make_unique<TempDir>();
+        m_target = testing::TargetFolder(GetParam(), m_source.path());
+        if (!m_target) {
+            GTEST_SKIP() << "no second file system (/dev/shm) here";
         }
         Make(m_source / "Photos", kPhotos);
         Make(Backup(), kEarlierBackup);
@@ -306,17 +298,8 @@ std::string FileSystemName(const ::testing::TestParamInfo<bool>& param) {
 }
 
 TEST_P(TransferMergeTest, WaitingCopiesOfAKilledMergeAreRemovedByTheNext) {
-    std::string bootId;
-    std::ifstream("/proc/sys/kernel/random/boot_id") >> bootId;
-    bootId.erase(std::remove(bootId.begin(), bootId.end(), '-'), bootId.end());
-    const pid_t ended = ::fork();
-    if (ended == 0) {
-        ::_exit(0);
-    }
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string here = ".norvane-part-" + bootId + "-";
-    const std::string killed = here + std::to_string(ended) + "-0123456789abcdef";
-    const std::string running = here + std::to_string(::getpid()) + "-0123456789abcdef";
+    const std::string killed = testing::TemporaryNameOf(testing::EndedProcess());
+    const std::string running = testing::TemporaryNameOf(::getpid());
     WriteFile(Backup() + "/" + killed, "half a.jpg");
     WriteFile(Backup() + "/day1/" + killed + "/e.jpg", "a waiting new folder");
     WriteFile(Backup() + "/day1/" + running, "this process's own");

@@ -5,7 +5,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +28,35 @@ inline std::optional<std::string> OtherFileSystem(const std::string& besides) {
         return std::nullopt;
     }
     return std::string("/dev/shm");
+}
+
+// A temporary folder on the file system of `besides`, or with `other` on
+// another one; none when this machine has no other.
+inline std::unique_ptr<TempDir> TargetFolder(bool other, const std::string& besides) {
+    if (!other) {
+        return std::make_unique<TempDir>();
+    }
+    const auto there = OtherFileSystem(besides);
+    return there ? std::make_unique<TempDir>(*there) : nullptr;
+}
+
+// The temporary name a writer of this boot with the process id `writer`
+// gives its copies.
+inline std::string TemporaryNameOf(pid_t writer) {
+    std::string bootId;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> bootId;
+    bootId.erase(std::remove(bootId.begin(), bootId.end(), '-'), bootId.end());
+    return ".norvane-part-" + bootId + "-" + std::to_string(writer) + "-0123456789abcdef";
+}
+
+// The id of a process that has ended: a writer that is gone.
+inline pid_t EndedProcess() {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(ended, nullptr, 0);
+    return ended;
 }
 
 inline bool Exists(const std::string& path) {
