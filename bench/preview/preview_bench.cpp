@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "engine/preview/plan_sort.h"
 #include "ui/plan_model.h"
 #include "ui/preview_window.h"
@@ -24,17 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void PrintLoad(const char* when) {
-    char text[64] = {};
-    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fgets(text, sizeof text, file) == nullptr) {
-            text[0] = '\0';
-        }
-        std::fclose(file);
-    }
-    std::printf("load average %s: %s", when, text);
-}
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -98,11 +88,10 @@ QModelIndex ExpandPath(QTreeView& tree, const QStringList& names) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") +
-                               "/norvane-preview-bench-" + std::to_string(::getpid());
+    const std::string folder =
+        bench::TemporaryParent() + "/norvane-preview-bench-" + std::to_string(::getpid());
 
-    PrintLoad("before");
+    bench::PrintLoad("before");
     auto start = Clock::now();
     MakeFiles(folder, count);
     std::printf("made %d files in %.0f ms\n", count, MillisecondsSince(start));
@@ -143,6 +132,6 @@ int main(int argc, char** argv) {
     std::printf("collapsed it in %.1f ms\n", MillisecondsSince(start));
 
     std::filesystem::remove_all(folder);
-    PrintLoad("after");
+    bench::PrintLoad("after");
     return 0;
 }

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "bench/sort/media_samples.h"
+#include "bench/support/bench_support.h"
 
 namespace {
 
@@ -314,11 +315,6 @@ Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::
     return measure;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // ---- Cases ------------------------------------------------------------------
 
 // One shape of folder sorted by norvane-sort and by the floor doing the same.
@@ -378,11 +374,6 @@ struct Settings {
     std::string earlierProgram;  // another build, timed beside this one
 };
 
-std::string DefaultParent() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-}
-
 std::uint64_t Number(const std::string& text, const std::string& option) {
     try {
         return std::stoull(text);
@@ -391,22 +382,9 @@ std::uint64_t Number(const std::string& text, const std::string& option) {
     }
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) {
-            parts.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 Settings ReadArguments(int argc, char** argv) {
     Settings settings;
-    settings.parent = DefaultParent();
+    settings.parent = bench::TemporaryParent();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](const std::string& prefix) { return arg.substr(prefix.size()); };
@@ -417,7 +395,7 @@ Settings ReadArguments(int argc, char** argv) {
         } else if (arg.rfind("--dir=", 0) == 0) {
             settings.parent = value("--dir=");
         } else if (arg.rfind("--cases=", 0) == 0) {
-            settings.cases = Split(value("--cases="), ',');
+            settings.cases = bench::Split(value("--cases="), ',');
         } else if (arg.rfind("--sort=", 0) == 0) {
             settings.program = value("--sort=");
         } else if (arg.rfind("--earlier=", 0) == 0) {
@@ -455,7 +433,7 @@ Settings ReadArguments(int argc, char** argv) {
 
 std::optional<std::string> FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
-    for (const std::string& folder : Split(path != nullptr ? path : "/usr/bin:/bin", ':')) {
+    for (const std::string& folder : bench::Split(path != nullptr ? path : "/usr/bin:/bin", ':')) {
         const std::string candidate = folder + "/" + program;
         if (::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
@@ -479,15 +457,6 @@ void CheckRoom(const std::string& parent, std::uint64_t files) {
     if (freeInodes < 4 * files + 100000 || freeBytes < files * 4096 * 3 + (1ULL << 30)) {
         throw std::runtime_error("not enough room for the fixture");
     }
-}
-
-void PrintLoad(const char* when) {
-    double load[3] = {0, 0, 0};
-    if (::getloadavg(load, 3) == 3) {
-        std::printf("load average %s: %.2f %.2f %.2f (%ld cores)\n", when, load[0], load[1],
-                    load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
-    }
-    std::fflush(stdout);
 }
 
 Tool NorvaneTool(const std::string& program, const std::vector<std::string>& options) {
@@ -515,7 +484,7 @@ Tool FloorTool(const std::vector<std::string>& options) {
 int MeasureMemory(const Settings& settings) {
     const std::uint64_t files = *settings.memoryFiles;
     CheckRoom(settings.parent, files);
-    PrintLoad("before");
+    bench::PrintLoad("before");
     std::printf("making %llu files...\n", static_cast<unsigned long long>(files));
     std::fflush(stdout);
     const Measure measure = TimeOnce(NorvaneTool(settings.program, {"--depth=day"}),
@@ -524,7 +493,7 @@ int MeasureMemory(const Settings& settings) {
     std::printf(
         "norvane-sort over %llu files: %.2f s, peak memory %.1f MiB (goal: under 100 MiB)\n",
         static_cast<unsigned long long>(files), measure.seconds, peakMiB);
-    PrintLoad("after");
+    bench::PrintLoad("after");
     return peakMiB < 100 ? 0 : 1;
 }
 
@@ -570,13 +539,13 @@ double MedianOf(const std::vector<Measure>& measures, double Measure::*field) {
     for (const Measure& m : measures) {
         values.push_back(m.*field);
     }
-    return Median(values);
+    return bench::Median(values);
 }
 
 int CompareTimes(const Settings& settings) {
     CheckRoom(settings.parent, settings.files);
     std::vector<Case> cases = ChosenCases(settings);
-    PrintLoad("before");
+    bench::PrintLoad("before");
     for (int run = 0; run < settings.runs; ++run) {
         for (Case& c : cases) {
             std::vector<Tool> tools{FloorTool(c.floorOptions),
@@ -599,7 +568,7 @@ int CompareTimes(const Settings& settings) {
             }
         }
     }
-    PrintLoad("after");
+    bench::PrintLoad("after");
     const bool earlier = !settings.earlierProgram.empty();
     std::printf("\n%llu files, log on, no backup; medians of %d interleaved runs%s:\n",
                 static_cast<unsigned long long>(settings.files), settings.runs,
@@ -672,7 +641,7 @@ int CompareDateTaken(const Settings& settings) {
             std::printf("exiftool is not installed (Debian: libimage-exiftool-perl); left out\n");
         }
     }
-    PrintLoad("before");
+    bench::PrintLoad("before");
     std::vector<std::vector<Measure>> measures(tools.size() + 1);
     for (int run = 0; run < settings.runs; ++run) {
         std::vector<const Tool*> turns{&tools[0], &tools[1]};
@@ -690,7 +659,7 @@ int CompareDateTaken(const Settings& settings) {
             std::fflush(stdout);
         }
     }
-    PrintLoad("after");
+    bench::PrintLoad("after");
     std::printf("\n%llu JPEGs and %llu MP4s, one flat folder, nested by day, no backup; medians:\n",
                 static_cast<unsigned long long>(settings.files),
                 static_cast<unsigned long long>(media.videos));
@@ -723,7 +692,7 @@ int CompareDateTaken(const Settings& settings) {
 // each destination, and moves nothing.
 int CompareDryRun(const Settings& settings) {
     CheckRoom(settings.parent, settings.files);
-    PrintLoad("before");
+    bench::PrintLoad("before");
     Tool dryRun = NorvaneTool(settings.program, {"--depth=day", "--dry-run"});
     dryRun.name = "norvane-sort --dry-run";
     dryRun.sorts = false;
@@ -744,12 +713,12 @@ int CompareDryRun(const Settings& settings) {
         }
         std::printf("  %-24s %8.3f s wall  %8.3f s CPU  peak %7.1f MiB\n", tools[i].name.c_str(),
                     MedianOf(measures[i], &Measure::seconds),
-                    MedianOf(measures[i], &Measure::cpuSeconds), Median(peaks) / 1024.0);
+                    MedianOf(measures[i], &Measure::cpuSeconds), bench::Median(peaks) / 1024.0);
     }
     std::printf(
         "dry run / floor = %.2f in wall time\n",
         MedianOf(measures[1], &Measure::seconds) / MedianOf(measures[0], &Measure::seconds));
-    PrintLoad("after");
+    bench::PrintLoad("after");
     return 0;
 }
 
@@ -758,7 +727,7 @@ int CompareDryRun(const Settings& settings) {
 // checks each item and renames it back, and removes the group folders.
 int CompareUndo(const Settings& settings) {
     CheckRoom(settings.parent, settings.files);
-    PrintLoad("before");
+    bench::PrintLoad("before");
     const Tool floor = FloorTool({"--depth=day"});
     const Tool sort = NorvaneTool(settings.program, {"--depth=day"});
     std::vector<Measure> floors;
@@ -795,7 +764,7 @@ int CompareUndo(const Settings& settings) {
     std::printf("undo / floor = %.2f, undo / sort = %.2f in wall time\n",
                 undo / MedianOf(floors, &Measure::seconds),
                 undo / MedianOf(sorts, &Measure::seconds));
-    PrintLoad("after");
+    bench::PrintLoad("after");
     return 0;
 }
 

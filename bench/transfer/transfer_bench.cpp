@@ -42,6 +42,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "engine/asker/asker.h"
 #include "engine/transfer/transfer.h"
 
@@ -73,23 +74,9 @@ std::uint64_t Number(const std::string& text) {
     return value;
 }
 
-std::vector<std::string> SplitCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        if (end > start) {
-            parts.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 Settings ReadArguments(int argc, char** argv) {
     Settings settings;
-    const char* tmp = std::getenv("TMPDIR");
-    settings.parent = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    settings.parent = bench::TemporaryParent();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto after = [&](const char* prefix) -> std::optional<std::string> {
@@ -114,7 +101,7 @@ Settings ReadArguments(int argc, char** argv) {
         } else if (auto d = after("--dir=")) {
             settings.parent = *d;
         } else if (auto o = after("--only=")) {
-            settings.only = SplitCommas(*o);
+            settings.only = bench::Split(*o, ',');
         } else {
             throw std::invalid_argument("unknown option: " + arg);
         }
@@ -159,23 +146,9 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Flushes what earlier steps left dirty, so one run does not pay for another.
 void Settle() {
     ::sync();
-}
-
-void PrintLoad(const char* when) {
-    double load[3] = {0, 0, 0};
-    if (::getloadavg(load, 3) == 3) {
-        std::printf("load average %s: %.2f %.2f %.2f (%ld cores)\n", when, load[0], load[1],
-                    load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
-    }
-    std::fflush(stdout);
 }
 
 void MakeFlatFolder(const std::string& folder, std::uint64_t files) {
@@ -232,8 +205,8 @@ void BenchMove(const Settings& settings, const std::string& work) {
     }
     fs::remove_all(work + "/move-from");
     fs::remove_all(work + "/move-to");
-    const double a = Median(ours);
-    const double b = Median(coreutils);
+    const double a = bench::Median(ours);
+    const double b = bench::Median(coreutils);
     std::printf("  ShellMove, one call per file : %8.3f s\n", a);
     std::printf("  find -exec mv -t             : %8.3f s\n", b);
     std::printf("  ratio                        : %8.2f\n\n", a / b);
@@ -341,10 +314,10 @@ void CompareCopies(const std::string& title, const std::string& source, const st
     }
     fs::remove_all(copy);
     Settle();
-    const double ours = Median(tools.front().seconds);
+    const double ours = bench::Median(tools.front().seconds);
     std::printf("  %-32s: %8.3f s\n", tools.front().label.c_str(), ours);
     for (std::size_t i = 1; i < tools.size(); ++i) {
-        const double theirs = Median(tools[i].seconds);
+        const double theirs = bench::Median(tools[i].seconds);
         std::printf("  %-32s: %8.3f s   %s / this = %5.2f\n", tools[i].label.c_str(), theirs,
                     tools.front().label.c_str(), ours / theirs);
     }
@@ -511,7 +484,7 @@ int main(int argc, char** argv) {
             throw std::system_error(errno, std::generic_category(), pattern);
         }
         const std::string work = pattern;
-        PrintLoad("before");
+        bench::PrintLoad("before");
         const std::vector<std::pair<std::string, void (*)(const Settings&, const std::string&)>>
             parts{{"move", BenchMove},
                   {"copy", BenchCopy},
@@ -529,7 +502,7 @@ int main(int argc, char** argv) {
             throw;
         }
         fs::remove_all(work);
-        PrintLoad("after");
+        bench::PrintLoad("after");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "norvane_transfer_bench: %s\n", error.what());
