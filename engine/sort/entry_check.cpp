@@ -1,7 +1,6 @@
 #include "engine/sort/entry_check.h"
 
 #include <fcntl.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <optional>
@@ -27,31 +26,13 @@ bool SameGroupingStamp(const FolderEntry& listed, const struct statx& now, TimeS
             return listedStamp == (born ? born : written);
         }
         case TimeStampKind::LastAccessed:
-            return listed.lastAccessed ==
-                   StampOf((now.stx_mask & STATX_ATIME) != 0, now.stx_atime);
+            return listed.lastAccessed == StampOf((now.stx_mask & STATX_ATIME) != 0, now.stx_atime);
         case TimeStampKind::LastModified:
         // A date taken lives in the file's bytes: rewriting them moves the last write.
         case TimeStampKind::DateTaken:
             break;
     }
     return listed.lastWritten == written;
-}
-
-void StatFromStatx(const struct statx& from, struct stat& to) {
-    to = {};
-    to.st_dev = makedev(from.stx_dev_major, from.stx_dev_minor);
-    to.st_ino = from.stx_ino;
-    to.st_mode = from.stx_mode;
-    to.st_nlink = from.stx_nlink;
-    to.st_uid = from.stx_uid;
-    to.st_gid = from.stx_gid;
-    to.st_rdev = makedev(from.stx_rdev_major, from.stx_rdev_minor);
-    to.st_size = static_cast<off_t>(from.stx_size);
-    to.st_blksize = static_cast<blksize_t>(from.stx_blksize);
-    to.st_blocks = static_cast<blkcnt_t>(from.stx_blocks);
-    to.st_atim = {from.stx_atime.tv_sec, from.stx_atime.tv_nsec};
-    to.st_mtim = {from.stx_mtime.tv_sec, from.stx_mtime.tv_nsec};
-    to.st_ctim = {from.stx_ctime.tv_sec, from.stx_ctime.tv_nsec};
 }
 
 }  // namespace

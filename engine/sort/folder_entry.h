@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +32,10 @@ struct FolderEntry {
     // Set by the walk in a run by date taken only: the clock time the item
     // groups by (its date taken, or for a sidecar its main file's clock).
     std::optional<CalendarTime> taken;
+    // The lstat the listing took. Its type, identity, size and last write
+    // are always read, whatever stamps were wanted: they name the item in
+    // the run journal, and a move takes them for what it moves.
+    struct stat status {};
 };
 
 }  // namespace norvane

@@ -46,14 +46,11 @@ struct Target {
     std::string path;
 };
 
-// The entry as the check just before its move found it.
+// The entry as a second look, when the fast rename could not be done, found it.
 struct EntryNow {
     EntryState state = EntryState::Gone;
     struct stat status {};
     std::error_code error;
-
-    // The lstat, when the entry could be looked at.
-    const struct stat* seen() const { return error ? nullptr : &status; }
 };
 
 EntryNow LookAgain(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
@@ -113,14 +110,18 @@ std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileI
     return PlacementOutcome::Placed;
 }
 
-PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity,
-                          const EntryNow& now, int holdingFd, const Target& target, RunContext& run,
-                          JournaledPlacement& journaled) {
-    if (auto refused = RefuseChanged(entry, now, run)) {
-        return *refused;
-    }
+// The fast rename first: the listing looked at the entry just before, and
+// the check after the rename puts back whatever was swapped in since. Only
+// when that rename cannot be done is the entry looked at again, since what
+// follows may ask, copy or replace.
+PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
+                          const Target& target, RunContext& run, JournaledPlacement& journaled) {
     if (auto renamed = RenameInto(entry, identity, holdingFd, target, run, journaled)) {
         return *renamed;
+    }
+    const EntryNow now = LookAgain(entry, identity, holdingFd, run);
+    if (auto refused = RefuseChanged(entry, now, run)) {
+        return *refused;
     }
     journaled.NoteDestination(target.folderFd, target.name);
     TransferSession& session = run.session();
@@ -173,9 +174,8 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     }
     const std::string& destination = placement.path;
 
-    const EntryNow now = LookAgain(entry, identity, holdingFd, run);
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, now.seen(), destination)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFile, entry, destination)) {
         return PlacementOutcome::Stopped;
     }
     std::string line = entry.fullPath;
@@ -186,8 +186,7 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
         return PlacementOutcome::Stopped;
     }
     const Target target{groupFd, entry.name, destination};
-    const PlacementOutcome outcome =
-        MoveItem(entry, identity, now, holdingFd, target, run, journaled);
+    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
     journaled.Finish(run, outcome, ArrivedAt(target, run), groupFd, ArrivedName(target, run));
     return outcome;
 }
@@ -219,13 +218,11 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
             }
             break;
     }
-    const EntryNow now = LookAgain(entry, identity, holdingFd, run);
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, now.seen(), target.path)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, target.path)) {
         return PlacementOutcome::Stopped;
     }
-    const PlacementOutcome outcome =
-        MoveItem(entry, identity, now, holdingFd, target, run, journaled);
+    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
     journaled.Finish(run, outcome, ArrivedAt(target, run), target.folderFd,
                      ArrivedName(target, run));
     if (outcome == PlacementOutcome::Placed) {

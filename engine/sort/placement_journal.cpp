@@ -5,14 +5,14 @@
 namespace norvane {
 
 bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
-                               const struct stat* item, const std::string& destination) {
-    if (!run.journal().begun() || item == nullptr) {
+                               const std::string& destination) {
+    if (!run.journal().begun()) {
         return true;
     }
-    m_isFolder = S_ISDIR(item->st_mode);
+    m_isFolder = S_ISDIR(entry.status.st_mode);
     m_destination = destination;
-    m_begun =
-        run.Journaled(run.journal().Intend(action, entry.fullPath, destination, *item, m_seq));
+    m_begun = run.Journaled(
+        run.journal().Intend(action, entry.fullPath, destination, entry.status, m_seq));
     return m_begun;
 }
 

@@ -2,9 +2,9 @@
 
 // The journal's part in one placement: the intent, with the item's identity,
 // written before the item moves; the outcome, with where the item is now,
-// written after. What the placement already learned about the item (its
-// check before the move, what had the destination's name, its look at the
-// arrived item) is handed in rather than asked of the system again.
+// written after. What the run already learned about the item (the listing's
+// lstat, what had the destination's name, the look at the arrived item) is
+// handed in rather than asked of the system again.
 
 #include <sys/stat.h>
 
@@ -20,12 +20,11 @@ namespace norvane {
 
 class JournaledPlacement {
 public:
-    // Writes the intent to move `entry`, whose lstat just before the move is
-    // `item` (none when it is gone: nothing moves, so nothing is journaled),
-    // to `destination`. False when it could not be written: the item must
-    // stay where it is, and the run stops.
+    // Writes the intent to move `entry`, as the listing found it just
+    // before, to `destination`. False when it could not be written: the item
+    // must stay where it is, and the run stops.
     bool Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
-               const struct stat* item, const std::string& destination);
+               const std::string& destination);
     // Before a move that may replace or merge into what has the name
     // `destinationName` in the open `destinationFd`: what is there now tells
     // a replace and a merge from a plain move afterwards.

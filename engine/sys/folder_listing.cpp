@@ -180,27 +180,47 @@ std::error_code FolderListing::ReadEntry(std::size_t index, FolderEntry& entry,
     const ListedName& listed = m_names[index];
     const char* entryName = m_nameBytes.data() + listed.offset;
     struct statx status {};
-    const unsigned mask = STATX_TYPE | STATX_INO | (wanted.created ? STATX_BTIME : 0U) |
-                          (wanted.lastWritten ? STATX_MTIME : 0U) |
-                          (wanted.lastAccessed ? STATX_ATIME : 0U);
-    if (::statx(m_fd, entryName, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &status) != 0) {
+    const unsigned stamps = (wanted.created ? STATX_BTIME : 0U) |
+                            (wanted.lastWritten ? STATX_MTIME : 0U) |
+                            (wanted.lastAccessed ? STATX_ATIME : 0U);
+    constexpr unsigned kItem = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME;
+    if (::statx(m_fd, entryName, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, stamps | kItem, &status) !=
+        0) {
         return LastError();
     }
-    // A file system may fill in more than was asked; what was not wanted is
-    // left without a value, the same on every file system.
-    status.stx_mask &= mask;
+    StatFromStatx(status, entry.status);
+    // A file system may fill in more than was asked; a stamp that was not
+    // wanted is left without a value, the same on every file system.
+    const unsigned present = status.stx_mask & stamps;
     entry.fullPath.assign(m_folderPath).append(entryName, listed.length);
     entry.name.assign(entryName, listed.length);
     entry.isFolder = S_ISDIR(status.stx_mode);
     entry.isDots = false;
-    entry.created = StampIf((status.stx_mask & STATX_BTIME) != 0, status.stx_btime);
-    entry.lastWritten = StampIf((status.stx_mask & STATX_MTIME) != 0, status.stx_mtime);
-    entry.lastAccessed = StampIf((status.stx_mask & STATX_ATIME) != 0, status.stx_atime);
+    entry.created = StampIf((present & STATX_BTIME) != 0, status.stx_btime);
+    entry.lastWritten = StampIf((present & STATX_MTIME) != 0, status.stx_mtime);
+    entry.lastAccessed = StampIf((present & STATX_ATIME) != 0, status.stx_atime);
     entry.taken.reset();
     // Encoded as stat() does, so identities from either call compare equal.
-    identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
-    identity.inode = status.stx_ino;
+    identity.device = entry.status.st_dev;
+    identity.inode = entry.status.st_ino;
     return {};
+}
+
+void StatFromStatx(const struct statx& from, struct stat& to) {
+    to = {};
+    to.st_dev = makedev(from.stx_dev_major, from.stx_dev_minor);
+    to.st_ino = from.stx_ino;
+    to.st_mode = from.stx_mode;
+    to.st_nlink = from.stx_nlink;
+    to.st_uid = from.stx_uid;
+    to.st_gid = from.stx_gid;
+    to.st_rdev = makedev(from.stx_rdev_major, from.stx_rdev_minor);
+    to.st_size = static_cast<off_t>(from.stx_size);
+    to.st_blksize = static_cast<blksize_t>(from.stx_blksize);
+    to.st_blocks = static_cast<blkcnt_t>(from.stx_blocks);
+    to.st_atim = {from.stx_atime.tv_sec, from.stx_atime.tv_nsec};
+    to.st_mtim = {from.stx_mtime.tv_sec, from.stx_mtime.tv_nsec};
+    to.st_ctim = {from.stx_ctime.tv_sec, from.stx_ctime.tv_nsec};
 }
 
 }  // namespace norvane

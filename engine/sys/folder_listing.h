@@ -4,6 +4,7 @@
 // so that nothing the caller then creates in the folder is ever met in the
 // same listing, and the order is the same on every file system.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -82,7 +83,8 @@ public:
 
     // Reads the entry's kind and the stamps `wanted` now, without following
     // a link, into `entry` (whose strings are reused; a stamp not wanted has
-    // no value) and its identity into `identity`. ENOENT when the entry has
+    // no value; its status has the type, identity, size and last write) and
+    // its identity into `identity`. ENOENT when the entry has
     // gone since the folder was listed.
     std::error_code ReadEntry(std::size_t index, FolderEntry& entry, FileIdentity& identity,
                               StampsWanted wanted = {}) const;
@@ -104,6 +106,9 @@ private:
     std::string m_nameBytes;
     std::vector<ListedName> m_names;
 };
+
+// The fields of `from` that struct stat has; what statx did not fill is 0.
+void StatFromStatx(const struct statx& from, struct stat& to);
 
 // Appends '/' when `path` does not end with one.
 void EnsureTrailingSlash(std::string& path);
