@@ -1,9 +1,12 @@
 #include "engine/journal/journal_writer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "engine/sys/sys_ops.h"
@@ -42,25 +45,36 @@ std::error_code MakeFolders(const std::string& folder) {
 
 }  // namespace
 
+JournalWriter::JournalWriter(std::size_t chunkBytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    m_chunkBytes = std::max(page, (chunkBytes + page - 1) / page * page);
+}
+
 JournalWriter::~JournalWriter() {
     Close();
 }
 
-JournalWriter::JournalWriter(JournalWriter&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)),
-      m_path(std::move(other.m_path)),
-      m_held(std::move(other.m_held)),
-      m_error(other.m_error) {}
+JournalWriter::JournalWriter(JournalWriter&& other) noexcept : m_chunkBytes(other.m_chunkBytes) {
+    TakeFrom(other);
+}
 
 JournalWriter& JournalWriter::operator=(JournalWriter&& other) noexcept {
     if (this != &other) {
         Close();
-        m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
-        m_held = std::move(other.m_held);
-        m_error = other.m_error;
+        TakeFrom(other);
     }
     return *this;
+}
+
+void JournalWriter::TakeFrom(JournalWriter& other) noexcept {
+    m_chunkBytes = other.m_chunkBytes;
+    m_fd = std::exchange(other.m_fd, -1);
+    m_path = std::move(other.m_path);
+    m_held = std::move(other.m_held);
+    m_error = other.m_error;
+    m_chunk = std::exchange(other.m_chunk, nullptr);
+    m_chunkStart = other.m_chunkStart;
+    m_length = std::exchange(other.m_length, 0);
 }
 
 std::error_code JournalWriter::Open(const std::string& path) {
@@ -68,7 +82,9 @@ std::error_code JournalWriter::Open(const std::string& path) {
     m_path = path;
     m_held.clear();
     m_error = {};
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    m_length = 0;
+    // Read and write: a shared mapping that is written needs both.
+    constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     m_fd = sys::OpenAt(AT_FDCWD, path.c_str(), kFlags, kFileMode);
     if (m_fd < 0 && errno == ENOENT) {
         const auto slash = path.rfind('/');
@@ -82,6 +98,11 @@ std::error_code JournalWriter::Open(const std::string& path) {
     }
     if (m_fd < 0) {
         m_error = LastError();
+        return m_error;
+    }
+    const std::error_code mapError = MapNextChunk();
+    if (mapError && mapError != std::errc::operation_not_supported) {
+        m_error = mapError;
     }
     return m_error;
 }
@@ -101,12 +122,16 @@ std::error_code JournalWriter::AppendLater(const Record& record) {
     return {};
 }
 
-std::error_code JournalWriter::Write(std::string& lines) {
+std::error_code JournalWriter::Write(std::string_view lines) {
     if (m_error) {
         return m_error;
     }
     if (m_fd < 0) {
         m_error = std::make_error_code(std::errc::bad_file_descriptor);
+        return m_error;
+    }
+    if (m_chunk != nullptr) {
+        m_error = CopyIntoChunks(lines);
         return m_error;
     }
     const ssize_t written = sys::Write(m_fd, lines.data(), lines.size());
@@ -120,16 +145,86 @@ std::error_code JournalWriter::Write(std::string& lines) {
     return m_error;
 }
 
+std::error_code JournalWriter::CopyIntoChunks(std::string_view lines) {
+    while (!lines.empty()) {
+        const auto room =
+            static_cast<std::size_t>(m_chunkStart + static_cast<off_t>(m_chunkBytes) - m_length);
+        if (room == 0) {
+            // A record cut here by a failure is a cut-off last line, and
+            // nothing is appended after it.
+            if (std::error_code error = MapNextChunk()) {
+                return error;
+            }
+            continue;
+        }
+        const std::size_t piece = std::min(room, lines.size());
+        std::memcpy(m_chunk + (m_length - m_chunkStart), lines.data(), piece);
+        m_length += static_cast<off_t>(piece);
+        lines.remove_prefix(piece);
+    }
+    return {};
+}
+
+std::error_code JournalWriter::MapNextChunk() {
+    const off_t start = m_chunk != nullptr ? m_chunkStart + static_cast<off_t>(m_chunkBytes) : 0;
+    // Reserved before it is mapped: a store into a mapped page the file
+    // system then has no room for would end the process.
+    if (sys::Fallocate(m_fd, 0, start, static_cast<off_t>(m_chunkBytes)) != 0) {
+        return LastError();
+    }
+    void* chunk = ::mmap(nullptr, m_chunkBytes, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, start);
+    if (chunk == MAP_FAILED) {
+        return LastError();
+    }
+    Unmap();
+    m_chunk = static_cast<char*>(chunk);
+    m_chunkStart = start;
+    return {};
+}
+
+void JournalWriter::Unmap() {
+    if (m_chunk != nullptr) {
+        ::munmap(m_chunk, m_chunkBytes);
+        m_chunk = nullptr;
+    }
+}
+
+std::error_code JournalWriter::Trim() {
+    if (m_chunk == nullptr) {
+        return m_error;
+    }
+    Unmap();
+    if (sys::Ftruncate(m_fd, m_length) != 0 && !m_error) {
+        m_error = LastError();
+    }
+    return m_error;
+}
+
+std::error_code JournalWriter::CloseWith(const Record& last) {
+    if (!m_error) {
+        std::string lines = std::move(m_held);
+        m_held.clear();
+        lines += ToLine(last);
+        // After the trim the file ends with the last record and appends go
+        // there; a write, not a copy into a mapping, puts the record in.
+        if (!Trim()) {
+            Write(lines);
+        }
+    }
+    return Close();
+}
+
 std::error_code JournalWriter::Close() {
     if (!m_held.empty() && m_fd >= 0) {
         std::string lines = std::move(m_held);
         m_held.clear();
         Write(lines);
     }
-    const int fd = std::exchange(m_fd, -1);
-    if (fd < 0) {
+    if (m_fd < 0) {
         return m_error;
     }
+    Trim();
+    const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0 && errno != EINTR && !m_error) {
         m_error = LastError();
     }

@@ -1,11 +1,21 @@
 #pragma once
 
-// Writes one journal: each record is one line, sent with one write on a file
-// opened for appending (a record held back goes out in the same write as the
-// one after it), so a kill leaves at most the last line cut off and never a
-// torn line in the middle.
+// Writes one journal, one record a line. Records are copied into a shared
+// mapping of the file, whose space is reserved a chunk at a time: a record is
+// in the file (in the page cache every reader sees, which outlives a killed
+// process) as soon as it is copied, without a system call per record, which
+// would cost as much as the move it describes. A kill leaves the reserved
+// rest of the chunk as zero bytes after the last line, which a reader takes
+// for a cut-off last line; a closed journal is cut to its records. Where the
+// file system cannot reserve space, each record is one write on a file
+// opened for appending instead. Either way a kill never leaves a torn line
+// in the middle.
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/journal/records.h"
@@ -14,7 +24,11 @@ namespace norvane::journal {
 
 class JournalWriter {
 public:
-    JournalWriter() = default;
+    // How much of the file is reserved and mapped at a time; rounded up to
+    // whole pages.
+    static constexpr std::size_t kDefaultChunkBytes = 256 * 1024;
+
+    explicit JournalWriter(std::size_t chunkBytes = kDefaultChunkBytes);
     ~JournalWriter();
     JournalWriter(JournalWriter&& other) noexcept;
     JournalWriter& operator=(JournalWriter&& other) noexcept;
@@ -35,17 +49,32 @@ public:
     // writing it is reported by the Append or Close that sends it.
     std::error_code AppendLater(const Record& record);
     std::error_code Close();
+    // Closes the journal with `last` as its final record, written after the
+    // reserved space is trimmed: the record that ends a journal is the last
+    // change a run makes, so a journal that has it is a finished run's.
+    std::error_code CloseWith(const Record& last);
 
     bool isOpen() const { return m_fd >= 0; }
+    // False where the file system could not reserve space: one write a record.
+    bool isMapped() const { return m_chunk != nullptr; }
     const std::string& path() const { return m_path; }
 
 private:
-    std::error_code Write(std::string& lines);
+    std::error_code Write(std::string_view lines);
+    std::error_code Trim();
+    std::error_code CopyIntoChunks(std::string_view lines);
+    std::error_code MapNextChunk();
+    void Unmap();
+    void TakeFrom(JournalWriter& other) noexcept;
 
+    std::size_t m_chunkBytes;
     int m_fd = -1;
     std::string m_path;
     std::string m_held;       // lines held back by AppendLater, each with its '\n'
     std::error_code m_error;  // the first failure; every later Append reports it
+    char* m_chunk = nullptr;  // the mapped chunk; none in the one-write-a-record mode
+    off_t m_chunkStart = 0;
+    off_t m_length = 0;  // bytes of records in the file
 };
 
 }  // namespace norvane::journal

@@ -89,10 +89,7 @@ std::error_code RunJournal::FolderRemoved(std::string_view path) {
 
 std::error_code RunJournal::End(std::string_view ending,
                                 const std::map<std::string, std::uint64_t>& counts) {
-    if (auto error = m_writer.Append(RunEnd{std::string(ending), counts})) {
-        return error;
-    }
-    return m_writer.Close();
+    return m_writer.CloseWith(RunEnd{std::string(ending), counts});
 }
 
 }  // namespace norvane::journal

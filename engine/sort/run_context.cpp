@@ -9,8 +9,8 @@ RunContext::RunContext(const SortSettings& settings, TransferSession& session, s
 
 namespace {
 
-// Lines held back beyond this go out without waiting for the next line, so a
-// run whose files are never placed (nowhere to go) keeps little in memory.
+// Lines held back beyond this go out at once: a kill loses at most this much
+// of the log's tail, and a run keeps little in memory.
 constexpr std::size_t kMostHeldBackBytes = 64 * 1024;
 
 }  // namespace
@@ -20,7 +20,10 @@ bool RunContext::WriteLogLine(std::string_view text) {
         return false;
     }
     AppendEncodedLine(m_logLines, text);
-    return WriteHeldBackLines();
+    if (!m_log || m_logLines.size() >= kMostHeldBackBytes) {
+        return WriteHeldBackLines();
+    }
+    return true;
 }
 
 void RunContext::WriteLogLineLater(std::string_view text) {

@@ -25,10 +25,10 @@ namespace norvane {
 
 // What became of one item the walk handed to a placement.
 enum class PlacementOutcome {
-    Placed,   // it is in its group now
-    Skipped,  // it stays: a conflict answered Skip, or nowhere else to go
-    Failed,   // it stays: an error, already reported
-    Stopped,  // it stays: the run log failed or the run was stopped
+    Placed,       // it is in its group now
+    Skipped,      // it stays: a conflict answered Skip, or nowhere else to go
+    Failed,       // it stays: an error, already reported
+    Stopped,      // it stays: the run log failed or the run was stopped
     LeftChanged,  // it stays: replaced or changed since the folder was listed
 };
 
@@ -45,13 +45,16 @@ public:
     const SortCounts& counts() const { return m_counts; }
 
     // Appends a line to the run log, which is opened at the first line and
-    // stays open to the end; lines held back by WriteLogLineLater go out
-    // first, in the same write. False when the lines could not be written:
-    // the run then stops, and nothing more may be moved.
+    // stays open to the end. The run's first line is written at once, so a
+    // log that cannot be opened or written stops the run before anything
+    // moves; later lines are held back and go out together, 64 KiB at a
+    // time and at the end, since a write per line would cost as much as the
+    // move itself. The run journal, not the log, holds each move's intent
+    // before the move. False when lines could not be written: the run then
+    // stops, and nothing more may be moved.
     bool WriteLogLine(std::string_view text);
-    // A line that reports what is done, and that nothing waits for: it goes
-    // out with the next line written, or when the log is closed. A file's
-    // move then costs one write to the log, not two.
+    // A line that reports what is done: held back like any line after the
+    // first, but never the one that opens the log.
     void WriteLogLineLater(std::string_view text);
     // Writes out the lines held back, then closes the log; a failure of
     // either counts as a log failure.

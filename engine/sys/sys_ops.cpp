@@ -2,8 +2,8 @@
 
 #include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -170,10 +170,10 @@ void RunSwapIfDue(Seam& seam, Op op, std::uint64_t count, std::unique_lock<std::
     if (!seam.swap || seam.swapRan) {
         return;
     }
-    const bool due = seam.swap->op ? (*seam.swap->op == op &&
-                                      count == seam.swap->base + seam.swap->callNumber)
-                                   : (op != Op::OpenRead &&
-                                      seam.changes == seam.swap->base + seam.swap->callNumber);
+    const bool due =
+        seam.swap->op
+            ? (*seam.swap->op == op && count == seam.swap->base + seam.swap->callNumber)
+            : (op != Op::OpenRead && seam.changes == seam.swap->base + seam.swap->callNumber);
     if (!due) {
         return;
     }
@@ -292,6 +292,10 @@ int Ftruncate(int fd, off_t length) {
     return Checked(Op::Write, [&] { return ::ftruncate(fd, length); });
 }
 
+int Fallocate(int fd, int mode, off_t offset, off_t length) {
+    return Checked(Op::Write, [&] { return ::fallocate(fd, mode, offset, length); });
+}
+
 int Fsync(int fd) {
     return Checked(Op::Fsync, [&] { return ::fsync(fd); });
 }
@@ -386,8 +390,8 @@ void SetSwapHook(Op op, std::uint64_t callNumber, std::function<void()> swap) {
         seam.swap.reset();
         return;
     }
-    seam.swap = Seam::Swap{op, callNumber, seam.calls[static_cast<std::size_t>(op)],
-                           std::move(swap)};
+    seam.swap =
+        Seam::Swap{op, callNumber, seam.calls[static_cast<std::size_t>(op)], std::move(swap)};
 }
 
 bool SwapRan() {

@@ -63,7 +63,8 @@ ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, off_t* offsetOut, st
 // Makes `fdOut` share all of `fdIn`'s data (FICLONE); counts as Op::CopyRange.
 int CloneFile(int fdIn, int fdOut);
 ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset);  // Op::Write
-int Ftruncate(int fd, off_t length);                                      // Op::Write
+int Ftruncate(int fd, off_t length);                                       // Op::Write
+int Fallocate(int fd, int mode, off_t offset, off_t length);               // Op::Write
 int Fsync(int fd);
 int SyncFs(int fd);  // flushes the file system holding `fd`; counts as Op::Fsync
 int RenameAt(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags);

@@ -421,14 +421,15 @@ private:
             }
         }
         const bool completed = m_report.ending == UndoEnding::Completed;
-        Record(journal::RunEnd{completed ? "completed" : "stopped",
-                               {{"movedBack", m_report.movedBack},
-                                {"alreadyBack", m_report.alreadyBack},
-                                {"stayed", m_report.stayed},
-                                {"failed", m_report.failed},
-                                {"foldersRemoved", m_report.foldersRemoved},
-                                {"foldersMade", m_report.foldersMade}}});
-        if (auto error = m_journal.Close(); error && m_report.ending == UndoEnding::Completed) {
+        const journal::RunEnd end{completed ? "completed" : "stopped",
+                                  {{"movedBack", m_report.movedBack},
+                                   {"alreadyBack", m_report.alreadyBack},
+                                   {"stayed", m_report.stayed},
+                                   {"failed", m_report.failed},
+                                   {"foldersRemoved", m_report.foldersRemoved},
+                                   {"foldersMade", m_report.foldersMade}}};
+        if (auto error = m_journal.CloseWith(end);
+            error && m_report.ending == UndoEnding::Completed) {
             m_report.ending = UndoEnding::JournalFailure;
             m_report.error = error;
         }

@@ -1,10 +1,13 @@
-// The run journal: records come back as written, names byte for byte; each
-// record is one write (one held back goes out with the next); a cut-off last line is passed over; a
-// failed write is reported and sticks; runs are found by their folder with their state.
+// The run journal: records come back as written, names byte for byte; a
+// record is in the file when Append returns, also across chunks and after a
+// kill; a cut-off last line is passed over; a failed reservation or write is
+// reported and sticks; runs are found by their folder with their state.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -168,57 +171,118 @@ TEST_F(JournalTest, RecordsOfOneShapeInARowComeBackEachWithItsOwnValues) {
     EXPECT_EQ(std::get<FolderMade>(contents.records[6]).inode, 4u);
 }
 
-TEST_F(JournalTest, EachRecordIsOneWriteAndAFailedWriteSticks) {
+// Records that a reader, another process, finds in the file right now.
+std::size_t RecordsInFile(const std::string& path) {
+    JournalContents contents;
+    EXPECT_FALSE(ReadJournal(path, contents));
+    EXPECT_EQ(contents.damagedLines, 0u);
+    return contents.records.size();
+}
+
+TEST_F(JournalTest, ARecordIsInTheFileWhenAppendReturnsAcrossChunksAndTheCloseTrimsTheRest) {
+    const std::string path = m_dir / "chunks.sort.jsonl";
+    // One page a chunk, so that records straddle chunk ends.
+    JournalWriter writer(1);
+    ASSERT_FALSE(writer.Open(path));
+    ASSERT_TRUE(writer.isMapped()) << "this file system reserves no space; the test needs it";
+    ASSERT_FALSE(writer.Append(StartOf(m_dir.path())));
+    std::string expected = ToLine(StartOf(m_dir.path()));
+    for (int i = 0; i < 300; ++i) {
+        const Record record = LeftNewer{"folder " + std::to_string(i) + "/" + std::string(40, 'x')};
+        ASSERT_FALSE(i % 3 == 0 ? writer.AppendLater(record) : writer.Append(record));
+        expected += ToLine(record);
+        if (i % 3 != 0) {
+            ASSERT_EQ(RecordsInFile(path), static_cast<std::size_t>(i + 2)) << i;
+        }
+    }
+    struct stat open {};
+    ASSERT_EQ(::stat(path.c_str(), &open), 0);
+    EXPECT_GT(open.st_size, static_cast<off_t>(expected.size() - ToLine(LeftNewer{"x"}).size()));
+
+    ASSERT_FALSE(writer.Close());
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(JournalTest, AKilledWritersRecordsAreAllThereBeforeTheReservedZeros) {
+    const std::string path = m_dir / "killed.sort.jsonl";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        JournalWriter writer(1);
+        if (writer.Open(path) || writer.Append(StartOf(m_dir.path()))) {
+            ::_exit(1);
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (writer.Append(LeftNewer{std::to_string(i)})) {
+                ::_exit(1);
+            }
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before the kill";
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    ASSERT_EQ(contents.records.size(), 101u);
+    EXPECT_EQ(std::get<LeftNewer>(contents.records.back()).path, "99");
+    EXPECT_EQ(contents.damagedLines, 0u);
+    EXPECT_TRUE(contents.tornTail) << "the rest of the last chunk reads as a cut-off line";
+}
+
+TEST_F(JournalTest, AFailedReservationIsReportedAndSticks) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    const std::string path = m_dir / "full.sort.jsonl";
+    JournalWriter writer(1);
+    // The second chunk cannot be reserved.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 2, ENOSPC});
+    ASSERT_FALSE(writer.Open(path));
+    ASSERT_FALSE(writer.Append(StartOf(m_dir.path())));
+    std::error_code error;
+    int appended = 0;
+    while (!error && appended < 1000) {
+        error = writer.Append(LeftNewer{std::string(100, 'a')});
+        appended += error ? 0 : 1;
+    }
+    EXPECT_EQ(error, std::errc::no_space_on_device);
+    EXPECT_EQ(writer.Append(LeftNewer{"b"}), std::errc::no_space_on_device);
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 2u) << "nothing more is tried after the failure";
+    writer.Close();
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    EXPECT_EQ(contents.records.size(), static_cast<std::size_t>(1 + appended));
+    EXPECT_TRUE(contents.tornTail) << "the record cut at the chunk's end";
+}
+
+TEST_F(JournalTest, WithoutReservationsEachRecordIsOneWriteAndAFailedWriteSticks) {
     if (!sys::FaultSeamCompiledIn()) {
         GTEST_SKIP() << "needs the fault seam";
     }
     const std::string path = m_dir / "one.sort.jsonl";
     JournalWriter writer;
+    // A file system that cannot reserve space.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1, EOPNOTSUPP});
     ASSERT_FALSE(writer.Open(path));
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 3, ENOSPC});
+    EXPECT_FALSE(writer.isMapped());
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 4, ENOSPC});
     EXPECT_FALSE(writer.Append(StartOf(m_dir.path())));
-    EXPECT_FALSE(writer.Append(LeftNewer{"a"}));
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 2u);
-    EXPECT_EQ(writer.Append(LeftNewer{"b"}), std::errc::no_space_on_device);
-    EXPECT_EQ(writer.Append(LeftNewer{"c"}), std::errc::no_space_on_device);
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u);  // no write after the failure
+    EXPECT_FALSE(writer.AppendLater(LeftNewer{"a"}));
+    EXPECT_FALSE(writer.Append(LeftNewer{"b"}));
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 2u) << "a held record goes with the next";
+    EXPECT_EQ(RecordsInFile(path), 3u);
+    EXPECT_FALSE(writer.Append(LeftNewer{"c"}));
+    EXPECT_EQ(writer.Append(LeftNewer{"d"}), std::errc::no_space_on_device);
+    EXPECT_EQ(writer.Append(LeftNewer{"e"}), std::errc::no_space_on_device);
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 4u);  // no write after the failure
     writer.Close();
 
     JournalContents contents;
     ASSERT_FALSE(ReadJournal(path, contents));
-    EXPECT_EQ(contents.records.size(), 2u);
-}
-
-TEST_F(JournalTest, ARecordHeldBackGoesOutWithTheNextOrAtTheClose) {
-    if (!sys::FaultSeamCompiledIn()) {
-        GTEST_SKIP() << "needs the fault seam";
-    }
-    const std::string path = m_dir / "held.sort.jsonl";
-    JournalWriter writer;
-    ASSERT_FALSE(writer.Open(path));
-    sys::SetFaultPlan(std::nullopt);  // counts from here
-    const auto records = [&path] {
-        JournalContents contents;
-        EXPECT_FALSE(ReadJournal(path, contents));
-        EXPECT_FALSE(contents.tornTail);
-        return contents.records.size();
-    };
-
-    EXPECT_FALSE(writer.Append(StartOf(m_dir.path())));
-    EXPECT_FALSE(writer.AppendLater(LeftNewer{"a"}));
-    EXPECT_EQ(records(), 1u);
-    EXPECT_FALSE(writer.Append(LeftNewer{"b"}));
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 2u);
-    EXPECT_EQ(records(), 3u);
-    EXPECT_FALSE(writer.AppendLater(LeftNewer{"c"}));
-    EXPECT_FALSE(writer.Close());
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 3u);
-
-    JournalContents contents;
-    ASSERT_FALSE(ReadJournal(path, contents));
-    ASSERT_EQ(contents.records.size(), 4u);
-    EXPECT_EQ(std::get<LeftNewer>(contents.records[1]).path, "a");
-    EXPECT_EQ(std::get<LeftNewer>(contents.records[3]).path, "c");
+    EXPECT_EQ(contents.records.size(), 4u);
+    EXPECT_FALSE(contents.tornTail);
 }
 
 TEST_F(JournalTest, AnExistingFileIsNeverWrittenInto) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sys/folder_listing.h"
 #include "engine/sort/run_context.h"
 #include "engine/sort/walk.h"
+#include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/support/open_file_limit.h"
@@ -289,8 +289,7 @@ void WriteFileAt(int folderFd, const char* name, const std::string& contents,
                  std::int64_t seconds) {
     const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << name;
-    ASSERT_EQ(::write(fd, contents.data(), contents.size()),
-              static_cast<ssize_t>(contents.size()));
+    ASSERT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
     const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(::futimens(fd, times), 0);
     ::close(fd);
@@ -410,8 +409,9 @@ TEST_F(PlacementTest, ThePlacementLineStaysInTheLogWhenTheMoveThenFails) {
     // An immutable folder refuses every rename out of it, even to root.
     const int rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int flags = 0;
-    const bool immutable = ::ioctl(rootFd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                           (flags |= FS_IMMUTABLE_FL, ::ioctl(rootFd, FS_IOC_SETFLAGS, &flags) == 0);
+    const bool immutable =
+        ::ioctl(rootFd, FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags |= FS_IMMUTABLE_FL, ::ioctl(rootFd, FS_IOC_SETFLAGS, &flags) == 0);
     if (!immutable) {
         ::close(rootFd);
         GTEST_SKIP() << "cannot make the folder immutable here (needs root and ext4 or alike)";
@@ -425,6 +425,39 @@ TEST_F(PlacementTest, ThePlacementLineStaysInTheLogWhenTheMoveThenFails) {
     EXPECT_EQ(outcome, PlacementOutcome::Failed);
     EXPECT_EQ(ReadFile(m_root + "a.jpg"), "A");
     EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011/3/14/a.jpg\r\n");
+}
+
+TEST_F(PlacementTest, HeldBackLinesThatCannotBeWrittenStopTheRunBeforeTheNextMove) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    // Long names, so that the lines held back after the first fill the
+    // 64 KiB that goes out at once well before the last file.
+    const std::string stem(200, 'n');
+    const int files = 400;
+    for (int i = 0; i < files; ++i) {
+        const std::string path = m_root + stem + std::to_string(1000 + i);
+        WriteFile(path);
+        SetTimes(path, LocalSeconds(2011, 3, 14));
+    }
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 2, ENOSPC});
+
+    int placed = 0;
+    PlacementOutcome outcome = PlacementOutcome::Placed;
+    for (int i = 0; i < files && outcome == PlacementOutcome::Placed; ++i) {
+        outcome = PlaceFileNamed(stem + std::to_string(1000 + i));
+        placed += outcome == PlacementOutcome::Placed ? 1 : 0;
+    }
+    sys::SetFaultPlan(std::nullopt);
+
+    EXPECT_EQ(outcome, PlacementOutcome::Stopped);
+    EXPECT_GT(placed, 100);
+    EXPECT_LT(placed, files);
+    EXPECT_EQ(m_run.logError(), std::errc::no_space_on_device);
+    EXPECT_TRUE(m_run.stopped());
+    // The item whose line overflowed the held lines is where it was.
+    EXPECT_EQ(::access((m_root + stem + std::to_string(1000 + placed)).c_str(), F_OK), 0);
+    EXPECT_EQ(LogText(), m_root + stem + "1000 to  " + m_root + "2011/3/14/" + stem + "1000\r\n");
 }
 
 int OpenFolderFd(const std::string& path) {

@@ -509,56 +509,48 @@ TEST_F(SortRunTest, ALogThatCannotBeOpenedStopsTheRunBeforeAnyMove) {
     EXPECT_EQ(ListTree(m_root), expected);
 }
 
-TEST_F(SortRunTest, ALogWriteThatFailsStopsTheRunBeforeTheNextMove) {
+TEST_F(SortRunTest, ALogThatFailsAfterItsFirstLineIsReportedAsTheRunsEnd) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
-    MakeFile("c.jpg", LocalSeconds(2011, 3, 14));
-    MakeFolders(m_root + "/empty");
-    // The fifth write is b.jpg's placement line, which goes out together
-    // with the line that reports a.jpg done: before it, the journal's start,
-    // a.jpg's intent (which carries the three folders made for it) and log
-    // line, and b.jpg's intent, which carries a.jpg's outcome.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 5, ENOSPC});
+    // The first write reserves the journal's space, the second is a.jpg's
+    // line, the third all the lines held back since, at the end.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 3, ENOSPC});
 
     const RunReport report = Run();
 
     EXPECT_EQ(report.ending, RunEnding::Stopped);
     EXPECT_EQ(report.stopReason, StopReason::LogFailure);
     EXPECT_EQ(report.logError, std::errc::no_space_on_device);
-    EXPECT_EQ(report.placed, 1u);
-    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg",
-                                      "c.jpg", "empty/"}));
+    EXPECT_EQ(report.placed, 2u);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "2011/3/14/b.jpg"}));
     const std::string r = m_root + "/";
     EXPECT_EQ(Logged(), (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg"}));
 }
 
-TEST_F(SortRunTest, EachMoveCostsOneLogWriteAndTheLastLineIsWrittenAtTheEnd) {
+TEST_F(SortRunTest, TheLogIsWrittenAtItsFirstLineAndAtTheEndAndTheJournalWithoutAWriteARecord) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
+    MakeFile("c.jpg", LocalSeconds(2013, 1, 2));
     sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1000, EIO});
 
     const RunReport report = Run();
 
     EXPECT_EQ(report.ending, RunEnding::Completed);
-    // a.jpg's line, then a.jpg done with b.jpg's line, then b.jpg done;
-    // each journal record is a write of its own, but for an item's outcome
-    // and a folder made, which go out with the record after them.
+    // The journal's space reserved, a.jpg's line, the other lines at the
+    // end, the journal cut to its records, and its last record.
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 5u);
     journal::JournalContents journal;
     ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
-    const auto held = std::count_if(journal.records.begin(), journal.records.end(),
-                                    [](const journal::Record& record) {
-                                        return std::holds_alternative<journal::Outcome>(record) ||
-                                               std::holds_alternative<journal::FolderMade>(record);
-                                    });
-    EXPECT_EQ(held, 2 + 6);
-    EXPECT_EQ(sys::CallCount(sys::Op::Write),
-              3u + journal.records.size() - static_cast<std::size_t>(held));
+    EXPECT_FALSE(journal.tornTail);
+    EXPECT_TRUE(std::holds_alternative<journal::RunEnd>(journal.records.back()));
     const std::string r = m_root + "/";
     EXPECT_EQ(Logged(),
               (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
-                     r + "b.jpg to  " + r + "2012/7/1/b.jpg", "MoveFileToNorvane: " + r}));
+                     r + "b.jpg to  " + r + "2012/7/1/b.jpg", "MoveFileToNorvane: " + r,
+                     r + "c.jpg to  " + r + "2013/1/2/c.jpg", "MoveFileToNorvane: " + r}));
 }
 
 TEST_F(SortRunTest, TheSweepLeavesAloneTheGroupFoldersThatTookAnItem) {
@@ -609,12 +601,31 @@ TEST_F(SortRunTest, ARunWithFewDescriptorsToSparePlacesEveryFile) {
     EXPECT_TRUE(Exists(m_root + "/Trip C/1999/4/12/39.jpg"));
 }
 
+TEST_F(SortRunTest, AJournalThatCannotReserveSpaceStopsTheRunBeforeAnyMove) {
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1, ENOSPC});
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::JournalFailure);
+    EXPECT_EQ(report.journalError, std::errc::no_space_on_device);
+    EXPECT_EQ(report.placed, 0u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg"}));
+    EXPECT_TRUE(Logged().empty());
+}
+
 TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
-    // The fourth write is b.jpg's intent (see above).
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 4, ENOSPC});
+    // A file system that cannot reserve space: a write a record. After
+    // a.jpg, the next write is b.jpg's intent (its log line is held back).
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1, EOPNOTSUPP});
+    m_asker.OnProgress([](const ProgressReport&) {
+        sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1, ENOSPC});
+    });
 
     const RunReport report = Run();
 
@@ -625,8 +636,9 @@ TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
     EXPECT_EQ(ListTree(m_root),
               (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg"}));
     const std::string r = m_root + "/";
-    EXPECT_EQ(Logged()[0], r + "a.jpg to  " + r + "2011/3/14/a.jpg");
-    EXPECT_EQ(Logged().size(), 3u) << "no placement line for b.jpg";
+    EXPECT_EQ(Logged(), (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
+                               "MoveFileToNorvane: " + r}))
+        << "no placement line for b.jpg";
 }
 
 TEST_F(SortRunTest, ARunWhoseJournalCannotBeMadeMovesNothing) {
