@@ -146,6 +146,9 @@ void GroupFolders::EvictDownTo(std::size_t count) {
         const auto oldest = m_open.find(m_uses.back());
         m_uses.pop_back();
         if (oldest != m_open.end()) {
+            if (&oldest->second == m_lastKept) {
+                m_lastKept = nullptr;
+            }
             ::close(oldest->second.fd);
             m_open.erase(oldest);
         }
@@ -166,6 +169,7 @@ std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
         return {};
     }
     m_lastFd = -1;
+    m_lastKept = nullptr;
     m_key.assign(holdingPath);
     EnsureTrailingSlash(m_key);
     m_holdingKeyEnd = m_key.size();
@@ -179,8 +183,11 @@ std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
 }
 
 void GroupFolders::NoteLastFilled() {
-    if (m_lastFd < 0) {
+    if (m_lastFd < 0 || (m_lastKept != nullptr && m_lastKept->filled)) {
         return;
+    }
+    if (m_lastKept != nullptr) {
+        m_lastKept->filled = true;
     }
     // m_key is still the last group's key; its levels end at each '/' after
     // the holding folder's path.
@@ -209,7 +216,7 @@ std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPa
     }
     // The deepest level already open; the ones below it are opened from there.
     std::size_t next = levels.size();
-    const Kept* parent = nullptr;
+    Kept* parent = nullptr;
     while (next > 0 &&
            (parent = Find(std::string_view(m_key).substr(0, keyEnds[next - 1]))) == nullptr) {
         --next;
@@ -239,10 +246,12 @@ std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPa
         if (error) {
             return error;
         }
-        parentFd = Keep(levelKey, levelFd, made).fd;
+        parent = &Keep(levelKey, levelFd, made);
+        parentFd = parent->fd;
         parentIsNew = made;
     }
     groupFd = parentFd;
+    m_lastKept = parent;
     return {};
 }
 

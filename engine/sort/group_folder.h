@@ -80,6 +80,9 @@ private:
         int fd = -1;
         bool madeByRun = false;
         std::list<std::string>::iterator use;
+        // An item arrived in it: most items go where one went before, and
+        // this spares them the look into m_filled.
+        bool filled = false;
     };
     // Looks keys up by view, without making a string of each.
     struct KeyHash {
@@ -104,6 +107,7 @@ private:
     std::string m_lastHolding;
     std::string m_lastGroup;
     int m_lastFd = -1;
+    Kept* m_lastKept = nullptr;  // the last group's entry in m_open
     // Every level that an item arrived in or below, by its key.
     std::unordered_set<std::string, KeyHash, std::equal_to<>> m_filled;
 };
