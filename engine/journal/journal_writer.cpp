@@ -101,7 +101,13 @@ std::error_code JournalWriter::Open(const std::string& path) {
         return m_error;
     }
     const std::error_code mapError = MapNextChunk();
-    if (mapError && mapError != std::errc::operation_not_supported) {
+    if (mapError == std::errc::no_such_device) {
+        // Space reserved, but the file system maps no file: the reserved
+        // zeros go, and records are written one at a time.
+        if (sys::Ftruncate(m_fd, 0) != 0) {
+            m_error = LastError();
+        }
+    } else if (mapError && mapError != std::errc::operation_not_supported) {
         m_error = mapError;
     }
     return m_error;
