@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <charconv>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "engine/journal/name_field.h"
@@ -284,57 +287,140 @@ bool SameItem(const ItemIdentity& recorded, const struct stat& now) {
 
 namespace {
 
-void SetIdentity(json& object, const ItemIdentity& item) {
-    object["device"] = item.device;
-    object["inode"] = item.inode;
-    object["size"] = item.size;
-    object["mtimeNs"] = item.modifiedNs;
-    object["folder"] = item.isFolder;
-}
-
-// Changes the text of a string member in place, keeping its storage.
-void SetText(json& object, const char* key, const std::string& text) {
-    object[key].get_ref<std::string&>() = text;
-}
-
 // A run writes an intent and an outcome for every item, a hundred thousand
-// times for a large folder, and a record for every group folder it makes. Built afresh, each line
-// costs a dozen nodes and strings; these keep one object of each usual shape and change only its
-// values. A name that is not UTF-8 takes the general way (its key differs).
-const json* ReusedObject(const Record& record) {
+// times for a large folder, and a record for every group folder it makes:
+// these are written straight as text, as the library writes them (keys in
+// order, the same escapes), at a fraction of its cost. A name that is not
+// UTF-8, and every other record, takes the library's way.
+class DirectLine {
+public:
+    explicit DirectLine(std::string& line) : m_line(line) {}
+
+    void Open() { m_line += '{'; }
+    void Close() { m_line += '}'; }
+
+    void Key(std::string_view key) {
+        if (m_line.back() != '{') {
+            m_line += ',';
+        }
+        m_line += '"';
+        m_line += key;
+        m_line += "\":";
+    }
+
+    template <typename Value>
+    void Number(std::string_view key, Value value) {
+        Key(key);
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        m_line.append(digits, end);
+    }
+
+    void Bool(std::string_view key, bool value) {
+        Key(key);
+        m_line += value ? "true" : "false";
+    }
+
+    // Valid UTF-8 passes as it is; quotes, backslashes and control
+    // characters are escaped as JSON wants them.
+    void Text(std::string_view key, std::string_view text) {
+        Key(key);
+        m_line += '"';
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            switch (c) {
+                case '"':
+                    m_line += "\\\"";
+                    continue;
+                case '\\':
+                    m_line += "\\\\";
+                    continue;
+                case '\b':
+                    m_line += "\\b";
+                    continue;
+                case '\f':
+                    m_line += "\\f";
+                    continue;
+                case '\n':
+                    m_line += "\\n";
+                    continue;
+                case '\r':
+                    m_line += "\\r";
+                    continue;
+                case '\t':
+                    m_line += "\\t";
+                    continue;
+                default:
+                    break;
+            }
+            if (byte < 0x20) {
+                constexpr char kHex[] = "0123456789abcdef";
+                m_line += "\\u00";
+                m_line += kHex[byte >> 4];
+                m_line += kHex[byte & 0xF];
+            } else {
+                m_line += c;
+            }
+        }
+        m_line += '"';
+    }
+
+    void Identity(const ItemIdentity& item) {
+        Key("item");
+        Open();
+        Number("device", item.device);
+        Bool("folder", item.isFolder);
+        Number("inode", item.inode);
+        Number("mtimeNs", item.modifiedNs);
+        Number("size", item.size);
+        Close();
+    }
+
+private:
+    std::string& m_line;
+};
+
+bool WriteDirectly(const Record& record, std::string& line) {
+    DirectLine out(line);
     if (const auto* intent = std::get_if<Intent>(&record)) {
         if (!IsValidUtf8(intent->from) || !IsValidUtf8(intent->to)) {
-            return nullptr;
+            return false;
         }
-        thread_local json object = ToJson(Intent{});
-        object["seq"] = intent->seq;
-        SetText(object, "action", NameOf(kActions, intent->action));
-        SetText(object, "from", intent->from);
-        SetText(object, "to", intent->to);
-        SetIdentity(object["item"], intent->item);
-        return &object;
+        out.Open();
+        out.Text("action", NameOf(kActions, intent->action));
+        out.Text("from", intent->from);
+        out.Identity(intent->item);
+        out.Number("seq", intent->seq);
+        out.Text("to", intent->to);
+        out.Text("type", "intent");
+        out.Close();
+        return true;
     }
     if (const auto* made = std::get_if<FolderMade>(&record)) {
         if (!IsValidUtf8(made->path)) {
-            return nullptr;
+            return false;
         }
-        thread_local json object = ToJson(FolderMade{});
-        object["device"] = made->device;
-        object["inode"] = made->inode;
-        SetText(object, "path", made->path);
-        return &object;
+        out.Open();
+        out.Number("device", made->device);
+        out.Number("inode", made->inode);
+        out.Text("path", made->path);
+        out.Text("type", "folder-made");
+        out.Close();
+        return true;
     }
     const auto* outcome = std::get_if<Outcome>(&record);
     if (outcome == nullptr || !outcome->item || !outcome->cause.empty() || outcome->at.empty() ||
         !IsValidUtf8(outcome->at)) {
-        return nullptr;
+        return false;
     }
-    thread_local json object = ToJson(Outcome{0, Result::Placed, "at", ItemIdentity{}, {}});
-    object["seq"] = outcome->seq;
-    SetText(object, "result", NameOf(kResults, outcome->result));
-    SetText(object, "at", outcome->at);
-    SetIdentity(object["item"], *outcome->item);
-    return &object;
+    out.Open();
+    out.Text("at", outcome->at);
+    out.Identity(*outcome->item);
+    out.Text("result", NameOf(kResults, outcome->result));
+    out.Number("seq", outcome->seq);
+    out.Text("type", "outcome");
+    out.Close();
+    return true;
 }
 
 }  // namespace
@@ -346,9 +432,7 @@ std::string ToLine(const Record& record) {
     const auto dump = [&line](const json& object) {
         line = object.dump(-1, ' ', false, json::error_handler_t::replace);
     };
-    if (const json* reused = ReusedObject(record)) {
-        dump(*reused);
-    } else {
+    if (!WriteDirectly(record, line)) {
         dump(std::visit([](const auto& value) { return ToJson(value); }, record));
     }
     line += '\n';

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -112,6 +114,37 @@ TEST_F(JournalTest, EveryRecordComesBackAsWrittenWithNamesByteForByte) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), records.size());
     EXPECT_NE(text.find("\"fromB64\""), std::string::npos);
     EXPECT_NE(text.find("\"from\":\"Trip\""), std::string::npos);
+}
+
+TEST_F(JournalTest, ItemRecordsAreTheLibrarysOwnTextForEveryCharacter) {
+    // Every ASCII character, a name with all of them, and some UTF-8.
+    std::vector<std::string> names{"a.jpg", "Caf\xC3\xA9/\xE2\x82\xAC \xF0\x9F\x93\xB7.jpg"};
+    std::string all;
+    for (int c = 1; c < 0x80; ++c) {
+        names.push_back(std::string("x") + static_cast<char>(c) + "y");
+        all += static_cast<char>(c);
+    }
+    names.push_back(all);
+    const ItemIdentity item{~0ull, 1, 0, -1'300'000'000'123'456'789, true};
+    for (const std::string& name : names) {
+        const std::vector<Record> records{
+            Intent{18446744073709551615ull, Action::MoveBack, name, "2011/" + name, item},
+            Outcome{0, Result::AlreadyBack, name, ItemIdentity{1, 2, 3, 4, false}, {}},
+            FolderMade{name, 0, 42},
+        };
+        for (const Record& record : records) {
+            const std::string line = ToLine(record);
+            ASSERT_FALSE(line.empty());
+            ASSERT_EQ(line.back(), '\n');
+            const std::string text = line.substr(0, line.size() - 1);
+            const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+            ASSERT_FALSE(parsed.is_discarded()) << text;
+            EXPECT_EQ(parsed.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict), text);
+            const std::optional<Record> back = FromLine(text);
+            ASSERT_TRUE(back.has_value()) << text;
+            EXPECT_EQ(ToLine(*back), line);
+        }
+    }
 }
 
 TEST_F(JournalTest, Base64RoundTripsEveryLengthAndRefusesDamage) {
