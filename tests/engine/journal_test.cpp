@@ -228,9 +228,11 @@ TEST_F(JournalTest, ARecordIsInTheFileWhenAppendReturnsAcrossChunksAndTheCloseTr
             ASSERT_EQ(RecordsInFile(path), static_cast<std::size_t>(i + 2)) << i;
         }
     }
+    // Space is reserved in whole pages ahead of the records.
     struct stat open {};
     ASSERT_EQ(::stat(path.c_str(), &open), 0);
-    EXPECT_GT(open.st_size, static_cast<off_t>(expected.size() - ToLine(LeftNewer{"x"}).size()));
+    EXPECT_GE(open.st_size, static_cast<off_t>(expected.size()));
+    EXPECT_EQ(open.st_size % ::sysconf(_SC_PAGESIZE), 0);
 
     ASSERT_FALSE(writer.Close());
     EXPECT_EQ(ReadFile(path), expected);

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -601,21 +602,6 @@ TEST_F(SortRunTest, ARunWithFewDescriptorsToSparePlacesEveryFile) {
     EXPECT_TRUE(Exists(m_root + "/Trip C/1999/4/12/39.jpg"));
 }
 
-TEST_F(SortRunTest, AJournalThatCannotReserveSpaceStopsTheRunBeforeAnyMove) {
-    m_settings.subfolderMode = SubfolderMode::DontMove;
-    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1, ENOSPC});
-
-    const RunReport report = Run();
-
-    EXPECT_EQ(report.ending, RunEnding::Stopped);
-    EXPECT_EQ(report.stopReason, StopReason::JournalFailure);
-    EXPECT_EQ(report.journalError, std::errc::no_space_on_device);
-    EXPECT_EQ(report.placed, 0u);
-    EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg"}));
-    EXPECT_TRUE(Logged().empty());
-}
-
 TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
@@ -641,18 +627,37 @@ TEST_F(SortRunTest, AJournalWriteThatFailsStopsTheRunBeforeTheItemMoves) {
         << "no placement line for b.jpg";
 }
 
-TEST_F(SortRunTest, ARunWhoseJournalCannotBeMadeMovesNothing) {
+TEST_F(SortRunTest, ARunWhoseJournalCannotBeginMovesNothing) {
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     WriteFile(m_dir / "not-a-folder", "");
-    m_options.journalFolder = m_dir / "not-a-folder/runs";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::errc error;
+    };
+    const std::vector<Case> cases{
+        {"its folder is a file", [this] { m_options.journalFolder = m_dir / "not-a-folder/runs"; },
+         std::errc::not_a_directory},
+        // The first write of a run reserves the journal's first space.
+        {"no space can be reserved",
+         [] {
+             sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1, ENOSPC});
+         },
+         std::errc::no_space_on_device},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
 
-    const RunReport report = Run();
+        const RunReport report = Run();
 
-    EXPECT_EQ(report.ending, RunEnding::Stopped);
-    EXPECT_EQ(report.stopReason, StopReason::JournalFailure);
-    EXPECT_EQ(report.journalError, std::errc::not_a_directory);
-    EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg"}));
-    EXPECT_TRUE(Logged().empty());
+        EXPECT_EQ(report.ending, RunEnding::Stopped) << c.what;
+        EXPECT_EQ(report.stopReason, StopReason::JournalFailure) << c.what;
+        EXPECT_EQ(report.journalError, c.error) << c.what;
+        EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg"})) << c.what;
+        EXPECT_TRUE(Logged().empty()) << c.what;
+        m_options.journalFolder = m_journalDir / "runs";
+        sys::SetFaultPlan(std::nullopt);
+    }
 }
 
 TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItemWithoutTheSweep) {
