@@ -114,17 +114,18 @@ std::error_code JournalWriter::Open(const std::string& path) {
 }
 
 std::error_code JournalWriter::Append(const Record& record) {
-    std::string lines = std::move(m_held);
+    // Held-back lines go first; the buffer keeps its room for the next record.
+    AppendLine(record, m_held);
+    const std::error_code error = Write(m_held);
     m_held.clear();
-    lines += ToLine(record);
-    return Write(lines);
+    return error;
 }
 
 std::error_code JournalWriter::AppendLater(const Record& record) {
     if (m_error) {
         return m_error;
     }
-    m_held += ToLine(record);
+    AppendLine(record, m_held);
     return {};
 }
 
@@ -210,7 +211,7 @@ std::error_code JournalWriter::CloseWith(const Record& last) {
     if (!m_error) {
         std::string lines = std::move(m_held);
         m_held.clear();
-        lines += ToLine(last);
+        AppendLine(last, lines);
         // After the trim the file ends with the last record and appends go
         // there; a write, not a copy into a mapping, puts the record in.
         if (!Trim()) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/text/ascii_runs.h"
+
 namespace norvane::journal {
 namespace {
 
@@ -39,6 +41,10 @@ std::size_t SequenceLength(unsigned char lead) {
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        i += AsciiRun(bytes.substr(i));
+        if (i == bytes.size()) {
+            break;
+        }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         const std::size_t length = SequenceLength(lead);
         if (length == 0 || i + length > bytes.size()) {

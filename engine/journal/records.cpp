@@ -4,11 +4,13 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
 #include "engine/journal/name_field.h"
+#include "engine/text/ascii_runs.h"
 
 namespace norvane::journal {
 namespace {
@@ -292,77 +294,55 @@ namespace {
 // these are written straight as text, as the library writes them (keys in
 // order, the same escapes), at a fraction of its cost. A name that is not
 // UTF-8, and every other record, takes the library's way.
+//
+// The line is written into room made at the end of `lines` beforehand, as
+// much as the longest line those names could give, and cut to what it took.
 class DirectLine {
 public:
-    explicit DirectLine(std::string& line) : m_line(line) {}
-
-    void Open() { m_line += '{'; }
-    void Close() { m_line += '}'; }
-
-    void Key(std::string_view key) {
-        if (m_line.back() != '{') {
-            m_line += ',';
-        }
-        m_line += '"';
-        m_line += key;
-        m_line += "\":";
+    DirectLine(std::string& lines, std::size_t textBytes) : m_lines(lines), m_start(lines.size()) {
+        // Every key, number and mark of the longest record fits in the
+        // fixed part; a text byte becomes at most six ("\u001f").
+        constexpr std::size_t kFixedPart = 512;
+        m_lines.resize(m_start + kFixedPart + 6 * textBytes);
+        m_out = m_lines.data() + m_start;
     }
+    DirectLine(const DirectLine&) = delete;
+    DirectLine& operator=(const DirectLine&) = delete;
+    ~DirectLine() { m_lines.resize(static_cast<std::size_t>(m_out - m_lines.data())); }
+
+    void Open() {
+        Put('{');
+        m_first = true;
+    }
+    void Close() { Put('}'); }
 
     template <typename Value>
     void Number(std::string_view key, Value value) {
         Key(key);
-        char digits[24];
-        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-        m_line.append(digits, end);
+        m_out = std::to_chars(m_out, m_out + 24, value).ptr;
     }
 
     void Bool(std::string_view key, bool value) {
         Key(key);
-        m_line += value ? "true" : "false";
+        Put(value ? std::string_view("true") : std::string_view("false"));
     }
 
     // Valid UTF-8 passes as it is; quotes, backslashes and control
-    // characters are escaped as JSON wants them.
+    // characters are escaped as JSON wants them. Runs that need no escape,
+    // which is most names, are copied whole.
     void Text(std::string_view key, std::string_view text) {
         Key(key);
-        m_line += '"';
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            switch (c) {
-                case '"':
-                    m_line += "\\\"";
-                    continue;
-                case '\\':
-                    m_line += "\\\\";
-                    continue;
-                case '\b':
-                    m_line += "\\b";
-                    continue;
-                case '\f':
-                    m_line += "\\f";
-                    continue;
-                case '\n':
-                    m_line += "\\n";
-                    continue;
-                case '\r':
-                    m_line += "\\r";
-                    continue;
-                case '\t':
-                    m_line += "\\t";
-                    continue;
-                default:
-                    break;
+        Put('"');
+        while (!text.empty()) {
+            const std::size_t plain = PlainJsonRun(text);
+            Put(text.substr(0, plain));
+            if (plain == text.size()) {
+                break;
             }
-            if (byte < 0x20) {
-                constexpr char kHex[] = "0123456789abcdef";
-                m_line += "\\u00";
-                m_line += kHex[byte >> 4];
-                m_line += kHex[byte & 0xF];
-            } else {
-                m_line += c;
-            }
+            Escape(static_cast<unsigned char>(text[plain]));
+            text.remove_prefix(plain + 1);
         }
-        m_line += '"';
+        Put('"');
     }
 
     void Identity(const ItemIdentity& item) {
@@ -377,15 +357,67 @@ public:
     }
 
 private:
-    std::string& m_line;
+    void Put(char c) { *m_out++ = c; }
+    void Put(std::string_view text) {
+        std::memcpy(m_out, text.data(), text.size());
+        m_out += text.size();
+    }
+
+    void Key(std::string_view key) {
+        if (!m_first) {
+            Put(',');
+        }
+        m_first = false;
+        Put('"');
+        Put(key);
+        Put('"');
+        Put(':');
+    }
+
+    void Escape(unsigned char byte) {
+        switch (byte) {
+            case '"':
+                Put("\\\"");
+                return;
+            case '\\':
+                Put("\\\\");
+                return;
+            case '\b':
+                Put("\\b");
+                return;
+            case '\f':
+                Put("\\f");
+                return;
+            case '\n':
+                Put("\\n");
+                return;
+            case '\r':
+                Put("\\r");
+                return;
+            case '\t':
+                Put("\\t");
+                return;
+            default:
+                break;
+        }
+        constexpr char kHex[] = "0123456789abcdef";
+        Put("\\u00");
+        Put(kHex[byte >> 4]);
+        Put(kHex[byte & 0xF]);
+    }
+
+    std::string& m_lines;
+    std::size_t m_start;
+    char* m_out = nullptr;
+    bool m_first = true;
 };
 
-bool WriteDirectly(const Record& record, std::string& line) {
-    DirectLine out(line);
+bool WriteDirectly(const Record& record, std::string& lines) {
     if (const auto* intent = std::get_if<Intent>(&record)) {
         if (!IsValidUtf8(intent->from) || !IsValidUtf8(intent->to)) {
             return false;
         }
+        DirectLine out(lines, intent->from.size() + intent->to.size());
         out.Open();
         out.Text("action", NameOf(kActions, intent->action));
         out.Text("from", intent->from);
@@ -400,6 +432,7 @@ bool WriteDirectly(const Record& record, std::string& line) {
         if (!IsValidUtf8(made->path)) {
             return false;
         }
+        DirectLine out(lines, made->path.size());
         out.Open();
         out.Number("device", made->device);
         out.Number("inode", made->inode);
@@ -413,6 +446,7 @@ bool WriteDirectly(const Record& record, std::string& line) {
         !IsValidUtf8(outcome->at)) {
         return false;
     }
+    DirectLine out(lines, outcome->at.size());
     out.Open();
     out.Text("at", outcome->at);
     out.Identity(*outcome->item);
@@ -425,17 +459,19 @@ bool WriteDirectly(const Record& record, std::string& line) {
 
 }  // namespace
 
+void AppendLine(const Record& record, std::string& lines) {
+    if (!WriteDirectly(record, lines)) {
+        // Names are valid UTF-8 or base64 by now; any other text (an error's
+        // cause) is mended rather than lost.
+        const json object = std::visit([](const auto& value) { return ToJson(value); }, record);
+        lines += object.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    lines += '\n';
+}
+
 std::string ToLine(const Record& record) {
     std::string line;
-    // Names are valid UTF-8 or base64 by now; any other text (an error's
-    // cause) is mended rather than lost.
-    const auto dump = [&line](const json& object) {
-        line = object.dump(-1, ' ', false, json::error_handler_t::replace);
-    };
-    if (!WriteDirectly(record, line)) {
-        dump(std::visit([](const auto& value) { return ToJson(value); }, record));
-    }
-    line += '\n';
+    AppendLine(record, line);
     return line;
 }
 

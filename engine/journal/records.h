@@ -115,6 +115,8 @@ using Record =
 
 // One line of the journal, '\n' included.
 std::string ToLine(const Record& record);
+// The same line added to the end of `lines`, without a string of its own.
+void AppendLine(const Record& record, std::string& lines);
 // Nothing when the line is not a whole record (a line cut off by a kill).
 std::optional<Record> FromLine(std::string_view line);
 

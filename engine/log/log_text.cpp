@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/log/run_log.h"
+#include "engine/text/ascii_runs.h"
 
 namespace norvane {
 namespace {
@@ -77,10 +78,15 @@ bool IsPlainByte(char32_t codePoint) {
 
 }  // namespace
 
-std::string EncodeLogText(std::string_view utf8Text) {
-    std::string out;
-    out.reserve(utf8Text.size());
+void AppendEncodedLogText(std::string& out, std::string_view utf8Text) {
     while (!utf8Text.empty()) {
+        // Printable ASCII, most of any path, is copied a run at a time.
+        const std::size_t plain = PrintableAsciiRun(utf8Text);
+        out.append(utf8Text.data(), plain);
+        utf8Text.remove_prefix(plain);
+        if (utf8Text.empty()) {
+            break;
+        }
         const auto decoded = DecodeOne(utf8Text);
         if (!decoded) {
             // One byte at a time, so the text after a broken sequence is read
@@ -96,6 +102,12 @@ std::string EncodeLogText(std::string_view utf8Text) {
         }
         utf8Text.remove_prefix(decoded->length);
     }
+}
+
+std::string EncodeLogText(std::string_view utf8Text) {
+    std::string out;
+    out.reserve(utf8Text.size());
+    AppendEncodedLogText(out, utf8Text);
     return out;
 }
 

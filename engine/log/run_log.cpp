@@ -139,7 +139,14 @@ std::string LogFilePath() {
 }
 
 void AppendEncodedLine(std::string& lines, std::string_view text) {
-    lines += EncodeLogText(text);
+    AppendEncodedLogText(lines, text);
+    lines += "\r\n";
+}
+
+void AppendEncodedLine(std::string& lines, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        AppendEncodedLogText(lines, part);
+    }
     lines += "\r\n";
 }
 

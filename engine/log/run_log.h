@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,9 +16,13 @@ std::string LogFilePath();
 // "&#xH;" (upper-case hex, no leading zeros); a byte that is not part of valid
 // UTF-8 as "&#xDCHH;". So no name can break or end a line.
 std::string EncodeLogText(std::string_view utf8Text);
+// The same bytes added to the end of `out`.
+void AppendEncodedLogText(std::string& out, std::string_view utf8Text);
 
 // Appends the encoded text and CR LF to `lines`.
 void AppendEncodedLine(std::string& lines, std::string_view text);
+// The same for a line given in parts, each encoded in turn.
+void AppendEncodedLine(std::string& lines, std::initializer_list<std::string_view> parts);
 
 // Appends one line (the encoded text, then CR LF) to the log at `path` in one
 // write, creating the file and its missing folders. Returns the real cause of
