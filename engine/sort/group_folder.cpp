@@ -43,6 +43,12 @@ std::error_code OpenGroupLevel(int parentFd, const std::string& name, int& level
 
 std::vector<std::string_view> GroupPathLevels(std::string_view groupPath) {
     std::vector<std::string_view> levels;
+    GroupPathLevels(groupPath, levels);
+    return levels;
+}
+
+void GroupPathLevels(std::string_view groupPath, std::vector<std::string_view>& levels) {
+    levels.clear();
     while (!groupPath.empty()) {
         const std::size_t slash = std::min(groupPath.find('/'), groupPath.size());
         if (slash > 0) {
@@ -50,7 +56,6 @@ std::vector<std::string_view> GroupPathLevels(std::string_view groupPath) {
         }
         groupPath.remove_prefix(std::min(slash + 1, groupPath.size()));
     }
-    return levels;
 }
 
 namespace {
@@ -137,28 +142,40 @@ GroupFolders::Kept* GroupFolders::Find(std::string_view key) {
     if (found == m_open.end()) {
         return nullptr;
     }
-    m_uses.splice(m_uses.begin(), m_uses, found->second.use);
+    found->second.lastUse = ++m_useClock;
     return &found->second;
 }
 
 void GroupFolders::EvictDownTo(std::size_t count) {
-    while (m_open.size() > count && !m_uses.empty()) {
-        const auto oldest = m_open.find(m_uses.back());
-        m_uses.pop_back();
-        if (oldest != m_open.end()) {
-            if (&oldest->second == m_lastKept) {
-                m_lastKept = nullptr;
-            }
-            ::close(oldest->second.fd);
-            m_open.erase(oldest);
+    if (m_open.size() <= count) {
+        return;
+    }
+    using Entry = decltype(m_open)::iterator;
+    std::vector<Entry> entries;
+    entries.reserve(m_open.size());
+    for (auto entry = m_open.begin(); entry != m_open.end(); ++entry) {
+        entries.push_back(entry);
+    }
+    const auto oldestEnd = entries.begin() + static_cast<std::ptrdiff_t>(m_open.size() - count);
+    std::nth_element(entries.begin(), oldestEnd - 1, entries.end(),
+                     [](Entry a, Entry b) { return a->second.lastUse < b->second.lastUse; });
+    for (auto oldest = entries.begin(); oldest != oldestEnd; ++oldest) {
+        if (&(*oldest)->second == m_lastKept) {
+            m_lastKept = nullptr;
         }
+        ::close((*oldest)->second.fd);
+        m_open.erase(*oldest);
     }
 }
 
 GroupFolders::Kept& GroupFolders::Keep(const std::string& key, int fd, bool madeByRun) {
-    EvictDownTo(m_keptOpen - 1);
-    m_uses.push_front(key);
-    return m_open.emplace(key, Kept{fd, madeByRun, m_uses.begin()}).first->second;
+    if (m_open.size() >= m_keptOpen) {
+        // A quarter at a time, so that finding the oldest is rare work.
+        EvictDownTo(m_keptOpen - std::max<std::size_t>(1, m_keptOpen / 4));
+    }
+    Kept& kept = m_open.emplace(key, Kept{fd, madeByRun}).first->second;
+    kept.lastUse = ++m_useClock;
+    return kept;
 }
 
 std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
@@ -204,12 +221,14 @@ void GroupFolders::NoteLastFilled() {
 
 std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPath,
                                          const MadeFolderHook& onMade, int& groupFd) {
-    const std::vector<std::string_view> levels = GroupPathLevels(groupPath);
+    GroupPathLevels(groupPath, m_levels);
+    const std::vector<std::string_view>& levels = m_levels;
     if (levels.empty()) {
         return std::make_error_code(std::errc::invalid_argument);
     }
     // Keys name each level by its path, ending with '/': "<holding>/2011/3/".
-    std::vector<std::size_t> keyEnds;
+    std::vector<std::size_t>& keyEnds = m_keyEnds;
+    keyEnds.clear();
     for (const std::string_view level : levels) {
         m_key.append(level).push_back('/');
         keyEnds.push_back(m_key.size());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <list>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,6 +26,8 @@ using MadeFolderHook = std::function<void(const MadeFolder&)>;
 
 // The levels of a group path: "2011/3/14/" gives 2011, 3 and 14.
 std::vector<std::string_view> GroupPathLevels(std::string_view groupPath);
+// The same, into `levels` (emptied first).
+void GroupPathLevels(std::string_view groupPath, std::vector<std::string_view>& levels);
 
 // Opens the existing level `name` below the open folder `parentFd` as a real
 // folder, never through a link, into `levelFd` (the caller closes it): ENOENT
@@ -79,7 +81,7 @@ private:
     struct Kept {
         int fd = -1;
         bool madeByRun = false;
-        std::list<std::string>::iterator use;
+        std::uint64_t lastUse = 0;  // the higher, the more recent
         // An item arrived in it: most items go where one went before, and
         // this spares them the look into m_filled.
         bool filled = false;
@@ -100,7 +102,10 @@ private:
 
     std::size_t m_keptOpen;
     std::unordered_map<std::string, Kept, KeyHash, std::equal_to<>> m_open;
-    std::list<std::string> m_uses;  // most recent first
+    std::uint64_t m_useClock = 0;
+    // Reused by every Open that misses the last group, so that it allocates nothing.
+    std::vector<std::string_view> m_levels;
+    std::vector<std::size_t> m_keyEnds;
     std::string m_key;
     std::size_t m_holdingKeyEnd = 0;  // where the holding folder's path ends in m_key
     // The group of the last call, which the next item most often shares.
