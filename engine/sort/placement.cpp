@@ -39,11 +39,12 @@ PlacementOutcome OutcomeOf(bool moved, const TransferSession& session) {
     return PlacementOutcome::Stopped;
 }
 
-// Where a placement puts its item: a name in an open folder.
+// Where a placement puts its item: a name in an open folder. The name and
+// path are the placement's own strings, which outlive it.
 struct Target {
     int folderFd = -1;
-    std::string name;
-    std::string path;
+    const std::string& name;
+    std::string_view path;
 };
 
 // The entry as a second look, when the fast rename could not be done, found it.
@@ -97,7 +98,7 @@ std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileI
                           RENAME_NOREPLACE) == 0) {
             return PlacementOutcome::LeftChanged;
         }
-        run.session().ReportError(target.path, entry.fullPath,
+        run.session().ReportError(std::string(target.path), entry.fullPath,
                                   make_error_code(TransferError::SourceChanged));
         return PlacementOutcome::Failed;
     }
@@ -126,7 +127,7 @@ PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity
     journaled.NoteDestination(target.folderFd, target.name);
     TransferSession& session = run.session();
     const ItemAt source{holdingFd, entry.name, entry.fullPath};
-    const ItemAt destination{target.folderFd, target.name, target.path};
+    const ItemAt destination{target.folderFd, target.name, std::string(target.path)};
     return OutcomeOf(ShellMoveAt(source, now.status, destination, session), session);
 }
 
@@ -144,14 +145,15 @@ const std::string& ArrivedName(const Target& target, RunContext& run) {
     return kept.empty() ? target.name : kept;
 }
 
-// Where the item the transfer just placed is.
-std::string ArrivedAt(const Target& target, RunContext& run) {
+// Where the item the transfer just placed is: the target's path, or the one
+// Keep both gave it, made in `keptPath`.
+std::string_view ArrivedAt(const Target& target, RunContext& run, std::string& keptPath) {
     if (run.session().lastFinalName().empty()) {
         return target.path;
     }
-    std::string path = target.path.substr(0, target.path.size() - target.name.size());
-    path += run.session().lastFinalName();
-    return path;
+    keptPath.assign(target.path.substr(0, target.path.size() - target.name.size()));
+    keptPath += run.session().lastFinalName();
+    return keptPath;
 }
 
 }  // namespace
@@ -178,52 +180,51 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
     if (!journaled.Begin(run, journal::Action::PlaceFile, entry, destination)) {
         return PlacementOutcome::Stopped;
     }
-    std::string line = entry.fullPath;
-    line += " to  ";
-    line += destination;
-    if (!run.WriteLogLine(line)) {
+    if (!run.WriteLogLine({entry.fullPath, " to  ", destination})) {
         journaled.Finish(run, PlacementOutcome::Stopped, {});
         return PlacementOutcome::Stopped;
     }
     const Target target{groupFd, entry.name, destination};
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
-    journaled.Finish(run, outcome, ArrivedAt(target, run), groupFd, ArrivedName(target, run));
+    std::string keptPath;
+    journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), groupFd,
+                     ArrivedName(target, run));
     return outcome;
 }
 
 PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
                                 int holdingFd, RunContext& run) {
     const PlacementTarget placement = SubfolderTarget(entry, run.settings());
-    Target target;
-    target.path = placement.path;
-    target.name = placement.name;
+    int folderFd = -1;
     switch (placement.kind) {
         case PlacementTarget::Kind::Stays:
             return PlacementOutcome::Skipped;
         case PlacementTarget::Kind::BesideGroupFolder:
-            target.folderFd = holdingFd;
+            folderFd = holdingFd;
             break;
         case PlacementTarget::Kind::IntoItself:
-            run.session().ReportError(entry.fullPath, target.path,
+            run.session().ReportError(entry.fullPath, placement.path,
                                       make_error_code(TransferError::DestinationInsideSource));
             return PlacementOutcome::Failed;
         case PlacementTarget::Kind::IntoGroupFolder:
             // The group folder is made here, as for a file, so that the run
             // knows the levels it made and the sweep can take them away again
             // if the subfolder does not arrive.
-            if (const std::error_code error = OpenGroupFolder(
-                    holdingFd, HoldingFolder(entry), placement.groupPath, run, target.folderFd)) {
-                run.session().ReportError(entry.fullPath, target.path, error);
+            if (const std::error_code error = OpenGroupFolder(holdingFd, HoldingFolder(entry),
+                                                              placement.groupPath, run, folderFd)) {
+                run.session().ReportError(entry.fullPath, placement.path, error);
                 return PlacementOutcome::Failed;
             }
             break;
     }
+    const Target target{folderFd, placement.name, placement.path};
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, target.path)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, placement.path)) {
         return PlacementOutcome::Stopped;
     }
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
-    journaled.Finish(run, outcome, ArrivedAt(target, run), target.folderFd,
+    std::string keptPath;
+    journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), target.folderFd,
                      ArrivedName(target, run));
     if (outcome == PlacementOutcome::Placed) {
         // What now has the final name (the moved folder, the folder it merged

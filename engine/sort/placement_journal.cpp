@@ -5,7 +5,7 @@
 namespace norvane {
 
 bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
-                               const std::string& destination) {
+                               std::string_view destination) {
     if (!run.journal().begun()) {
         return true;
     }
@@ -27,7 +27,7 @@ void JournaledPlacement::NoteDestination(int destinationFd, const std::string& d
 }
 
 void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
-                                const std::string& arrivedAt, int arrivedFd,
+                                std::string_view arrivedAt, int arrivedFd,
                                 const std::string& arrivedName) {
     if (!m_begun) {
         return;

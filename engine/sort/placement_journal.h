@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/journal/records.h"
 #include "engine/sort/folder_entry.h"
@@ -21,10 +22,11 @@ namespace norvane {
 class JournaledPlacement {
 public:
     // Writes the intent to move `entry`, as the listing found it just
-    // before, to `destination`. False when it could not be written: the item
-    // must stay where it is, and the run stops.
+    // before, to `destination`, which must outlive the placement. False
+    // when it could not be written: the item must stay where it is, and the
+    // run stops.
     bool Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
-               const std::string& destination);
+               std::string_view destination);
     // Before a move that may replace or merge into what has the name
     // `destinationName` in the open `destinationFd`: what is there now tells
     // a replace and a merge from a plain move afterwards.
@@ -34,7 +36,7 @@ public:
     // Writes what became of the item; `arrivedAt` is where a placed item is
     // now (the destination, or the name Keep both gave it), `arrivedName`
     // its name in the open folder `arrivedFd`.
-    void Finish(RunContext& run, PlacementOutcome outcome, const std::string& arrivedAt,
+    void Finish(RunContext& run, PlacementOutcome outcome, std::string_view arrivedAt,
                 int arrivedFd = -1, const std::string& arrivedName = {});
 
 private:
@@ -48,7 +50,7 @@ private:
     std::uint64_t m_seq = 0;
     bool m_isFolder = false;
     Taken m_taken = Taken::Free;
-    std::string m_destination;
+    std::string_view m_destination;
     std::optional<struct stat> m_arrived;
 };
 

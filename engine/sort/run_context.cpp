@@ -16,10 +16,14 @@ constexpr std::size_t kMostHeldBackBytes = 64 * 1024;
 }  // namespace
 
 bool RunContext::WriteLogLine(std::string_view text) {
+    return WriteLogLine({text});
+}
+
+bool RunContext::WriteLogLine(std::initializer_list<std::string_view> parts) {
     if (m_logError) {
         return false;
     }
-    AppendEncodedLine(m_logLines, text);
+    AppendEncodedLine(m_logLines, parts);
     if (!m_log || m_logLines.size() >= kMostHeldBackBytes) {
         return WriteHeldBackLines();
     }

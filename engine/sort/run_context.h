@@ -53,6 +53,8 @@ public:
     // before the move. False when lines could not be written: the run then
     // stops, and nothing more may be moved.
     bool WriteLogLine(std::string_view text);
+    // The same for a line given in parts, which spares joining them first.
+    bool WriteLogLine(std::initializer_list<std::string_view> parts);
     // A line that reports what is done: held back like any line after the
     // first, but never the one that opens the log.
     void WriteLogLineLater(std::string_view text);
