@@ -36,8 +36,8 @@ BackupResult BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& 
     if (backup.stopCause() == TransferStop::StopAnswered) {
         report.ending = RunEnding::Stopped;
         report.stopError = backup.lastError();
-        report.stopReason = IsDeviceError(report.stopError) ? StopReason::DeviceError
-                                                            : StopReason::StopAnswered;
+        report.stopReason =
+            IsDeviceError(report.stopError) ? StopReason::DeviceError : StopReason::StopAnswered;
         return BackupResult::Stopped;
     }
     if (report.backupComplete ||
@@ -164,8 +164,8 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         WalkFolder(settings.inputPath, run);
     }
     if (!run.stopped()) {
-        JournalSweep(run, SweepEmptyFolders(settings.inputPath, run.madeFolders(),
-                                            &run.groupFolders()));
+        JournalSweep(run,
+                     SweepEmptyFolders(settings.inputPath, run.madeFolders(), &run.groupFolders()));
     }
     run.CloseLog();
 
