@@ -113,20 +113,11 @@ std::error_code JournalWriter::Open(const std::string& path) {
     return m_error;
 }
 
-std::error_code JournalWriter::Append(const Record& record) {
-    // Held-back lines go first; the buffer keeps its room for the next record.
-    AppendLine(record, m_held);
+std::error_code JournalWriter::SendHeld() {
+    // The buffer keeps its room for the next record.
     const std::error_code error = Write(m_held);
     m_held.clear();
     return error;
-}
-
-std::error_code JournalWriter::AppendLater(const Record& record) {
-    if (m_error) {
-        return m_error;
-    }
-    AppendLine(record, m_held);
-    return {};
 }
 
 std::error_code JournalWriter::Write(std::string_view lines) {

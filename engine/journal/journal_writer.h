@@ -39,15 +39,26 @@ public:
     // is never written into. A writer that failed to open fails every Append.
     std::error_code Open(const std::string& path);
 
-    // The record is in the file when this returns without error; a caller
-    // that is about to move an item must not move it otherwise.
-    std::error_code Append(const Record& record);
+    // The record (a Record or a view of one) is in the file when this
+    // returns without error; a caller that is about to move an item must not
+    // move it otherwise.
+    template <typename AnyRecord>
+    std::error_code Append(const AnyRecord& record) {
+        AppendLine(record, m_held);  // after the lines held back
+        return SendHeld();
+    }
     // Holds `record` back until the next Append or Close, which write it in
     // the same write as their own: for what happened after an action, which
     // a reader must be able to do without (a kill may come before any write
     // after the action anyway), this halves the writes of a run. An error
     // writing it is reported by the Append or Close that sends it.
-    std::error_code AppendLater(const Record& record);
+    template <typename AnyRecord>
+    std::error_code AppendLater(const AnyRecord& record) {
+        if (!m_error) {
+            AppendLine(record, m_held);
+        }
+        return m_error;
+    }
     std::error_code Close();
     // Closes the journal with `last` as its final record, written after the
     // reserved space is trimmed: the record that ends a journal is the last
@@ -60,6 +71,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    std::error_code SendHeld();
     std::error_code Write(std::string_view lines);
     std::error_code Trim();
     std::error_code CopyIntoChunks(std::string_view lines);

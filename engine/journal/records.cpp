@@ -412,49 +412,64 @@ private:
     bool m_first = true;
 };
 
-bool WriteDirectly(const Record& record, std::string& lines) {
-    if (const auto* intent = std::get_if<Intent>(&record)) {
-        if (!IsValidUtf8(intent->from) || !IsValidUtf8(intent->to)) {
-            return false;
-        }
-        DirectLine out(lines, intent->from.size() + intent->to.size());
-        out.Open();
-        out.Text("action", NameOf(kActions, intent->action));
-        out.Text("from", intent->from);
-        out.Identity(intent->item);
-        out.Number("seq", intent->seq);
-        out.Text("to", intent->to);
-        out.Text("type", "intent");
-        out.Close();
-        return true;
-    }
-    if (const auto* made = std::get_if<FolderMade>(&record)) {
-        if (!IsValidUtf8(made->path)) {
-            return false;
-        }
-        DirectLine out(lines, made->path.size());
-        out.Open();
-        out.Number("device", made->device);
-        out.Number("inode", made->inode);
-        out.Text("path", made->path);
-        out.Text("type", "folder-made");
-        out.Close();
-        return true;
-    }
-    const auto* outcome = std::get_if<Outcome>(&record);
-    if (outcome == nullptr || !outcome->item || !outcome->cause.empty() || outcome->at.empty() ||
-        !IsValidUtf8(outcome->at)) {
+bool WriteIntent(const IntentView& intent, std::string& lines) {
+    if (!IsValidUtf8(intent.from) || !IsValidUtf8(intent.to)) {
         return false;
     }
-    DirectLine out(lines, outcome->at.size());
+    DirectLine out(lines, intent.from.size() + intent.to.size());
     out.Open();
-    out.Text("at", outcome->at);
-    out.Identity(*outcome->item);
-    out.Text("result", NameOf(kResults, outcome->result));
-    out.Number("seq", outcome->seq);
+    out.Text("action", NameOf(kActions, intent.action));
+    out.Text("from", intent.from);
+    out.Identity(intent.item);
+    out.Number("seq", intent.seq);
+    out.Text("to", intent.to);
+    out.Text("type", "intent");
+    out.Close();
+    return true;
+}
+
+bool WriteOutcome(const OutcomeView& outcome, std::string& lines) {
+    if (outcome.at.empty() || !IsValidUtf8(outcome.at)) {
+        return false;
+    }
+    DirectLine out(lines, outcome.at.size());
+    out.Open();
+    out.Text("at", outcome.at);
+    out.Identity(outcome.item);
+    out.Text("result", NameOf(kResults, outcome.result));
+    out.Number("seq", outcome.seq);
     out.Text("type", "outcome");
     out.Close();
     return true;
+}
+
+bool WriteFolderMade(const FolderMade& made, std::string& lines) {
+    if (!IsValidUtf8(made.path)) {
+        return false;
+    }
+    DirectLine out(lines, made.path.size());
+    out.Open();
+    out.Number("device", made.device);
+    out.Number("inode", made.inode);
+    out.Text("path", made.path);
+    out.Text("type", "folder-made");
+    out.Close();
+    return true;
+}
+
+bool WriteDirectly(const Record& record, std::string& lines) {
+    if (const auto* intent = std::get_if<Intent>(&record)) {
+        return WriteIntent({intent->seq, intent->action, intent->from, intent->to, intent->item},
+                           lines);
+    }
+    if (const auto* made = std::get_if<FolderMade>(&record)) {
+        return WriteFolderMade(*made, lines);
+    }
+    const auto* outcome = std::get_if<Outcome>(&record);
+    if (outcome == nullptr || !outcome->item || !outcome->cause.empty()) {
+        return false;
+    }
+    return WriteOutcome({outcome->seq, outcome->result, outcome->at, *outcome->item}, lines);
 }
 
 }  // namespace
@@ -467,6 +482,25 @@ void AppendLine(const Record& record, std::string& lines) {
         lines += object.dump(-1, ' ', false, json::error_handler_t::replace);
     }
     lines += '\n';
+}
+
+void AppendLine(const IntentView& intent, std::string& lines) {
+    if (WriteIntent(intent, lines)) {
+        lines += '\n';
+        return;
+    }
+    AppendLine(Intent{intent.seq, intent.action, std::string(intent.from), std::string(intent.to),
+                      intent.item},
+               lines);
+}
+
+void AppendLine(const OutcomeView& outcome, std::string& lines) {
+    if (WriteOutcome(outcome, lines)) {
+        lines += '\n';
+        return;
+    }
+    AppendLine(Outcome{outcome.seq, outcome.result, std::string(outcome.at), outcome.item, {}},
+               lines);
 }
 
 std::string ToLine(const Record& record) {

@@ -113,10 +113,31 @@ struct RunEnd {
 using Record =
     std::variant<RunStart, Intent, Outcome, LeftNewer, FolderMade, FolderRemoved, RunEnd>;
 
+// An intent, and an outcome with the item where it is now and no cause, as
+// views of the caller's text: what a run writes for every item, written
+// without copying its names into a record first.
+struct IntentView {
+    std::uint64_t seq = 0;
+    Action action = Action::PlaceFile;
+    std::string_view from;
+    std::string_view to;
+    ItemIdentity item;
+};
+
+struct OutcomeView {
+    std::uint64_t seq = 0;
+    Result result = Result::Placed;
+    std::string_view at;
+    ItemIdentity item;
+};
+
 // One line of the journal, '\n' included.
 std::string ToLine(const Record& record);
 // The same line added to the end of `lines`, without a string of its own.
 void AppendLine(const Record& record, std::string& lines);
+// The lines the matching records would give.
+void AppendLine(const IntentView& intent, std::string& lines);
+void AppendLine(const OutcomeView& outcome, std::string& lines);
 // Nothing when the line is not a whole record (a line cut off by a kill).
 std::optional<Record> FromLine(std::string_view line);
 

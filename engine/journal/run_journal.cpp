@@ -43,14 +43,14 @@ std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSe
     return m_writer.Append(start);
 }
 
-std::string RunJournal::Relative(std::string_view path) const {
+std::string_view RunJournal::Relative(std::string_view path) const {
     if (path.substr(0, m_prefix.size()) == m_prefix) {
         path.remove_prefix(m_prefix.size());
     }
     while (!path.empty() && path.back() == '/') {
         path.remove_suffix(1);
     }
-    return std::string(path);
+    return path;
 }
 
 std::error_code RunJournal::Intend(Action action, std::string_view fromPath,
@@ -58,33 +58,36 @@ std::error_code RunJournal::Intend(Action action, std::string_view fromPath,
                                    std::uint64_t& seq) {
     seq = ++m_seq;
     return m_writer.Append(
-        Intent{seq, action, Relative(fromPath), Relative(toPath), IdentityOf(item)});
+        IntentView{seq, action, Relative(fromPath), Relative(toPath), IdentityOf(item)});
 }
 
 std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string_view atPath,
                                    const struct stat* at, std::string_view cause) {
-    Outcome outcome{seq, result, Relative(atPath), std::nullopt, std::string(cause)};
+    // Goes out with the next record: a run killed before that is taken back
+    // as one whose last outcome was never written.
+    if (at != nullptr && cause.empty()) {
+        return m_writer.AppendLater(OutcomeView{seq, result, Relative(atPath), IdentityOf(*at)});
+    }
+    Outcome outcome{seq, result, std::string(Relative(atPath)), std::nullopt, std::string(cause)};
     if (at != nullptr) {
         outcome.item = IdentityOf(*at);
     }
-    // Goes out with the next record: a run killed before that is taken back
-    // as one whose last outcome was never written.
     return m_writer.AppendLater(outcome);
 }
 
 std::error_code RunJournal::LeftNewer(std::string_view path) {
-    return m_writer.Append(journal::LeftNewer{Relative(path)});
+    return m_writer.Append(journal::LeftNewer{std::string(Relative(path))});
 }
 
 std::error_code RunJournal::FolderMade(std::string_view path, std::uint64_t device,
                                        std::uint64_t inode) {
     // Goes out with the intent that follows: a run killed between the two
     // has moved nothing into the folder yet, and an undo leaves it, empty.
-    return m_writer.AppendLater(journal::FolderMade{Relative(path), device, inode});
+    return m_writer.AppendLater(journal::FolderMade{std::string(Relative(path)), device, inode});
 }
 
 std::error_code RunJournal::FolderRemoved(std::string_view path) {
-    return m_writer.Append(journal::FolderRemoved{Relative(path)});
+    return m_writer.Append(journal::FolderRemoved{std::string(Relative(path))});
 }
 
 std::error_code RunJournal::End(std::string_view ending,

@@ -51,7 +51,7 @@ public:
     const std::string& path() const { return m_writer.path(); }
 
 private:
-    std::string Relative(std::string_view path) const;
+    std::string_view Relative(std::string_view path) const;
 
     JournalWriter m_writer;
     std::string m_id;

@@ -22,7 +22,9 @@ PlacementTarget FileTarget(const FolderEntry& entry, const SortSettings& setting
     }
     target.kind = PlacementTarget::Kind::IntoGroupFolder;
     target.name = entry.name;
-    target.path.assign(HoldingFolder(entry)).append(target.groupPath);
+    const std::string_view holding = HoldingFolder(entry);
+    target.path.reserve(holding.size() + target.groupPath.size() + 1 + entry.name.size());
+    target.path.assign(holding).append(target.groupPath);
     EnsureTrailingSlash(target.path);
     target.path += entry.name;
     return target;

@@ -397,7 +397,11 @@ TEST_F(JournalTest, RunsAreFoundByTheirFolderWithWhatBecameOfThem) {
 
 TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
     const std::string photos = m_dir / "Photos";
-    WriteFile(photos + "/a.jpg", "a");
+    // A UTF-8 name is written as text, any other as base64: both come back.
+    const std::vector<std::string> names{"a.jpg", "caf\xE9 \xFF.jpg"};
+    for (const std::string& name : names) {
+        WriteFile(photos + "/" + name, "a");
+    }
     testing::MakeFolders(photos + "/2011");
     SortSettings settings;
     settings.inputPath = photos + "/";
@@ -406,31 +410,39 @@ TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
     EXPECT_EQ(run.Begin("", settings, settings.inputPath, photos + "backup", true),
               std::errc::no_such_file_or_directory);
     ASSERT_FALSE(run.Begin(m_dir / "runs", settings, settings.inputPath, photos + "backup", true));
-    std::uint64_t seq = 0;
-    const struct stat before = testing::LStat(photos + "/a.jpg");
-    ASSERT_FALSE(
-        run.Intend(Action::PlaceFile, photos + "/a.jpg", photos + "/2011/a.jpg", before, seq));
-    ASSERT_EQ(::rename((photos + "/a.jpg").c_str(), (photos + "/2011/a.jpg").c_str()), 0);
-    const struct stat after = testing::LStat(photos + "/2011/a.jpg");
-    ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/a.jpg", &after));
+    for (const std::string& name : names) {
+        std::uint64_t seq = 0;
+        const struct stat before = testing::LStat(photos + "/" + name);
+        ASSERT_FALSE(run.Intend(Action::PlaceFile, photos + "/" + name, photos + "/2011/" + name,
+                                before, seq));
+        ASSERT_EQ(::rename((photos + "/" + name).c_str(), (photos + "/2011/" + name).c_str()), 0);
+        const struct stat after = testing::LStat(photos + "/2011/" + name);
+        ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/" + name, &after));
+    }
     const struct stat made = testing::LStat(photos + "/2011");
     ASSERT_FALSE(run.FolderMade(photos + "/2011/", made.st_dev, made.st_ino));
-    ASSERT_FALSE(run.End("completed", {{"placed", 1}}));
+    ASSERT_FALSE(run.End("completed", {{"placed", 2}}));
 
     const std::vector<RunSummary> runs = ListRuns(m_dir / "runs");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].id, run.id());
     EXPECT_EQ(runs[0].start.input, photos + "/");
     EXPECT_EQ(runs[0].start.backup, photos + "backup");
-    EXPECT_EQ(runs[0].itemsPlaced, 1u);
+    EXPECT_EQ(runs[0].itemsPlaced, 2u);
     EXPECT_EQ(RunsOfFolder(runs, photos).size(), 1u);
     JournalContents contents;
     ASSERT_FALSE(ReadJournal(run.path(), contents));
-    ASSERT_EQ(contents.records.size(), 5u);
-    EXPECT_EQ(std::get<Intent>(contents.records[1]).from, "a.jpg");
-    EXPECT_EQ(std::get<Intent>(contents.records[1]).to, "2011/a.jpg");
-    EXPECT_EQ(std::get<Outcome>(contents.records[2]).at, "2011/a.jpg");
-    EXPECT_EQ(std::get<FolderMade>(contents.records[3]).path, "2011");
+    ASSERT_EQ(contents.records.size(), 7u);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& intent = std::get<Intent>(contents.records[1 + 2 * i]);
+        EXPECT_EQ(intent.from, names[i]);
+        EXPECT_EQ(intent.to, "2011/" + names[i]);
+        EXPECT_EQ(intent.item, IdentityOf(testing::LStat(photos + "/2011/" + names[i])));
+        const auto& outcome = std::get<Outcome>(contents.records[2 + 2 * i]);
+        EXPECT_EQ(outcome.at, "2011/" + names[i]);
+        EXPECT_EQ(outcome.item, intent.item);
+    }
+    EXPECT_EQ(std::get<FolderMade>(contents.records[5]).path, "2011");
 }
 
 }  // namespace
