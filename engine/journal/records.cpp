@@ -299,12 +299,13 @@ namespace {
 // much as the longest line those names could give, and cut to what it took.
 class DirectLine {
 public:
-    DirectLine(std::string& lines, std::size_t textBytes) : m_lines(lines), m_start(lines.size()) {
+    DirectLine(std::string& lines, std::size_t textBytes) : m_lines(lines) {
         // Every key, number and mark of the longest record fits in the
         // fixed part; a text byte becomes at most six ("\u001f").
         constexpr std::size_t kFixedPart = 512;
-        m_lines.resize(m_start + kFixedPart + 6 * textBytes);
-        m_out = m_lines.data() + m_start;
+        const std::size_t start = m_lines.size();
+        m_lines.resize(start + kFixedPart + 6 * textBytes);
+        m_out = m_lines.data() + start;
     }
     DirectLine(const DirectLine&) = delete;
     DirectLine& operator=(const DirectLine&) = delete;
@@ -407,7 +408,6 @@ private:
     }
 
     std::string& m_lines;
-    std::size_t m_start;
     char* m_out = nullptr;
     bool m_first = true;
 };
