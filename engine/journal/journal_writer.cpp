@@ -200,13 +200,11 @@ std::error_code JournalWriter::Trim() {
 
 std::error_code JournalWriter::CloseWith(const Record& last) {
     if (!m_error) {
-        std::string lines = std::move(m_held);
-        m_held.clear();
-        AppendLine(last, lines);
+        AppendLine(last, m_held);
         // After the trim the file ends with the last record and appends go
         // there; a write, not a copy into a mapping, puts the record in.
         if (!Trim()) {
-            Write(lines);
+            SendHeld();
         }
     }
     return Close();
@@ -214,9 +212,7 @@ std::error_code JournalWriter::CloseWith(const Record& last) {
 
 std::error_code JournalWriter::Close() {
     if (!m_held.empty() && m_fd >= 0) {
-        std::string lines = std::move(m_held);
-        m_held.clear();
-        Write(lines);
+        SendHeld();
     }
     if (m_fd < 0) {
         return m_error;

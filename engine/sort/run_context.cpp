@@ -15,10 +15,6 @@ constexpr std::size_t kMostHeldBackBytes = 64 * 1024;
 
 }  // namespace
 
-bool RunContext::WriteLogLine(std::string_view text) {
-    return WriteLogLine({text});
-}
-
 bool RunContext::WriteLogLine(std::initializer_list<std::string_view> parts) {
     if (m_logError) {
         return false;

@@ -5,6 +5,7 @@
 // folders this run has made.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,7 @@ public:
     // move itself. The run journal, not the log, holds each move's intent
     // before the move. False when lines could not be written: the run then
     // stops, and nothing more may be moved.
-    bool WriteLogLine(std::string_view text);
-    // The same for a line given in parts, which spares joining them first.
+    // The line is given in parts, which spares joining them first.
     bool WriteLogLine(std::initializer_list<std::string_view> parts);
     // A line that reports what is done: held back like any line after the
     // first, but never the one that opens the log.
