@@ -435,7 +435,9 @@ bool WriteOutcome(const OutcomeView& outcome, std::string& lines) {
     DirectLine out(lines, outcome.at.size());
     out.Open();
     out.Text("at", outcome.at);
-    out.Identity(outcome.item);
+    if (outcome.item) {
+        out.Identity(*outcome.item);
+    }
     out.Text("result", NameOf(kResults, outcome.result));
     out.Number("seq", outcome.seq);
     out.Text("type", "outcome");
@@ -466,10 +468,10 @@ bool WriteDirectly(const Record& record, std::string& lines) {
         return WriteFolderMade(*made, lines);
     }
     const auto* outcome = std::get_if<Outcome>(&record);
-    if (outcome == nullptr || !outcome->item || !outcome->cause.empty()) {
+    if (outcome == nullptr || !outcome->cause.empty()) {
         return false;
     }
-    return WriteOutcome({outcome->seq, outcome->result, outcome->at, *outcome->item}, lines);
+    return WriteOutcome({outcome->seq, outcome->result, outcome->at, outcome->item}, lines);
 }
 
 }  // namespace

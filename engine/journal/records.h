@@ -85,9 +85,12 @@ enum class Result {
 struct Outcome {
     std::uint64_t seq = 0;
     Result result = Result::Placed;
-    std::string at;                    // where it is now (placed, replaced, merged, moved back)
-    std::optional<ItemIdentity> item;  // the item at `at`
-    std::string cause;                 // failed, stayed: why, in words
+    std::string at;  // where it is now (placed, replaced, merged, moved back)
+    // The item at `at`. A run leaves it out when it is the intent's item just
+    // as the intent has it, which is nearly every placement: a reader takes
+    // the intent's then.
+    std::optional<ItemIdentity> item;
+    std::string cause;  // failed, stayed: why, in words
 };
 
 // An entry made at or after the run start: left where it is.
@@ -128,7 +131,7 @@ struct OutcomeView {
     std::uint64_t seq = 0;
     Result result = Result::Placed;
     std::string_view at;
-    ItemIdentity item;
+    std::optional<ItemIdentity> item;
 };
 
 // One line of the journal, '\n' included.

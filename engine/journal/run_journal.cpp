@@ -57,8 +57,9 @@ std::error_code RunJournal::Intend(Action action, std::string_view fromPath,
                                    std::string_view toPath, const struct stat& item,
                                    std::uint64_t& seq) {
     seq = ++m_seq;
+    m_intended = {seq, IdentityOf(item)};
     return m_writer.Append(
-        IntentView{seq, action, Relative(fromPath), Relative(toPath), IdentityOf(item)});
+        IntentView{seq, action, Relative(fromPath), Relative(toPath), m_intended.item});
 }
 
 std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string_view atPath,
@@ -66,7 +67,12 @@ std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string
     // Goes out with the next record: a run killed before that is taken back
     // as one whose last outcome was never written.
     if (at != nullptr && cause.empty()) {
-        return m_writer.AppendLater(OutcomeView{seq, result, Relative(atPath), IdentityOf(*at)});
+        OutcomeView outcome{seq, result, Relative(atPath), IdentityOf(*at)};
+        if (seq == m_intended.seq && outcome.item == m_intended.item) {
+            // The intent's line has it already; a reader takes it from there.
+            outcome.item.reset();
+        }
+        return m_writer.AppendLater(outcome);
     }
     Outcome outcome{seq, result, std::string(Relative(atPath)), std::nullopt, std::string(cause)};
     if (at != nullptr) {

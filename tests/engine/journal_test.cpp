@@ -130,6 +130,7 @@ TEST_F(JournalTest, ItemRecordsAreTheLibrarysOwnTextForEveryCharacter) {
         const std::vector<Record> records{
             Intent{18446744073709551615ull, Action::MoveBack, name, "2011/" + name, item},
             Outcome{0, Result::AlreadyBack, name, ItemIdentity{1, 2, 3, 4, false}, {}},
+            Outcome{7, Result::Placed, name, std::nullopt, {}},
             FolderMade{name, 0, 42},
         };
         for (const Record& record : records) {
@@ -398,7 +399,10 @@ TEST_F(JournalTest, RunsAreFoundByTheirFolderWithWhatBecameOfThem) {
 TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
     const std::string photos = m_dir / "Photos";
     // A UTF-8 name is written as text, any other as base64: both come back.
-    const std::vector<std::string> names{"a.jpg", "caf\xE9 \xFF.jpg"};
+    // An outcome leaves out the item when it arrived as the intent has it;
+    // one that changed on the way ("b.jpg") is written with what arrived.
+    const std::vector<std::string> names{"a.jpg", "b.jpg", "caf\xE9 \xFF.jpg"};
+    const std::string changed = "b.jpg";
     for (const std::string& name : names) {
         WriteFile(photos + "/" + name, "a");
     }
@@ -410,39 +414,50 @@ TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
     EXPECT_EQ(run.Begin("", settings, settings.inputPath, photos + "backup", true),
               std::errc::no_such_file_or_directory);
     ASSERT_FALSE(run.Begin(m_dir / "runs", settings, settings.inputPath, photos + "backup", true));
+    std::vector<ItemIdentity> arrived;
     for (const std::string& name : names) {
         std::uint64_t seq = 0;
         const struct stat before = testing::LStat(photos + "/" + name);
         ASSERT_FALSE(run.Intend(Action::PlaceFile, photos + "/" + name, photos + "/2011/" + name,
                                 before, seq));
         ASSERT_EQ(::rename((photos + "/" + name).c_str(), (photos + "/2011/" + name).c_str()), 0);
+        if (name == changed) {
+            WriteFile(photos + "/2011/" + name, "longer");
+        }
         const struct stat after = testing::LStat(photos + "/2011/" + name);
+        arrived.push_back(IdentityOf(after));
         ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/" + name, &after));
     }
     const struct stat made = testing::LStat(photos + "/2011");
     ASSERT_FALSE(run.FolderMade(photos + "/2011/", made.st_dev, made.st_ino));
-    ASSERT_FALSE(run.End("completed", {{"placed", 2}}));
+    ASSERT_FALSE(run.End("completed", {{"placed", 3}}));
 
     const std::vector<RunSummary> runs = ListRuns(m_dir / "runs");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].id, run.id());
     EXPECT_EQ(runs[0].start.input, photos + "/");
     EXPECT_EQ(runs[0].start.backup, photos + "backup");
-    EXPECT_EQ(runs[0].itemsPlaced, 2u);
+    EXPECT_EQ(runs[0].itemsPlaced, 3u);
     EXPECT_EQ(RunsOfFolder(runs, photos).size(), 1u);
     JournalContents contents;
     ASSERT_FALSE(ReadJournal(run.path(), contents));
-    ASSERT_EQ(contents.records.size(), 7u);
+    ASSERT_EQ(contents.records.size(), 9u);
     for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
         const auto& intent = std::get<Intent>(contents.records[1 + 2 * i]);
         EXPECT_EQ(intent.from, names[i]);
         EXPECT_EQ(intent.to, "2011/" + names[i]);
-        EXPECT_EQ(intent.item, IdentityOf(testing::LStat(photos + "/2011/" + names[i])));
         const auto& outcome = std::get<Outcome>(contents.records[2 + 2 * i]);
         EXPECT_EQ(outcome.at, "2011/" + names[i]);
-        EXPECT_EQ(outcome.item, intent.item);
+        if (names[i] == changed) {
+            EXPECT_NE(intent.item, arrived[i]);
+            EXPECT_EQ(outcome.item, arrived[i]);
+        } else {
+            EXPECT_EQ(intent.item, arrived[i]);
+            EXPECT_EQ(outcome.item, std::nullopt);
+        }
     }
-    EXPECT_EQ(std::get<FolderMade>(contents.records[5]).path, "2011");
+    EXPECT_EQ(std::get<FolderMade>(contents.records[7]).path, "2011");
 }
 
 }  // namespace
