@@ -43,6 +43,22 @@ std::error_code MakeFolders(const std::string& folder) {
     return LastError();
 }
 
+// Appends `count` zero bytes at the end of the file.
+std::error_code AppendZeros(int fd, std::size_t count) {
+    static const char kZeros[JournalWriter::kDefaultChunkBytes] = {};
+    while (count > 0) {
+        const ssize_t written = sys::Write(fd, kZeros, std::min(count, sizeof kZeros));
+        if (written < 0) {
+            return LastError();
+        }
+        if (written == 0) {
+            return std::make_error_code(std::errc::no_space_on_device);
+        }
+        count -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
 }  // namespace
 
 JournalWriter::JournalWriter(std::size_t chunkBytes) {
@@ -167,8 +183,17 @@ std::error_code JournalWriter::MapNextChunk() {
     const off_t start = m_chunk != nullptr ? m_chunkStart + static_cast<off_t>(m_chunkBytes) : 0;
     // Reserved before it is mapped: a store into a mapped page the file
     // system then has no room for would end the process.
-    if (sys::Fallocate(m_fd, 0, start, static_cast<off_t>(m_chunkBytes)) != 0) {
+    if (sys::Fallocate(m_fd, FALLOC_FL_KEEP_SIZE, start, static_cast<off_t>(m_chunkBytes)) != 0) {
         return LastError();
+    }
+    // Then written as zeros, which puts the chunk's pages in the page cache
+    // (in large folios where the file system keeps them) before the first
+    // store: a store then maps a whole folio at once. Left to the stores,
+    // every 4 KiB page was a fault of its own, which cost a run more than
+    // writing the records did. The file ends at `start`, where the write
+    // appends.
+    if (std::error_code error = AppendZeros(m_fd, m_chunkBytes)) {
+        return error;
     }
     void* chunk = ::mmap(nullptr, m_chunkBytes, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, start);
     if (chunk == MAP_FAILED) {

@@ -270,27 +270,39 @@ TEST_F(JournalTest, AFailedReservationIsReportedAndSticks) {
     if (!sys::FaultSeamCompiledIn()) {
         GTEST_SKIP() << "needs the fault seam";
     }
-    const std::string path = m_dir / "full.sort.jsonl";
-    JournalWriter writer(1);
-    // The second chunk cannot be reserved.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 2, ENOSPC});
-    ASSERT_FALSE(writer.Open(path));
-    ASSERT_FALSE(writer.Append(StartOf(m_dir.path())));
-    std::error_code error;
-    int appended = 0;
-    while (!error && appended < 1000) {
-        error = writer.Append(LeftNewer{std::string(100, 'a')});
-        appended += error ? 0 : 1;
-    }
-    EXPECT_EQ(error, std::errc::no_space_on_device);
-    EXPECT_EQ(writer.Append(LeftNewer{"b"}), std::errc::no_space_on_device);
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 2u) << "nothing more is tried after the failure";
-    writer.Close();
+    // A chunk is reserved, then written as zeros: two writes each.
+    const struct {
+        const char* what;
+        unsigned failingWrite;
+    } cases[] = {
+        {"the second chunk cannot be reserved", 3},
+        {"the second chunk cannot be written", 4},
+    };
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.what);
+        const std::string path = m_dir / (std::to_string(failing.failingWrite) + ".sort.jsonl");
+        JournalWriter writer(1);
+        sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, failing.failingWrite, ENOSPC});
+        ASSERT_FALSE(writer.Open(path));
+        ASSERT_FALSE(writer.Append(StartOf(m_dir.path())));
+        std::error_code error;
+        int appended = 0;
+        while (!error && appended < 1000) {
+            error = writer.Append(LeftNewer{std::string(100, 'a')});
+            appended += error ? 0 : 1;
+        }
+        EXPECT_EQ(error, std::errc::no_space_on_device);
+        EXPECT_EQ(writer.Append(LeftNewer{"b"}), std::errc::no_space_on_device);
+        EXPECT_EQ(sys::CallCount(sys::Op::Write), failing.failingWrite)
+            << "nothing more is tried after the failure";
+        writer.Close();
+        sys::SetFaultPlan(std::nullopt);
 
-    JournalContents contents;
-    ASSERT_FALSE(ReadJournal(path, contents));
-    EXPECT_EQ(contents.records.size(), static_cast<std::size_t>(1 + appended));
-    EXPECT_TRUE(contents.tornTail) << "the record cut at the chunk's end";
+        JournalContents contents;
+        ASSERT_FALSE(ReadJournal(path, contents));
+        EXPECT_EQ(contents.records.size(), static_cast<std::size_t>(1 + appended));
+        EXPECT_TRUE(contents.tornTail) << "the record cut at the chunk's end";
+    }
 }
 
 TEST_F(JournalTest, WithoutReservationsEachRecordIsOneWriteAndAFailedWriteSticks) {

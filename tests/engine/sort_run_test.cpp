@@ -514,9 +514,10 @@ TEST_F(SortRunTest, ALogThatFailsAfterItsFirstLineIsReportedAsTheRunsEnd) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
-    // The first write reserves the journal's space, the second is a.jpg's
-    // line, the third all the lines held back since, at the end.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 3, ENOSPC});
+    // The first two writes reserve the journal's space and fill it with
+    // zeros, the third is a.jpg's line, the fourth all the lines held back
+    // since, at the end.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 4, ENOSPC});
 
     const RunReport report = Run();
 
@@ -540,9 +541,10 @@ TEST_F(SortRunTest, TheLogIsWrittenAtItsFirstLineAndAtTheEndAndTheJournalWithout
     const RunReport report = Run();
 
     EXPECT_EQ(report.ending, RunEnding::Completed);
-    // The journal's space reserved, a.jpg's line, the other lines at the
-    // end, the journal cut to its records, and its last record.
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 5u);
+    // The journal's space reserved and filled with zeros, a.jpg's line, the
+    // other lines at the end, the journal cut to its records, and its last
+    // record.
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 6u);
     journal::JournalContents journal;
     ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
     EXPECT_FALSE(journal.tornTail);
