@@ -200,6 +200,9 @@ json ToJson(const Outcome& outcome) {
     if (!outcome.cause.empty()) {
         PutName(record, "cause", outcome.cause);
     }
+    if (outcome.itemsJournaled) {
+        record["itemsJournaled"] = true;
+    }
     return record;
 }
 
@@ -212,6 +215,7 @@ Outcome OutcomeFrom(const json& record) {
         outcome.item = IdentityFrom(*item);
     }
     outcome.cause = TakeName(record, "cause").value_or(std::string());
+    outcome.itemsJournaled = record.value("itemsJournaled", false);
     return outcome;
 }
 
@@ -468,7 +472,7 @@ bool WriteDirectly(const Record& record, std::string& lines) {
         return WriteFolderMade(*made, lines);
     }
     const auto* outcome = std::get_if<Outcome>(&record);
-    if (outcome == nullptr || !outcome->cause.empty()) {
+    if (outcome == nullptr || !outcome->cause.empty() || outcome->itemsJournaled) {
         return false;
     }
     return WriteOutcome({outcome->seq, outcome->result, outcome->at, outcome->item}, lines);

@@ -91,6 +91,11 @@ struct Outcome {
     // the intent's then.
     std::optional<ItemIdentity> item;
     std::string cause;  // failed, stayed: why, in words
+    // Merged: each item the merge moved has an intent and an outcome of its
+    // own, written before this one, and each folder it emptied a
+    // folder-removed record; a run taken back takes those back. Without it
+    // (journals of earlier versions) the merged items stay.
+    bool itemsJournaled = false;
 };
 
 // An entry made at or after the run start: left where it is.

@@ -81,6 +81,16 @@ std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string
     return m_writer.AppendLater(outcome);
 }
 
+std::error_code RunJournal::FinishMerge(std::uint64_t seq, std::string_view atPath,
+                                        const struct stat* at) {
+    Outcome outcome{seq, Result::Merged, std::string(Relative(atPath)), std::nullopt, {}};
+    if (at != nullptr) {
+        outcome.item = IdentityOf(*at);
+    }
+    outcome.itemsJournaled = true;
+    return m_writer.AppendLater(outcome);
+}
+
 std::error_code RunJournal::LeftNewer(std::string_view path) {
     return m_writer.Append(journal::LeftNewer{std::string(Relative(path))});
 }

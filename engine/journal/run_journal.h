@@ -39,6 +39,10 @@ public:
     std::error_code Finish(std::uint64_t seq, Result result, std::string_view atPath = {},
                            const struct stat* at = nullptr, std::string_view cause = {});
 
+    // After a folder was merged into the folder at `atPath` (lstat `at`),
+    // whose items have records of their own: written like Finish.
+    std::error_code FinishMerge(std::uint64_t seq, std::string_view atPath, const struct stat* at);
+
     std::error_code LeftNewer(std::string_view path);
     // Written with the next record, like an outcome.
     std::error_code FolderMade(std::string_view path, std::uint64_t device, std::uint64_t inode);

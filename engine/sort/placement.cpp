@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/sort/entry_check.h"
+#include "engine/sort/merge_journal.h"
 #include "engine/sort/placement_journal.h"
 #include "engine/sort/placement_target.h"
 #include "engine/sys/sys_ops.h"
@@ -222,10 +223,20 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
     if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, placement.path)) {
         return PlacementOutcome::Stopped;
     }
-    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
-    std::string keptPath;
-    journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), target.folderFd,
-                     ArrivedName(target, run));
+    PlacementOutcome outcome = PlacementOutcome::Stopped;
+    bool merged = false;
+    {
+        const MergeJournal mergeJournal(run);
+        outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
+        merged = mergeJournal.merged();
+    }
+    if (merged) {
+        journaled.FinishMerge(run, target.folderFd, target.name);
+    } else {
+        std::string keptPath;
+        journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), target.folderFd,
+                         ArrivedName(target, run));
+    }
     if (outcome == PlacementOutcome::Placed) {
         // What now has the final name (the moved folder, the folder it merged
         // into, or the moved folder under its Keep both name) is not to move

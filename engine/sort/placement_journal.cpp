@@ -6,14 +6,29 @@ namespace norvane {
 
 bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
                                std::string_view destination) {
+    return Begin(run, action, entry.fullPath, entry.status, destination);
+}
+
+bool JournaledPlacement::Begin(RunContext& run, journal::Action action, std::string_view fromPath,
+                               const struct stat& status, std::string_view destination) {
     if (!run.journal().begun()) {
         return true;
     }
-    m_isFolder = S_ISDIR(entry.status.st_mode);
+    m_isFolder = S_ISDIR(status.st_mode);
     m_destination = destination;
-    m_begun = run.Journaled(
-        run.journal().Intend(action, entry.fullPath, destination, entry.status, m_seq));
+    m_begun = run.Journaled(run.journal().Intend(action, fromPath, destination, status, m_seq));
     return m_begun;
+}
+
+void JournaledPlacement::FinishMerge(RunContext& run, int destinationFd,
+                                     const std::string& destinationName) {
+    if (!m_begun) {
+        return;
+    }
+    struct stat there {};
+    const bool looked =
+        ::fstatat(destinationFd, destinationName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    run.Journaled(run.journal().FinishMerge(m_seq, m_destination, looked ? &there : nullptr));
 }
 
 void JournaledPlacement::NoteDestination(int destinationFd, const std::string& destinationName) {

@@ -27,6 +27,9 @@ public:
     // run stops.
     bool Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
                std::string_view destination);
+    // The same for the item at `fromPath` whose lstat is `status`.
+    bool Begin(RunContext& run, journal::Action action, std::string_view fromPath,
+               const struct stat& status, std::string_view destination);
     // Before a move that may replace or merge into what has the name
     // `destinationName` in the open `destinationFd`: what is there now tells
     // a replace and a merge from a plain move afterwards.
@@ -38,6 +41,10 @@ public:
     // its name in the open folder `arrivedFd`.
     void Finish(RunContext& run, PlacementOutcome outcome, std::string_view arrivedAt,
                 int arrivedFd = -1, const std::string& arrivedName = {});
+    // Writes that the folder was merged into the one at the destination,
+    // named `destinationName` in the open `destinationFd`: what became of
+    // each of its items is journaled on its own, in part or whole.
+    void FinishMerge(RunContext& run, int destinationFd, const std::string& destinationName);
 
 private:
     enum class Taken {

@@ -361,6 +361,16 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
     if (mode == Mode::Copy && batch == nullptr) {
         batch = &ownBatch.emplace(session, source.path, target.path);
     }
+    MergeWatcher* watcher = mode == Mode::Move ? session.mergeWatcher() : nullptr;
+    if (watcher != nullptr) {
+        watcher->MergeBegins(source, target);
+    }
+    // Adding entries moves the folder's modification time; a folder named
+    // for its date keeps the date it is named for, so that the next run
+    // still knows it for a group folder.
+    struct stat targetBefore {};
+    const bool keepTargetTime =
+        mode == Mode::Move && ::fstat(targetFolder.get(), &targetBefore) == 0;
     TransferOutcome outcome = TransferOutcome::Done;
     for (const std::string& name : names) {
         if (session.CancelPending()) {
@@ -376,9 +386,17 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
             }
             outcome = Worst(
                 outcome, ReportFailure(session, childSource.path, childTarget.path, LastError()));
+        } else if (watcher != nullptr &&
+                   !watcher->ItemBegins(childSource, childStatus, childTarget)) {
+            outcome = TransferOutcome::Cancelled;
         } else {
-            outcome = Worst(outcome,
-                            CarryItem(mode, childSource, childStatus, childTarget, session, batch));
+            session.setLastFinalName(name);  // Keep both and a merge inside set theirs
+            const TransferOutcome carried =
+                CarryItem(mode, childSource, childStatus, childTarget, session, batch);
+            if (watcher != nullptr) {
+                watcher->ItemEnds(carried, childTarget, session.lastFinalName());
+            }
+            outcome = Worst(outcome, carried);
         }
         if (outcome == TransferOutcome::Cancelled) {
             break;
@@ -387,11 +405,18 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
     if (ownBatch) {
         outcome = Worst(outcome, ownBatch->Finish());
     }
+    if (keepTargetTime) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, targetBefore.st_mtim};
+        sys::Futimens(targetFolder.get(), times);
+    }
     sourceFolder.Reset();
     session.setLastFinalName(target.name);  // the items inside set their own names
     if (mode == Mode::Move && outcome == TransferOutcome::Done) {
         if (sys::UnlinkAt(source.folder, source.name.c_str(), AT_REMOVEDIR) != 0) {
             return ReportFailure(session, source.path, target.path, LastError());
+        }
+        if (watcher != nullptr) {
+            watcher->SourceRemoved(source);
         }
     } else if (putTimeBack) {
         if (auto timeError = PutAccessTimeBack(source.folder, source.name, status)) {

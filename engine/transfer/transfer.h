@@ -54,6 +54,29 @@ std::error_code make_error_code(TransferError error);
 std::error_code SourceNotRemovable(int cause);
 bool IsSourceNotRemovable(std::error_code error);
 
+struct ItemAt;
+
+// Told of every item a merge carries into a folder that was there already.
+// A merged folder is no longer one item that can be taken back whole, so a
+// sort run journals each item the merge moves, and each folder it empties.
+class MergeWatcher {
+public:
+    virtual ~MergeWatcher() = default;
+    // `source` is about to be merged into the folder `target`: either the
+    // item the transfer was given, or one inside a merge (after ItemBegins).
+    virtual void MergeBegins(const ItemAt& source, const ItemAt& target) = 0;
+    // Before `source` (lstat `status`) is carried to `target` inside a
+    // merge. False: it must stay where it is, and the merge stops.
+    virtual bool ItemBegins(const ItemAt& source, const struct stat& status,
+                            const ItemAt& target) = 0;
+    // After: what became of it, and its name in `target.folder` now (its
+    // own, or the one Keep both gave it).
+    virtual void ItemEnds(TransferOutcome outcome, const ItemAt& target,
+                          const std::string& finalName) = 0;
+    // The merged folder `source` was emptied and removed.
+    virtual void SourceRemoved(const ItemAt& source) = 0;
+};
+
 // The state one phase of a run (the backup copy, or the sort) shares across
 // its transfers: the asker, the "apply to all" answers of this phase, the
 // stop flag and the progress counters.
@@ -107,7 +130,12 @@ public:
     std::uint64_t itemsDone() const { return m_itemsDone; }
     std::uint64_t bytesDone() const { return m_bytesDone; }
 
+    // Who is told of the items merges carry; none unless set.
+    MergeWatcher* mergeWatcher() const { return m_mergeWatcher; }
+    void setMergeWatcher(MergeWatcher* watcher) { m_mergeWatcher = watcher; }
+
 private:
+    MergeWatcher* m_mergeWatcher = nullptr;
     Asker& m_asker;
     RunPhase m_phase;
     bool m_stopped = false;

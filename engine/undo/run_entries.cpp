@@ -27,7 +27,11 @@ void AddMoved(const Intent& intent, const Outcome* outcome, RunEntries& entries)
                                      outcome->result == Result::Replaced, true});
             return;
         case Result::Merged:
-            entries.merged.push_back(intent.from);
+            // Where the merge journaled its items, they are taken back one
+            // by one; an earlier version's merge stays as a whole.
+            if (!outcome->itemsJournaled) {
+                entries.merged.push_back(intent.from);
+            }
             return;
         case Result::Skipped:
         case Result::Failed:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <set>
@@ -449,6 +450,22 @@ private:
     std::error_code m_cause;
 };
 
+// The folder that held the item is one the undo makes again before it
+// moves anything back (a folder a merge emptied and removed).
+bool HolderMadeAgain(const RunEntries& entries, const MovedEntry& entry, const ItemCheck& check) {
+    if (check.state != UndoItemState::Failed ||
+        check.cause != std::errc::no_such_file_or_directory) {
+        return false;
+    }
+    const auto slash = entry.original.rfind('/');
+    if (slash == std::string::npos) {
+        return false;
+    }
+    const std::string holder = entry.original.substr(0, slash);
+    return std::find(entries.sweptFolders.begin(), entries.sweptFolders.end(), holder) !=
+           entries.sweptFolders.end();
+}
+
 }  // namespace
 
 UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder) {
@@ -462,10 +479,11 @@ UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder) {
     for (std::size_t i = 0; i < plan.items.size(); ++i) {
         const MovedEntry& entry = entries.moved[entries.moved.size() - 1 - i];
         const ItemCheck check = undo::CheckItem(root.get(), entry, halfMoved(entry));
-        plan.items[i].state = check.state;
-        plan.items[i].cause = check.cause;
-        plan.goingBack += check.state == UndoItemState::GoesBack ? 1u : 0u;
-        plan.staying += Stays(check.state) ? 1u : 0u;
+        const bool goesBack = HolderMadeAgain(entries, entry, check);
+        plan.items[i].state = goesBack ? UndoItemState::GoesBack : check.state;
+        plan.items[i].cause = goesBack ? std::error_code{} : check.cause;
+        plan.goingBack += plan.items[i].state == UndoItemState::GoesBack ? 1u : 0u;
+        plan.staying += Stays(plan.items[i].state) ? 1u : 0u;
     }
     return plan;
 }

@@ -245,6 +245,24 @@ TEST_F(SortRunTest, ASubfolderPutIntoAnEarlierGroupFolderIsNotMovedAgainWithIt) 
               (Tree{"2011/", "2011/1999 Wedding/", "2011/1999 Wedding/w.jpg", "2011/old.jpg"}));
 }
 
+// In the joined layout "-x" of 2011 goes to "2011-x", which is there already
+// and carries its group: the merge must leave it carrying it, so that the
+// next run does not move it (with what this one merged into it) again.
+TEST_F(SortRunTest, AFolderMergedIntoInTheJoinedLayoutStaysWhereItIsInTheNextRun) {
+    m_settings.depth = FolderDepth::Year;
+    m_settings.layout = FolderLayout::SingleLevel;
+    MakeFile("-x/new.jpg", LocalSeconds(2011, 6, 4));
+    SetTimes(m_root + "/-x", LocalSeconds(2011, 6, 4));
+    MakeFile("2011-x/old.jpg", LocalSeconds(2011, 1, 1));
+    SetTimes(m_root + "/2011-x", LocalSeconds(2011, 1, 1));
+
+    EXPECT_EQ(Run().placed, 1u);
+    const Tree merged{"2011-x/", "2011-x/new.jpg", "2011-x/old.jpg"};
+    EXPECT_EQ(ListTree(m_root), merged);
+    EXPECT_EQ(Run().placed, 0u);
+    EXPECT_EQ(ListTree(m_root), merged);
+}
+
 TEST_F(SortRunTest, TheSweepRemovesTheGroupFoldersMadeForItemsThatStayedAndNothingElse) {
     MakeFile("Trip/c.jpg", LocalSeconds(2010, 1, 5));
     SetTimes(m_root + "/Trip", LocalSeconds(2012, 7, 1));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/journal/journal_reader.h"
 #include "engine/sort/sort_run.h"
@@ -169,6 +170,70 @@ TEST_F(SortUndoAcrossTest, CopiesMadeByThePersonAreNotTakenForHalfDoneMoves) {
     }
     EXPECT_EQ(Snapshot(m_root), before);
 }
+
+// A subfolder whose destination is a folder already there is merged into
+// it item by item: the undo takes back each item the merge moved, whether
+// the merge went through whole or a Skip left part of the subfolder behind,
+// and makes again the folders the merge emptied and removed.
+struct MergeCase {
+    const char* name;
+    std::vector<const char*> incoming;  // below Trip
+    std::vector<const char*> there;     // below 2011/Trip
+    std::uint64_t expectedMovedBack;
+};
+
+class SortUndoMergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(SortUndoMergeTest, TheItemsAMergeMovedGoBack) {
+    const MergeCase& merge = GetParam();
+    testing::TempDir dir;
+    const std::string root = dir / "Photos";
+    const std::int64_t march2011 = LocalSeconds(2011, 3, 14);
+    for (const char* name : merge.there) {
+        testing::WriteFile(root + "/2011/Trip/" + name, std::string("old ") + name);
+        testing::SetTimes(root + "/2011/Trip/" + name, march2011);
+    }
+    for (const char* name : merge.incoming) {
+        testing::WriteFile(root + "/Trip/" + name, std::string("new ") + name);
+        testing::SetTimes(root + "/Trip/" + name, march2011);
+    }
+    testing::SetTimes(root + "/Trip", march2011);
+    const auto before = Snapshot(root);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    settings.subfolderMode = SubfolderMode::Move;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    testing::ScriptedAsker asker;
+    asker.SetDefaultConflict(ConflictDecision::Skip);
+    const RunReport sorted = RunSort(settings, asker, options);
+    ASSERT_EQ(sorted.ending, RunEnding::Completed);
+    ASSERT_NE(Snapshot(root), before);
+
+    const journal::RunSummary run = testing::JournaledRun::Find(dir / "runs", sorted.runId);
+    const UndoPlan plan = PlanUndo(run);
+    EXPECT_TRUE(plan.merged.empty());
+    EXPECT_EQ(plan.goingBack, merge.expectedMovedBack);
+    const UndoReport undone = UndoRun(run, asker, {options.logPath, options.journalFolder, {}});
+    EXPECT_EQ(undone.ending, UndoEnding::Completed);
+    EXPECT_EQ(undone.movedBack, merge.expectedMovedBack);
+    EXPECT_EQ(Snapshot(root), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, SortUndoMergeTest,
+    ::testing::Values(
+        // x is there already and is skipped; y goes in beside it.
+        MergeCase{"InPart", {"x.jpg", "y.jpg"}, {"x.jpg"}, 1u},
+        // Everything goes in, a folder inside merged in its turn: Trip and
+        // Trip/deep are emptied and removed.
+        MergeCase{"Whole", {"y.jpg", "deep/z.jpg", "new/w.jpg"}, {"x.jpg", "deep/v.jpg"}, 3u}),
+    [](const ::testing::TestParamInfo<MergeCase>& param) { return std::string(param.param.name); });
 
 std::string CaseName(
     const ::testing::TestParamInfo<std::tuple<SubfolderMode, FolderLayout>>& info) {
