@@ -15,7 +15,10 @@
 #include "engine/sort/placement_target.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/transfer/fd.h"
+#include "engine/transfer/folders.h"
+#include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
+#include "engine/transfer/tree.h"
 
 namespace norvane {
 namespace {
@@ -25,8 +28,36 @@ namespace {
 enum class Presence : std::uint8_t {
     Gone,
     File,
-    Folder,
+    Folder,      // moved there whole, or a group folder level the run makes
+    MergedInto,  // a folder there now, which merges put items into
 };
+
+// Keep both tries "name (2)" up to "name (kLastKeepBothNumber)", as the run does.
+constexpr int kLastKeepBothNumber = 9999;
+
+// What the answer to a taken name does with the item.
+enum class Answer : std::uint8_t {
+    Stays,
+    Replaces,
+    KeepsBoth,
+};
+
+Answer AnswerFor(const std::optional<ConflictDecision>& onConflict, bool canReplace) {
+    if (!onConflict) {
+        return Answer::Stays;  // asked: planned as a Skip
+    }
+    switch (*onConflict) {
+        case ConflictDecision::Replace:
+            // A file meeting a folder, or a folder a file, is never replaced.
+            return canReplace ? Answer::Replaces : Answer::Stays;
+        case ConflictDecision::KeepBoth:
+            return Answer::KeepsBoth;
+        case ConflictDecision::Skip:
+        case ConflictDecision::Cancel:
+            break;
+    }
+    return Answer::Stays;
+}
 
 // Group paths and joined subfolder names start with the year, digits or a
 // '-' before the year 1: only a name so made can be met again by a later
@@ -46,7 +77,9 @@ struct GroupFolderState {
 class Planner final : public WalkActions {
 public:
     Planner(const SortSettings& settings, const PlanOptions& options, SortPlan& plan)
-        : m_settings(settings), m_options(options), m_plan(plan), m_root(settings.inputPath) {}
+        : m_settings(settings), m_options(options), m_plan(plan), m_root(settings.inputPath) {
+        transfer::OpenGivenFolder(m_root, m_rootFd);
+    }
 
     const SortSettings& settings() const override { return m_settings; }
     bool ShouldStop() override {
@@ -83,7 +116,8 @@ public:
     void MeetTransferPart(const FolderListing&, std::size_t) override {}
 
     bool IsOwnFolder(const FolderEntry& entry, const FileIdentity&) const override {
-        return Find(entry.fullPath) == Presence::Folder;
+        const std::optional<Presence> changed = Find(entry.fullPath);
+        return changed == Presence::Folder || changed == Presence::MergedInto;
     }
 
     void LeaveSortedFolder(const FolderEntry& entry) override {
@@ -136,7 +170,10 @@ private:
         for (const std::string_view level : GroupPathLevels(groupPath)) {
             EnsureTrailingSlash(path);
             path.append(level);
-            const std::optional<Presence> changed = Find(path);
+            std::optional<Presence> changed = Find(path);
+            if (changed == Presence::MergedInto) {
+                changed.reset();  // still the folder that is there now
+            }
             if (changed == Presence::File) {
                 state.failure = make_error_code(TransferError::NotAFolderOnPath);
                 return state;
@@ -167,23 +204,77 @@ private:
         return state;
     }
 
-    // Whether the destination's name is taken when the run gets there.
-    bool NameTaken(int folderFd, bool folderExists, const PlacementTarget& target,
-                   std::error_code& error) const {
+    // What has the destination's name when the run gets there: Gone when
+    // the name is free.
+    Presence TakenBy(int folderFd, bool folderExists, const PlacementTarget& target,
+                     std::error_code& error) const {
         if (const std::optional<Presence> changed = Find(target.path)) {
-            return *changed != Presence::Gone;
+            return *changed == Presence::MergedInto ? Presence::Folder : *changed;
         }
         if (!folderExists) {
-            return false;
+            return Presence::Gone;
         }
         struct stat status {};
         if (::fstatat(folderFd, target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            return true;
+            return S_ISDIR(status.st_mode) ? Presence::Folder : Presence::File;
         }
         if (errno != ENOENT) {
             error = {errno, std::generic_category()};
         }
-        return false;
+        return Presence::Gone;
+    }
+
+    // What is at the full path `path` on disk, never through a link.
+    Presence OnDisk(std::string_view path) const {
+        if (!m_rootFd.valid() || path.size() <= m_root.size()) {
+            return Presence::Gone;
+        }
+        const transfer::SplitPath split = transfer::Split(std::string(path.substr(m_root.size())));
+        if (split.levels.empty()) {
+            return Presence::Gone;
+        }
+        transfer::UniqueFd folder(::fcntl(m_rootFd.get(), F_DUPFD_CLOEXEC, 0));
+        for (std::size_t level = 0; level + 1 < split.levels.size() && folder.valid(); ++level) {
+            transfer::UniqueFd next;
+            if (transfer::EnterLevel(folder.get(), split.levels[level], false, next)) {
+                return Presence::Gone;
+            }
+            folder = std::move(next);
+        }
+        struct stat status {};
+        if (!folder.valid() || ::fstatat(folder.get(), split.levels.back().c_str(), &status,
+                                         AT_SYMLINK_NOFOLLOW) != 0) {
+            return Presence::Gone;
+        }
+        return S_ISDIR(status.st_mode) ? Presence::Folder : Presence::File;
+    }
+
+    // What the run finds at the full path `path` when it gets there: the
+    // plan's own changes first; inside a folder the plan moved there whole,
+    // what is in that folder now where it still is.
+    Presence Lookup(const std::string& path) const {
+        if (const std::optional<Presence> changed = Find(path)) {
+            return *changed == Presence::MergedInto ? Presence::Folder : *changed;
+        }
+        for (std::size_t slash = path.rfind('/');
+             slash != std::string::npos && slash >= m_root.size();
+             slash = path.rfind('/', slash - 1)) {
+            const std::string above = path.substr(0, slash);
+            const std::optional<Presence> changed = Find(above);
+            if (!changed || changed == Presence::MergedInto) {
+                continue;
+            }
+            if (changed != Presence::Folder) {
+                return Presence::Gone;
+            }
+            const auto moved = m_movedFolders.find(above);
+            if (moved == m_movedFolders.end()) {
+                return Presence::Gone;  // a level the plan makes holds only what the plan puts
+                                        // there
+            }
+            return OnDisk(moved->second + path.substr(slash));
+        }
+        return OnDisk(path);
     }
 
     void PlanMove(const FolderListing& holding, const FolderEntry& entry,
@@ -209,17 +300,167 @@ private:
             folderFd = group.opened.get();
         }
         std::error_code failure = group.failure;
-        const bool taken = !failure && NameTaken(folderFd, group.exists, target, failure);
-        m_plan.AddMove(from, to, entry.isFolder, taken, failure);
-        if (taken || failure) {
+        const Presence taken =
+            failure ? Presence::Gone : TakenBy(folderFd, group.exists, target, failure);
+        if (failure) {
+            m_plan.AddMove(from, to, entry.isFolder, false, failure);
             return;
         }
+        if (taken == Presence::Folder && entry.isFolder) {
+            PlanMerge(holding, entry, target.path);
+            return;
+        }
+        if (taken != Presence::Gone) {
+            const Answer answer =
+                AnswerFor(m_options.onConflict, !entry.isFolder && taken == Presence::File);
+            if (answer == Answer::Stays) {
+                m_plan.AddMove(from, to, entry.isFolder, true, {});
+                return;
+            }
+            const std::string arrival = answer == Answer::Replaces
+                                            ? target.path
+                                            : FreeKeepBothName(target.path, entry.isFolder);
+            m_plan.AddMove(from, Relative(arrival), entry.isFolder, false, {},
+                           answer == Answer::Replaces ? Arrival::Replaces : Arrival::KeptBoth);
+            Note(entry.fullPath, entry.name, Presence::Gone);
+            NoteArrival(entry.fullPath, arrival, entry.isFolder);
+            return;
+        }
+        m_plan.AddMove(from, to, entry.isFolder, false, failure);
         for (const std::string& level : group.toMake) {
             m_changed.insert_or_assign(level, Presence::Folder);
             m_plan.AddGroupFolder(Relative(level));
         }
         Note(entry.fullPath, entry.name, Presence::Gone);
-        Note(target.path, target.name, entry.isFolder ? Presence::Folder : Presence::File);
+        if (MayBeMetAgain(target.name)) {
+            NoteArrival(entry.fullPath, target.path, entry.isFolder);
+        }
+    }
+
+    // The first name Keep both finds free beside `path`, as the run looks
+    // for it: "name (2)", "name (3)", ...
+    std::string FreeKeepBothName(const std::string& path, bool isFolder) const {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = path.substr(0, slash + 1);
+        const std::string name = path.substr(slash + 1);
+        for (int attempt = 2; attempt <= kLastKeepBothNumber; ++attempt) {
+            std::string candidate = folder + KeepBothName(name, isFolder, attempt);
+            if (Lookup(candidate) == Presence::Gone) {
+                return candidate;
+            }
+        }
+        return path;
+    }
+
+    // An item planned to arrive at the full path `arrival` from `source`:
+    // a later look at that name, or inside it, finds it.
+    void NoteArrival(const std::string& source, const std::string& arrival, bool isFolder) {
+        m_changed.insert_or_assign(arrival, isFolder ? Presence::Folder : Presence::File);
+        if (isFolder) {
+            m_movedFolders.insert_or_assign(arrival, source);
+        }
+    }
+
+    // One folder of a merge: its items, in the order the run carries them.
+    struct MergeLevel {
+        transfer::UniqueFd source;
+        std::string sourcePath;
+        std::string targetPath;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+
+    // Lists the folder `name` in `parentFd` for a merge; false when the run
+    // could not list it either.
+    static bool OpenMergeLevel(int parentFd, const std::string& name, MergeLevel& level,
+                               std::error_code& error) {
+        error = transfer::EnterLevel(parentFd, name, false, level.source);
+        if (!error) {
+            error = transfer::ListFolder(level.source.get(), level.names);
+        }
+        return !error;
+    }
+
+    // The subfolder `entry` meets the folder at `targetPath`: the run merges
+    // it, carrying each item in where its name is free, merging a folder
+    // into a folder in its turn, and asking where a name is taken. Walked
+    // with a stack of levels, depth first, as the run walks it.
+    void PlanMerge(const FolderListing& holding, const FolderEntry& entry,
+                   const std::string& targetPath) {
+        MergeLevel top;
+        top.sourcePath = entry.fullPath;
+        top.targetPath = targetPath;
+        std::error_code error;
+        if (!OpenMergeLevel(holding.fd(), entry.name, top, error)) {
+            m_plan.AddMove(Relative(entry.fullPath), Relative(targetPath), true, false, error);
+            return;
+        }
+        m_plan.AddMove(Relative(entry.fullPath), Relative(targetPath), true, false, {},
+                       Arrival::Merge);
+        if (!Find(targetPath)) {
+            m_changed.insert_or_assign(targetPath, Presence::MergedInto);
+        }
+        bool someStay = false;
+        bool someFail = false;
+        std::vector<MergeLevel> levels;
+        levels.push_back(std::move(top));
+        while (!levels.empty()) {
+            MergeLevel& level = levels.back();
+            if (level.next == level.names.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const std::string& name = level.names[level.next++];
+            const std::string source = level.sourcePath + "/" + name;
+            const std::string target = level.targetPath + "/" + name;
+            struct stat status {};
+            if (::fstatat(level.source.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;  // gone since the listing, as the run finds it
+            }
+            const bool isFolder = S_ISDIR(status.st_mode);
+            const Presence taken = Lookup(target);
+            if (taken == Presence::Folder && isFolder) {
+                MergeLevel inner;
+                inner.sourcePath = source;
+                inner.targetPath = target;
+                if (!OpenMergeLevel(level.source.get(), name, inner, error)) {
+                    m_plan.AddMove(Relative(source), Relative(target), true, false, error,
+                                   Arrival::Plain, true);
+                    someFail = true;
+                    continue;
+                }
+                m_plan.AddMove(Relative(source), Relative(target), true, false, {}, Arrival::Merge,
+                               true);
+                if (!Find(target)) {
+                    m_changed.insert_or_assign(target, Presence::MergedInto);
+                }
+                levels.push_back(std::move(inner));
+                continue;
+            }
+            if (taken == Presence::Gone) {
+                m_plan.AddMove(Relative(source), Relative(target), isFolder, false, {},
+                               Arrival::Plain, true);
+                m_changed.insert_or_assign(source, Presence::Gone);
+                NoteArrival(source, target, isFolder);
+                continue;
+            }
+            const Answer answer =
+                AnswerFor(m_options.onConflict, !isFolder && taken == Presence::File);
+            if (answer == Answer::Stays) {
+                m_plan.AddMove(Relative(source), Relative(target), isFolder, true, {},
+                               Arrival::Plain, true);
+                someStay = true;
+                continue;
+            }
+            const std::string arrival =
+                answer == Answer::Replaces ? target : FreeKeepBothName(target, isFolder);
+            m_plan.AddMove(Relative(source), Relative(arrival), isFolder, false, {},
+                           answer == Answer::Replaces ? Arrival::Replaces : Arrival::KeptBoth,
+                           true);
+            m_changed.insert_or_assign(source, Presence::Gone);
+            NoteArrival(source, arrival, isFolder);
+        }
+        m_plan.CountMerge(someStay, someFail);
     }
 
     const SortSettings& m_settings;
@@ -231,6 +472,10 @@ private:
     // Full paths (without a trailing '/') the planned moves made, emptied or
     // filled, of the kind a later item can meet.
     std::unordered_map<std::string, Presence> m_changed;
+    // Folders planned to move whole, by where they go: where their items
+    // are now, for a merge into one of them.
+    std::unordered_map<std::string, std::string> m_movedFolders;
+    transfer::UniqueFd m_rootFd;
 };
 
 std::int64_t CurrentSeconds() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/asker/asker.h"
 #include "engine/preview/sort_plan.h"
 #include "engine/sort/sort_settings.h"
 
@@ -20,6 +21,11 @@ struct PlanOptions {
     // every `progressInterval` while walking, and at the end.
     std::function<void(std::uint64_t itemsLookedAt)> progress{};
     std::chrono::milliseconds progressInterval{200};
+    // The answer the run will give every taken name, when it is known
+    // beforehand (norvane-sort --on-conflict): the plan then shows what
+    // that answer does, Keep both's free name included. Without it, a
+    // taken name is one the run will ask about.
+    std::optional<ConflictDecision> onConflict{};
 };
 
 // Works out what a sort of `settings.inputPath` started now would do, by the
@@ -27,7 +33,9 @@ struct PlanOptions {
 // copied or written, and files whose date taken is read keep their access
 // times where the system lets the reader keep them. An item whose name is
 // taken at its destination is planned to stay where it is, as a run told to
-// skip such items leaves it.
+// skip such items leaves it, unless `options.onConflict` says otherwise. A
+// subfolder meeting a folder of its name is planned as a merge, followed by
+// the items it carries in and the names it finds taken inside.
 SortPlan PlanSort(SortSettings settings, const PlanOptions& options = {});
 
 }  // namespace norvane

@@ -10,7 +10,8 @@ SortPlan::Span SortPlan::Keep(std::string_view text) {
 
 PlannedMove SortPlan::move(std::size_t index) const {
     const Move& kept = m_moves[index];
-    return {Text(kept.from), Text(kept.to), kept.isFolder, kept.nameTaken, kept.failure};
+    return {Text(kept.from), Text(kept.to), kept.isFolder,   kept.nameTaken,
+            kept.failure,    kept.arrival,  kept.insideMerge};
 }
 
 LeftAloneItem SortPlan::leftAlone(std::size_t index) const {
@@ -19,9 +20,12 @@ LeftAloneItem SortPlan::leftAlone(std::size_t index) const {
 }
 
 void SortPlan::AddMove(std::string_view from, std::string_view to, bool isFolder, bool nameTaken,
-                       std::error_code failure) {
+                       std::error_code failure, Arrival arrival, bool insideMerge) {
     const Span fromSpan = Keep(from);
-    m_moves.push_back({fromSpan, Keep(to), isFolder, nameTaken, failure});
+    m_moves.push_back({fromSpan, Keep(to), isFolder, nameTaken, failure, arrival, insideMerge});
+    if (insideMerge || arrival == Arrival::Merge) {
+        return;  // counted with its merge
+    }
     if (failure) {
         ++m_counts.failing;
     } else if (nameTaken) {
@@ -55,6 +59,14 @@ void SortPlan::AddLeftAlone(std::string_view path, LeftAloneReason reason, std::
 void SortPlan::AddGroupFolder(std::string_view path) {
     m_groupFolders.push_back(Keep(path));
     ++m_counts.groupFoldersToMake;
+}
+
+}  // namespace norvane
+
+namespace norvane {
+
+void SortPlan::CountMerge(bool someStay, bool someFail) {
+    ++(someFail ? m_counts.failing : someStay ? m_counts.namesTaken : m_counts.toPlace);
 }
 
 }  // namespace norvane

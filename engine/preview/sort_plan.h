@@ -15,6 +15,15 @@
 
 namespace norvane {
 
+// How a planned move arrives at `to`.
+enum class Arrival : std::uint8_t {
+    Plain,     // under a free name
+    Merge,     // a folder into a folder already there: the items it carries
+               // in follow as moves of their own, inside the merge
+    Replaces,  // over a file, as the given answer to a taken name says
+    KeptBoth,  // under the free name Keep both finds for it (`to`)
+};
+
 struct PlannedMove {
     std::string_view from;
     std::string_view to;
@@ -26,6 +35,10 @@ struct PlannedMove {
     // Set when the run would fail to move it, and why (a link or a file
     // where a group folder level should be).
     std::error_code failure;
+    Arrival arrival = Arrival::Plain;
+    // An item a merge carries into the folder there; the merge, not the
+    // item, counts as one of the run's items.
+    bool insideMerge = false;
 };
 
 enum class LeftAloneReason : std::uint8_t {
@@ -43,9 +56,13 @@ struct LeftAloneItem {
 };
 
 struct PlanCounts {
-    std::uint64_t toPlace = 0;     // moves that would go through as planned
-    std::uint64_t namesTaken = 0;  // moves whose destination name is taken
-    std::uint64_t failing = 0;     // moves the run would fail
+    // Moves that would go through as planned; a merge counts here when
+    // every item it carries in arrives.
+    std::uint64_t toPlace = 0;
+    // Moves whose destination name is taken, and merges in which some item
+    // meets a taken name: the run asks, and what is skipped stays.
+    std::uint64_t namesTaken = 0;
+    std::uint64_t failing = 0;  // moves the run would fail
     std::uint64_t groupFoldersToMake = 0;
     std::uint64_t leftNewer = 0;
     std::uint64_t leftGroupFolders = 0;
@@ -73,7 +90,12 @@ public:
     bool stopped() const { return m_stopped; }
 
     void AddMove(std::string_view from, std::string_view to, bool isFolder, bool nameTaken,
-                 std::error_code failure);
+                 std::error_code failure, Arrival arrival = Arrival::Plain,
+                 bool insideMerge = false);
+    // Counts a merge of the run's own (not one inside another) once the
+    // items it carries in are planned: whether some of them fail, or meet
+    // a taken name and stay.
+    void CountMerge(bool someStay, bool someFail);
     void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
     void AddGroupFolder(std::string_view path);
     void MarkStopped() { m_stopped = true; }
@@ -89,6 +111,8 @@ private:
         bool isFolder = false;
         bool nameTaken = false;
         std::error_code failure;
+        Arrival arrival = Arrival::Plain;
+        bool insideMerge = false;
     };
     struct Left {
         Span path;

@@ -237,10 +237,10 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
         journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), target.folderFd,
                          ArrivedName(target, run));
     }
-    if (outcome == PlacementOutcome::Placed) {
+    if (outcome == PlacementOutcome::Placed || merged) {
         // What now has the final name (the moved folder, the folder it merged
-        // into, or the moved folder under its Keep both name) is not to move
-        // again when this listing reaches it.
+        // into, even in part, or the moved folder under its Keep both name)
+        // is not to move again when this listing reaches it.
         struct stat status {};
         const std::string& finalName = run.session().lastFinalName();
         if (::fstatat(target.folderFd, finalName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&

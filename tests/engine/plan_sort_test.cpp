@@ -40,6 +40,8 @@ std::multiset<std::string> PlannedLines(const SortPlan& plan) {
             line += " failed";
         } else if (move.nameTaken) {
             line += " taken";
+        } else if (move.arrival == Arrival::Merge) {
+            line += " merged";
         }
         lines.insert(line);
     }
@@ -52,9 +54,9 @@ struct JournaledRun {
     std::vector<std::string> foldersMade;
 };
 
-// A run told to skip taken names: a taken name is a skipped item (or, for a
-// folder, a merge), and an item the run failed before it journaled its
-// intent is counted by the errors the asker heard of.
+// A run told to skip taken names: a taken name is a skipped item, a folder
+// meeting a folder a merge followed by the items it carries in, and an item the run failed before
+// it journaled its intent is counted by the errors the asker heard of.
 JournaledRun ReadRun(const std::string& journalPath, std::size_t errorsBeforeIntent) {
     journal::JournalContents contents;
     EXPECT_FALSE(journal::ReadJournal(journalPath, contents));
@@ -71,8 +73,10 @@ JournaledRun ReadRun(const std::string& journalPath, std::size_t errorsBeforeInt
                     EXPECT_EQ(outcome->at, begun.to);
                     break;
                 case journal::Result::Skipped:
-                case journal::Result::Merged:
                     line += " taken";
+                    break;
+                case journal::Result::Merged:
+                    line += " merged";
                     break;
                 default:
                     line += " failed";
@@ -106,7 +110,8 @@ std::multiset<std::string> WithUnjournaledFailures(const SortPlan& plan,
     return lines;
 }
 
-class PlanSortTest : public ::testing::TestWithParam<std::tuple<SubfolderMode, FolderLayout>> {
+// The folder "Photos" that a test fills and sorts.
+class PhotosFolder {
 protected:
     void File(const std::string& relative, std::int64_t stamp) {
         testing::WriteFile(m_root + "/" + relative, "bytes of " + relative);
@@ -120,6 +125,9 @@ protected:
     testing::TempDir m_dir;
     std::string m_root = m_dir / "Photos";
 };
+
+class PlanSortTest : public ::testing::TestWithParam<std::tuple<SubfolderMode, FolderLayout>>,
+                     protected PhotosFolder {};
 
 std::int64_t Now() {
     struct timespec now {};
@@ -224,7 +232,8 @@ TEST_P(PlanSortTest, ARunDoesWhatItsPlanSaid) {
     const std::set<std::string> lines(run.lines.begin(), run.lines.end());
     if (mode == SubfolderMode::Move && !nested) {
         EXPECT_TRUE(lines.contains("2X -> 201112X"));
-        EXPECT_TRUE(lines.contains("X -> 201112X taken"));
+        EXPECT_TRUE(lines.contains("X -> 201112X merged"));
+        EXPECT_TRUE(lines.contains("X/q.jpg -> 201112X/q.jpg"));
     }
     if (mode == SubfolderMode::DontMove) {
         EXPECT_EQ(plan.counts().leftSubfolders, 3u);
@@ -232,6 +241,143 @@ TEST_P(PlanSortTest, ARunDoesWhatItsPlanSaid) {
     EXPECT_TRUE(
         lines.contains(nested ? "IMG_1.xmp -> 2011/3/IMG_1.xmp" : "IMG_1.xmp -> 20113/IMG_1.xmp"));
 }
+
+// The plan and the journal of a run that answers every taken name the same
+// way, one line per item: "from -> where it went", or what kept it.
+std::multiset<std::string> PlannedArrivals(const SortPlan& plan) {
+    std::multiset<std::string> lines;
+    for (std::size_t i = 0; i < plan.moveCount(); ++i) {
+        const PlannedMove move = plan.move(i);
+        std::string line = std::string(move.from) + " -> " + std::string(move.to);
+        if (move.nameTaken) {
+            line += " taken";
+        } else if (move.arrival == Arrival::Merge) {
+            line += " merged";
+        } else if (move.arrival == Arrival::Replaces) {
+            line += " replaced";
+        }
+        lines.insert(line);
+    }
+    return lines;
+}
+
+std::multiset<std::string> JournaledArrivals(const std::string& journalPath) {
+    journal::JournalContents contents;
+    EXPECT_FALSE(journal::ReadJournal(journalPath, contents));
+    std::map<std::uint64_t, journal::Intent> intents;
+    std::multiset<std::string> lines;
+    for (const journal::Record& record : contents.records) {
+        if (const auto* intent = std::get_if<journal::Intent>(&record)) {
+            intents[intent->seq] = *intent;
+        } else if (const auto* outcome = std::get_if<journal::Outcome>(&record)) {
+            const journal::Intent& begun = intents.at(outcome->seq);
+            switch (outcome->result) {
+                case journal::Result::Placed:
+                    lines.insert(begun.from + " -> " + outcome->at);
+                    break;
+                case journal::Result::Replaced:
+                    lines.insert(begun.from + " -> " + outcome->at + " replaced");
+                    break;
+                case journal::Result::Merged:
+                    lines.insert(begun.from + " -> " + begun.to + " merged");
+                    break;
+                case journal::Result::Skipped:
+                    lines.insert(begun.from + " -> " + begun.to + " taken");
+                    break;
+                default:
+                    lines.insert(begun.from + " -> " + begun.to + " failed");
+                    break;
+            }
+        }
+    }
+    return lines;
+}
+
+class PlanConflictTest : public ::testing::TestWithParam<ConflictDecision>,
+                         protected PhotosFolder {};
+
+// A subfolder meeting a folder of its name is planned as the merge the run
+// makes, with each item it carries in and each name it finds taken inside;
+// with the answer to taken names given, the plan shows what it does, Keep
+// both's numbering included: the plan is the run.
+TEST_P(PlanConflictTest, TakenNamesAndMergesArePlannedAsTheRunAnswersThem) {
+    const ConflictDecision answer = GetParam();
+    const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+    const std::int64_t in2012 = LocalSeconds(2012, 5, 1);
+    File("notes.txt", in2011);
+    File("2011/notes.txt", in2011);
+    File("2011/notes (2).txt", in2011);
+    File("notes (2).txt", in2012);
+    File("2012/notes (2).txt", in2012);
+    File("Album", in2011);  // a file meeting a folder: never replaced
+    File("2011/Album/a.jpg", in2011);
+    File("Trip/x.jpg", in2011);
+    File("Trip/y.jpg", in2011);
+    File("Trip/sub/z.jpg", in2011);
+    File("Trip/sub/w.jpg", in2011);
+    Folder("Trip/sub", in2011);
+    Folder("Trip", in2011);
+    File("2011/Trip/x.jpg", in2011);
+    File("2011/Trip/sub/w.jpg", in2011);
+
+    SortSettings settings;
+    settings.inputPath = m_root;
+    settings.depth = FolderDepth::Year;
+    settings.subfolderMode = SubfolderMode::Move;
+    PlanOptions planOptions;
+    planOptions.runStartTime = Now() + 1000;
+    planOptions.onConflict = answer;
+    const SortPlan plan = PlanSort(settings, planOptions);
+
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = m_dir / "log.txt";
+    options.journalFolder = m_dir / "runs";
+    options.runStartTime = *planOptions.runStartTime;
+    testing::ScriptedAsker asker;
+    asker.SetDefaultConflict(answer);
+    const RunReport report = RunSort(settings, asker, options);
+    ASSERT_EQ(report.ending, RunEnding::Completed);
+
+    const std::multiset<std::string> planned = PlannedArrivals(plan);
+    EXPECT_EQ(planned, JournaledArrivals(report.journalPath));
+    EXPECT_EQ(plan.counts().toPlace, report.placed);
+    EXPECT_EQ(plan.counts().namesTaken, report.skipped);
+    EXPECT_TRUE(planned.contains("Trip -> 2011/Trip merged"));
+    EXPECT_TRUE(planned.contains("Trip/y.jpg -> 2011/Trip/y.jpg"));
+    EXPECT_TRUE(planned.contains("Trip/sub -> 2011/Trip/sub merged"));
+    EXPECT_TRUE(planned.contains("Trip/sub/z.jpg -> 2011/Trip/sub/z.jpg"));
+    switch (answer) {
+        case ConflictDecision::KeepBoth:
+            EXPECT_TRUE(planned.contains("notes.txt -> 2011/notes (3).txt"));
+            EXPECT_TRUE(planned.contains("Album -> 2011/Album (2)"));
+            EXPECT_TRUE(planned.contains("Trip/x.jpg -> 2011/Trip/x (2).jpg"));
+            break;
+        case ConflictDecision::Replace:
+            EXPECT_TRUE(planned.contains("notes.txt -> 2011/notes.txt replaced"));
+            EXPECT_TRUE(planned.contains("Album -> 2011/Album taken"));
+            EXPECT_TRUE(planned.contains("Trip/x.jpg -> 2011/Trip/x.jpg replaced"));
+            break;
+        default:
+            EXPECT_TRUE(planned.contains("notes.txt -> 2011/notes.txt taken"));
+            EXPECT_TRUE(planned.contains("Trip/x.jpg -> 2011/Trip/x.jpg taken"));
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAnswer, PlanConflictTest,
+                         ::testing::Values(ConflictDecision::Skip, ConflictDecision::Replace,
+                                           ConflictDecision::KeepBoth),
+                         [](const ::testing::TestParamInfo<ConflictDecision>& param) {
+                             switch (param.param) {
+                                 case ConflictDecision::Replace:
+                                     return std::string("Replace");
+                                 case ConflictDecision::KeepBoth:
+                                     return std::string("KeepBoth");
+                                 default:
+                                     return std::string("Skip");
+                             }
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     EveryModeAndLayout, PlanSortTest,
