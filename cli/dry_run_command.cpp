@@ -14,39 +14,81 @@ std::string CountLine(const char* name, std::uint64_t count) {
     return std::string(name) + ": " + std::to_string(count) + "\n";
 }
 
+// Why an item stays where it is, in the dry run's words.
+std::string LeftAloneText(const LeftAloneItem& item) {
+    switch (item.reason) {
+        case LeftAloneReason::Newer:
+            return "newer than the run";
+        case LeftAloneReason::GroupFolder:
+            return "a group folder of an earlier sort";
+        case LeftAloneReason::SubfolderMode:
+            return "a subfolder, which --subfolders=leave leaves";
+        case LeftAloneReason::NoGroup:
+            return "no group folder to go to";
+        case LeftAloneReason::Unreadable:
+            return "could not be read: " + item.error.message();
+    }
+    return {};
+}
+
+std::string MoveLine(const PlannedMove& move) {
+    std::string line = QuoteLikeLs(move.from);
+    line += " -> ";
+    line += QuoteLikeLs(move.to);
+    if (move.failure) {
+        line += " (cannot be placed: " + move.failure.message() + ")";
+    } else if (move.nameTaken) {
+        line += " (name taken)";
+    } else {
+        switch (move.arrival) {
+            case Arrival::Merge:
+                line += " (merged into the folder there)";
+                break;
+            case Arrival::Replaces:
+                line += " (replaces the file there)";
+                break;
+            case Arrival::KeptBoth:
+                line += " (keep both)";
+                break;
+            case Arrival::Plain:
+                break;
+        }
+    }
+    line += '\n';
+    return line;
+}
+
 }  // namespace
 
 void PrintPlan(const SortPlan& plan, bool quiet, std::ostream& out) {
-    std::string line;
     for (std::size_t i = 0; i < plan.moveCount(); ++i) {
-        const PlannedMove move = plan.move(i);
-        line = QuoteLikeLs(move.from);
-        line += " -> ";
-        line += QuoteLikeLs(move.to);
-        if (move.failure) {
-            line += " (cannot be placed: " + move.failure.message() + ")";
-        } else if (move.nameTaken) {
-            line += " (name taken)";
-        }
-        line += '\n';
-        out << line;
+        out << MoveLine(plan.move(i));
+    }
+    if (!quiet) {
+        out << "Dry run: nothing was changed.\n";
+    }
+    for (std::size_t i = 0; i < plan.leftAloneCount(); ++i) {
+        const LeftAloneItem item = plan.leftAlone(i);
+        out << "Left alone: " << QuoteLikeLs(item.path) << " (" << LeftAloneText(item) << ")\n";
     }
     if (quiet) {
         return;
     }
+    // Counted as the run's summary counts: an unreadable folder or entry is
+    // one of its failures.
     const PlanCounts& counts = plan.counts();
-    out << "Dry run: nothing was changed.\n"
-        << CountLine("Items to place", counts.toPlace)
+    out << CountLine("Items to place", counts.toPlace)
         << CountLine("Group folders to make", counts.groupFoldersToMake)
         << CountLine("Names taken", counts.namesTaken)
+        << CountLine("Items that cannot be placed", counts.failing + counts.unreadable)
+        << CountLine("Left alone (newer than the run)", counts.leftNewer)
         << CountLine("Items left alone", counts.leftAlone());
-    if (counts.failing > 0) {
-        out << CountLine("Items that cannot be placed", counts.failing);
-    }
 }
 
 int DryRunCommand(const CommandLine& line) {
-    const SortPlan plan = PlanSort(line.settings);
+    PlanOptions options;
+    options.onConflict = PresetDecision(line.onConflict);
+    const SortPlan plan = PlanSort(line.settings, options);
     PrintPlan(plan, line.quiet, std::cout);
     std::cout << std::flush;
     return kExitAllPlaced;

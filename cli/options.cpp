@@ -293,6 +293,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     return result;
 }
 
+std::optional<ConflictDecision> PresetDecision(std::optional<ConflictChoice> choice) {
+    if (!choice) {
+        return std::nullopt;
+    }
+    switch (*choice) {
+        case ConflictChoice::Skip:
+            return ConflictDecision::Skip;
+        case ConflictChoice::Replace:
+            return ConflictDecision::Replace;
+        case ConflictChoice::KeepBoth:
+            return ConflictDecision::KeepBoth;
+        case ConflictChoice::Ask:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::string UsageText() {
     return "Usage: norvane-sort [options] FOLDER\n"
            "       norvane-sort --dry-run [options] FOLDER\n"
@@ -404,11 +421,17 @@ std::string HelpText() {
            "Dry run:\n"
            "  --dry-run walks FOLDER as the sort would and prints one line per item,\n"
            "  FROM -> TO, both relative to FOLDER and quoted as ls quotes names; a name\n"
-           "  already taken at TO is marked \"(name taken)\": the sort would ask about it\n"
-           "  (or follow --on-conflict), and the dry run counts it as staying. The counts\n"
-           "  follow: items to place, group folders to make, names taken, items left\n"
-           "  alone. Nothing is made, moved or written (no backup, no log line, no\n"
-           "  journal), access times included; the exit status is 0.\n"
+           "  already taken at TO is marked \"(name taken)\": the sort would ask about it,\n"
+           "  and the dry run counts it as staying. With --on-conflict=replace or\n"
+           "  keep-both the line shows what that answer does, TO being the free name\n"
+           "  Keep both finds. A folder meeting a folder of its name is \"(merged into\n"
+           "  the folder there)\", followed by a line for each item it carries in.\n"
+           "  Then \"Left alone: ITEM (why)\" for each item the sort would leave where it\n"
+           "  is, and the counts: items to place, group folders to make, names taken,\n"
+           "  items that cannot be placed (the sort's \"Failed\", unreadable folders\n"
+           "  included), left alone as newer than the run, and items left alone. Nothing\n"
+           "  is made, moved or written (no backup, no log line, no journal), access\n"
+           "  times included; the exit status is 0.\n"
            "\n"
            "Exit status:\n"
            "  0  every item was placed (entries newer than the run are left alone and do not\n"

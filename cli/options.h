@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/asker/asker.h"
 #include "engine/sort/sort_run.h"
 #include "engine/sort/sort_settings.h"
 
@@ -49,6 +50,10 @@ struct ParseResult {
     CommandLine commandLine;  // meaningful for Run
     std::string error;        // for UsageError: what was wrong, one line
 };
+
+// The answer --on-conflict gives every taken name beforehand; none for
+// "ask" or when it is missing.
+std::optional<ConflictDecision> PresetDecision(std::optional<ConflictChoice> choice);
 
 // `args` are the arguments after the program name. Nothing is looked up on
 // disk here; whether FOLDER is a folder is checked by the caller.

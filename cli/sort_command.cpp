@@ -41,23 +41,6 @@ std::size_t TerminalWidth() {
     return kDefaultWidth;
 }
 
-std::optional<ConflictDecision> PresetDecision(std::optional<ConflictChoice> choice) {
-    if (!choice) {
-        return std::nullopt;
-    }
-    switch (*choice) {
-        case ConflictChoice::Skip:
-            return ConflictDecision::Skip;
-        case ConflictChoice::Replace:
-            return ConflictDecision::Replace;
-        case ConflictChoice::KeepBoth:
-            return ConflictDecision::KeepBoth;
-        case ConflictChoice::Ask:
-            break;
-    }
-    return std::nullopt;
-}
-
 std::unique_ptr<CommandLineAsker> MakeAsker(const CommandLine& line, bool nobodyToAsk,
                                             ProgressLine& progress) {
     StopSource stop{StopSignalled, ResetStopSignal};

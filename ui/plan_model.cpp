@@ -307,6 +307,16 @@ QVariant PlanModel::ItemData(const Entry& entry, int column, int role) const {
             if (move.nameTaken) {
                 return tr("name taken");
             }
+            switch (move.arrival) {
+                case Arrival::Merge:
+                    return tr("merged into the folder there");
+                case Arrival::Replaces:
+                    return tr("replaces the file there");
+                case Arrival::KeptBoth:
+                    return tr("keep both");
+                case Arrival::Plain:
+                    break;
+            }
             return {};
         default:
             return {};

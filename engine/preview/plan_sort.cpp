@@ -110,7 +110,12 @@ public:
     }
 
     void Unreadable(const std::string& path, std::error_code error) override {
-        m_plan.AddLeftAlone(Relative(path), LeftAloneReason::Unreadable, error);
+        // A folder that could not be listed is named without its '/'.
+        std::string_view item = Relative(path);
+        if (item.size() > 1 && item.back() == '/') {
+            item.remove_suffix(1);
+        }
+        m_plan.AddLeftAlone(item, LeftAloneReason::Unreadable, error);
     }
     // The run removes an unfinished copy whose writer is gone; it is no item.
     void MeetTransferPart(const FolderListing&, std::size_t) override {}

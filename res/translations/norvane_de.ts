@@ -614,6 +614,18 @@ Nicht zurückgebracht:
         <translation>Name vergeben</translation>
     </message>
     <message>
+        <source>merged into the folder there</source>
+        <translation>mit dem Ordner dort zusammengeführt</translation>
+    </message>
+    <message>
+        <source>replaces the file there</source>
+        <translation>ersetzt die Datei dort</translation>
+    </message>
+    <message>
+        <source>keep both</source>
+        <translation>beide behalten</translation>
+    </message>
+    <message>
         <source>newer than the run</source>
         <translation>neuer als der Lauf</translation>
     </message>

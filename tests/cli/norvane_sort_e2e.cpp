@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -319,7 +320,10 @@ TEST_F(NorvaneSortTest, UndoTakesTheLatestRunBackOnceAndListRunsSaysSo) {
 
 // A subfolder merged into a folder that was already there cannot be taken
 // out again: the undo says so and does not report success.
-TEST_F(NorvaneSortTest, AnUndoThatLeavesAMergedFolderExitsOne) {
+// A subfolder merged into a folder already there is taken back item by item;
+// a journal of an earlier version, which has only the merge, still says the
+// merged folder stays.
+TEST_F(NorvaneSortTest, AnUndoTakesBackWhatAMergeMovedAndLeavesAnOldJournalsMerge) {
     WriteFile(m_dir / "Photos/Trip/x.jpg", "x");
     WriteFile(m_dir / "Photos/2011/Trip/y.jpg", "y");
     const std::int64_t march2011 = LocalSeconds(2011, 3, 14, 15, 9, 26);
@@ -329,13 +333,43 @@ TEST_F(NorvaneSortTest, AnUndoThatLeavesAMergedFolderExitsOne) {
     const ProgramResult sorted = Sort({"--no-backup", "--on-conflict=keep-both", "Photos"});
     ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
     ASSERT_TRUE(Exists(m_dir / "Photos/2011/Trip/x.jpg")) << sorted.out;
+    ASSERT_FALSE(Exists(m_dir / "Photos/Trip")) << sorted.out;
+
+    const std::string runs = m_dir / "state/norvane/runs";
+    const Lines journals = ListTree(runs);
+    ASSERT_EQ(journals.size(), 1u);
+    // What is written ends where the journal's prefilled room begins.
+    const std::string journal = ReadFile(runs + "/" + journals.front()).c_str();
 
     const ProgramResult undone = Sort({"--undo", "Photos"});
 
-    EXPECT_EQ(undone.exitCode, 1) << undone.out << undone.err;
-    EXPECT_TRUE(Contains(undone.out, "Stays: Trip was merged into a folder that was there before"))
-        << undone.out;
-    EXPECT_TRUE(Exists(m_dir / "Photos/2011/Trip/x.jpg"));
+    EXPECT_EQ(undone.exitCode, 0) << undone.out << undone.err;
+    EXPECT_EQ(ReadFile(m_dir / "Photos/Trip/x.jpg"), "x");
+    EXPECT_FALSE(Exists(m_dir / "Photos/2011/Trip/x.jpg"));
+    EXPECT_TRUE(Exists(m_dir / "Photos/2011/Trip/y.jpg"));
+
+    // The same run as an earlier version journaled it: the merge alone.
+    for (const std::string& name : ListTree(runs)) {
+        ::unlink((runs + "/" + name).c_str());
+    }
+    std::string earlier;
+    for (const std::string& line : SplitLines(journal, "\n")) {
+        if (line.find("Trip/") == std::string::npos &&
+            line.find("folder-removed") == std::string::npos) {
+            earlier += line + "\n";
+        }
+    }
+    const std::string flag = ",\"itemsJournaled\":true";
+    ASSERT_NE(earlier.find(flag), std::string::npos) << earlier;
+    earlier.erase(earlier.find(flag), flag.size());
+    WriteFile(runs + "/" + journals.front(), earlier);
+
+    const ProgramResult oldUndo = Sort({"--undo", "Photos"});
+
+    EXPECT_EQ(oldUndo.exitCode, 1) << oldUndo.out << oldUndo.err;
+    EXPECT_TRUE(Contains(oldUndo.out, "Stays: Trip was merged into a folder that was there before"))
+        << oldUndo.out;
+    EXPECT_EQ(ReadFile(m_dir / "Photos/Trip/x.jpg"), "x");
 }
 
 TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
@@ -569,9 +603,13 @@ TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
               "\"it's.jpg\" -> \"2012/it's.jpg\"\n"
               "'my photo.jpg' -> '2011/my photo.jpg'\n"
               "Dry run: nothing was changed.\n"
+              "Left alone: 2011 (a group folder of an earlier sort)\n"
+              "Left alone: new.jpg (newer than the run)\n"
               "Items to place: 5\n"
               "Group folders to make: 1\n"
               "Names taken: 1\n"
+              "Items that cannot be placed: 0\n"
+              "Left alone (newer than the run): 1\n"
               "Items left alone: 2\n");
     std::vector<std::string> after;
     for (const std::string& path : paths) {
@@ -588,6 +626,124 @@ TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
     // Refused folders are refused all the same.
     EXPECT_EQ(Sort({"--dry-run", "/"}).exitCode, 2);
     EXPECT_EQ(Sort({"--dry-run", "missing"}).exitCode, 2);
+}
+
+// The name at the start of `text` as the dry run prints it, quoted as ls
+// quotes it ('a b', "it's") or bare, without the quotes.
+std::string QuotedName(const std::string& text) {
+    if (!text.empty() && (text.front() == '\'' || text.front() == '"')) {
+        return text.substr(1, text.find(text.front(), 1) - 1);
+    }
+    return text.substr(0, text.find(" ("));
+}
+
+// The count after "NAME: " in `text`; -1 when it has no such line.
+long long CountAfter(const std::string& text, const std::string& name) {
+    const std::string key = name + ": ";
+    std::size_t at = text.rfind("\n" + key);
+    at = at == std::string::npos ? (text.rfind(key, 0) == 0 ? 0 : at) : at + 1;
+    return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size()));
+}
+
+// The dry run is the run: on one varied folder (names taken, a merge in
+// part, a folder moved whole, a file newer than the run, an earlier sort's
+// group folder, a folder nobody may read) the dry run's counts are the
+// run's summary, and every item it says moves is where it said afterwards.
+// As root, whom permissions do not stop, both run as "nobody".
+TEST_F(NorvaneSortTest, ADryRunCountsAndPlacesAsTheRunThenDoes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool walked;  // subfolders are walked: the locked one cannot be read
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case& c :
+         {Case{"move-skip", {"--on-conflict=skip"}, false},
+          Case{"move-keep-both", {"--on-conflict=keep-both"}, false},
+          Case{"recurse-skip", {"--on-conflict=skip", "--subfolders=recurse"}, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string photos = m_dir / c.name;
+        const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+        const std::int64_t in2012 = LocalSeconds(2012, 7, 1);
+        for (const auto& [name, stamp] :
+             std::vector<std::pair<std::string, std::int64_t>>{{"a.jpg", in2011},
+                                                               {"b.png", in2012},
+                                                               {"c.jpg", in2011},
+                                                               {"2011/c.jpg", in2011},
+                                                               {"notes (2).txt", in2012},
+                                                               {"2012/notes (2).txt", in2012},
+                                                               {"Trip/x.jpg", in2011},
+                                                               {"Trip/y.jpg", in2011},
+                                                               {"2011/Trip/x.jpg", in2011},
+                                                               {"Album/z.jpg", in2012},
+                                                               {"Locked/l.jpg", in2011}}) {
+            WriteFile(photos + "/" + name, name);
+            SetTimes(photos + "/" + name, stamp);
+        }
+        for (const char* folder : {"Trip", "Album", "Locked"}) {
+            SetTimes(photos + "/" + folder, in2011);
+        }
+        // Moved whole, a folder nobody may write fails to move (its ".."
+        // must change); only a walk meets this one.
+        ASSERT_EQ(::chmod((photos + "/Locked").c_str(), c.walked ? 0 : 0755), 0);
+        if (root) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.path())) {
+                ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+            }
+            ASSERT_EQ(::chown(m_dir.path().c_str(), 65534, 65534), 0);
+        }
+        LetTheClockPassASecond();
+        WriteFile(photos + "/new.jpg", "made as the run starts");
+        if (root) {
+            ASSERT_EQ(::lchown((photos + "/new.jpg").c_str(), 65534, 65534), 0);
+        }
+        const auto run = [&](std::vector<std::string> args) {
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.push_back(c.name);
+            if (!root) {
+                return Sort(args);
+            }
+            args.insert(args.begin(),
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", NORVANE_SORT_PROGRAM});
+            return Sort(args, "/usr/bin/setpriv");
+        };
+
+        const ProgramResult planned = run({"--dry-run"});
+        const ProgramResult sorted = run({"--no-backup"});
+        if (c.walked) {
+            ASSERT_EQ(::chmod((photos + "/Locked").c_str(), 0755), 0);
+        }
+
+        ASSERT_EQ(planned.exitCode, 0) << planned.err;
+        ASSERT_NE(sorted.exitCode, 3) << sorted.out << sorted.err;
+        EXPECT_EQ(Contains(planned.out, "Left alone: Locked (could not be read: "), c.walked)
+            << planned.out;
+        EXPECT_EQ(CountAfter(planned.out, "Items to place"), CountAfter(sorted.out, "Placed"))
+            << planned.out << sorted.out;
+        EXPECT_EQ(CountAfter(planned.out, "Names taken"), CountAfter(sorted.out, "Skipped"))
+            << planned.out << sorted.out;
+        EXPECT_EQ(CountAfter(planned.out, "Items that cannot be placed"),
+                  CountAfter(sorted.out, "Failed"))
+            << planned.out << sorted.out;
+        EXPECT_EQ(CountAfter(planned.out, "Left alone (newer than the run)"),
+                  CountAfter(sorted.out, "Left alone (newer than the run)"))
+            << planned.out << sorted.out;
+        std::size_t moves = 0;
+        for (const std::string& line : SplitLines(planned.out, "\n")) {
+            const std::size_t arrow = line.find(" -> ");
+            if (arrow == std::string::npos || line.rfind("Left alone: ", 0) == 0 ||
+                Contains(line, "(name taken)") || Contains(line, "(cannot be placed") ||
+                Contains(line, "(merged into")) {
+                continue;
+            }
+            ++moves;
+            const std::string from = QuotedName(line.substr(0, arrow));
+            const std::string to = QuotedName(line.substr(arrow + 4));
+            EXPECT_TRUE(Exists(photos + "/" + to)) << line << "\n" << sorted.out;
+            EXPECT_FALSE(Exists(photos + "/" + from)) << line << "\n" << sorted.out;
+        }
+        EXPECT_GE(moves, 3u) << planned.out;
+    }
 }
 
 TEST_F(NorvaneSortTest, FoldersASortWouldWreckAreRefusedBeforeAnythingHappens) {

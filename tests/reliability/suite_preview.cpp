@@ -24,6 +24,7 @@ namespace norvane::reliability {
 namespace {
 
 constexpr const char* kTaken = " (name taken)";
+constexpr const char* kMerged = " (merged into the folder there)";
 constexpr const char* kCannot = " (cannot be placed";
 constexpr const char* kSummaryStart = "Dry run: nothing was changed.\n";
 
@@ -101,8 +102,10 @@ std::multiset<std::string> JournaledLines(const RunPaths& paths, std::string* pr
                 }
                 break;
             case journal::Result::Skipped:
-            case journal::Result::Merged:
                 line += kTaken;
+                break;
+            case journal::Result::Merged:
+                line += kMerged;
                 break;
             case journal::Result::Failed:
                 line += std::string(kCannot) + ")";

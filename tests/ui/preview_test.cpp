@@ -314,6 +314,34 @@ private slots:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
+    // A subfolder meeting a folder of its name shows as the merge the run
+    // makes, with the items it carries in and the names taken inside.
+    void aFolderMeetingAFolderShowsAsTheMergeWithItsItems() {
+        const std::string folder = m_root->path() + "/Photos";
+        const std::int64_t in2011 = LocalSeconds(2011, 3, 14);
+        for (const char* name : {"Trip/x.jpg", "Trip/y.jpg", "2011/Trip/x.jpg"}) {
+            WriteFile(folder + "/" + name, name);
+            SetTimes(folder + "/" + name, in2011);
+        }
+        SetTimes(folder + "/Trip", in2011);
+        SortSettings settings;
+        settings.inputPath = folder;
+        settings.depth = FolderDepth::Year;
+        settings.subfolderMode = SubfolderMode::Move;
+        PlanOptions options;
+        options.runStartTime = LocalSeconds(2030, 1, 1);
+        PlanModel model(PlanSort(settings, options));
+
+        const Lines shown = TreeLines(model);
+        QVERIFY2(
+            shown.contains(QStringLiteral("  Trip -> 2011/Trip [merged into the folder there]")),
+            qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains(QStringLiteral("    Trip/x.jpg -> 2011/Trip/x.jpg [name taken]")),
+                 qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains(QStringLiteral("    Trip/y.jpg -> 2011/Trip/y.jpg")),
+                 qPrintable(shown.join('\n')));
+    }
+
     void aFailureShowsItsCause() {
         SortPlan plan;
         plan.AddMove("a.jpg", "2011/a.jpg", false, false,
