@@ -406,6 +406,7 @@ TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status
         outcome = Worst(outcome, ownBatch->Finish());
     }
     if (keepTargetTime) {
+        // A time that cannot be put back changes nothing of what was moved.
         const struct timespec times[2] = {{0, UTIME_OMIT}, targetBefore.st_mtim};
         sys::Futimens(targetFolder.get(), times);
     }

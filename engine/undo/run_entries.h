@@ -27,7 +27,8 @@ struct RunEntries {
     std::vector<MovedEntry> moved;                 // in the order the run moved them
     std::vector<std::string> merged;               // subfolders merged into folders already there
     std::vector<journal::FolderMade> foldersMade;  // in the order the run made them
-    std::vector<std::string> sweptFolders;         // removed by the sweep, not made by the run
+    // Removed by the sweep, or emptied by a merge, and not made by the run.
+    std::vector<std::string> sweptFolders;
 };
 
 std::error_code ReadRunEntries(const std::string& journalPath, RunEntries& entries);
