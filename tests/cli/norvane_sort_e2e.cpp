@@ -657,6 +657,9 @@ TEST_F(NorvaneSortTest, ADryRunCountsAndPlacesAsTheRunThenDoes) {
         bool walked;  // subfolders are walked: the locked one cannot be read
     };
     const bool root = ::geteuid() == 0;
+    if (root && ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "as root this needs setpriv to run the program as nobody";
+    }
     for (const Case& c :
          {Case{"move-skip", {"--on-conflict=skip"}, false},
           Case{"move-keep-both", {"--on-conflict=keep-both"}, false},
