@@ -274,8 +274,8 @@ private:
             }
             const auto moved = m_movedFolders.find(above);
             if (moved == m_movedFolders.end()) {
-                return Presence::Gone;  // a level the plan makes holds only what the plan puts
-                                        // there
+                // A level the plan makes holds only what the plan puts there.
+                return Presence::Gone;
             }
             return OnDisk(moved->second + path.substr(slash));
         }
@@ -415,7 +415,8 @@ private:
                 levels.pop_back();
                 continue;
             }
-            const std::string& name = level.names[level.next++];
+            // A copy: the level may move when a level below it is pushed.
+            const std::string name = level.names[level.next++];
             const std::string source = level.sourcePath + "/" + name;
             const std::string target = level.targetPath + "/" + name;
             struct stat status {};

@@ -61,10 +61,6 @@ void SortPlan::AddGroupFolder(std::string_view path) {
     ++m_counts.groupFoldersToMake;
 }
 
-}  // namespace norvane
-
-namespace norvane {
-
 void SortPlan::CountMerge(bool someStay, bool someFail) {
     ++(someFail ? m_counts.failing : someStay ? m_counts.namesTaken : m_counts.toPlace);
 }
