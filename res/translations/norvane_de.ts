@@ -143,6 +143,10 @@
         <translation>Belassen (neuer als der Lauf)</translation>
     </message>
     <message>
+        <source>Left alone (changed since it was listed)</source>
+        <translation>Belassen (seit dem Auflisten geändert)</translation>
+    </message>
+    <message>
         <source>Folders removed</source>
         <translation>Entfernte Ordner</translation>
     </message>

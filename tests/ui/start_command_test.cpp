@@ -169,6 +169,18 @@ private slots:
         QVERIFY(!RunSummaryText(report).contains(QStringLiteral("Grouped by")));
     }
 
+    void anItemChangedSinceTheListingIsNotAllDone() {
+        RunReport report;
+        report.placed = 2;
+        report.leftChanged = 1;
+        QVERIFY(!EveryItemPlaced(report));
+        QVERIFY(RunSummaryText(report).contains(
+            QStringLiteral("Left alone (changed since it was listed): 1\n")));
+        report.leftChanged = 0;
+        QVERIFY(EveryItemPlaced(report));
+        QVERIFY(!RunSummaryText(report).contains(QStringLiteral("changed since")));
+    }
+
     void enterOnStartStartsARun() {
         TempDir root;
         const std::string in = MakePhotos(root);
