@@ -59,7 +59,7 @@ QString RunSummaryText(const RunReport& report) {
     text +=
         report.backupComplete
             ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
-            : QCoreApplication::translate("Norvane", "\nBackup: not complete (%1)\n").arg(backup);
+            : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n").arg(backup);
     text += QCoreApplication::translate(
         "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
     return text;

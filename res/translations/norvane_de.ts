@@ -160,10 +160,10 @@ Sicherungskopie: %1
     </message>
     <message>
         <source>
-Backup: not complete (%1)
+Backup: %1 (not complete)
 </source>
         <translation>
-Sicherungskopie: nicht vollständig (%1)
+Sicherungskopie: %1 (nicht vollständig)
 </translation>
     </message>
     <message>
