@@ -222,6 +222,12 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
     if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, placement.path)) {
         return PlacementOutcome::Stopped;
     }
+    // Logged before the move, as a file is, so the log says where every
+    // folder went.
+    if (!run.WriteLogLine({entry.fullPath, " to  ", placement.path})) {
+        journaled.Finish(run, PlacementOutcome::Stopped, {});
+        return PlacementOutcome::Stopped;
+    }
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
     std::string keptPath;
     journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), target.folderFd,

@@ -18,7 +18,8 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
 // Moves the folder `entry` whole to the holding folder (open as `holdingFd`)
 // + group path + its name ("2011/3/14/Trip", or beside the group folder as
 // "2011314Trip" in the joined layout), making the missing group folder
-// levels first as PlaceFile does; no log line.
+// levels first as PlaceFile does; its line "<full path> to  <destination>"
+// goes to the run log before the move, as a file's does.
 //
 // Both work only from the open holding folder and the group folders opened
 // from it, never by path, and move an entry only while it is still the one

@@ -168,11 +168,13 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     if (!run.stopped()) {
         WalkFolder(settings.inputPath, run);
     }
+    // The lines held back go out as soon as the walk has ended or stopped,
+    // before the sweep, which writes none.
+    run.CloseLog();
     // A stop skips the rest of the walk, not the sweep: no empty group
     // folder of this run's own is left behind either way.
     JournalSweep(run,
                  SweepEmptyFolders(settings.inputPath, run.madeFolders(), &run.groupFolders()));
-    run.CloseLog();
 
     static_cast<SortCounts&>(report) = run.counts();
     if (run.stopped()) {

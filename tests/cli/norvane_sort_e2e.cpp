@@ -129,6 +129,7 @@ TEST_F(NorvaneSortTest, DefaultsBackUpBesideTheFolderAndGroupByYear) {
     EXPECT_EQ(LogLines(DefaultLog()), At(Lines{
                                           "@/Photos/.hidden to  @/Photos/2011/.hidden",
                                           "MoveFileToNorvane: @/Photos/",
+                                          "@/Photos/Trip to  @/Photos/2011/Trip",
                                           "@/Photos/a.jpg to  @/Photos/2011/a.jpg",
                                           "MoveFileToNorvane: @/Photos/",
                                           "@/Photos/b.png to  @/Photos/2012/b.png",
@@ -423,9 +424,8 @@ TEST_F(NorvaneSortTest, ALogThatCannotBeWrittenStopsBeforeAnythingMoves) {
     WriteFile(m_dir / "not-a-folder", "");
     LetTheClockPassASecond();
     // The first item's group folder is made before its line is written; the
-    // stopped run does not sweep, so it stays, empty.
-    Lines before = ListTree(m_dir / "Photos");
-    before.insert(before.begin() + 1, "2011/");
+    // stopped run still sweeps its own empty folders, so it goes again.
+    const Lines before = ListTree(m_dir / "Photos");
     struct Case {
         std::string log;
         std::string message;

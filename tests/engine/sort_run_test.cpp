@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sort/run_context.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
@@ -186,14 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/", "2011/3/14/Trip/c.jpg",
                   "2011/3/14/Trip/empty/", "2011/3/14/a.jpg", "2012/", "2012/7/", "2012/7/1/",
                   "2012/7/1/b.txt"},
-                 kTopFilesNested,
+                 {"R/Trip to  R/2011/3/14/Trip", "R/a.jpg to  R/2011/3/14/a.jpg",
+                  "MoveFileToNorvane: R/", "R/b.txt to  R/2012/7/1/b.txt", "MoveFileToNorvane: R/"},
                  3},
         ModeCase{"MoveJoinedGivesTrip2011314Trip",
                  SubfolderMode::Move,
                  FolderLayout::SingleLevel,
                  {"2011314/", "2011314/a.jpg", "2011314Trip/", "2011314Trip/c.jpg",
                   "2011314Trip/empty/", "201271/", "201271/b.txt"},
-                 kTopFilesJoined,
+                 {"R/Trip to  R/2011314Trip", "R/a.jpg to  R/2011314/a.jpg",
+                  "MoveFileToNorvane: R/", "R/b.txt to  R/201271/b.txt", "MoveFileToNorvane: R/"},
                  3},
         ModeCase{"DontMoveNested",
                  SubfolderMode::DontMove,
@@ -731,6 +734,19 @@ TEST_F(SortRunTest, AStopStillRemovesTheEmptyGroupFoldersTheRunMade) {
     EXPECT_EQ(report.foldersRemoved, 3u);
     // The user's own empty folder stays, and so does the rest of the walk.
     EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg", "b.jpg", "empty/"}));
+}
+
+TEST_F(SortRunTest, LinesHeldBackAreWrittenHoweverTheRunEnds) {
+    TransferSession session(m_asker, RunPhase::Sort);
+    {
+        RunContext run(m_settings, session, m_logPath);
+        ASSERT_TRUE(run.WriteLogLine({"R/a.jpg", " to  ", "R/2011/a.jpg"}));
+        ASSERT_TRUE(run.WriteLogLine({"R/Trip", " to  ", "R/2011/Trip"}));
+        run.WriteLogLineLater("MoveFileToNorvane: R/");
+        // An error that unwinds the run ends it here, without CloseLog.
+    }
+    EXPECT_EQ(Logged(), (Lines{"R/a.jpg to  R/2011/a.jpg", "R/Trip to  R/2011/Trip",
+                               "MoveFileToNorvane: R/"}));
 }
 
 TEST_F(SortRunTest, ADeviceErrorAnsweredStopIsReportedAsOne) {
