@@ -96,9 +96,26 @@ public:
         m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::SubfolderMode);
     }
 
-    void PlaceFile(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
-                   const Grouping&) override {
-        PlanMove(holding, entry, FileTarget(entry, m_settings));
+    PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
+                         const FileIdentity&, const Grouping&) override {
+        return PlanMove(holding, entry, FileTarget(entry, m_settings));
+    }
+    // As the run does: with its main file, and where that stays, so does
+    // the sidecar. A main file whose name is taken will be asked about, and
+    // the sidecar stays with it unless the answer moves it.
+    void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
+                      const Grouping&, std::string_view, const PlacedFile& main) override {
+        switch (main.fate) {
+            case PlacedFile::Fate::Moved:
+                PlanMove(holding, entry, FileTarget(entry, m_settings));
+                return;
+            case PlacedFile::Fate::Asked:
+                PlanMove(holding, entry, FileTarget(entry, m_settings), /*mainAsked=*/true);
+                return;
+            case PlacedFile::Fate::Stays:
+                break;
+        }
+        m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::WithMainFile);
     }
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
                         const Grouping&) override {
@@ -186,18 +203,21 @@ private:
         return false;
     }
 
-    void PlanMove(const FolderListing& holding, const FolderEntry& entry,
-                  const PlacementTarget& target) {
+    // Plans the move of `entry` to `target`; `mainAsked` for a sidecar whose
+    // main file the run will ask about, which it waits for as if its own
+    // name were taken.
+    PlacedFile PlanMove(const FolderListing& holding, const FolderEntry& entry,
+                        const PlacementTarget& target, bool mainAsked = false) {
         const std::string_view from = Relative(entry.fullPath);
         const std::string_view to = Relative(target.path);
         switch (target.kind) {
             case PlacementTarget::Kind::Stays:
                 m_plan.AddLeftAlone(from, LeftAloneReason::NoGroup);
-                return;
+                return {};
             case PlacementTarget::Kind::IntoItself:
                 m_plan.AddMove(from, to, entry.isFolder, false,
                                make_error_code(TransferError::DestinationInsideSource));
-                return;
+                return {};
             case PlacementTarget::Kind::BesideGroupFolder:
             case PlacementTarget::Kind::IntoGroupFolder:
                 break;
@@ -209,10 +229,14 @@ private:
             folderFd = group.opened.get();
         }
         std::error_code failure = group.failure;
-        const bool taken = !failure && NameTaken(folderFd, group.exists, target, failure);
+        const bool taken =
+            !failure && (NameTaken(folderFd, group.exists, target, failure) || mainAsked);
         m_plan.AddMove(from, to, entry.isFolder, taken, failure);
-        if (taken || failure) {
-            return;
+        if (failure) {
+            return {};
+        }
+        if (taken) {
+            return {PlacedFile::Fate::Asked, target.name};
         }
         for (const std::string& level : group.toMake) {
             m_changed.insert_or_assign(level, Presence::Folder);
@@ -220,6 +244,7 @@ private:
         }
         Note(entry.fullPath, entry.name, Presence::Gone);
         Note(target.path, target.name, entry.isFolder ? Presence::Folder : Presence::File);
+        return {PlacedFile::Fate::Moved, target.name};
     }
 
     const SortSettings& m_settings;

@@ -34,6 +34,7 @@ enum class LeftAloneReason : std::uint8_t {
     SubfolderMode,  // a subfolder the subfolder mode leaves where it is
     NoGroup,        // no group to go to (no calendar parts chosen)
     Unreadable,     // could not be read; see error
+    WithMainFile,   // a sidecar whose photo or video stays where it is
 };
 
 struct LeftAloneItem {
@@ -52,9 +53,11 @@ struct PlanCounts {
     std::uint64_t leftSubfolders = 0;
     std::uint64_t leftWithoutGroup = 0;
     std::uint64_t unreadable = 0;
+    std::uint64_t leftWithMainFile = 0;
 
     std::uint64_t leftAlone() const {
-        return leftNewer + leftGroupFolders + leftSubfolders + leftWithoutGroup + unreadable;
+        return leftNewer + leftGroupFolders + leftSubfolders + leftWithoutGroup + unreadable +
+               leftWithMainFile;
     }
 };
 

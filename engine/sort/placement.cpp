@@ -159,8 +159,9 @@ std::string_view ArrivedAt(const Target& target, RunContext& run, std::string& k
 }  // namespace
 
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                           RunContext& run) {
-    const PlacementTarget placement = FileTarget(entry, run.settings());
+                           RunContext& run, std::string_view nameThere) {
+    const PlacementTarget placement =
+        FileTarget(entry, run.settings(), nameThere.empty() ? entry.name : nameThere);
     if (placement.kind == PlacementTarget::Kind::Stays) {
         // The destination would be the file's own path: nothing to move.
         return PlacementOutcome::Skipped;
@@ -184,7 +185,7 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
         journaled.Finish(run, PlacementOutcome::Stopped, {});
         return PlacementOutcome::Stopped;
     }
-    const Target target{groupFd, entry.name, destination};
+    const Target target{groupFd, placement.name, destination};
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
     std::string keptPath;
     journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), groupFd,

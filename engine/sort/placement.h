@@ -2,6 +2,8 @@
 
 // Putting one entry of the walked folder into its group folder.
 
+#include <string_view>
+
 #include "engine/sort/folder_entry.h"
 #include "engine/sort/run_context.h"
 
@@ -12,8 +14,10 @@ namespace norvane {
 // never through a link; the line "<full path> to  <destination>" goes to the
 // run log before the move, and a log that cannot be written stops the run
 // with the file where it was. An empty group path leaves the file in place.
+// The file takes the name `nameThere` in its group folder (a sidecar takes
+// the name its main file was given); its own when none is given.
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                           RunContext& run);
+                           RunContext& run, std::string_view nameThere = {});
 
 // Moves the folder `entry` whole to the holding folder (open as `holdingFd`)
 // + group path + its name ("2011/3/14/Trip", or beside the group folder as

@@ -637,6 +637,10 @@ Nicht zurückgebracht:
         <source>could not be read: %1</source>
         <translation>konnte nicht gelesen werden: %1</translation>
     </message>
+    <message>
+        <source>a sidecar, which stays with its photo or video</source>
+        <translation>eine Begleitdatei, die bei ihrem Foto oder Video bleibt</translation>
+    </message>
 </context>
 <context>
     <name>norvane::PreviewWindow</name>
