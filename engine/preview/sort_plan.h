@@ -21,7 +21,8 @@ struct PlannedMove {
     bool isFolder = false;
     // Something has the name at `to` already (or an earlier item of the run
     // will have): the run asks what to do, and the item stays unless told
-    // otherwise.
+    // otherwise. Also set for a sidecar whose photo's name is taken: it
+    // waits for that answer.
     bool nameTaken = false;
     // Set when the run would fail to move it, and why (a link or a file
     // where a group folder level should be).
