@@ -786,6 +786,12 @@ TEST_F(NorvaneSortTest, AnInterruptStopsAfterTheCurrentItemAndLosesNothing) {
         EXPECT_LT(unplaced, kFiles) << stopSignal;
         EXPECT_TRUE(Contains(result.out, "Placed: " + std::to_string(kFiles - unplaced) + "\n"))
             << result.out << unplaced;
+        // The lines held back went out at the stop: one for every item placed.
+        std::size_t moveLines = 0;
+        for (const std::string& line : LogLines(m_dir / log)) {
+            moveLines += line.find(" to  ") != std::string::npos ? 1U : 0U;
+        }
+        EXPECT_EQ(moveLines, kFiles - unplaced) << stopSignal;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/preview/plan_sort.h"
+#include "engine/sort/sidecars.h"
 #include "engine/sort/sort_run.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/support/media_fixtures.h"
@@ -206,6 +207,25 @@ TEST_F(SidecarSortTest, ASecondRunOverPaddedGroupsChangesNothing) {
         std::filesystem::remove_all(m_root);
         testing::MakeFolders(m_root);
         MakeShot("2012:08:09 10:11:12");
+    }
+}
+
+TEST(SidecarNameTest, ASidecarTakesItsMainFilesNewName) {
+    const struct {
+        const char* sidecar;
+        const char* main;
+        const char* mainNow;
+        const char* expected;
+    } cases[] = {
+        {"IMG_1.xmp", "IMG_1.JPG", "IMG_1.JPG", "IMG_1.xmp"},
+        {"IMG_1.xmp", "IMG_1.JPG", "IMG_1 (2).JPG", "IMG_1 (2).xmp"},
+        {"IMG_1.JPG.json", "IMG_1.JPG", "IMG_1 (2).JPG", "IMG_1 (2).JPG.json"},
+        {"IMG_1.xmp", "IMG_1", "IMG_1 (3)", "IMG_1 (3).xmp"},
+        {"a.b.xmp", "a.b.jpg", "a.b (2).jpg", "a.b (2).xmp"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SidecarNameBeside(c.sidecar, c.main, c.mainNow), c.expected)
+            << c.sidecar << " beside " << c.mainNow;
     }
 }
 
