@@ -27,6 +27,8 @@ std::string LeftAloneText(const LeftAloneItem& item) {
             return "no group folder to go to";
         case LeftAloneReason::Unreadable:
             return "could not be read: " + item.error.message();
+        case LeftAloneReason::WithMainFile:
+            return "a sidecar, which stays with its photo or video";
     }
     return {};
 }

@@ -51,7 +51,10 @@ int ExitCode(const RunReport& report) {
     if (report.ending != RunEnding::Completed) {
         return kExitStopped;
     }
-    return report.skipped + report.failed > 0 ? kExitSomeNotPlaced : kExitAllPlaced;
+    // An item that changed after the listing stayed where it was, as a
+    // skipped one does.
+    return report.skipped + report.failed + report.leftChanged > 0 ? kExitSomeNotPlaced
+                                                                   : kExitAllPlaced;
 }
 
 std::string SummaryText(const RunReport& report, bool backupWanted, bool groupedByDateTaken) {
@@ -64,6 +67,9 @@ std::string SummaryText(const RunReport& report, bool backupWanted, bool grouped
     text += Line("Skipped", report.skipped);
     text += Line("Failed", report.failed);
     text += Line("Left alone (newer than the run)", report.leftNewer);
+    if (report.leftChanged > 0) {
+        text += Line("Left alone (changed since it was listed)", report.leftChanged);
+    }
     if (groupedByDateTaken) {
         text += Line("Grouped by date taken", report.byDateTaken);
         text += Line("Grouped by modification time (no date taken)", report.byModifiedTime);

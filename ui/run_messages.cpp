@@ -27,7 +27,7 @@ QString CountLine(const char* name, std::uint64_t count) {
 
 bool EveryItemPlaced(const RunReport& report) {
     return report.ending == RunEnding::Completed &&
-           report.skipped + report.failed + report.leftNewer == 0;
+           report.skipped + report.failed + report.leftNewer + report.leftChanged == 0;
 }
 
 QString RunSummaryText(const RunReport& report) {
@@ -41,6 +41,10 @@ QString RunSummaryText(const RunReport& report) {
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Failed"), report.failed);
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Left alone (newer than the run)"),
                       report.leftNewer);
+    if (report.leftChanged > 0) {
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Left alone (changed since it was listed)"),
+                          report.leftChanged);
+    }
     if (report.byDateTaken + report.byModifiedTime + report.withMainFile > 0) {
         text +=
             CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by date taken"), report.byDateTaken);
@@ -55,15 +59,15 @@ QString RunSummaryText(const RunReport& report) {
     text +=
         report.backupComplete
             ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
-            : QCoreApplication::translate("Norvane", "\nBackup: not complete (%1)\n").arg(backup);
+            : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n").arg(backup);
     text += QCoreApplication::translate(
         "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
     return text;
 }
 
 QString LogFailureText(std::error_code cause, const std::string& logPath) {
-    const QString what =
-        IsDiskFull(cause) ? QCoreApplication::translate("Norvane", "Disk full") : CauseDisplayText(cause);
+    const QString what = IsDiskFull(cause) ? QCoreApplication::translate("Norvane", "Disk full")
+                                           : CauseDisplayText(cause);
     return QCoreApplication::translate("Norvane", "%1 while accessing %2.")
         .arg(what, PathText(logPath));
 }

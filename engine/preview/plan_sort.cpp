@@ -13,6 +13,7 @@
 
 #include "engine/sort/group_folder.h"
 #include "engine/sort/placement_target.h"
+#include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
@@ -135,9 +136,28 @@ public:
         m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::SubfolderMode);
     }
 
-    void PlaceFile(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
-                   const Grouping&) override {
-        PlanMove(holding, entry, FileTarget(entry, m_settings));
+    PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
+                         const FileIdentity&, const Grouping&) override {
+        return PlanMove(holding, entry, FileTarget(entry, m_settings));
+    }
+    // As the run does: with its main file, and where that stays, so does
+    // the sidecar. A main file whose name is taken will be asked about, and
+    // the sidecar stays with it unless the answer moves it.
+    void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
+                      const Grouping&, std::string_view mainName, const PlacedFile& main) override {
+        switch (main.fate) {
+            case PlacedFile::Fate::Moved:
+                PlanMove(holding, entry,
+                         FileTarget(entry, m_settings,
+                                    SidecarNameBeside(entry.name, mainName, main.name)));
+                return;
+            case PlacedFile::Fate::Asked:
+                PlanMove(holding, entry, FileTarget(entry, m_settings), /*mainAsked=*/true);
+                return;
+            case PlacedFile::Fate::Stays:
+                break;
+        }
+        m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::WithMainFile);
     }
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
                         const Grouping&) override {
@@ -282,18 +302,21 @@ private:
         return OnDisk(path);
     }
 
-    void PlanMove(const FolderListing& holding, const FolderEntry& entry,
-                  const PlacementTarget& target) {
+    // Plans the move of `entry` to `target`; `mainAsked` for a sidecar whose
+    // main file the run will ask about, which it waits for as if its own
+    // name were taken.
+    PlacedFile PlanMove(const FolderListing& holding, const FolderEntry& entry,
+                        const PlacementTarget& target, bool mainAsked = false) {
         const std::string_view from = Relative(entry.fullPath);
         const std::string_view to = Relative(target.path);
         switch (target.kind) {
             case PlacementTarget::Kind::Stays:
                 m_plan.AddLeftAlone(from, LeftAloneReason::NoGroup);
-                return;
+                return {};
             case PlacementTarget::Kind::IntoItself:
                 m_plan.AddMove(from, to, entry.isFolder, false,
                                make_error_code(TransferError::DestinationInsideSource));
-                return;
+                return {};
             case PlacementTarget::Kind::BesideGroupFolder:
             case PlacementTarget::Kind::IntoGroupFolder:
                 break;
@@ -309,18 +332,24 @@ private:
             failure ? Presence::Gone : TakenBy(folderFd, group.exists, target, failure);
         if (failure) {
             m_plan.AddMove(from, to, entry.isFolder, false, failure);
-            return;
+            return {};
         }
         if (taken == Presence::Folder && entry.isFolder) {
             PlanMerge(holding, entry, target.path);
-            return;
+            return {};
+        }
+        if (taken == Presence::Gone && mainAsked) {
+            // Waits for its main file's answer, as if its own name were taken.
+            m_plan.AddMove(from, to, entry.isFolder, true, {});
+            return {PlacedFile::Fate::Asked, target.name};
         }
         if (taken != Presence::Gone) {
             const Answer answer =
                 AnswerFor(m_options.onConflict, !entry.isFolder && taken == Presence::File);
             if (answer == Answer::Stays) {
                 m_plan.AddMove(from, to, entry.isFolder, true, {});
-                return;
+                return {m_options.onConflict ? PlacedFile::Fate::Stays : PlacedFile::Fate::Asked,
+                        target.name};
             }
             const std::string arrival = answer == Answer::Replaces
                                             ? target.path
@@ -329,7 +358,7 @@ private:
                            answer == Answer::Replaces ? Arrival::Replaces : Arrival::KeptBoth);
             Note(entry.fullPath, entry.name, Presence::Gone);
             NoteArrival(entry.fullPath, arrival, entry.isFolder);
-            return;
+            return {PlacedFile::Fate::Moved, arrival.substr(arrival.rfind('/') + 1)};
         }
         m_plan.AddMove(from, to, entry.isFolder, false, failure);
         for (const std::string& level : group.toMake) {
@@ -340,6 +369,7 @@ private:
         if (MayBeMetAgain(target.name)) {
             NoteArrival(entry.fullPath, target.path, entry.isFolder);
         }
+        return {PlacedFile::Fate::Moved, target.name};
     }
 
     // The first name Keep both finds free beside `path`, as the run looks

@@ -53,6 +53,9 @@ void SortPlan::AddLeftAlone(std::string_view path, LeftAloneReason reason, std::
         case LeftAloneReason::Unreadable:
             ++m_counts.unreadable;
             break;
+        case LeftAloneReason::WithMainFile:
+            ++m_counts.leftWithMainFile;
+            break;
     }
 }
 

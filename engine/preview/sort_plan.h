@@ -30,7 +30,8 @@ struct PlannedMove {
     bool isFolder = false;
     // Something has the name at `to` already (or an earlier item of the run
     // will have): the run asks what to do, and the item stays unless told
-    // otherwise.
+    // otherwise. Also set for a sidecar whose photo's name is taken: it
+    // waits for that answer.
     bool nameTaken = false;
     // Set when the run would fail to move it, and why (a link or a file
     // where a group folder level should be).
@@ -47,6 +48,7 @@ enum class LeftAloneReason : std::uint8_t {
     SubfolderMode,  // a subfolder the subfolder mode leaves where it is
     NoGroup,        // no group to go to (no calendar parts chosen)
     Unreadable,     // could not be read; see error
+    WithMainFile,   // a sidecar whose photo or video stays where it is
 };
 
 struct LeftAloneItem {
@@ -69,9 +71,11 @@ struct PlanCounts {
     std::uint64_t leftSubfolders = 0;
     std::uint64_t leftWithoutGroup = 0;
     std::uint64_t unreadable = 0;
+    std::uint64_t leftWithMainFile = 0;
 
     std::uint64_t leftAlone() const {
-        return leftNewer + leftGroupFolders + leftSubfolders + leftWithoutGroup + unreadable;
+        return leftNewer + leftGroupFolders + leftSubfolders + leftWithoutGroup + unreadable +
+               leftWithMainFile;
     }
 };
 

@@ -160,8 +160,9 @@ std::string_view ArrivedAt(const Target& target, RunContext& run, std::string& k
 }  // namespace
 
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                           RunContext& run) {
-    const PlacementTarget placement = FileTarget(entry, run.settings());
+                           RunContext& run, std::string_view nameThere) {
+    const PlacementTarget placement =
+        FileTarget(entry, run.settings(), nameThere.empty() ? entry.name : nameThere);
     if (placement.kind == PlacementTarget::Kind::Stays) {
         // The destination would be the file's own path: nothing to move.
         return PlacementOutcome::Skipped;
@@ -185,7 +186,7 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
         journaled.Finish(run, PlacementOutcome::Stopped, {});
         return PlacementOutcome::Stopped;
     }
-    const Target target{groupFd, entry.name, destination};
+    const Target target{groupFd, placement.name, destination};
     const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
     std::string keptPath;
     journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), groupFd,
@@ -221,6 +222,12 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
     const Target target{folderFd, placement.name, placement.path};
     JournaledPlacement journaled;
     if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, placement.path)) {
+        return PlacementOutcome::Stopped;
+    }
+    // Logged before the move, as a file is, so the log says where every
+    // folder went.
+    if (!run.WriteLogLine({entry.fullPath, " to  ", placement.path})) {
+        journaled.Finish(run, PlacementOutcome::Stopped, {});
         return PlacementOutcome::Stopped;
     }
     PlacementOutcome outcome = PlacementOutcome::Stopped;

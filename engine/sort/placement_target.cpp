@@ -15,18 +15,23 @@ std::string_view HoldingFolder(const FolderEntry& entry) {
 }  // namespace
 
 PlacementTarget FileTarget(const FolderEntry& entry, const SortSettings& settings) {
+    return FileTarget(entry, settings, entry.name);
+}
+
+PlacementTarget FileTarget(const FolderEntry& entry, const SortSettings& settings,
+                           std::string_view nameThere) {
     PlacementTarget target;
     target.groupPath = BuildGroupPath(entry, settings);
     if (target.groupPath.empty()) {
         return target;
     }
     target.kind = PlacementTarget::Kind::IntoGroupFolder;
-    target.name = entry.name;
+    target.name = nameThere;
     const std::string_view holding = HoldingFolder(entry);
-    target.path.reserve(holding.size() + target.groupPath.size() + 1 + entry.name.size());
+    target.path.reserve(holding.size() + target.groupPath.size() + 1 + nameThere.size());
     target.path.assign(holding).append(target.groupPath);
     EnsureTrailingSlash(target.path);
-    target.path += entry.name;
+    target.path += nameThere;
     return target;
 }
 

@@ -4,6 +4,7 @@
 // it and for the plan that shows where it would go.
 
 #include <string>
+#include <string_view>
 
 #include "engine/sort/folder_entry.h"
 #include "engine/sort/sort_settings.h"
@@ -24,8 +25,10 @@ struct PlacementTarget {
     std::string path;       // the destination's full path
 };
 
-// A file goes into its group folder under its own name.
+// A file goes into its group folder under its own name, or under `nameThere`.
 PlacementTarget FileTarget(const FolderEntry& entry, const SortSettings& settings);
+PlacementTarget FileTarget(const FolderEntry& entry, const SortSettings& settings,
+                           std::string_view nameThere);
 
 // A subfolder goes whole into its group folder ("2011/3/14/Trip"), or in the
 // joined layout beside it with the group in front of its name ("2011314Trip").

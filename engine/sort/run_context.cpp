@@ -7,6 +7,10 @@ namespace norvane {
 RunContext::RunContext(const SortSettings& settings, TransferSession& session, std::string logPath)
     : m_settings(settings), m_session(session), m_logPath(std::move(logPath)) {}
 
+RunContext::~RunContext() {
+    CloseLog();
+}
+
 namespace {
 
 // Lines held back beyond this go out at once: a kill loses at most this much

@@ -36,6 +36,9 @@ enum class PlacementOutcome {
 class RunContext {
 public:
     RunContext(const SortSettings& settings, TransferSession& session, std::string logPath);
+    // Writes out the lines still held back, however the run ends (an error
+    // unwinding it included), so that none is lost.
+    ~RunContext();
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 

@@ -82,6 +82,7 @@ SidecarMap::SidecarMap(const FolderListing& listing) {
         }
         if (!mains.empty()) {
             m_mainFiles.insert(mains.begin(), mains.end());
+            m_sidecarsAfter[mains.front()].push_back(sidecar);  // in name order, as listed
             m_mains.emplace(sidecar, std::move(mains));
         }
     }
@@ -91,6 +92,35 @@ const std::vector<std::size_t>& SidecarMap::MainsOf(std::size_t index) const {
     static const std::vector<std::size_t> kNone;
     const auto found = m_mains.find(index);
     return found == m_mains.end() ? kNone : found->second;
+}
+
+const std::vector<std::size_t>& SidecarMap::SidecarsAfter(std::size_t index) const {
+    static const std::vector<std::size_t> kNone;
+    const auto found = m_sidecarsAfter.find(index);
+    return found == m_sidecarsAfter.end() ? kNone : found->second;
+}
+
+std::string SidecarNameBeside(std::string_view sidecar, std::string_view main,
+                              std::string_view mainNow) {
+    if (mainNow == main) {
+        return std::string(sidecar);
+    }
+    // IMG_1.JPG.json: the main file's whole name, then the sidecar's own
+    // extension.
+    if (sidecar.size() > main.size() && sidecar.substr(0, main.size()) == main &&
+        sidecar[main.size()] == '.') {
+        return std::string(mainNow).append(sidecar.substr(main.size()));
+    }
+    // IMG_1.xmp: the name the two share, without the main file's extension.
+    const std::string_view stem = Stem(main);
+    std::string_view stemNow = Stem(mainNow);
+    if (stemNow.empty()) {
+        stemNow = mainNow;
+    }
+    if (stem.empty() || sidecar.substr(0, stem.size()) != stem) {
+        return std::string(sidecar);
+    }
+    return std::string(stemNow).append(sidecar.substr(stem.size()));
 }
 
 }  // namespace norvane

@@ -5,6 +5,7 @@
 // (IMG_1234.xmp or IMG_1234.CR2.xmp beside IMG_1234.CR2).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,14 @@ namespace norvane {
 
 // .xmp, .aae, .json, .thm and the like, in any case.
 bool HasSidecarExtension(std::string_view name);
+
+// The name the sidecar `sidecar` of the main file `main` takes once that file
+// is placed as `mainNow`: its own while the main file keeps its name, and
+// the main file's new name in place of the old one after Keep both
+// (IMG_1.xmp and IMG_1.JPG.json beside "IMG_1 (2).JPG" become
+// "IMG_1 (2).xmp" and "IMG_1 (2).JPG.json").
+std::string SidecarNameBeside(std::string_view sidecar, std::string_view main,
+                              std::string_view mainNow);
 
 // The sidecars of one listing and their main files: the files of the listing
 // whose name is the sidecar's without its extension (IMG_1234.CR2 for
@@ -30,10 +39,14 @@ public:
     const std::vector<std::size_t>& MainsOf(std::size_t index) const;
     // Whether the entry at `index` is the main file of a sidecar.
     bool IsMainFile(std::size_t index) const { return m_mainFiles.contains(index); }
+    // The sidecars whose first main file is the entry at `index`, in name
+    // order: they are placed right after it, and go where it went.
+    const std::vector<std::size_t>& SidecarsAfter(std::size_t index) const;
 
 private:
     std::unordered_map<std::size_t, std::vector<std::size_t>> m_mains;
     std::unordered_set<std::size_t> m_mainFiles;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> m_sidecarsAfter;
 };
 
 }  // namespace norvane

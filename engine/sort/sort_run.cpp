@@ -114,6 +114,7 @@ void EndJournal(RunContext& run, RunReport& report) {
                                                {"skipped", report.skipped},
                                                {"failed", report.failed},
                                                {"leftNewer", report.leftNewer},
+                                               {"leftChanged", report.leftChanged},
                                                {"foldersRemoved", report.foldersRemoved}});
     // Every item's outcome is in already; a run whose last record failed
     // is reported so, but nothing is left undone by it.
@@ -142,6 +143,10 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     if (settings.inputPath.empty()) {
         return report;
     }
+    // What the caller opens however the run ends, a stop during the backup
+    // included: the input folder as the walk gives it, with its '/'.
+    report.folderToOpen = settings.inputPath;
+    EnsureTrailingSlash(report.folderToOpen);
 
     // The time zone as it is now holds for the run: localtime_r does not
     // look at it again, so a zone changed since the last run takes effect.
@@ -163,11 +168,13 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     if (!run.stopped()) {
         WalkFolder(settings.inputPath, run);
     }
-    if (!run.stopped()) {
-        JournalSweep(run,
-                     SweepEmptyFolders(settings.inputPath, run.madeFolders(), &run.groupFolders()));
-    }
+    // The lines held back go out as soon as the walk has ended or stopped,
+    // before the sweep, which writes none.
     run.CloseLog();
+    // A stop skips the rest of the walk, not the sweep: no empty group
+    // folder of this run's own is left behind either way.
+    JournalSweep(run,
+                 SweepEmptyFolders(settings.inputPath, run.madeFolders(), &run.groupFolders()));
 
     static_cast<SortCounts&>(report) = run.counts();
     if (run.stopped()) {

@@ -27,6 +27,9 @@ public:
     // without a readable date, keeps none and groups by its last write.
     Grouping Prepare(std::size_t index, FolderEntry& entry);
 
+    // Which entries are sidecars of which main files.
+    const SidecarMap& sidecars() const { return m_sidecars; }
+
 private:
     // Where a main file goes, kept for its sidecars whether they come before
     // it in the listing or after it has moved.

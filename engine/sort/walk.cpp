@@ -1,6 +1,10 @@
 #include "engine/sort/walk.h"
 
+#include <string>
+#include <string_view>
+
 #include "engine/sort/placement.h"
+#include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/transfer/transfer.h"
 
@@ -43,19 +47,22 @@ public:
         m_run.JournalLeftNewer(entry.fullPath);
     }
 
-    void PlaceFile(const FolderListing& holding, const FolderEntry& entry,
-                   const FileIdentity& identity, const Grouping& grouping) override {
-        const PlacementOutcome outcome = norvane::PlaceFile(entry, identity, holding.fd(), m_run);
-        if (outcome == PlacementOutcome::Placed) {
-            // The file is in the group folder its placement opened last, which
-            // the sweep therefore need not look at.
-            m_run.groupFolders().NoteLastFilled();
+    PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
+                         const FileIdentity& identity, const Grouping& grouping) override {
+        return Place(holding, entry, identity, grouping, entry.name);
+    }
+
+    void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry,
+                      const FileIdentity& identity, const Grouping& grouping,
+                      std::string_view mainName, const PlacedFile& main) override {
+        if (main.fate != PlacedFile::Fate::Moved) {
+            // Moved without its main file, it would sit beside another
+            // photo of that name, or in a group its photo never reached.
+            m_run.Count(PlacementOutcome::Skipped);
+            return;
         }
-        m_run.Count(outcome);
-        m_run.NoteGrouped(entry, grouping, outcome);
-        if (!m_run.logError()) {
-            m_run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
-        }
+        Place(holding, entry, identity, grouping,
+              SidecarNameBeside(entry.name, mainName, main.name));
     }
 
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry,
@@ -77,6 +84,28 @@ public:
     }
 
 private:
+    // Moves the file `entry` into its group under the name `nameThere`.
+    PlacedFile Place(const FolderListing& holding, const FolderEntry& entry,
+                     const FileIdentity& identity, const Grouping& grouping,
+                     const std::string& nameThere) {
+        const PlacementOutcome outcome =
+            norvane::PlaceFile(entry, identity, holding.fd(), m_run, nameThere);
+        PlacedFile placed;
+        if (outcome == PlacementOutcome::Placed) {
+            // The file is in the group folder its placement opened last, which
+            // the sweep therefore need not look at.
+            m_run.groupFolders().NoteLastFilled();
+            const std::string& finalName = m_run.session().lastFinalName();
+            placed = {PlacedFile::Fate::Moved, finalName.empty() ? nameThere : finalName};
+        }
+        m_run.Count(outcome);
+        m_run.NoteGrouped(entry, grouping, outcome);
+        if (!m_run.logError()) {
+            m_run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
+        }
+        return placed;
+    }
+
     RunContext& m_run;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/sort/folder_entry.h"
@@ -15,6 +16,17 @@
 #include "engine/sys/folder_listing.h"
 
 namespace norvane {
+
+// What became of a file the walk placed, for the sidecars that go with it.
+struct PlacedFile {
+    enum class Fate {
+        Moved,  // it is in its group now, named `name`
+        Asked,  // a plan only: its name is taken there, so the run will ask
+        Stays,  // it stays where it is (skipped, failed, left alone)
+    };
+    Fate fate = Fate::Stays;
+    std::string name;  // its name now: its own, or the one Keep both gave it
+};
 
 class WalkActions {
 public:
@@ -40,8 +52,14 @@ public:
     // A subfolder that the subfolder mode leaves where it is.
     virtual void LeaveSubfolder(const FolderEntry& entry) = 0;
 
-    virtual void PlaceFile(const FolderListing& holding, const FolderEntry& entry,
-                           const FileIdentity& identity, const Grouping& grouping) = 0;
+    virtual PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
+                                 const FileIdentity& identity, const Grouping& grouping) = 0;
+    // A sidecar, right after its main file `mainName`, whatever became of
+    // that: it goes where the main file went, under the main file's new
+    // name when Keep both gave it one, and stays with a main file that stays.
+    virtual void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry,
+                              const FileIdentity& identity, const Grouping& grouping,
+                              std::string_view mainName, const PlacedFile& main) = 0;
     virtual void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry,
                                 const FileIdentity& identity, const Grouping& grouping) = 0;
     // A subfolder of `holding` was walked to its end.

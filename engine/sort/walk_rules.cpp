@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/sort/group_path.h"
 #include "engine/sort/taken_grouping.h"
@@ -88,6 +90,81 @@ StampsWanted StampsToRead(const SortSettings& settings) {
     return wanted;
 }
 
+// The main file a sidecar goes with, once the walk has dealt with it.
+struct MainFileDone {
+    std::string_view name;
+    const PlacedFile& placed;
+};
+
+// Deals with the entry at `index` of the listing (read into `entry`); a
+// sidecar goes with `main` when that is given. What became of the entry
+// when it is a file that sidecars may follow; nothing when it is gone, or a
+// folder.
+std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t index,
+                                    StampsWanted wanted, TakenDateGrouping* byDateTaken,
+                                    const MainFileDone* main, FolderEntry& entry,
+                                    FileIdentity& identity, WalkActions& actions) {
+    const SortSettings& settings = actions.settings();
+    if (const std::error_code error = listing.ReadEntry(index, entry, identity, wanted)) {
+        if (error == std::errc::no_such_file_or_directory) {
+            return std::nullopt;  // gone since the listing: fine
+        }
+        // Unreadable is worth a word.
+        std::string path = listing.folderPath();
+        path += listing.name(index);
+        actions.Unreadable(path, error);
+        return PlacedFile{};
+    }
+    if (entry.isFolder && actions.IsOwnFolder(entry, identity)) {
+        return std::nullopt;
+    }
+    if (entry.isFolder && IsSortedAlready(entry, settings)) {
+        actions.LeaveSortedFolder(entry);
+        return std::nullopt;
+    }
+    if (FileTimeToSeconds(entry.created) >= settings.runStartTime) {
+        // Still being written, or stamped by a wrong clock: not ours to move.
+        actions.LeaveNewer(entry);
+        return PlacedFile{};
+    }
+    const Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
+    std::optional<PlacedFile> placed;
+    if (entry.isFolder) {
+        HandleFolder(listing, entry, identity, grouping, actions);
+    } else if (main != nullptr) {
+        actions.PlaceSidecar(listing, entry, identity, grouping, main->name, main->placed);
+        placed.emplace();
+    } else {
+        placed = actions.PlaceFile(listing, entry, identity, grouping);
+    }
+    actions.EntryDone(entry);
+    return placed;
+}
+
+// The sidecars that wait for the file at `mainIndex`, right after it: with
+// it wherever it went, or (when it was gone) each as it would go alone.
+void WalkSidecarsAfter(const FolderListing& listing, std::size_t mainIndex,
+                       const std::optional<PlacedFile>& placed, StampsWanted wanted,
+                       TakenDateGrouping& byDateTaken, FolderEntry& entry, FileIdentity& identity,
+                       WalkActions& actions) {
+    const std::vector<std::size_t>& sidecars = byDateTaken.sidecars().SidecarsAfter(mainIndex);
+    if (sidecars.empty()) {
+        return;
+    }
+    const std::string mainName(listing.name(mainIndex));
+    for (const std::size_t index : sidecars) {
+        if (actions.ShouldStop()) {
+            return;
+        }
+        if (placed) {
+            const MainFileDone main{mainName, *placed};
+            WalkEntry(listing, index, wanted, &byDateTaken, &main, entry, identity, actions);
+        } else {
+            WalkEntry(listing, index, wanted, &byDateTaken, nullptr, entry, identity, actions);
+        }
+    }
+}
+
 void WalkListing(const FolderListing& listing, WalkActions& actions) {
     const SortSettings& settings = actions.settings();
     FolderEntry entry;
@@ -97,6 +174,7 @@ void WalkListing(const FolderListing& listing, WalkActions& actions) {
     if (settings.timeStampKind == TimeStampKind::DateTaken) {
         byDateTaken.emplace(listing, settings);
     }
+    TakenDateGrouping* grouping = byDateTaken ? &*byDateTaken : nullptr;
     for (std::size_t i = 0; i < listing.size(); ++i) {
         if (actions.ShouldStop()) {
             return;
@@ -105,34 +183,14 @@ void WalkListing(const FolderListing& listing, WalkActions& actions) {
             actions.MeetTransferPart(listing, i);
             continue;
         }
-        if (const std::error_code error = listing.ReadEntry(i, entry, identity, wanted)) {
-            if (error != std::errc::no_such_file_or_directory) {
-                // Gone since the listing is fine; unreadable is worth a word.
-                std::string path = listing.folderPath();
-                path += listing.name(i);
-                actions.Unreadable(path, error);
-            }
-            continue;
+        if (grouping != nullptr && !grouping->sidecars().MainsOf(i).empty()) {
+            continue;  // a sidecar: placed right after its main file
         }
-        if (entry.isFolder && actions.IsOwnFolder(entry, identity)) {
-            continue;
+        const std::optional<PlacedFile> placed =
+            WalkEntry(listing, i, wanted, grouping, nullptr, entry, identity, actions);
+        if (grouping != nullptr) {
+            WalkSidecarsAfter(listing, i, placed, wanted, *grouping, entry, identity, actions);
         }
-        if (entry.isFolder && IsSortedAlready(entry, settings)) {
-            actions.LeaveSortedFolder(entry);
-            continue;
-        }
-        if (FileTimeToSeconds(entry.created) >= settings.runStartTime) {
-            // Still being written, or stamped by a wrong clock: not ours to move.
-            actions.LeaveNewer(entry);
-            continue;
-        }
-        const Grouping grouping = byDateTaken ? byDateTaken->Prepare(i, entry) : Grouping{};
-        if (entry.isFolder) {
-            HandleFolder(listing, entry, identity, grouping, actions);
-        } else {
-            actions.PlaceFile(listing, entry, identity, grouping);
-        }
-        actions.EntryDone(entry);
     }
 }
 

@@ -143,6 +143,10 @@
         <translation>Belassen (neuer als der Lauf)</translation>
     </message>
     <message>
+        <source>Left alone (changed since it was listed)</source>
+        <translation>Belassen (seit dem Auflisten geändert)</translation>
+    </message>
+    <message>
         <source>Folders removed</source>
         <translation>Entfernte Ordner</translation>
     </message>
@@ -156,10 +160,10 @@ Sicherungskopie: %1
     </message>
     <message>
         <source>
-Backup: not complete (%1)
+Backup: %1 (not complete)
 </source>
         <translation>
-Sicherungskopie: nicht vollständig (%1)
+Sicherungskopie: %1 (nicht vollständig)
 </translation>
     </message>
     <message>
@@ -644,6 +648,10 @@ Nicht zurückgebracht:
     <message>
         <source>could not be read: %1</source>
         <translation>konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>a sidecar, which stays with its photo or video</source>
+        <translation>eine Begleitdatei, die bei ihrem Foto oder Video bleibt</translation>
     </message>
 </context>
 <context>

@@ -130,6 +130,7 @@ TEST_F(NorvaneSortTest, DefaultsBackUpBesideTheFolderAndGroupByYear) {
     EXPECT_EQ(LogLines(DefaultLog()), At(Lines{
                                           "@/Photos/.hidden to  @/Photos/2011/.hidden",
                                           "MoveFileToNorvane: @/Photos/",
+                                          "@/Photos/Trip to  @/Photos/2011/Trip",
                                           "@/Photos/a.jpg to  @/Photos/2011/a.jpg",
                                           "MoveFileToNorvane: @/Photos/",
                                           "@/Photos/b.png to  @/Photos/2012/b.png",
@@ -457,9 +458,8 @@ TEST_F(NorvaneSortTest, ALogThatCannotBeWrittenStopsBeforeAnythingMoves) {
     WriteFile(m_dir / "not-a-folder", "");
     LetTheClockPassASecond();
     // The first item's group folder is made before its line is written; the
-    // stopped run does not sweep, so it stays, empty.
-    Lines before = ListTree(m_dir / "Photos");
-    before.insert(before.begin() + 1, "2011/");
+    // stopped run still sweeps its own empty folders, so it goes again.
+    const Lines before = ListTree(m_dir / "Photos");
     struct Case {
         std::string log;
         std::string message;
@@ -945,6 +945,12 @@ TEST_F(NorvaneSortTest, AnInterruptStopsAfterTheCurrentItemAndLosesNothing) {
         EXPECT_LT(unplaced, kFiles) << stopSignal;
         EXPECT_TRUE(Contains(result.out, "Placed: " + std::to_string(kFiles - unplaced) + "\n"))
             << result.out << unplaced;
+        // The lines held back went out at the stop: one for every item placed.
+        std::size_t moveLines = 0;
+        for (const std::string& line : LogLines(m_dir / log)) {
+            moveLines += line.find(" to  ") != std::string::npos ? 1U : 0U;
+        }
+        EXPECT_EQ(moveLines, kFiles - unplaced) << stopSignal;
     }
 }
 

@@ -91,6 +91,18 @@ TEST(SummaryTest, CountsBackupAndLog) {
     EXPECT_EQ(SummaryText(report, false).rfind("Placed: 12\n", 0), 0U);
 }
 
+TEST(SummaryTest, AnItemChangedSinceTheListingIsNoSuccess) {
+    RunReport report;
+    report.placed = 3;
+    report.leftChanged = 1;
+    report.logPath = "/state/log.txt";
+    EXPECT_EQ(ExitCode(report), kExitSomeNotPlaced);
+    EXPECT_NE(SummaryText(report, false)
+                  .find("Left alone (newer than the run): 0\n"
+                        "Left alone (changed since it was listed): 1\n"),
+              std::string::npos);
+}
+
 TEST(SummaryTest, ARunByDateTakenSaysWhichClockGroupedTheItems) {
     RunReport report;
     report.placed = 12;

@@ -2,6 +2,7 @@
 // files by their last write, sidecars with their main file; and padded names.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -9,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/preview/plan_sort.h"
+#include "engine/sort/sidecars.h"
 #include "engine/sort/sort_run.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unmovable.h"
 
 namespace norvane {
 namespace {
@@ -204,6 +208,146 @@ TEST_F(SidecarSortTest, ASecondRunOverPaddedGroupsChangesNothing) {
         testing::MakeFolders(m_root);
         MakeShot("2012:08:09 10:11:12");
     }
+}
+
+TEST(SidecarNameTest, ASidecarTakesItsMainFilesNewName) {
+    const struct {
+        const char* sidecar;
+        const char* main;
+        const char* mainNow;
+        const char* expected;
+    } cases[] = {
+        {"IMG_1.xmp", "IMG_1.JPG", "IMG_1.JPG", "IMG_1.xmp"},
+        {"IMG_1.xmp", "IMG_1.JPG", "IMG_1 (2).JPG", "IMG_1 (2).xmp"},
+        {"IMG_1.JPG.json", "IMG_1.JPG", "IMG_1 (2).JPG", "IMG_1 (2).JPG.json"},
+        {"IMG_1.xmp", "IMG_1", "IMG_1 (3)", "IMG_1 (3).xmp"},
+        {"a.b.xmp", "a.b.jpg", "a.b (2).jpg", "a.b (2).xmp"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SidecarNameBeside(c.sidecar, c.main, c.mainNow), c.expected)
+            << c.sidecar << " beside " << c.mainNow;
+    }
+}
+
+// One shot whose JPEG has the name of another photo already in its group.
+class SidecarOfATakenNameTest : public SidecarSortTest {
+protected:
+    SidecarOfATakenNameTest() {
+        Photo("IMG_1.JPG", "2011:03:14 09:05:07", LocalSeconds(2020, 1, 1));
+        File("IMG_1.AAE", LocalSeconds(2016, 6, 7));
+        File("IMG_1.JPG.json", LocalSeconds(2017, 6, 7));
+        File("IMG_1.xmp", LocalSeconds(2018, 6, 7));
+        testing::WriteFile(m_root + "/2011/3/14/IMG_1.JPG", "another photo");
+    }
+
+    // The " to  " lines of the log, without the input folder's path.
+    std::vector<std::string> Moves() const {
+        std::vector<std::string> moves;
+        const std::string root = m_root + "/";
+        for (std::string line : LogLines(m_dir / "log.txt")) {
+            if (line.find(" to  ") == std::string::npos) {
+                continue;
+            }
+            for (std::size_t at; (at = line.find(root)) != std::string::npos;) {
+                line.erase(at, root.size());
+            }
+            moves.push_back(line);
+        }
+        return moves;
+    }
+};
+
+TEST_F(SidecarOfATakenNameTest, SidecarsStayWithAPhotoWhoseNameIsTakenAndSkipped) {
+    m_asker.SetDefaultConflict(ConflictDecision::Skip);
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/IMG_1.JPG",
+                                      "IMG_1.AAE", "IMG_1.JPG", "IMG_1.JPG.json", "IMG_1.xmp"}));
+    EXPECT_EQ(testing::ReadFile(m_root + "/2011/3/14/IMG_1.JPG"), "another photo");
+    EXPECT_EQ(m_asker.conflictCount(), 1u) << "only the photo is asked about";
+    EXPECT_EQ(report.placed, 0u);
+    EXPECT_EQ(report.skipped, 4u);
+    EXPECT_EQ(Moves(), (std::vector<std::string>{"IMG_1.JPG to  2011/3/14/IMG_1.JPG"}));
+}
+
+TEST_F(SidecarOfATakenNameTest, KeepBothGivesTheSidecarsThePhotosNewName) {
+    m_asker.SetDefaultConflict(ConflictDecision::KeepBoth);
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/IMG_1 (2).AAE",
+                                      "2011/3/14/IMG_1 (2).JPG", "2011/3/14/IMG_1 (2).JPG.json",
+                                      "2011/3/14/IMG_1 (2).xmp", "2011/3/14/IMG_1.JPG"}));
+    EXPECT_EQ(m_asker.conflictCount(), 1u);
+    EXPECT_EQ(report.placed, 4u);
+    EXPECT_EQ(report.withMainFile, 3u);
+    // The photo first, then its sidecars in name order, each under the name
+    // it was sent to.
+    EXPECT_EQ(Moves(), (std::vector<std::string>{
+                           "IMG_1.JPG to  2011/3/14/IMG_1.JPG",
+                           "IMG_1.AAE to  2011/3/14/IMG_1 (2).AAE",
+                           "IMG_1.JPG.json to  2011/3/14/IMG_1 (2).JPG.json",
+                           "IMG_1.xmp to  2011/3/14/IMG_1 (2).xmp",
+                       }));
+}
+
+TEST_F(SidecarOfATakenNameTest, SidecarsStayWithAPhotoThatCannotMove) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file unmovable in a folder it may write";
+    }
+    std::filesystem::remove(m_root + "/2011/3/14/IMG_1.JPG");
+    const testing::Unmovable photo(m_root + "/IMG_1.JPG");
+    if (!photo.done()) {
+        GTEST_SKIP() << "this file system has no immutable files";
+    }
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.skipped, 3u);
+    EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "IMG_1.AAE", "IMG_1.JPG",
+                                      "IMG_1.JPG.json", "IMG_1.xmp"}));
+}
+
+TEST_F(SidecarOfATakenNameTest, ThePreviewShowsTheSidecarsWithTheirPhoto) {
+    PlanOptions options;
+    options.runStartTime = m_options.runStartTime;
+
+    const SortPlan taken = PlanSort(m_settings, options);
+
+    std::vector<std::string> moves;
+    for (std::size_t i = 0; i < taken.moveCount(); ++i) {
+        const PlannedMove move = taken.move(i);
+        moves.push_back(std::string(move.from) + (move.nameTaken ? " waits" : " goes"));
+    }
+    // In the run's order, and waiting for the answer about the photo.
+    EXPECT_EQ(moves, (std::vector<std::string>{"IMG_1.JPG waits", "IMG_1.AAE waits",
+                                               "IMG_1.JPG.json waits", "IMG_1.xmp waits"}));
+
+    // A photo that cannot be placed (a file where its group folder should
+    // be) keeps its sidecars with it.
+    std::filesystem::remove_all(m_root + "/2011/3");
+    testing::WriteFile(m_root + "/2011/3", "a file");
+    const SortPlan failing = PlanSort(m_settings, options);
+    ASSERT_EQ(failing.moveCount(), 1u);
+    EXPECT_EQ(failing.move(0).from, "IMG_1.JPG");
+    EXPECT_TRUE(failing.move(0).failure);
+    std::vector<std::string> withPhoto;
+    for (std::size_t i = 0; i < failing.leftAloneCount(); ++i) {
+        if (failing.leftAlone(i).reason == LeftAloneReason::WithMainFile) {
+            withPhoto.emplace_back(failing.leftAlone(i).path);
+        }
+    }
+    EXPECT_EQ(withPhoto, (std::vector<std::string>{"IMG_1.AAE", "IMG_1.JPG.json", "IMG_1.xmp"}));
+    EXPECT_EQ(failing.counts().leftWithMainFile, 3u);
+    EXPECT_EQ(failing.counts().leftAlone(), 4u) << "the group folder 2011 too";
+
+    // And the run does the same.
+    const RunReport report = Run();
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(report.skipped, 3u);
+    EXPECT_EQ(report.placed, 0u);
 }
 
 TEST_F(DateTakenSortTest, PaddedJoinedNamesKeepTheElevenDaysApart) {

@@ -129,10 +129,11 @@ TEST_F(PlacementTest, JoinedLayoutPutsFilesInOneFolderAndSubfoldersBesideIt) {
 
     EXPECT_EQ(ListTree(m_root),
               (Tree{"2011314/", "2011314/a.jpg", "2011314Trip/", "2011314Trip/c.jpg"}));
-    EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011314/a.jpg\r\n");
+    EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011314/a.jpg\r\n" + m_root +
+                             "Trip to  " + m_root + "2011314Trip\r\n");
 }
 
-TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsThePlacementMakesAndLogsNothing) {
+TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsThePlacementMakesAndLogsItsLine) {
     WriteFile(m_root + "Trip/c.jpg");
     MakeFolders(m_root + "Trip/empty");
     SetTimes(m_root + "Trip", LocalSeconds(2011, 3, 14));
@@ -141,7 +142,7 @@ TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsThePlacementMakesAndLogsNoth
 
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/",
                                       "2011/3/14/Trip/c.jpg", "2011/3/14/Trip/empty/"}));
-    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(LogText(), m_root + "Trip to  " + m_root + "2011/3/14/Trip\r\n");
     // The levels are the run's own, for the sweep; the user's Trip/empty is not.
     std::vector<std::string> made;
     for (const MadeFolder& level : m_run.madeFolders()) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sort/run_context.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
@@ -186,14 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/", "2011/3/14/Trip/c.jpg",
                   "2011/3/14/Trip/empty/", "2011/3/14/a.jpg", "2012/", "2012/7/", "2012/7/1/",
                   "2012/7/1/b.txt"},
-                 kTopFilesNested,
+                 {"R/Trip to  R/2011/3/14/Trip", "R/a.jpg to  R/2011/3/14/a.jpg",
+                  "MoveFileToNorvane: R/", "R/b.txt to  R/2012/7/1/b.txt", "MoveFileToNorvane: R/"},
                  3},
         ModeCase{"MoveJoinedGivesTrip2011314Trip",
                  SubfolderMode::Move,
                  FolderLayout::SingleLevel,
                  {"2011314/", "2011314/a.jpg", "2011314Trip/", "2011314Trip/c.jpg",
                   "2011314Trip/empty/", "201271/", "201271/b.txt"},
-                 kTopFilesJoined,
+                 {"R/Trip to  R/2011314Trip", "R/a.jpg to  R/2011314/a.jpg",
+                  "MoveFileToNorvane: R/", "R/b.txt to  R/201271/b.txt", "MoveFileToNorvane: R/"},
                  3},
         ModeCase{"DontMoveNested",
                  SubfolderMode::DontMove,
@@ -380,6 +383,8 @@ TEST_F(SortRunTest, SkipGoesOnWithTheBackupAndStopEndsTheRun) {
     EXPECT_EQ(stopped.stopReason, StopReason::StopAnswered);
     EXPECT_EQ(stopped.stopError, std::errc::permission_denied);
     EXPECT_EQ(m_asker.yesNoCount(), 1u);
+    // What is opened after the stop is the input folder, as after any run.
+    EXPECT_EQ(stopped.folderToOpen, m_root + "/");
     EXPECT_EQ(ListTree(m_dir.path()),
               (Tree{"Photos/", "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}));
 }
@@ -522,10 +527,10 @@ TEST_F(SortRunTest, ALogThatCannotBeOpenedStopsTheRunBeforeAnyMove) {
     EXPECT_EQ(report.logError, std::errc::no_space_on_device);
     EXPECT_EQ(report.logPath, "/dev/full");
     EXPECT_EQ(report.placed, 0u);
-    // Only a.jpg's group folder was made; Trip/empty shows the sweep did not run.
-    Tree expected = before;
-    expected.insert(expected.begin(), {"2011/", "2011/3/", "2011/3/14/"});
-    EXPECT_EQ(ListTree(m_root), expected);
+    // a.jpg's group folder, made before its line failed, is taken away
+    // again; the user's own empty Trip/empty stays.
+    EXPECT_EQ(report.foldersRemoved, 3u);
+    EXPECT_EQ(ListTree(m_root), before);
 }
 
 TEST_F(SortRunTest, ALogThatFailsAfterItsFirstLineIsReportedAsTheRunsEnd) {
@@ -680,7 +685,7 @@ TEST_F(SortRunTest, ARunWhoseJournalCannotBeginMovesNothing) {
     }
 }
 
-TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItemWithoutTheSweep) {
+TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItem) {
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
     MakeFolders(m_root + "/empty");
@@ -697,6 +702,69 @@ TEST_F(SortRunTest, AStopRequestEndsTheRunAfterTheCurrentItemWithoutTheSweep) {
               (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "b.jpg", "empty/"}));
     EXPECT_EQ(Logged().size(), 2u);
     EXPECT_EQ(report.folderToOpen, m_root + "/");
+}
+
+TEST_F(SortRunTest, AnItemChangedSinceTheListingIsCountedAndJournaledAsLeftAlone) {
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
+    // An editor saves a.jpg while its group folder is made: the file there
+    // now is not the one listed.
+    sys::SetSwapHook(sys::Op::Mkdir, 1, [this] {
+        WriteFile(m_dir / "saved.tmp", "new");
+        SetTimes(m_dir / "saved.tmp", LocalSeconds(2020, 6, 1));
+        std::filesystem::rename(m_dir / "saved.tmp", m_root + "/a.jpg");
+    });
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(report.leftChanged, 1u);
+    sys::SetSwapHook(sys::Op::Mkdir, 0, {});
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/b.jpg", "a.jpg"}));
+    journal::JournalContents contents;
+    ASSERT_FALSE(journal::ReadJournal(report.journalPath, contents));
+    ASSERT_FALSE(contents.records.empty());
+    const auto* end = std::get_if<journal::RunEnd>(&contents.records.back());
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->counts.at("leftChanged"), 1u);
+    EXPECT_EQ(end->counts.at("placed"), 1u);
+}
+
+TEST_F(SortRunTest, AStopStillRemovesTheEmptyGroupFoldersTheRunMade) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file unmovable in a folder it may write";
+    }
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("b.jpg", LocalSeconds(2012, 3, 14));
+    MakeFolders(m_root + "/empty");
+    const Unmovable file(m_root + "/a.jpg");
+    if (!file.done()) {
+        GTEST_SKIP() << "this file system has no immutable files";
+    }
+    m_asker.SetDefaultError(ErrorDecision::Stop);
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Stopped);
+    EXPECT_EQ(report.stopReason, StopReason::StopAnswered);
+    EXPECT_EQ(report.foldersRemoved, 3u);
+    // The user's own empty folder stays, and so does the rest of the walk.
+    EXPECT_EQ(ListTree(m_root), (Tree{"a.jpg", "b.jpg", "empty/"}));
+}
+
+TEST_F(SortRunTest, LinesHeldBackAreWrittenHoweverTheRunEnds) {
+    TransferSession session(m_asker, RunPhase::Sort);
+    {
+        RunContext run(m_settings, session, m_logPath);
+        ASSERT_TRUE(run.WriteLogLine({"R/a.jpg", " to  ", "R/2011/a.jpg"}));
+        ASSERT_TRUE(run.WriteLogLine({"R/Trip", " to  ", "R/2011/Trip"}));
+        run.WriteLogLineLater("MoveFileToNorvane: R/");
+        // An error that unwinds the run ends it here, without CloseLog.
+    }
+    EXPECT_EQ(Logged(), (Lines{"R/a.jpg to  R/2011/a.jpg", "R/Trip to  R/2011/Trip",
+                               "MoveFileToNorvane: R/"}));
 }
 
 TEST_F(SortRunTest, ADeviceErrorAnsweredStopIsReportedAsOne) {

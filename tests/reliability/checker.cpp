@@ -256,7 +256,9 @@ private:
             }
             const auto destination = RelativeOf(DecodeLogText(destinationText));
             if (absolute.find("&#x") == std::string::npos &&
-                (!destination || !IsAllowedRelocation(*source, *destination))) {
+                (!destination ||
+                 !IsAllowedRelocation(*source, *destination,
+                                      m_run.before.at(*source).type == EntryType::Folder))) {
                 Add("log", "line " + std::to_string(number) + " sends " + Printable(*source) +
                                " to " + Printable(DecodeLogText(destinationText)) +
                                ", not a group folder of its own folder");

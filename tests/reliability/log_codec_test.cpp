@@ -96,7 +96,12 @@ TEST(RelocationTest, AcceptsGroupFoldersAndKeepBothNames) {
     };
     for (const auto& [before, after, allowed] : cases) {
         EXPECT_EQ(IsAllowedRelocation(before, after), allowed) << before << " -> " << after;
-    }
+    }  // A folder moved whole in the joined layout goes beside its group folder.
+    EXPECT_TRUE(IsAllowedRelocation("Trip", "2020Trip", /*isFolder=*/true));
+    EXPECT_TRUE(IsAllowedRelocation("x/Trip", "x/2020Trip", /*isFolder=*/true));
+    EXPECT_TRUE(IsAllowedRelocation("Trip", "2020/Trip", /*isFolder=*/true));
+    EXPECT_FALSE(IsAllowedRelocation("Trip", "2020Trip"));
+    EXPECT_FALSE(IsAllowedRelocation("Trip", "AlbumTrip", /*isFolder=*/true));
 }
 
 }  // namespace

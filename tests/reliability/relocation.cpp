@@ -37,12 +37,12 @@ bool IsKeepBothWithSuffix(std::string_view candidate, std::string_view stem,
     return IsAllDigits(number) && number != "0" && number != "1" && number.front() != '0';
 }
 
-bool ComponentMatches(std::string_view before, std::string_view after, bool isLast) {
+bool ComponentMatches(std::string_view before, std::string_view after, bool isLastFile) {
     if (before == after || IsKeepBothNameOf(after, before)) {
         return true;
     }
     // A subfolder moved in the joined layout: "2011314" + "Trip".
-    if (!isLast && after.size() > before.size() &&
+    if (!isLastFile && after.size() > before.size() &&
         after.substr(after.size() - before.size()) == before &&
         IsAllDigits(after.substr(0, after.size() - before.size()))) {
         return true;
@@ -51,16 +51,17 @@ bool ComponentMatches(std::string_view before, std::string_view after, bool isLa
 }
 
 bool Matches(const std::vector<std::string_view>& before, std::size_t i,
-             const std::vector<std::string_view>& after, std::size_t j) {
+             const std::vector<std::string_view>& after, std::size_t j, bool isFolder) {
     if (i == before.size() || j == after.size()) {
         return i == before.size() && j == after.size();
     }
-    const bool isLast = i + 1 == before.size();
-    if (ComponentMatches(before[i], after[j], isLast) && Matches(before, i + 1, after, j + 1)) {
+    const bool isLastFile = i + 1 == before.size() && !isFolder;
+    if (ComponentMatches(before[i], after[j], isLastFile) &&
+        Matches(before, i + 1, after, j + 1, isFolder)) {
         return true;
     }
     // A group folder inserted before this component.
-    return IsAllDigits(after[j]) && Matches(before, i, after, j + 1);
+    return IsAllDigits(after[j]) && Matches(before, i, after, j + 1, isFolder);
 }
 
 }  // namespace
@@ -88,8 +89,8 @@ bool IsKeepBothNameOf(std::string_view candidate, std::string_view original) {
     return IsKeepBothWithSuffix(candidate, original.substr(0, dot), original.substr(dot));
 }
 
-bool IsAllowedRelocation(std::string_view before, std::string_view after) {
-    return Matches(Components(before), 0, Components(after), 0);
+bool IsAllowedRelocation(std::string_view before, std::string_view after, bool isFolder) {
+    return Matches(Components(before), 0, Components(after), 0, isFolder);
 }
 
 }  // namespace norvane::reliability

@@ -17,7 +17,8 @@ bool IsAllDigits(std::string_view text);
 bool IsKeepBothNameOf(std::string_view candidate, std::string_view original);
 
 // True when relative path `after` is a place a run may move relative path
-// `before` to (or `before` itself).
-bool IsAllowedRelocation(std::string_view before, std::string_view after);
+// `before` to (or `before` itself). A folder (`isFolder`) may also go beside
+// its group folder with the joined group in front of its name ("2020Trip").
+bool IsAllowedRelocation(std::string_view before, std::string_view after, bool isFolder = false);
 
 }  // namespace norvane::reliability

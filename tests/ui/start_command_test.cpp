@@ -169,6 +169,18 @@ private slots:
         QVERIFY(!RunSummaryText(report).contains(QStringLiteral("Grouped by")));
     }
 
+    void anItemChangedSinceTheListingIsNotAllDone() {
+        RunReport report;
+        report.placed = 2;
+        report.leftChanged = 1;
+        QVERIFY(!EveryItemPlaced(report));
+        QVERIFY(RunSummaryText(report).contains(
+            QStringLiteral("Left alone (changed since it was listed): 1\n")));
+        report.leftChanged = 0;
+        QVERIFY(EveryItemPlaced(report));
+        QVERIFY(!RunSummaryText(report).contains(QStringLiteral("changed since")));
+    }
+
     void enterOnStartStartsARun() {
         TempDir root;
         const std::string in = MakePhotos(root);
@@ -597,6 +609,41 @@ private slots:
         QVERIFY(Exists(in + "/b.jpg"));
         QVERIFY(standIns.boxes().empty());
         QVERIFY(standIns.openedUrls().empty());
+    }
+
+    // Stop answered to an error of the backup: the end box says the backup
+    // is not complete (no half-made copy is left), and the folder opened is
+    // the input folder.
+    void aStopDuringTheBackupOpensTheInputFolder() {
+        if (::geteuid() != 0) {
+            QSKIP("only root can keep a folder it may write from taking new entries");
+        }
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        // The backup goes beside the input folder, where nothing can be made.
+        const Unmovable parent(root.path());
+        if (!parent.done()) {
+            QSKIP("this file system has no immutable folders");
+        }
+        StandIns standIns;
+        auto watcher =
+            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->stopButton()->click(); });
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        ClickStart(dialog);
+
+        QVERIFY(watcher->fired());
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        const MessageBoxRequest& box = standIns.boxes().front().request;
+        QVERIFY2(box.text.startsWith(QString::fromLatin1(kStoppedText)), qPrintable(box.text));
+        QVERIFY2(box.text.contains(
+                     QStringLiteral("\nBackup: %1 (not complete)\n").arg(ToQString(in + "backup"))),
+                 qPrintable(box.text));
+        QVERIFY(!Exists(in + "backup"));
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
+        QCOMPARE(ListTree(in), kUnsorted);
     }
 
     void aLogThatCannotBeWrittenEndsTheRunWithTheStopBox() {
