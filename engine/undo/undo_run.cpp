@@ -308,6 +308,18 @@ private:
                        ? UndoItemState::MovedBack
                        : UndoItemState::NameTaken;
         }
+        if (check.sourceLeftBehind && !isFolder) {
+            // The file never left its old name: the run's copy goes.
+            if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
+                return Failure(from, to, transfer::LastError());
+            }
+            return UndoItemState::MovedBack;
+        }
+        if (check.sourceLeftBehind &&
+            !undo::RemoveCopiedRemnant(check.originalFolder.get(), check.originalName,
+                                       check.placedFolder.get(), check.placedName)) {
+            return UndoItemState::NameTaken;
+        }
         if (check.copyAlreadyBack) {
             if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
                 return Failure(from, to, transfer::LastError());

@@ -52,6 +52,7 @@ protected:
     }
     std::string Runs() const { return m_dir / "runs"; }
     UndoOptions Options() const { return {m_dir / "log.txt", Runs(), {}}; }
+    static UndoOptions OptionsIn(const TempDir& dir) { return {dir / "log.txt", dir / "runs", {}}; }
 
     void File(const std::string& relative, const std::string& contents) {
         WriteFile(Input(relative), contents);
@@ -218,6 +219,89 @@ TEST_F(UndoTest, ARunCutOffMidMoveIsTakenBackToo) {
     EXPECT_EQ(Snapshot(Input()), before);
 }
 
+// A run killed at each step of its moves onto another mount, a file's and
+// a folder's: the copy may be half made, published with the item still at
+// its old name, or published with the item gone. Taking the run back then
+// leaves exactly one copy of each item at its old path. The other mount is
+// another file system, or the same one mounted again (the same device
+// number, but a rename between them fails all the same).
+class UndoOfAKilledMoveTest : public UndoTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool sameDevice() const { return GetParam(); }
+};
+
+TEST_P(UndoOfAKilledMoveTest, LeavesOneCopyAtTheOldPathAfterAKillAtAnyStep) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting needs root";
+    }
+    bool finished = false;
+    std::uint64_t k = 1;
+    for (; !finished && k < 1000; ++k) {
+        const std::string context = "killed at change " + std::to_string(k);
+        TempDir dir;
+        const std::string input = dir / "Photos";
+        auto file = [&](const std::string& relative, const std::string& text) {
+            WriteFile(input + "/" + relative, text);
+            testing::SetTimes(input + "/" + relative, kOld);
+        };
+        file("a.jpg", "aaa");
+        file("Trip/x.jpg", "x");
+        file("Trip/deep/z.txt", "z");
+        MakeFolders(input + "/2019");
+        MakeFolders(dir / "elsewhere");
+        std::unique_ptr<ScopedTmpfs> tmpfs;
+        std::unique_ptr<testing::ScopedBindMount> bind;
+        if (sameDevice()) {
+            bind = std::make_unique<testing::ScopedBindMount>(dir / "elsewhere", input + "/2019");
+            ASSERT_TRUE(bind->mounted());
+        } else {
+            tmpfs = std::make_unique<ScopedTmpfs>(input + "/2019");
+            ASSERT_TRUE(tmpfs->mounted());
+        }
+        const auto before = Snapshot(input);
+
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0; i < 10000; ++i) {
+                transfer::NewTemporaryName();
+            }
+            JournaledRun run(input, dir / "runs");
+            sys::SetFaultPlan(sys::FaultPlan{std::nullopt, k, 0});
+            run.Place("a.jpg", "2019/a.jpg");
+            run.Place("Trip", "2019/Trip");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status);
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << context;
+
+        const std::vector<journal::RunSummary> runs = journal::ListRuns(dir / "runs");
+        ASSERT_EQ(runs.size(), 1u) << context;
+        const UndoPlan plan = PlanUndo(runs[0]);
+        EXPECT_EQ(plan.staying, 0u) << context;
+        ScriptedAsker asker;
+        const UndoReport report = UndoRun(runs[0], asker, OptionsIn(dir));
+        EXPECT_EQ(report.ending, UndoEnding::Completed) << context;
+        EXPECT_EQ(report.stayed + report.failed, 0u) << context;
+        for (const UndoItem& item : report.plan.items) {
+            EXPECT_NE(item.state, UndoItemState::Changed) << context << ": " << item.original;
+        }
+        EXPECT_EQ(Snapshot(input), before) << context;
+        EXPECT_EQ(asker.errorCount(), 0u) << context;
+    }
+    EXPECT_TRUE(finished);
+    std::printf("[ kill points  ] %llu changes, each killed once and taken back\n",
+                static_cast<unsigned long long>(k - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherFileSystemAndSameDevice, UndoOfAKilledMoveTest, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "BindMount" : "Tmpfs"; });
+
 // A journal without an end is also what a run still going leaves: while
 // its process runs, the run is not taken back under it; once it has ended,
 // it is.
@@ -325,8 +409,6 @@ protected:
         made.run = run.Finish();
         return made;
     }
-
-    UndoOptions OptionsIn(const TempDir& dir) const { return {dir / "log.txt", dir / "runs", {}}; }
 };
 
 TEST_P(UndoKillTest, AnUndoKilledAtAnyStepAndRunAgainEndsAsOneNeverInterrupted) {
