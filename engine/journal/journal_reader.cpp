@@ -12,6 +12,8 @@
 
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_stream.h"
+#include "engine/journal/run_folder.h"
+#include "engine/transfer/fd.h"
 
 namespace norvane::journal {
 namespace {
@@ -39,21 +41,6 @@ std::error_code ReadWholeFile(const std::string& path, std::string& text) {
     }
     ::close(fd);
     return {};
-}
-
-std::string TrimSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
-bool NamesFolder(const RunStart& start, const std::string& inputPath, const struct stat* folder) {
-    if (folder != nullptr) {
-        return start.inputDevice == static_cast<std::uint64_t>(folder->st_dev) &&
-               start.inputInode == static_cast<std::uint64_t>(folder->st_ino);
-    }
-    return TrimSlashes(start.input) == TrimSlashes(inputPath);
 }
 
 struct UndoState {
@@ -189,11 +176,14 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
 
 std::vector<RunSummary> RunsOfFolder(const std::vector<RunSummary>& runs,
                                      const std::string& inputPath) {
-    struct stat folder {};
-    const bool exists = ::stat(inputPath.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    // The folder named, its own link followed as the sort follows it.
+    const transfer::UniqueFd folder(::open(inputPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    const bool exists = folder.valid() && ::fstat(folder.get(), &status) == 0;
     std::vector<RunSummary> found;
     for (const RunSummary& run : runs) {
-        if (NamesFolder(run.start, inputPath, exists ? &folder : nullptr)) {
+        if (exists ? IsFolderOfRun(run.start, run.path, inputPath, folder.get(), status)
+                   : SamePathText(run.start.input, inputPath)) {
             found.push_back(run);
         }
     }

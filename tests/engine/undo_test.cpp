@@ -23,6 +23,7 @@
 
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/paths.h"
+#include "engine/undo/choose_run.h"
 #include "engine/undo/run_still_going.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
@@ -362,6 +363,69 @@ TEST_F(UndoTest, AFolderThatIsNotTheOneTheRunSortedIsRefused) {
     const UndoReport report = UndoRun(summary, m_asker, options);
     EXPECT_EQ(report.movedBack, 1u);
     EXPECT_EQ(testing::ReadFile(m_dir / "Moved/a.jpg"), "a");
+}
+
+// A disk unmounted after a sort and mounted again gets another device
+// number, maybe another path: its runs are still listed and taken back,
+// found by the items they placed. Another disk mounted at the old path,
+// with a folder of the same name and inode, is not taken for it.
+TEST_F(UndoTest, ADiskMountedAgainWithAnotherDeviceNumberIsFoundByWhatTheRunPlaced) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "attaching a loop device needs root";
+    }
+    testing::LoopImage disk;
+    testing::LoopImage other;
+    if (!disk.Make(m_dir / "disk.img") || !other.Make(m_dir / "other.img")) {
+        GTEST_SKIP() << "mkfs.ext4 is not installed";
+    }
+    const std::string first = m_dir / "first";
+    const std::string second = m_dir / "second";
+    MakeFolders(first);
+    MakeFolders(second);
+    ASSERT_TRUE(disk.Mount(first));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        WriteFile(first + "/Photos/" + name, std::string("photo ") + name);
+        testing::SetTimes(first + "/Photos/" + name, kOld);
+    }
+    const auto before = Snapshot(first + "/Photos");
+    JournaledRun run(first + "/Photos", Runs());
+    run.MakeFolder("2011");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        run.Place(name, std::string("2011/") + name);
+    }
+    run.Finish();
+    const dev_t sortedOn = testing::LStat(first + "/Photos").st_dev;
+    disk.Unmount();
+
+    // The other disk takes the first free loop device, so the sorted one
+    // comes back on another; the other is then mounted at the old path.
+    TempDir spare;
+    MakeFolders(spare / "mnt");
+    ASSERT_TRUE(other.Mount(spare / "mnt"));
+    ASSERT_TRUE(disk.Mount(second));
+    other.Unmount();
+    ASSERT_TRUE(other.Mount(first));
+    WriteFile(first + "/Photos/2011/a.jpg", "another disk's a");
+    if (testing::LStat(second + "/Photos").st_dev == sortedOn) {
+        GTEST_SKIP() << "the loop device came back with the same number";
+    }
+
+    const std::vector<journal::RunSummary> runs = journal::ListRuns(Runs());
+    EXPECT_EQ(journal::RunsOfFolder(runs, second + "/Photos").size(), 1u);
+    EXPECT_TRUE(journal::RunsOfFolder(runs, first + "/Photos").empty());
+    const RunChoice choice = ChooseRunToUndo(runs, second + "/Photos", run.id());
+    ASSERT_EQ(choice.problem, RunChoiceProblem::None);
+    EXPECT_EQ(PlanUndo(*choice.run, first + "/Photos").refusal, UndoRefusal::FolderNotFound);
+
+    UndoOptions options = Options();
+    options.folder = second + "/Photos";
+    const UndoReport report = UndoRun(*choice.run, m_asker, options);
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    EXPECT_EQ(report.movedBack, 3u);
+    EXPECT_EQ(report.foldersRemoved, 1u);
+    EXPECT_EQ(Snapshot(second + "/Photos"), before);
+    EXPECT_TRUE(JournaledRun::Find(Runs(), run.id()).undone);
+    EXPECT_EQ(testing::ReadFile(first + "/Photos/2011/a.jpg"), "another disk's a");
 }
 
 // Kills an undo at each of its changes to the file system (K = 1 ... N) and
