@@ -272,8 +272,10 @@ TEST_P(UndoOfAKilledMoveTest, LeavesOneCopyAtTheOldPathAfterAKillAtAnyStep) {
             }
             JournaledRun run(input, dir / "runs");
             sys::SetFaultPlan(sys::FaultPlan{std::nullopt, k, 0});
-            run.Place("a.jpg", "2019/a.jpg");
-            run.Place("Trip", "2019/Trip");
+            // No outcome is journaled, as when a kill comes after a move
+            // and before the record that would carry its outcome.
+            run.Place("a.jpg", "2019/a.jpg", false, /*outcome=*/false);
+            run.Place("Trip", "2019/Trip", false, /*outcome=*/false);
             ::_exit(0);
         }
         int status = 0;
