@@ -12,13 +12,12 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_reader.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/transfer/transfer.h"
-#include "tests/support/media_fixtures.h"
+#include "tests/support/loop_image.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
 
@@ -66,68 +65,6 @@ public:
 private:
     std::string m_at;
     bool m_mounted = false;
-};
-
-// An ext4 image for one test, attached to a loop device and mounted, which
-// can be unmounted and mounted again, through another loop device if asked:
-// the same disk with another device number, as a USB disk plugged in again
-// gets. Only root may attach and mount.
-class LoopImage {
-public:
-    // Makes the image; false when mkfs.ext4 is missing or failed.
-    bool Make(const std::string& image) {
-        m_image = image;
-        const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool sized = fd >= 0 && ::ftruncate(fd, 32 << 20) == 0;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return sized && RunTool("mkfs.ext4", {"-q", "-F", image}).has_value();
-    }
-    // Attaches the image to the first free loop device and mounts it at `at`.
-    bool Mount(const std::string& at) {
-        const std::optional<std::string> device = RunTool("losetup", {"-f", "--show", m_image});
-        if (!device || device->size() < 2) {
-            return false;
-        }
-        m_device = device->substr(0, device->find('\n'));
-        if (::mount(m_device.c_str(), at.c_str(), "ext4", 0, nullptr) != 0) {
-            Detach();
-            return false;
-        }
-        m_at = at;
-        return true;
-    }
-    void Unmount() {
-        if (!m_at.empty()) {
-            ::umount2(m_at.c_str(), 0);
-            m_at.clear();
-        }
-        Detach();
-    }
-    ~LoopImage() { Unmount(); }
-
-private:
-    // System tools may lie outside a user's PATH.
-    static std::optional<std::string> RunTool(const std::string& name,
-                                              const std::vector<std::string>& args) {
-        std::optional<std::string> program = FindProgram(name);
-        if (!program && ::access(("/usr/sbin/" + name).c_str(), X_OK) == 0) {
-            program = "/usr/sbin/" + name;
-        }
-        return program ? RunForOutput(*program, args) : std::nullopt;
-    }
-
-    void Detach() {
-        if (!m_device.empty()) {
-            RunTool("losetup", {"-d", m_device});
-            m_device.clear();
-        }
-    }
-
-    std::string m_image;
-    std::string m_device;
-    std::string m_at;
 };
 
 // Relative path -> what it is: "folder", "link -> target", or the bytes and
