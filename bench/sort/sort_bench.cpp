@@ -11,6 +11,7 @@
 //   norvane_sort_bench --date-taken[=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
 //       (N photos, default 10,000, and one video for every 50 photos)
 //   norvane_sort_bench --dry-run|--undo [--files=N] [--runs=R] [--dir=PARENT]
+//   norvane_sort_bench --list-runs [--files=N] [--runs=R] [--dir=PARENT] [--earlier=PROGRAM]
 //
 // Cases (all by default): day-name, day-random, one-group, second, recursive.
 // --sort times another build of norvane-sort in place of this one;
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -370,6 +372,7 @@ struct Settings {
     bool dateTaken = false;
     bool dryRun = false;
     bool undo = false;
+    bool listRuns = false;
     std::string program = NORVANE_SORT_PROGRAM;
     std::string earlierProgram;  // another build, timed beside this one
 };
@@ -415,6 +418,8 @@ Settings ReadArguments(int argc, char** argv) {
             settings.dryRun = true;
         } else if (arg == "--undo") {
             settings.undo = true;
+        } else if (arg == "--list-runs") {
+            settings.listRuns = true;
         } else if (arg == "--memory") {
             settings.memoryFiles = 1000000;
         } else if (arg.rfind("--memory=", 0) == 0) {
@@ -425,7 +430,8 @@ Settings ReadArguments(int argc, char** argv) {
                 "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
                 "[--sort=PROGRAM] [--earlier=PROGRAM] | --date-taken[=N] [--runs=R] [--dir=PARENT] "
                 "[--no-exiftool] | "
-                "--memory[=N] [--dir=PARENT] | --dry-run|--undo [--files=N] [--runs=R]");
+                "--memory[=N] [--dir=PARENT] | --dry-run|--undo [--files=N] [--runs=R] | "
+                "--list-runs [--files=N] [--runs=R] [--earlier=PROGRAM]");
         }
     }
     return settings;
@@ -768,6 +774,64 @@ int CompareUndo(const Settings& settings) {
     return 0;
 }
 
+// norvane-sort --list-runs, which reads the journals: over the journal of
+// one sort of --files files, and over a hundred journals of sorts of 1,000
+// files each (one state folder holds them all), beside the --earlier build.
+int CompareListRuns(const Settings& settings) {
+    CheckRoom(settings.parent, settings.files + 100 * 1000);
+    bench::PrintLoad("before");
+    const Tool sort = NorvaneTool(settings.program, {"--depth=day"});
+    Fixture big(settings.parent, Shape::RandomStamps, settings.files);
+    LetTheClockPassASecond();
+    Run(sort.command(big), big);
+    Fixture many(settings.parent, Shape::RandomStamps, 1000);
+    LetTheClockPassASecond();
+    Run(sort.command(many), many);
+    const std::string runs = many.stateHome() + "/norvane/runs";
+    for (int i = 1; i < 100; ++i) {
+        Fixture other(settings.parent, Shape::RandomStamps, 1000);
+        LetTheClockPassASecond();
+        Run(sort.command(other), other);
+        const std::string otherRuns = other.stateHome() + "/norvane/runs";
+        for (const auto& journal : std::filesystem::directory_iterator(otherRuns)) {
+            std::filesystem::rename(journal.path(),
+                                    runs + "/" + journal.path().filename().string());
+        }
+    }
+    std::uintmax_t bytes = 0;
+    for (const auto& journal : std::filesystem::directory_iterator(runs)) {
+        bytes += journal.file_size();
+    }
+    std::vector<std::string> programs{settings.program};
+    if (!settings.earlierProgram.empty()) {
+        programs.push_back(settings.earlierProgram);
+    }
+    std::printf("norvane-sort --list-runs, median of %d runs:\n", settings.runs);
+    const std::pair<const char*, const Fixture*> cases[] = {{"one run of --files", &big},
+                                                            {"100 runs of 1,000", &many}};
+    for (const auto& [name, fixture] : cases) {
+        for (const std::string& program : programs) {
+            std::vector<Measure> measures;
+            for (int run = 0; run < settings.runs; ++run) {
+                measures.push_back(Run({program, "--list-runs", fixture->photos()}, *fixture));
+            }
+            std::vector<double> peaks;
+            for (const Measure& measure : measures) {
+                peaks.push_back(static_cast<double>(measure.peakKiB));
+            }
+            std::printf("  %-20s %-8s %8.1f ms wall  %8.1f ms CPU  peak %7.1f MiB\n", name,
+                        program == settings.program ? "this" : "earlier",
+                        1000 * MedianOf(measures, &Measure::seconds),
+                        1000 * MedianOf(measures, &Measure::cpuSeconds),
+                        bench::Median(peaks) / 1024.0);
+        }
+    }
+    std::printf("(%llu files in the one run; the hundred journals: %.1f MB)\n",
+                static_cast<unsigned long long>(settings.files), static_cast<double>(bytes) / 1e6);
+    bench::PrintLoad("after");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     try {
         const Settings settings = ReadArguments(argc, argv);
@@ -779,6 +843,9 @@ int main(int argc, char** argv) {
         }
         if (settings.undo) {
             return CompareUndo(settings);
+        }
+        if (settings.listRuns) {
+            return CompareListRuns(settings);
         }
         return settings.memoryFiles ? MeasureMemory(settings) : CompareTimes(settings);
     } catch (const std::exception& e) {

@@ -11,6 +11,9 @@
 #include <memory>
 
 #include "engine/journal/journal_files.h"
+#include "engine/journal/journal_stream.h"
+#include "engine/journal/run_folder.h"
+#include "engine/transfer/fd.h"
 
 namespace norvane::journal {
 namespace {
@@ -40,35 +43,42 @@ std::error_code ReadWholeFile(const std::string& path, std::string& text) {
     return {};
 }
 
-std::string TrimSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
-bool NamesFolder(const RunStart& start, const std::string& inputPath, const struct stat* folder) {
-    if (folder != nullptr) {
-        return start.inputDevice == static_cast<std::uint64_t>(folder->st_dev) &&
-               start.inputInode == static_cast<std::uint64_t>(folder->st_ino);
-    }
-    return TrimSlashes(start.input) == TrimSlashes(inputPath);
-}
-
 struct UndoState {
     bool finished = false;
     bool begun = false;
-    std::vector<std::string> movesBackBegun;
+    std::vector<std::string> journals;
 };
 
 // Where the run had put the items an undo began to move back.
-void AddMovesBack(const std::vector<Record>& records, std::vector<std::string>& placedAt) {
-    for (const Record& record : records) {
+void AddMovesBack(const std::string& undoJournal, std::vector<std::string>& placedAt) {
+    ForEachRecord(undoJournal, [&placedAt](const Record& record) {
         if (const auto* intent = std::get_if<Intent>(&record);
             intent != nullptr && intent->action == Action::MoveBack) {
             placedAt.push_back(intent->from);
         }
+        return true;
+    });
+}
+
+// What the list shows as placed: the end record's count, or, in a journal
+// without it (cut off, or of an earlier version), its outcomes counted.
+std::size_t ItemsPlaced(const std::string& journal, const RunEnd* end) {
+    if (end != nullptr) {
+        if (const auto count = end->counts.find(std::string(kItemsPlacedCount));
+            count != end->counts.end()) {
+            return static_cast<std::size_t>(count->second);
+        }
     }
+    std::size_t placed = 0;
+    ForEachRecord(journal, [&placed](const Record& record) {
+        if (const auto* outcome = std::get_if<Outcome>(&record);
+            outcome != nullptr &&
+            (outcome->result == Result::Placed || outcome->result == Result::Replaced)) {
+            ++placed;
+        }
+        return true;
+    });
+    return placed;
 }
 
 }  // namespace
@@ -109,6 +119,8 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
 
+    // Of each journal only the first record (the start) and the last (the
+    // end, if the run has one) are read.
     std::vector<RunSummary> runs;
     std::map<std::string, UndoState> undos;
     for (const std::string& name : names) {
@@ -116,44 +128,47 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         if (!parts) {
             continue;
         }
-        JournalContents contents;
-        if (ReadJournal(folder + "/" + name, contents) || contents.records.empty()) {
+        const std::string path = folder + "/" + name;
+        JournalEnds ends;
+        if (ReadJournalEnds(path, ends) || !ends.first) {
             continue;
         }
-        const auto* start = std::get_if<RunStart>(&contents.records.front());
+        const auto* start = std::get_if<RunStart>(&*ends.first);
         if (start == nullptr || start->kind != parts->kind) {
             continue;
         }
-        const auto* end = std::get_if<RunEnd>(&contents.records.back());
+        const RunEnd* end = ends.last ? std::get_if<RunEnd>(&*ends.last) : nullptr;
         if (parts->kind == JournalKind::Undo) {
             UndoState& state = undos[start->undoes];
             state.begun = true;
             // A stopped undo may be run again; only a finished one counts.
             state.finished = state.finished || (end != nullptr && end->ending == "completed");
-            AddMovesBack(contents.records, state.movesBackBegun);
+            state.journals.push_back(path);
             continue;
         }
         RunSummary run;
         run.id = parts->id;
-        run.path = folder + "/" + name;
+        run.path = path;
         run.start = *start;
         if (end != nullptr) {
             run.end = *end;
         }
-        for (const Record& record : contents.records) {
-            if (const auto* outcome = std::get_if<Outcome>(&record);
-                outcome != nullptr &&
-                (outcome->result == Result::Placed || outcome->result == Result::Replaced)) {
-                ++run.itemsPlaced;
-            }
-        }
+        run.itemsPlaced = ItemsPlaced(path, end);
         runs.push_back(std::move(run));
     }
     for (RunSummary& run : runs) {
-        if (const auto found = undos.find(run.id); found != undos.end()) {
-            run.undone = found->second.finished;
-            run.undoInterrupted = found->second.begun && !found->second.finished;
-            run.movesBackBegun = std::move(found->second.movesBackBegun);
+        const auto found = undos.find(run.id);
+        if (found == undos.end()) {
+            continue;
+        }
+        run.undone = found->second.finished;
+        run.undoInterrupted = found->second.begun && !found->second.finished;
+        // Only an undo that may be run again needs to know where the
+        // interrupted ones had begun.
+        if (!run.undone) {
+            for (const std::string& undoJournal : found->second.journals) {
+                AddMovesBack(undoJournal, run.movesBackBegun);
+            }
         }
     }
     return runs;
@@ -161,11 +176,14 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
 
 std::vector<RunSummary> RunsOfFolder(const std::vector<RunSummary>& runs,
                                      const std::string& inputPath) {
-    struct stat folder {};
-    const bool exists = ::stat(inputPath.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    // The folder named, its own link followed as the sort follows it.
+    const transfer::UniqueFd folder(::open(inputPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    const bool exists = folder.valid() && ::fstat(folder.get(), &status) == 0;
     std::vector<RunSummary> found;
     for (const RunSummary& run : runs) {
-        if (NamesFolder(run.start, inputPath, exists ? &folder : nullptr)) {
+        if (exists ? IsFolderOfRun(run.start, run.path, inputPath, folder.get(), status)
+                   : SamePathText(run.start.input, inputPath)) {
             found.push_back(run);
         }
     }

@@ -118,6 +118,10 @@ struct RunEnd {
     std::map<std::string, std::uint64_t> counts;
 };
 
+// The count of a sort's end record that gives its outcomes Placed and
+// Replaced; journals of earlier versions lack it.
+inline constexpr std::string_view kItemsPlacedCount = "itemsPlaced";
+
 using Record =
     std::variant<RunStart, Intent, Outcome, LeftNewer, FolderMade, FolderRemoved, RunEnd>;
 

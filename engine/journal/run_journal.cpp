@@ -66,6 +66,9 @@ std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string
                                    const struct stat* at, std::string_view cause) {
     // Goes out with the next record: a run killed before that is taken back
     // as one whose last outcome was never written.
+    if (result == Result::Placed || result == Result::Replaced) {
+        ++m_itemsPlaced;
+    }
     if (at != nullptr && cause.empty()) {
         OutcomeView outcome{seq, result, Relative(atPath), IdentityOf(*at)};
         if (seq == m_intended.seq && outcome.item == m_intended.item) {
@@ -108,7 +111,11 @@ std::error_code RunJournal::FolderRemoved(std::string_view path) {
 
 std::error_code RunJournal::End(std::string_view ending,
                                 const std::map<std::string, std::uint64_t>& counts) {
-    return m_writer.CloseWith(RunEnd{std::string(ending), counts});
+    RunEnd end{std::string(ending), counts};
+    // The items a list of runs shows as placed, so that it reads this last
+    // record alone rather than every outcome.
+    end.counts[std::string(kItemsPlacedCount)] = m_itemsPlaced;
+    return m_writer.CloseWith(end);
 }
 
 }  // namespace norvane::journal

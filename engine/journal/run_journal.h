@@ -61,6 +61,7 @@ private:
     std::string m_id;
     std::string m_prefix;  // the input path with one '/' at its end
     std::uint64_t m_seq = 0;
+    std::uint64_t m_itemsPlaced = 0;  // outcomes Placed and Replaced
     // The last intent's item, which its outcome leaves out when it is the same.
     struct {
         std::uint64_t seq = 0;

@@ -30,6 +30,20 @@ bool LooksLikeCopyOf(const journal::ItemIdentity& item, const struct stat& other
     return copy.size == item.size && copy.modifiedNs == item.modifiedNs;
 }
 
+// What the run's own move across file systems published where it puts the
+// item: a copy with the item's kind and modification time (and size, for a
+// file). A folder the run merged into is not one: what the merge put into it
+// gave it a new modification time.
+bool IsRunsCopy(const journal::ItemIdentity& item, const struct stat& other) {
+    const journal::ItemIdentity copy = journal::IdentityOf(other);
+    return copy.isFolder == item.isFolder && copy.modifiedNs == item.modifiedNs &&
+           (item.isFolder || copy.size == item.size);
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Nothing where the run put the item: it is back already (an earlier undo
 // was cut off after moving it), or gone.
 void CheckWhenAbsent(int root, const MovedEntry& entry, bool halfMoved, ItemCheck& check) {
@@ -90,7 +104,11 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
         check.cause = error;
         return check;
     }
-    if (!journal::SameItem(entry.identity, check.status)) {
+    // Where a move was cut off, the item where the run put it may be a copy
+    // with an inode of its own; it is told from the item only by what is at
+    // the old name.
+    const bool placedIsTheItem = journal::SameItem(entry.identity, check.status);
+    if (!placedIsTheItem && !halfMoved) {
         check.state = UndoItemState::Changed;
         return check;
     }
@@ -102,23 +120,43 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
     }
     struct stat taken {};
     if (::fstatat(check.originalFolder.get(), check.originalName.c_str(), &taken,
-                  AT_SYMLINK_NOFOLLOW) == 0) {
-        // A folder's remnant is compared item by item as it is removed.
-        check.copyAlreadyBack =
-            halfMoved && taken.st_dev != check.status.st_dev &&
-            LooksLikeCopyOf(entry.identity, taken) &&
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            check.state = UndoItemState::Failed;
+            check.cause = transfer::LastError();
+            return check;
+        }
+        // Only the run's copy is left: the move was cut off after the item
+        // at the old name went.
+        check.state = placedIsTheItem || IsRunsCopy(entry.identity, check.status)
+                          ? UndoItemState::GoesBack
+                          : UndoItemState::Changed;
+        return check;
+    }
+    if (!placedIsTheItem && journal::SameItem(entry.identity, taken)) {
+        // The run published its copy and was cut off before the item at the
+        // old name was all removed. A folder's remnant is compared item by
+        // item as it is removed.
+        check.sourceLeftBehind =
+            IsRunsCopy(entry.identity, check.status) &&
             (S_ISDIR(taken.st_mode) ||
              SameNonFolder(check.placedFolder.get(), check.placedName, check.status,
                            check.originalFolder.get(), check.originalName, taken));
-        check.state = check.copyAlreadyBack ? UndoItemState::GoesBack : UndoItemState::NameTaken;
+        check.state = check.sourceLeftBehind ? UndoItemState::GoesBack : UndoItemState::Changed;
         return check;
     }
-    if (errno != ENOENT) {
-        check.state = UndoItemState::Failed;
-        check.cause = transfer::LastError();
-        return check;
+    // An undo cut off moving the item back had published its copy at the
+    // old name. A folder's remnant is compared item by item as it is removed.
+    check.copyAlreadyBack = halfMoved && !SameInode(taken, check.status) &&
+                            LooksLikeCopyOf(entry.identity, taken) &&
+                            (S_ISDIR(taken.st_mode) ||
+                             SameNonFolder(check.placedFolder.get(), check.placedName, check.status,
+                                           check.originalFolder.get(), check.originalName, taken));
+    if (check.copyAlreadyBack) {
+        check.state = UndoItemState::GoesBack;
+    } else {
+        check.state = placedIsTheItem ? UndoItemState::NameTaken : UndoItemState::Changed;
     }
-    check.state = UndoItemState::GoesBack;
     return check;
 }
 

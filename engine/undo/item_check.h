@@ -32,12 +32,18 @@ struct ItemCheck {
     // An undo cut off across file systems had published the copy at the old
     // name but not yet removed the item: only the removal is left to do.
     bool copyAlreadyBack = false;
+    // The run's own move across file systems was cut off after it published
+    // its copy where it puts the item and before the item at the old name
+    // was all removed: the copy goes (a file), or the rest of the old item
+    // goes and the copy is moved back (a folder).
+    bool sourceLeftBehind = false;
 };
 
 // `halfMoved`: the item may be both where the run put it and back at its old
 // name, because an earlier undo (or the run itself) was cut off while
-// moving it across file systems. Only then is a copy at the old name taken
-// for the item; otherwise it is someone else's, and the name is taken.
+// moving it across file systems. Only then is a copy, at either name, taken
+// for the item; otherwise it is someone else's: the name is taken, or the
+// item where the run put it was changed.
 ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved);
 
 }  // namespace norvane::undo

@@ -87,4 +87,22 @@ std::error_code ReadRunEntries(const std::string& journalPath, RunEntries& entri
     return {};
 }
 
+void MoveToDevice(RunEntries& entries, std::uint64_t device) {
+    const std::uint64_t old = entries.start.inputDevice;
+    if (old == device) {
+        return;
+    }
+    for (MovedEntry& entry : entries.moved) {
+        if (entry.identity.device == old) {
+            entry.identity.device = device;
+        }
+    }
+    for (journal::FolderMade& folder : entries.foldersMade) {
+        if (folder.device == old) {
+            folder.device = device;
+        }
+    }
+    entries.start.inputDevice = device;
+}
+
 }  // namespace norvane::undo

@@ -33,4 +33,9 @@ struct RunEntries {
 
 std::error_code ReadRunEntries(const std::string& journalPath, RunEntries& entries);
 
+// The sorted folder's disk was mounted again and has the device number
+// `device` now: what the run journaled on it has that number too. Items on
+// other file systems keep theirs.
+void MoveToDevice(RunEntries& entries, std::uint64_t device);
+
 }  // namespace norvane::undo

@@ -12,6 +12,7 @@
 
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_writer.h"
+#include "engine/journal/run_folder.h"
 #include "engine/log/run_log.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
@@ -94,8 +95,8 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
     if (!error && ::fstat(root.get(), &status) != 0) {
         error = transfer::LastError();
     }
-    if (!error && (static_cast<std::uint64_t>(status.st_dev) != entries.start.inputDevice ||
-                   static_cast<std::uint64_t>(status.st_ino) != entries.start.inputInode)) {
+    if (!error &&
+        !journal::IsFolderOfRun(entries.start, run.path, plan.folder, root.get(), status)) {
         error = std::make_error_code(std::errc::no_such_file_or_directory);
     }
     if (error) {
@@ -103,6 +104,7 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
         plan.error = error;
         return plan;
     }
+    undo::MoveToDevice(entries, static_cast<std::uint64_t>(status.st_dev));
     plan.merged = entries.merged;
     for (auto it = entries.moved.rbegin(); it != entries.moved.rend(); ++it) {
         plan.items.push_back(ItemOf(*it));
@@ -308,6 +310,18 @@ private:
                                              check.originalFolder.get(), check.originalName)
                        ? UndoItemState::MovedBack
                        : UndoItemState::NameTaken;
+        }
+        if (check.sourceLeftBehind && !isFolder) {
+            // The file never left its old name: the run's copy goes.
+            if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
+                return Failure(from, to, transfer::LastError());
+            }
+            return UndoItemState::MovedBack;
+        }
+        if (check.sourceLeftBehind &&
+            !undo::RemoveCopiedRemnant(check.originalFolder.get(), check.originalName,
+                                       check.placedFolder.get(), check.placedName)) {
+            return UndoItemState::NameTaken;
         }
         if (check.copyAlreadyBack) {
             if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {

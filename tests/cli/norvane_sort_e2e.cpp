@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
+#include "tests/support/loop_image.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_tree.h"
 
@@ -317,6 +318,52 @@ TEST_F(NorvaneSortTest, UndoTakesTheLatestRunBackOnceAndListRunsSaysSo) {
     EXPECT_TRUE(Contains(named.err, "was taken back already")) << named.err;
     EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
     EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+}
+
+// A disk unplugged after a sort and plugged in again comes back with another
+// device number and, here, at another path: its run is listed there and
+// taken back when named with its new path.
+TEST_F(NorvaneSortTest, ARunOfADiskMountedAgainElsewhereIsListedAndTakenBack) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "attaching a loop device needs root";
+    }
+    LoopImage disk;
+    LoopImage other;
+    if (!disk.Make(m_dir / "disk.img") || !other.Make(m_dir / "other.img")) {
+        GTEST_SKIP() << "mkfs.ext4 is not installed";
+    }
+    for (const char* folder : {"usb", "usb again", "spare"}) {
+        MakeFolders(m_dir / folder);
+    }
+    ASSERT_TRUE(disk.Mount(m_dir / "usb"));
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        WriteFile(m_dir / "usb/Photos/" + name, name);
+        SetTimes(m_dir / "usb/Photos/" + name, LocalSeconds(2011, 3, 14, 15, 9, 26));
+    }
+    const Lines before = ListTree(m_dir / "usb/Photos");
+    LetTheClockPassASecond();
+    const ProgramResult sorted = Sort({"--no-backup", "usb/Photos"});
+    ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
+    const dev_t sortedOn = LStat(m_dir / "usb/Photos").st_dev;
+    disk.Unmount();
+    // The other disk holds the loop device the sorted one had.
+    ASSERT_TRUE(other.Mount(m_dir / "spare"));
+    ASSERT_TRUE(disk.Mount(m_dir / "usb again"));
+    if (LStat(m_dir / "usb again/Photos").st_dev == sortedOn) {
+        GTEST_SKIP() << "the loop device came back with the same number";
+    }
+
+    const ProgramResult listed = Sort({"--list-runs", "usb again/Photos"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    const Lines runs = SplitLines(listed.out, "\n");
+    ASSERT_EQ(runs.size(), 1u) << listed.out;
+    EXPECT_TRUE(Contains(runs[0], "  2 placed  completed")) << runs[0];
+    const std::string runId = runs[0].substr(0, runs[0].find(' '));
+
+    const ProgramResult undone = Sort({"--undo=" + runId, "usb again/Photos"});
+    EXPECT_EQ(undone.exitCode, 0) << undone.err;
+    EXPECT_TRUE(Contains(undone.out, "Moved back: 2\n")) << undone.out;
+    EXPECT_EQ(ListTree(m_dir / "usb again/Photos"), before);
 }
 
 // A subfolder merged into a folder that was already there cannot be taken

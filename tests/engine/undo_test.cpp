@@ -23,6 +23,7 @@
 
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/paths.h"
+#include "engine/undo/choose_run.h"
 #include "engine/undo/run_still_going.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
@@ -52,6 +53,7 @@ protected:
     }
     std::string Runs() const { return m_dir / "runs"; }
     UndoOptions Options() const { return {m_dir / "log.txt", Runs(), {}}; }
+    static UndoOptions OptionsIn(const TempDir& dir) { return {dir / "log.txt", dir / "runs", {}}; }
 
     void File(const std::string& relative, const std::string& contents) {
         WriteFile(Input(relative), contents);
@@ -218,6 +220,91 @@ TEST_F(UndoTest, ARunCutOffMidMoveIsTakenBackToo) {
     EXPECT_EQ(Snapshot(Input()), before);
 }
 
+// A run killed at each step of its moves onto another mount, a file's and
+// a folder's: the copy may be half made, published with the item still at
+// its old name, or published with the item gone. Taking the run back then
+// leaves exactly one copy of each item at its old path. The other mount is
+// another file system, or the same one mounted again (the same device
+// number, but a rename between them fails all the same).
+class UndoOfAKilledMoveTest : public UndoTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool sameDevice() const { return GetParam(); }
+};
+
+TEST_P(UndoOfAKilledMoveTest, LeavesOneCopyAtTheOldPathAfterAKillAtAnyStep) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting needs root";
+    }
+    bool finished = false;
+    std::uint64_t k = 1;
+    for (; !finished && k < 1000; ++k) {
+        const std::string context = "killed at change " + std::to_string(k);
+        TempDir dir;
+        const std::string input = dir / "Photos";
+        auto file = [&](const std::string& relative, const std::string& text) {
+            WriteFile(input + "/" + relative, text);
+            testing::SetTimes(input + "/" + relative, kOld);
+        };
+        file("a.jpg", "aaa");
+        file("Trip/x.jpg", "x");
+        file("Trip/deep/z.txt", "z");
+        MakeFolders(input + "/2019");
+        MakeFolders(dir / "elsewhere");
+        std::unique_ptr<ScopedTmpfs> tmpfs;
+        std::unique_ptr<testing::ScopedBindMount> bind;
+        if (sameDevice()) {
+            bind = std::make_unique<testing::ScopedBindMount>(dir / "elsewhere", input + "/2019");
+            ASSERT_TRUE(bind->mounted());
+        } else {
+            tmpfs = std::make_unique<ScopedTmpfs>(input + "/2019");
+            ASSERT_TRUE(tmpfs->mounted());
+        }
+        const auto before = Snapshot(input);
+
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0; i < 10000; ++i) {
+                transfer::NewTemporaryName();
+            }
+            JournaledRun run(input, dir / "runs");
+            sys::SetFaultPlan(sys::FaultPlan{std::nullopt, k, 0});
+            // No outcome is journaled, as when a kill comes after a move
+            // and before the record that would carry its outcome.
+            run.Place("a.jpg", "2019/a.jpg", false, /*outcome=*/false);
+            run.Place("Trip", "2019/Trip", false, /*outcome=*/false);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status);
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << context;
+
+        const std::vector<journal::RunSummary> runs = journal::ListRuns(dir / "runs");
+        ASSERT_EQ(runs.size(), 1u) << context;
+        const UndoPlan plan = PlanUndo(runs[0]);
+        EXPECT_EQ(plan.staying, 0u) << context;
+        ScriptedAsker asker;
+        const UndoReport report = UndoRun(runs[0], asker, OptionsIn(dir));
+        EXPECT_EQ(report.ending, UndoEnding::Completed) << context;
+        EXPECT_EQ(report.stayed + report.failed, 0u) << context;
+        for (const UndoItem& item : report.plan.items) {
+            EXPECT_NE(item.state, UndoItemState::Changed) << context << ": " << item.original;
+        }
+        EXPECT_EQ(Snapshot(input), before) << context;
+        EXPECT_EQ(asker.errorCount(), 0u) << context;
+    }
+    EXPECT_TRUE(finished);
+    std::printf("[ kill points  ] %llu changes, each killed once and taken back\n",
+                static_cast<unsigned long long>(k - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherFileSystemAndSameDevice, UndoOfAKilledMoveTest, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "BindMount" : "Tmpfs"; });
+
 // A journal without an end is also what a run still going leaves: while
 // its process runs, the run is not taken back under it; once it has ended,
 // it is.
@@ -280,6 +367,69 @@ TEST_F(UndoTest, AFolderThatIsNotTheOneTheRunSortedIsRefused) {
     EXPECT_EQ(testing::ReadFile(m_dir / "Moved/a.jpg"), "a");
 }
 
+// A disk unmounted after a sort and mounted again gets another device
+// number, maybe another path: its runs are still listed and taken back,
+// found by the items they placed. Another disk mounted at the old path,
+// with a folder of the same name and inode, is not taken for it.
+TEST_F(UndoTest, ADiskMountedAgainWithAnotherDeviceNumberIsFoundByWhatTheRunPlaced) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "attaching a loop device needs root";
+    }
+    testing::LoopImage disk;
+    testing::LoopImage other;
+    if (!disk.Make(m_dir / "disk.img") || !other.Make(m_dir / "other.img")) {
+        GTEST_SKIP() << "mkfs.ext4 is not installed";
+    }
+    const std::string first = m_dir / "first";
+    const std::string second = m_dir / "second";
+    MakeFolders(first);
+    MakeFolders(second);
+    ASSERT_TRUE(disk.Mount(first));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        WriteFile(first + "/Photos/" + name, std::string("photo ") + name);
+        testing::SetTimes(first + "/Photos/" + name, kOld);
+    }
+    const auto before = Snapshot(first + "/Photos");
+    JournaledRun run(first + "/Photos", Runs());
+    run.MakeFolder("2011");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        run.Place(name, std::string("2011/") + name);
+    }
+    run.Finish();
+    const dev_t sortedOn = testing::LStat(first + "/Photos").st_dev;
+    disk.Unmount();
+
+    // The other disk takes the first free loop device, so the sorted one
+    // comes back on another; the other is then mounted at the old path.
+    TempDir spare;
+    MakeFolders(spare / "mnt");
+    ASSERT_TRUE(other.Mount(spare / "mnt"));
+    ASSERT_TRUE(disk.Mount(second));
+    other.Unmount();
+    ASSERT_TRUE(other.Mount(first));
+    WriteFile(first + "/Photos/2011/a.jpg", "another disk's a");
+    if (testing::LStat(second + "/Photos").st_dev == sortedOn) {
+        GTEST_SKIP() << "the loop device came back with the same number";
+    }
+
+    const std::vector<journal::RunSummary> runs = journal::ListRuns(Runs());
+    EXPECT_EQ(journal::RunsOfFolder(runs, second + "/Photos").size(), 1u);
+    EXPECT_TRUE(journal::RunsOfFolder(runs, first + "/Photos").empty());
+    const RunChoice choice = ChooseRunToUndo(runs, second + "/Photos", run.id());
+    ASSERT_EQ(choice.problem, RunChoiceProblem::None);
+    EXPECT_EQ(PlanUndo(*choice.run, first + "/Photos").refusal, UndoRefusal::FolderNotFound);
+
+    UndoOptions options = Options();
+    options.folder = second + "/Photos";
+    const UndoReport report = UndoRun(*choice.run, m_asker, options);
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    EXPECT_EQ(report.movedBack, 3u);
+    EXPECT_EQ(report.foldersRemoved, 1u);
+    EXPECT_EQ(Snapshot(second + "/Photos"), before);
+    EXPECT_TRUE(JournaledRun::Find(Runs(), run.id()).undone);
+    EXPECT_EQ(testing::ReadFile(first + "/Photos/2011/a.jpg"), "another disk's a");
+}
+
 // Kills an undo at each of its changes to the file system (K = 1 ... N) and
 // then runs it again: the end must be the tree from before the run.
 class UndoKillTest : public UndoTest, public ::testing::WithParamInterface<bool> {
@@ -325,8 +475,6 @@ protected:
         made.run = run.Finish();
         return made;
     }
-
-    UndoOptions OptionsIn(const TempDir& dir) const { return {dir / "log.txt", dir / "runs", {}}; }
 };
 
 TEST_P(UndoKillTest, AnUndoKilledAtAnyStepAndRunAgainEndsAsOneNeverInterrupted) {

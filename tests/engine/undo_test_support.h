@@ -17,6 +17,7 @@
 #include "engine/journal/journal_reader.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/transfer/transfer.h"
+#include "tests/support/loop_image.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
 
@@ -36,6 +37,29 @@ public:
     }
     ScopedTmpfs(const ScopedTmpfs&) = delete;
     ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
+
+// A folder of the same file system mounted again over a folder for one
+// test: a rename between the two fails with EXDEV although both have the
+// same device number. Only root may mount.
+class ScopedBindMount {
+public:
+    ScopedBindMount(const std::string& from, const std::string& at) : m_at(at) {
+        m_mounted =
+            ::geteuid() == 0 && ::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~ScopedBindMount() {
+        if (m_mounted) {
+            ::umount2(m_at.c_str(), MNT_DETACH);
+        }
+    }
+    ScopedBindMount(const ScopedBindMount&) = delete;
+    ScopedBindMount& operator=(const ScopedBindMount&) = delete;
     bool mounted() const { return m_mounted; }
 
 private:
