@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/norvane_app.h"
 #include "tests/cli/run_program.h"
+#include "tests/support/private_state.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
@@ -253,6 +254,9 @@ private slots:
 }  // namespace norvane::testing
 
 int main(int argc, char** argv) {
+    // Before the application object: Qt reads where settings go once. The
+    // copies of this program that the tests start inherit the same folders.
+    const norvane::testing::PrivateStateFolders privateState;
     norvane::CNorvaneApp app(argc, argv);
     if (qEnvironmentVariableIsSet(norvane::testing::kReportVariable)) {
         return norvane::testing::ReportStartUp(app);

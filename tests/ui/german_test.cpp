@@ -16,6 +16,7 @@
 #include "app/skin_loader.h"
 #include "app/translations.h"
 #include "engine/transfer/transfer.h"
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/conflict_dialog.h"
@@ -178,5 +179,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::GermanTest)
+NORVANE_QTEST_MAIN(norvane::testing::GermanTest)
 #include "german_test.moc"

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
@@ -584,5 +585,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::MainDialogTest)
+NORVANE_QTEST_MAIN(norvane::testing::MainDialogTest)
 #include "main_dialog_test.moc"

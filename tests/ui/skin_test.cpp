@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/skin_loader.h"
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/main_dialog.h"
@@ -258,5 +259,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::SkinTest)
+NORVANE_QTEST_MAIN(norvane::testing::SkinTest)
 #include "skin_test.moc"
