@@ -82,10 +82,7 @@ private slots:
     // German, with the shipped skin, as the program starts.
     void initTestCase() {
         QVERIFY(LoadTranslations(QLocale(QStringLiteral("de_DE"))));
-        const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
-        QVERIFY2(!source.isEmpty(), "NORVANE_SOURCE_DIR names the source tree");
-        QVERIFY(SkinLoader(QStringList{source + QStringLiteral("/res")})
-                    .Load(QStringLiteral("skin.skin")));
+        QVERIFY(SkinLoader(QStringList{ShippedSkinFolder()}).Load(QStringLiteral("skin.skin")));
     }
 
     void theDialogSpeaksGerman() {

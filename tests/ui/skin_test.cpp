@@ -49,9 +49,7 @@ private:
     static void ShippedSkinWith(const QPalette& palette) {
         QApplication::setStyle(QStringLiteral("Fusion"));
         QApplication::setPalette(palette);
-        const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
-        QVERIFY2(!source.isEmpty(), "NORVANE_SOURCE_DIR names the source tree");
-        QVERIFY(SkinLoader(QStringList{source + QStringLiteral("/res")}).Load(kSkinName));
+        QVERIFY(SkinLoader(QStringList{ShippedSkinFolder()}).Load(kSkinName));
     }
 
     static void ExpectReadableTexts(QWidget& window) {
@@ -246,9 +244,7 @@ private slots:
     }
 
     void theShippedSkinLoadsAndChangesOnlyTheLook() {
-        const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
-        QVERIFY2(!source.isEmpty(), "NORVANE_SOURCE_DIR names the source tree");
-        SkinLoader loader(QStringList{source + QStringLiteral("/res")});
+        SkinLoader loader(QStringList{ShippedSkinFolder()});
         QVERIFY(loader.Load(kSkinName));
         QVERIFY(!qApp->styleSheet().isEmpty());
         QStringList skinnedFacts = DialogFacts();
