@@ -228,12 +228,20 @@ private slots:
     void startUpRunsTheDialogUntilItCloses() {
         QFETCH(int, key);
         QFETCH(int, focusedId);
+        // The shipped skin lies beside this program as beside Norvane.
+        QFile shippedSkin(ShippedSkinFolder() + QStringLiteral("/skin.skin"));
+        QVERIFY2(shippedSkin.open(QIODevice::ReadOnly), "the build puts the skin beside the tests");
+        const QString skin = QString::fromUtf8(shippedSkin.readAll());
+        QVERIFY(!skin.isEmpty());
+        qApp->setStyleSheet(QString());  // as a program starts, whatever a row before did
         StandIns standIns;
         QString title;
         QString path;
+        QString styleSheetShown;
         auto watcher = WhenModalOpens<CNorvaneDlg>([&](CNorvaneDlg* dialog) {
             title = dialog->windowTitle();
             path = qobject_cast<QLineEdit*>(dialog->Control(IDC_INPUT_FOLDER))->text();
+            styleSheetShown = qApp->styleSheet();
             dialog->Control(focusedId)->setFocus();
             QTest::keyClick(dialog->Control(focusedId), Qt::Key(key));
         });
@@ -243,6 +251,7 @@ private slots:
         QVERIFY(watcher->fired());
         QCOMPARE(title, QStringLiteral("Norvane"));
         QCOMPARE(path, QString());
+        QVERIFY2(styleSheetShown == skin, "the dialog came up without the shipped skin");
         QVERIFY(standIns.boxes().empty());
         QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().begin(),
