@@ -82,15 +82,34 @@ protected:
     FileIdentity m_identity;  // of the entry Entry() read last
 };
 
+// The tree is looked at just before the log's line goes out (the run's first
+// line is written at once), then the tree and the log just before the move.
 TEST_F(PlacementTest, MakesEveryMissingLevelThenLogsThenMoves) {
     WriteFile(m_root + "a.jpg", "A");
     SetTimes(m_root + "a.jpg", LocalSeconds(2011, 3, 14, 9, 5, 7));
+    const std::string line = m_root + "a.jpg to  " + m_root + "2011/3/14/a.jpg\r\n";
+    Tree treeAtLogLine;
+    Tree treeAtMove;
+    std::string logAtMove;
+    sys::SetSwapHook(sys::Op::Write, 1, [&] {
+        treeAtLogLine = ListTree(m_root);
+        sys::SetSwapHook(sys::Op::Rename, 1, [&] {
+            treeAtMove = ListTree(m_root);
+            logAtMove = ReadFile(m_logPath);
+        });
+    });
 
     EXPECT_EQ(PlaceFileNamed("a.jpg"), PlacementOutcome::Placed);
+    EXPECT_TRUE(sys::SwapRan()) << "no move after the log line";
+    sys::SetSwapHook(sys::Op::Rename, 0, {});
 
+    const Tree levelsMade{"2011/", "2011/3/", "2011/3/14/", "a.jpg"};
+    EXPECT_EQ(treeAtLogLine, levelsMade);
+    EXPECT_EQ(treeAtMove, levelsMade);
+    EXPECT_EQ(logAtMove, line);
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
     EXPECT_EQ(ReadFile(m_root + "2011/3/14/a.jpg"), "A");
-    EXPECT_EQ(LogText(), m_root + "a.jpg to  " + m_root + "2011/3/14/a.jpg\r\n");
+    EXPECT_EQ(LogText(), line);
 }
 
 TEST_F(PlacementTest, ASecondFileOfTheGroupReusesItsFolderWithoutMakingIt) {

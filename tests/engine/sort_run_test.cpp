@@ -18,6 +18,7 @@
 
 #include "engine/sort/run_context.h"
 #include "engine/sys/sys_ops.h"
+#include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
@@ -389,19 +390,25 @@ TEST_F(SortRunTest, SkipGoesOnWithTheBackupAndStopEndsTheRun) {
               (Tree{"Photos/", "Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}));
 }
 
+// The names come from the engine's own naming, so whatever this boot's id
+// is, and wherever it sorts, the test judges the same writers.
 TEST_F(SortRunTest, PartialCopiesOfWritersThatAreGoneAreRemovedAndCounted) {
-    const std::string killedRun = testing::TemporaryNameOf(testing::EndedProcess());
-    const std::string beforeReboot = ".norvane-part-0123456789abcdef0123456789abcdef-77-0123";
-    const std::string running = testing::TemporaryNameOf(::getpid());
+    const std::string killedRun = testing::TemporaryNameOfAnEndedWriter();
+    ASSERT_FALSE(killedRun.empty());
+    const std::string running = transfer::NewTemporaryName();
+    const std::string beforeReboot = testing::FromAnEarlierBoot(running);
+    const std::string unknownWriter = ".norvane-part-1a2b";  // who made it cannot be told
     MakeFile(killedRun, LocalSeconds(2011, 3, 14));
     MakeFile(beforeReboot + "/Trip/a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile(running, LocalSeconds(2011, 3, 14));
-    MakeFile(".norvane-part-1a2b", LocalSeconds(2011, 3, 14));  // who made it cannot be told
+    MakeFile(unknownWriter, LocalSeconds(2011, 3, 14));
 
     const RunReport report = Run();
 
     EXPECT_EQ(report.temporariesRemoved, 2u);
-    EXPECT_EQ(ListTree(m_root), (Tree{running, ".norvane-part-1a2b"}));
+    Tree kept{running, unknownWriter};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(ListTree(m_root), kept);
 }
 
 TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) {

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/transfer/paths.h"
+#include "engine/transfer/transfer.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::testing {
@@ -57,6 +60,44 @@ inline pid_t EndedProcess() {
     }
     ::waitpid(ended, nullptr, 0);
     return ended;
+}
+
+// The name the engine gives a copy in a writer that has ended since: a child
+// process names its copy and exits.
+inline std::string TemporaryNameOfAnEndedWriter() {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return {};
+    }
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(ends[0]);
+        const std::string name = transfer::NewTemporaryName();
+        const bool sent =
+            ::write(ends[1], name.data(), name.size()) == static_cast<ssize_t>(name.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string name;
+    char buffer[256];
+    ssize_t got = 0;
+    while (writer > 0 && (got = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+        name.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (writer < 0 || ::waitpid(writer, &status, 0) != writer || status != 0) {
+        return {};
+    }
+    return name;
+}
+
+// `name`, a temporary name of this boot, as a writer of an earlier boot
+// would have made it: the first digit of its boot id changed.
+inline std::string FromAnEarlierBoot(std::string name) {
+    char& digit = name.at(std::strlen(kTemporaryNamePrefix));
+    digit = digit == '0' ? '1' : '0';
+    return name;
 }
 
 inline bool Exists(const std::string& path) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/reliability/driver.h"
+#include "tests/support/private_state.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ void PrintTally(const SuiteTally& tally) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The runs get state folders of their own; this keeps anything else the
+    // suite starts off the person's too.
+    const norvane::testing::PrivateStateFolders privateState;
     DriverOptions options;
     std::vector<std::string> suites;
     for (int i = 1; i < argc; ++i) {

@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/norvane_app.h"
 #include "tests/cli/run_program.h"
+#include "tests/support/private_state.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
@@ -227,12 +228,20 @@ private slots:
     void startUpRunsTheDialogUntilItCloses() {
         QFETCH(int, key);
         QFETCH(int, focusedId);
+        // The shipped skin lies beside this program as beside Norvane.
+        QFile shippedSkin(ShippedSkinFolder() + QStringLiteral("/skin.skin"));
+        QVERIFY2(shippedSkin.open(QIODevice::ReadOnly), "the build puts the skin beside the tests");
+        const QString skin = QString::fromUtf8(shippedSkin.readAll());
+        QVERIFY(!skin.isEmpty());
+        qApp->setStyleSheet(QString());  // as a program starts, whatever a row before did
         StandIns standIns;
         QString title;
         QString path;
+        QString styleSheetShown;
         auto watcher = WhenModalOpens<CNorvaneDlg>([&](CNorvaneDlg* dialog) {
             title = dialog->windowTitle();
             path = qobject_cast<QLineEdit*>(dialog->Control(IDC_INPUT_FOLDER))->text();
+            styleSheetShown = qApp->styleSheet();
             dialog->Control(focusedId)->setFocus();
             QTest::keyClick(dialog->Control(focusedId), Qt::Key(key));
         });
@@ -242,6 +251,7 @@ private slots:
         QVERIFY(watcher->fired());
         QCOMPARE(title, QStringLiteral("Norvane"));
         QCOMPARE(path, QString());
+        QVERIFY2(styleSheetShown == skin, "the dialog came up without the shipped skin");
         QVERIFY(standIns.boxes().empty());
         QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().begin(),
@@ -253,6 +263,9 @@ private slots:
 }  // namespace norvane::testing
 
 int main(int argc, char** argv) {
+    // Before the application object: Qt reads where settings go once. The
+    // copies of this program that the tests start inherit the same folders.
+    const norvane::testing::PrivateStateFolders privateState;
     norvane::CNorvaneApp app(argc, argv);
     if (qEnvironmentVariableIsSet(norvane::testing::kReportVariable)) {
         return norvane::testing::ReportStartUp(app);

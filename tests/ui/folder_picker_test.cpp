@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/private_state.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/folder_picker.h"
 
@@ -55,6 +56,7 @@ private slots:
 }  // namespace norvane::testing
 
 int main(int argc, char** argv) {
+    const norvane::testing::PrivateStateFolders privateState;
     // Before QApplication: Qt reads where settings go once.
     norvane::testing::g_home = std::make_unique<norvane::testing::TempDir>();
     ::setenv("HOME", norvane::testing::g_home->path().c_str(), 1);

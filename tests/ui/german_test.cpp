@@ -16,6 +16,7 @@
 #include "app/skin_loader.h"
 #include "app/translations.h"
 #include "engine/transfer/transfer.h"
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/conflict_dialog.h"
@@ -81,10 +82,7 @@ private slots:
     // German, with the shipped skin, as the program starts.
     void initTestCase() {
         QVERIFY(LoadTranslations(QLocale(QStringLiteral("de_DE"))));
-        const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
-        QVERIFY2(!source.isEmpty(), "NORVANE_SOURCE_DIR names the source tree");
-        QVERIFY(SkinLoader(QStringList{source + QStringLiteral("/res")})
-                    .Load(QStringLiteral("skin.skin")));
+        QVERIFY(SkinLoader(QStringList{ShippedSkinFolder()}).Load(QStringLiteral("skin.skin")));
     }
 
     void theDialogSpeaksGerman() {
@@ -178,5 +176,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::GermanTest)
+NORVANE_QTEST_MAIN(norvane::testing::GermanTest)
 #include "german_test.moc"

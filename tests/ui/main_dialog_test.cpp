@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
@@ -48,6 +49,20 @@ private:
             items << box->itemText(index);
         }
         return items;
+    }
+
+    // Whether the About box came up, modal, for the command `id`: the watcher
+    // closes a box that opens while the command runs or from the events it
+    // left to run, so a box opened late is still counted against its id.
+    static bool AboutOpensFor(CNorvaneDlg& dialog, int id) {
+        bool modal = false;
+        auto watcher = WhenModalOpens<CAboutDlg>([&modal](CAboutDlg* about) {
+            modal = about->isModal();
+            about->reject();
+        });
+        dialog.OnSysCommand(id);
+        QTest::qWait(50);
+        return watcher->fired() && modal;
     }
 
 private slots:
@@ -557,16 +572,11 @@ private slots:
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         for (int id = 0x0010; id <= 0x001F; ++id) {
-            auto watcher = WhenModalOpens<CAboutDlg>([](CAboutDlg* about) { about->reject(); });
-            dialog.OnSysCommand(id);
-            QVERIFY2(watcher->fired(), qPrintable(QString::number(id, 16)));
+            QVERIFY2(AboutOpensFor(dialog, id), qPrintable(QString::number(id, 16)));
         }
-        // Other commands take their usual way; were the box to open, the
-        // watcher would close it and say so.
+        // Other commands take their usual way.
         for (const int id : {0x0000, 0x000F, 0x0020, 0x0110, 0xF060, 0xF010}) {
-            auto watcher = WhenModalOpens<CAboutDlg>([](CAboutDlg* about) { about->reject(); });
-            dialog.OnSysCommand(id);
-            QVERIFY2(!watcher->fired(), qPrintable(QString::number(id, 16)));
+            QVERIFY2(!AboutOpensFor(dialog, id), qPrintable(QString::number(id, 16)));
         }
     }
 
@@ -584,5 +594,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::MainDialogTest)
+NORVANE_QTEST_MAIN(norvane::testing::MainDialogTest)
 #include "main_dialog_test.moc"

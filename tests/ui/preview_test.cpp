@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "engine/preview/plan_sort.h"
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/main_dialog.h"
@@ -358,5 +359,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::PreviewTest)
+NORVANE_QTEST_MAIN(norvane::testing::PreviewTest)
 #include "preview_test.moc"

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/dialog_units.h"
@@ -387,5 +388,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::RunDialogsTest)
+NORVANE_QTEST_MAIN(norvane::testing::RunDialogsTest)
 #include "run_dialogs_test.moc"

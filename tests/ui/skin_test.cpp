@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/skin_loader.h"
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/main_dialog.h"
@@ -48,9 +49,7 @@ private:
     static void ShippedSkinWith(const QPalette& palette) {
         QApplication::setStyle(QStringLiteral("Fusion"));
         QApplication::setPalette(palette);
-        const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
-        QVERIFY2(!source.isEmpty(), "NORVANE_SOURCE_DIR names the source tree");
-        QVERIFY(SkinLoader(QStringList{source + QStringLiteral("/res")}).Load(kSkinName));
+        QVERIFY(SkinLoader(QStringList{ShippedSkinFolder()}).Load(kSkinName));
     }
 
     static void ExpectReadableTexts(QWidget& window) {
@@ -245,9 +244,7 @@ private slots:
     }
 
     void theShippedSkinLoadsAndChangesOnlyTheLook() {
-        const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
-        QVERIFY2(!source.isEmpty(), "NORVANE_SOURCE_DIR names the source tree");
-        SkinLoader loader(QStringList{source + QStringLiteral("/res")});
+        SkinLoader loader(QStringList{ShippedSkinFolder()});
         QVERIFY(loader.Load(kSkinName));
         QVERIFY(!qApp->styleSheet().isEmpty());
         QStringList skinnedFacts = DialogFacts();
@@ -258,5 +255,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::SkinTest)
+NORVANE_QTEST_MAIN(norvane::testing::SkinTest)
 #include "skin_test.moc"

@@ -20,6 +20,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/unmovable.h"
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"
@@ -672,5 +673,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::StartCommandTest)
+NORVANE_QTEST_MAIN(norvane::testing::StartCommandTest)
 #include "start_command_test.moc"

@@ -84,6 +84,10 @@ std::string ScopedStateHome::logPath() const {
     return m_folder + "/norvane/log.txt";
 }
 
+QString ShippedSkinFolder() {
+    return QCoreApplication::applicationDirPath();
+}
+
 QPalette LightPalette() {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     return fusion->standardPalette();

@@ -110,6 +110,10 @@ private:
     QByteArray m_old;
 };
 
+// The folder of the running test program, where the build puts the shipped
+// skin as it puts it beside Norvane.
+QString ShippedSkinFolder();
+
 // The two looks a desktop gives: Fusion's own light palette, and Fusion with
 // a dark palette as dark colour schemes set it.
 QPalette LightPalette();

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "tests/support/unmovable.h"
+#include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/error_dialog.h"
@@ -260,5 +261,5 @@ private slots:
 
 }  // namespace norvane::testing
 
-QTEST_MAIN(norvane::testing::UndoCommandTest)
+NORVANE_QTEST_MAIN(norvane::testing::UndoCommandTest)
 #include "undo_command_test.moc"
