@@ -11,15 +11,6 @@ namespace {
 
 void WalkListing(const FolderListing& listing, WalkActions& actions);
 
-// Group folders have names of digits only ("2011", "3", "2011314"): a folder
-// named so is an earlier run's group folder (or one the user made to look
-// like it), which a run neither moves nor walks into, so that sorting again
-// changes nothing the first sort did.
-bool IsGroupFolderName(std::string_view name) {
-    return !name.empty() &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A subfolder the joined layout has moved before carries its group in front
 // of its name ("2011314Trip"); moving it again would put the group in front
 // twice.
@@ -33,6 +24,8 @@ bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
            entry.name.compare(0, groupPath.size(), groupPath) == 0;
 }
 
+// A folder named as a group folder is an earlier run's (or one the user
+// made to look like it): sorting again changes nothing the first sort did.
 bool IsSortedAlready(const FolderEntry& entry, const SortSettings& settings) {
     return IsGroupFolderName(entry.name) || CarriesItsGroup(entry, settings);
 }
