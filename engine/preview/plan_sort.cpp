@@ -13,6 +13,7 @@
 
 #include "engine/sort/group_folder.h"
 #include "engine/sort/placement_target.h"
+#include "engine/sort/run_start.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/transfer.h"
@@ -233,12 +234,6 @@ private:
     std::unordered_map<std::string, Presence> m_changed;
 };
 
-std::int64_t CurrentSeconds() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec);
-}
-
 }  // namespace
 
 SortPlan PlanSort(SortSettings settings, const PlanOptions& options) {
@@ -247,7 +242,9 @@ SortPlan PlanSort(SortSettings settings, const PlanOptions& options) {
         return plan;
     }
     ::tzset();
-    settings.runStartTime = options.runStartTime.value_or(CurrentSeconds());
+    SetRunStart(settings, options.runStartTime
+                              ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
+                              : CurrentInstant());
     EnsureTrailingSlash(settings.inputPath);
     Planner planner(settings, options, plan);
     planner.ReportProgress(true);

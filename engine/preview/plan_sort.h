@@ -11,8 +11,10 @@
 namespace norvane {
 
 struct PlanOptions {
-    // The run start time to plan for; the current time when none is given.
+    // The run start time to plan for; the current time when none is given,
+    // and with it the nanoseconds within that second.
     std::optional<std::int64_t> runStartTime;
+    std::int32_t runStartNanoseconds = 0;
     // Asked before each entry; true ends the planning there, and the plan
     // says it was stopped.
     std::function<bool()> stopRequested{};

@@ -7,6 +7,7 @@
 #include "engine/journal/journal_files.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/run_context.h"
+#include "engine/sort/run_start.h"
 #include "engine/sort/sweep.h"
 #include "engine/sort/walk.h"
 #include "engine/sys/folder_listing.h"
@@ -124,15 +125,6 @@ void EndJournal(RunContext& run, RunReport& report) {
     }
 }
 
-// The fine clock: time() may read a coarse clock that lags the stamps the file
-// system gives new files, which would make a file made just before the run
-// look newer than the run.
-std::int64_t CurrentSeconds() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec);
-}
-
 }  // namespace
 
 RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options) {
@@ -153,7 +145,9 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         return report;
     }
 
-    settings.runStartTime = options.runStartTime.value_or(CurrentSeconds());
+    SetRunStart(settings, options.runStartTime
+                              ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
+                              : CurrentInstant());
     TransferSession session(asker, RunPhase::Sort);
     session.setSkipAllErrors(skipAllErrors);
     RunContext run(settings, session, report.logPath);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/sort/group_path.h"
+#include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
 #include "engine/sort/walk_actions.h"
 
@@ -114,7 +115,7 @@ void WalkListing(const FolderListing& listing, WalkActions& actions) {
             actions.LeaveSortedFolder(entry);
             continue;
         }
-        if (FileTimeToSeconds(entry.created) >= settings.runStartTime) {
+        if (IsNewerThanRun(entry, settings)) {
             // Still being written, or stamped by a wrong clock: not ours to move.
             actions.LeaveNewer(entry);
             continue;
