@@ -47,7 +47,11 @@ struct GroupFolderState {
 class Planner final : public WalkActions {
 public:
     Planner(const SortSettings& settings, const PlanOptions& options, SortPlan& plan)
-        : m_settings(settings), m_options(options), m_plan(plan), m_root(settings.inputPath) {}
+        : m_settings(settings),
+          m_options(options),
+          m_plan(plan),
+          m_root(settings.inputPath),
+          m_ownState(OwnStatePaths(options.logPath, options.journalFolder)) {}
 
     const SortSettings& settings() const override { return m_settings; }
     bool ShouldStop() override {
@@ -85,6 +89,10 @@ public:
 
     bool IsOwnFolder(const FolderEntry& entry, const FileIdentity&) const override {
         return Find(entry.fullPath) == Presence::Folder;
+    }
+    // The run leaves the program's own state where it is, and says nothing of it.
+    OwnStateRole OwnStateRoleOf(const FileIdentity& identity) const override {
+        return m_ownState.RoleOf(identity);
     }
 
     void LeaveSortedFolder(const FolderEntry& entry) override {
@@ -227,6 +235,7 @@ private:
     const PlanOptions& m_options;
     SortPlan& m_plan;
     std::string m_root;
+    OwnStateItems m_ownState;
     std::uint64_t m_itemsLookedAt = 0;
     std::chrono::steady_clock::time_point m_lastReport = std::chrono::steady_clock::now();
     // Full paths (without a trailing '/') the planned moves made, emptied or

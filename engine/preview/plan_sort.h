@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/preview/sort_plan.h"
 #include "engine/sort/sort_settings.h"
@@ -15,6 +16,10 @@ struct PlanOptions {
     // and with it the nanoseconds within that second.
     std::optional<std::int64_t> runStartTime;
     std::int32_t runStartNanoseconds = 0;
+    // The run log and journal folder of the run to plan for, which it leaves
+    // where they are; the ones the environment names when empty.
+    std::string logPath{};
+    std::string journalFolder{};
     // Asked before each entry; true ends the planning there, and the plan
     // says it was stopped.
     std::function<bool()> stopRequested{};

@@ -84,6 +84,8 @@ void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run)
                                       report.backupComplete));
     report.journalPath = run.journal().path();
     report.runId = run.journal().id();
+    // Learnt once the journal folder exists, which its beginning makes sure of.
+    run.setOwnState(OwnStateItems(OwnStatePaths(report.logPath, folder)));
 }
 
 // The sweep removed the run's own folders that held nothing at its end.

@@ -31,6 +31,21 @@ bool IsSortedAlready(const FolderEntry& entry, const SortSettings& settings) {
     return IsGroupFolderName(entry.name) || CarriesItsGroup(entry, settings);
 }
 
+// The program's own state below the folder (its journals, the run log) is
+// never sorted away: those items stay where they are, and a folder that
+// holds them is never moved whole, though it may be walked.
+bool LeavesOwnState(const FileIdentity& identity, const WalkActions& actions) {
+    switch (actions.OwnStateRoleOf(identity)) {
+        case OwnStateRole::Kept:
+            return true;
+        case OwnStateRole::Holder:
+            return actions.settings().subfolderMode == SubfolderMode::Move;
+        case OwnStateRole::None:
+            break;
+    }
+    return false;
+}
+
 // A folder that cannot be listed is walked as one without entries. That it
 // is gone (or, for the folder the run was given, names no folder) is no
 // news; any other cause (no permission, a failing disk) is reported, since
@@ -106,6 +121,9 @@ void WalkListing(const FolderListing& listing, WalkActions& actions) {
                 path += listing.name(i);
                 actions.Unreadable(path, error);
             }
+            continue;
+        }
+        if (LeavesOwnState(identity, actions)) {
             continue;
         }
         if (entry.isFolder && actions.IsOwnFolder(entry, identity)) {
