@@ -1,6 +1,8 @@
 #include "engine/sort/sort_run.h"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -48,6 +50,22 @@ BackupResult BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& 
     }
     report.ending = RunEnding::BackupDeclined;
     return BackupResult::Declined;
+}
+
+// A backup killed before it was published left its copy beside the folder
+// under a temporary name, where no walk of the folder meets it: the next
+// backup removes those whose writer is gone before it writes there.
+std::uint64_t RemoveLeftoverCopiesBeside(const std::string& backupPath) {
+    const std::size_t slash = backupPath.rfind('/');
+    const std::string parent =
+        slash == 0 || slash == std::string::npos ? std::string("/") : backupPath.substr(0, slash);
+    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return 0;  // the copy says why, if it cannot write there either
+    }
+    const std::uint64_t removed = RemoveStaleTemporaries(folder);
+    ::close(folder);
+    return removed;
 }
 
 void ReportStop(RunContext& run, RunReport& report) {
@@ -141,6 +159,8 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     // look at it again, so a zone changed since the last run takes effect.
     ::tzset();
 
+    report.temporariesRemoved =
+        options.makeBackup ? RemoveLeftoverCopiesBeside(report.backupPath) : 0;
     bool skipAllErrors = false;
     if (options.makeBackup &&
         BackUpOrAsk(settings.inputPath, asker, report, skipAllErrors) != BackupResult::GoOn) {
@@ -153,6 +173,7 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     TransferSession session(asker, RunPhase::Sort);
     session.setSkipAllErrors(skipAllErrors);
     RunContext run(settings, session, report.logPath);
+    run.counts().temporariesRemoved = report.temporariesRemoved;
     run.setGroupedItemHook(options.onItemGrouped);
     BeginJournal(options, report, run);
 
