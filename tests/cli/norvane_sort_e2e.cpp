@@ -550,6 +550,8 @@ TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
         SetTimes(path, LStat(path).st_mtim.tv_sec, LocalSeconds(2010, 1, 1));
     }
     LetTheClockPassASecond();
+    // Made just before the run starts, in its very second as a rule: older
+    // than the run all the same, so it is placed by its last write.
     WriteFile(m_dir / "Photos/new.jpg", "made as the run starts");
     SetTimes(m_dir / "Photos", LStat(m_dir / "Photos").st_mtim.tv_sec, LocalSeconds(2010, 1, 1));
     std::vector<std::string> before;
@@ -559,20 +561,25 @@ TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
 
     const ProgramResult result = Sort({"--dry-run", "--time=modified", "Photos"});
 
+    const time_t madeAt = LStat(m_dir / "Photos/new.jpg").st_mtim.tv_sec;
+    std::tm made{};
+    ::gmtime_r(&madeAt, &made);
+    const std::string newOne = "new.jpg -> " + std::to_string(made.tm_year + 1900) + "/new.jpg\n";
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out,
-              ".hidden -> 2011/.hidden\n"
-              "Trip -> 2011/Trip\n"
-              "a.jpg -> 2011/a.jpg (name taken)\n"
-              "b.png -> 2012/b.png\n"
-              "\"it's.jpg\" -> \"2012/it's.jpg\"\n"
-              "'my photo.jpg' -> '2011/my photo.jpg'\n"
-              "Dry run: nothing was changed.\n"
-              "Items to place: 5\n"
-              "Group folders to make: 1\n"
-              "Names taken: 1\n"
-              "Items left alone: 2\n");
+    const std::string moves =
+        ".hidden -> 2011/.hidden\n"
+        "Trip -> 2011/Trip\n"
+        "a.jpg -> 2011/a.jpg (name taken)\n"
+        "b.png -> 2012/b.png\n"
+        "\"it's.jpg\" -> \"2012/it's.jpg\"\n"
+        "'my photo.jpg' -> '2011/my photo.jpg'\n";
+    EXPECT_EQ(result.out, moves + newOne +
+                              "Dry run: nothing was changed.\n"
+                              "Items to place: 6\n"
+                              "Group folders to make: 2\n"
+                              "Names taken: 1\n"
+                              "Items left alone: 1\n");
     std::vector<std::string> after;
     for (const std::string& path : paths) {
         after.push_back(TimesOf(path));
