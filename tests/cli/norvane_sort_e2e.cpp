@@ -613,6 +613,8 @@ TEST_F(NorvaneSortTest, FoldersASortWouldWreckAreRefusedBeforeAnythingHappens) {
              Case{"home/", "is your home folder"},
              Case{".", "holds your home folder"},
              Case{"/usr", "is a system folder"},
+             Case{"/home", "holds the home folders of the users"},
+             Case{"/mnt/", "is where drives are mounted"},
          }) {
         const ProgramResult result =
             Sort({c.folder}, NORVANE_SORT_PROGRAM, {{"HOME", m_dir / "home"}});
