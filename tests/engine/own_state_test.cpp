@@ -166,6 +166,25 @@ TEST_F(OwnStateTest, ALogAndJournalFolderNamedInsideTheSortedFolderStayWhereThey
     }
 }
 
+TEST_F(OwnStateTest, ALogInTheSortedFolderItselfIsWrittenWhereItIs) {
+    const ScopedEnvironmentValue state("XDG_STATE_HOME", m_dir / "state");
+    m_options.logPath = m_root + "/norvane.log";
+    MakeOld("norvane.log", "an earlier run's line\r\n");
+
+    for (const SubfolderMode mode : kEveryMode) {
+        SCOPED_TRACE(ModeName(mode));
+        MakeOld("a.jpg");
+
+        const RunReport report = RunIn(mode);
+
+        EXPECT_EQ(report.placed, 1u);
+        EXPECT_EQ(ReadFile(m_root + "/norvane.log").rfind("an earlier run's line\r\n", 0), 0u);
+        EXPECT_EQ(ListTree(m_root),
+                  (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg", "norvane.log"}));
+        ::unlink((m_root + "/2011/3/14/a.jpg").c_str());
+    }
+}
+
 TEST_F(OwnStateTest, APlanLeavesTheStateFolderWhereTheRunWould) {
     const ScopedEnvironmentValue state("XDG_STATE_HOME", m_root + "/state");
     MakeOld("state/norvane/runs/20110314T120000.000000000Z-7.sort.jsonl", "{}\n");
