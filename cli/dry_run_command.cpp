@@ -88,8 +88,11 @@ void PrintPlan(const SortPlan& plan, bool quiet, std::ostream& out) {
 }
 
 int DryRunCommand(const CommandLine& line) {
+    // The run would leave a log named with --log where it is.
     PlanOptions options;
     options.onConflict = PresetDecision(line.onConflict);
+    options.logPath = line.run.logPath;
+    options.journalFolder = line.run.journalFolder;
     const SortPlan plan = PlanSort(line.settings, options);
     PrintPlan(plan, line.quiet, std::cout);
     std::cout << std::flush;

@@ -58,6 +58,21 @@ const char* RefusalTemplate(InputRefusal refusal) {
             return QT_TRANSLATE_NOOP("Engine",
                                      "'%1' is a system folder: sorting it would break the "
                                      "system. Choose a folder of your own.");
+        case InputRefusal::HomesFolder:
+            return QT_TRANSLATE_NOOP("Engine",
+                                     "'%1' holds the home folders of the users: sorting it "
+                                     "would scramble every one of them. Choose a folder inside "
+                                     "your home folder.");
+        case InputRefusal::MountsFolder:
+            return QT_TRANSLATE_NOOP("Engine",
+                                     "'%1' is where drives are mounted: sorting it would "
+                                     "scramble every drive mounted there. Choose a folder on "
+                                     "the drive itself.");
+        case InputRefusal::UserHome:
+            return QT_TRANSLATE_NOOP("Engine",
+                                     "'%1' is the home folder of a user of this system: sorting "
+                                     "it would scramble that user's settings and hidden files. "
+                                     "Choose a folder inside it.");
         default:
             return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,14 @@ namespace {
 constexpr std::array<const char*, 14> kSystemFolders = {"/bin", "/boot", "/dev", "/proc", "/etc",
                                                         "/opt", "/root", "/run", "/sbin", "/srv",
                                                         "/sys", "/tmp",  "/usr", "/var"};
+
+// Hold every user's home folder, or every mounted drive: the folders
+// themselves, not the folders below them.
+constexpr std::array<const char*, 1> kHomesFolders = {"/home"};
+constexpr std::array<const char*, 2> kMountsFolders = {"/mnt", "/media"};
+
+// Bounds the look through a user database served from a network directory.
+constexpr int kMostAccountsLookedAt = 100000;
 
 // Guards the climb from the home folder to "/" against a file system that
 // never says it has reached its top.
@@ -86,6 +95,36 @@ bool IsSystemFolder(const struct stat& folder) {
         }
     }
     ::closedir(root);
+    return found;
+}
+
+template <std::size_t Count>
+bool IsOneOf(const std::array<const char*, Count>& folders, const struct stat& folder) {
+    for (const char* candidate : folders) {
+        if (IsFolderAt(candidate, folder)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `folder` is the home folder of any account in the user database,
+// so that root sorting "/home/alice" is refused as alice herself would be.
+// A home folder that is mounted on demand is not mounted for the look.
+bool IsSomeUsersHome(const struct stat& folder) {
+    bool found = false;
+    ::setpwent();
+    for (int looked = 0; !found && looked < kMostAccountsLookedAt; ++looked) {
+        const struct passwd* account = ::getpwent();
+        if (account == nullptr) {
+            break;
+        }
+        struct stat home {};
+        found = account->pw_dir != nullptr && account->pw_dir[0] == '/' &&
+                ::fstatat(AT_FDCWD, account->pw_dir, &home, AT_NO_AUTOMOUNT) == 0 &&
+                SameFolder(home, folder);
+    }
+    ::endpwent();
     return found;
 }
 
@@ -160,6 +199,25 @@ InputFolderCheck CheckFolder(const std::string& path) {
                       Quoted(path) +
                           " is a system folder: sorting it would break the system. Choose a"
                           " folder of your own.");
+    }
+    if (IsOneOf(kHomesFolders, status)) {
+        return Refuse(path, InputRefusal::HomesFolder,
+                      Quoted(path) +
+                          " holds the home folders of the users: sorting it would scramble every"
+                          " one of them. Choose a folder inside your home folder.");
+    }
+    if (IsOneOf(kMountsFolders, status)) {
+        return Refuse(path, InputRefusal::MountsFolder,
+                      Quoted(path) +
+                          " is where drives are mounted: sorting it would scramble every drive"
+                          " mounted there. Choose a folder on the drive itself.");
+    }
+    if (IsSomeUsersHome(status)) {
+        return Refuse(path, InputRefusal::UserHome,
+                      Quoted(path) +
+                          " is the home folder of a user of this system: sorting it would"
+                          " scramble that user's settings and hidden files. Choose a folder"
+                          " inside it.");
     }
     return {path, InputRefusal::None, {}};
 }

@@ -3,7 +3,8 @@
 // The check every front end makes of the folder it was given, before a backup
 // or anything else happens: the folder must exist, be a folder, and be one a
 // sort cannot wreck (not "/", not the home folder or a folder above it, not a
-// top-level system folder).
+// top-level system folder, not "/home", "/mnt" or "/media", not any user's
+// home folder).
 
 #include <string>
 
@@ -34,6 +35,9 @@ enum class InputRefusal {
     Home,
     AboveHome,
     SystemFolder,
+    HomesFolder,   // the folder that holds the users' home folders ("/home")
+    MountsFolder,  // a folder drives are mounted in ("/mnt", "/media")
+    UserHome,      // the home folder of an account in the user database
 };
 
 struct InputFolderCheck {

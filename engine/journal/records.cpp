@@ -138,7 +138,8 @@ json ToJson(const RunStart& start) {
                               {"layout", NameOf(kLayouts, settings.layout)},
                               {"subfolders", NameOf(kSubfolderModes, settings.subfolderMode)},
                               {"names", NameOf(kGroupNames, settings.names)},
-                              {"runStartTime", settings.runStartTime}};
+                              {"runStartTime", settings.runStartTime},
+                              {"runStartNanoseconds", settings.runStartNanoseconds}};
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -163,6 +164,8 @@ RunStart RunStartFrom(const json& record) {
     start.settings.subfolderMode =
         ValueOf(kSubfolderModes, settings.at("subfolders").get<std::string>());
     start.settings.runStartTime = settings.at("runStartTime").get<std::int64_t>();
+    // Journals of earlier versions hold the whole second only.
+    start.settings.runStartNanoseconds = settings.value("runStartNanoseconds", std::int32_t{0});
     start.settings.names = ValueOf(kGroupNames, settings.value("names", std::string("plain")));
     start.undoes = record.value("undoes", std::string());
     return start;

@@ -13,6 +13,7 @@
 
 #include "engine/sort/group_folder.h"
 #include "engine/sort/placement_target.h"
+#include "engine/sort/run_start.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/transfer/fd.h"
@@ -78,7 +79,11 @@ struct GroupFolderState {
 class Planner final : public WalkActions {
 public:
     Planner(const SortSettings& settings, const PlanOptions& options, SortPlan& plan)
-        : m_settings(settings), m_options(options), m_plan(plan), m_root(settings.inputPath) {
+        : m_settings(settings),
+          m_options(options),
+          m_plan(plan),
+          m_root(settings.inputPath),
+          m_ownState(OwnStatePaths(options.logPath, options.journalFolder)) {
         transfer::OpenGivenFolder(m_root, m_rootFd);
     }
 
@@ -124,6 +129,10 @@ public:
     bool IsOwnFolder(const FolderEntry& entry, const FileIdentity&) const override {
         const std::optional<Presence> changed = Find(entry.fullPath);
         return changed == Presence::Folder || changed == Presence::MergedInto;
+    }
+    // The run leaves the program's own state where it is, and says nothing of it.
+    OwnStateRole OwnStateRoleOf(const FileIdentity& identity) const override {
+        return m_ownState.RoleOf(identity);
     }
 
     void LeaveSortedFolder(const FolderEntry& entry) override {
@@ -503,6 +512,7 @@ private:
     const PlanOptions& m_options;
     SortPlan& m_plan;
     std::string m_root;
+    OwnStateItems m_ownState;
     std::uint64_t m_itemsLookedAt = 0;
     std::chrono::steady_clock::time_point m_lastReport = std::chrono::steady_clock::now();
     // Full paths (without a trailing '/') the planned moves made, emptied or
@@ -514,12 +524,6 @@ private:
     transfer::UniqueFd m_rootFd;
 };
 
-std::int64_t CurrentSeconds() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec);
-}
-
 }  // namespace
 
 SortPlan PlanSort(SortSettings settings, const PlanOptions& options) {
@@ -528,7 +532,9 @@ SortPlan PlanSort(SortSettings settings, const PlanOptions& options) {
         return plan;
     }
     ::tzset();
-    settings.runStartTime = options.runStartTime.value_or(CurrentSeconds());
+    SetRunStart(settings, options.runStartTime
+                              ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
+                              : CurrentInstant());
     EnsureTrailingSlash(settings.inputPath);
     Planner planner(settings, options, plan);
     planner.ReportProgress(true);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/asker/asker.h"
 #include "engine/preview/sort_plan.h"
@@ -12,8 +13,14 @@
 namespace norvane {
 
 struct PlanOptions {
-    // The run start time to plan for; the current time when none is given.
+    // The run start time to plan for; the current time when none is given,
+    // and with it the nanoseconds within that second.
     std::optional<std::int64_t> runStartTime;
+    std::int32_t runStartNanoseconds = 0;
+    // The run log and journal folder of the run to plan for, which it leaves
+    // where they are; the ones the environment names when empty.
+    std::string logPath{};
+    std::string journalFolder{};
     // Asked before each entry; true ends the planning there, and the plan
     // says it was stopped.
     std::function<bool()> stopRequested{};

@@ -79,6 +79,20 @@ void TakeOwnerOfParent(int parentFd, int levelFd, const struct stat& level) {
     sys::FchmodAt(AT_FDCWD, self.c_str(), parent.st_mode & 07777);
 }
 
+// A killed run's copies wait in the group folder they were going to under
+// temporary names, and no walk meets them there (group folders are never
+// walked): the run that opens the folder again removes those whose writer
+// is gone. The level is open only as a place, so it is opened for reading.
+std::uint64_t RemoveLeftoverCopies(int levelFd) {
+    const int listed = ::openat(levelFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) {
+        return 0;
+    }
+    const std::uint64_t removed = RemoveStaleTemporaries(listed);
+    ::close(listed);
+    return removed;
+}
+
 bool IsOutOfDescriptors(std::error_code error) {
     return error == std::errc::too_many_files_open ||
            error == std::errc::too_many_files_open_in_system;
@@ -264,6 +278,9 @@ std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPa
         }
         if (error) {
             return error;
+        }
+        if (!made && next + 1 == levels.size()) {
+            m_temporariesRemoved += RemoveLeftoverCopies(levelFd);
         }
         parent = &Keep(levelKey, levelFd, made);
         parentFd = parent->fd;

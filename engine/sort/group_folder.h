@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/sys/folder_listing.h"
@@ -71,6 +72,10 @@ public:
     // Notes that an item arrived in the group folder of the last Open: it
     // holds something now, and so does every level above it.
     void NoteLastFilled();
+    // How many unfinished copies of writers that are gone the group folders
+    // opened since the last call held; they are removed as their folder is
+    // first opened.
+    std::uint64_t TakeTemporariesRemoved() { return std::exchange(m_temporariesRemoved, 0); }
     // Whether an item arrived in the folder at `folderPath` (ending with
     // '/') or below it during this run.
     bool Filled(std::string_view folderPath) const {
@@ -115,6 +120,7 @@ private:
     Kept* m_lastKept = nullptr;  // the last group's entry in m_open
     // Every level that an item arrived in or below, by its key.
     std::unordered_set<std::string, KeyHash, std::equal_to<>> m_filled;
+    std::uint64_t m_temporariesRemoved = 0;
 };
 
 }  // namespace norvane

@@ -123,4 +123,14 @@ std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& setting
     return path;
 }
 
+bool IsGroupFolderName(std::string_view name) {
+    // Only the year can be negative, and it is the first part in both
+    // layouts; every other part is a plain count.
+    if (!name.empty() && name.front() == '-') {
+        name.remove_prefix(1);
+    }
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace norvane

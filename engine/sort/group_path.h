@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/sort/folder_entry.h"
 #include "engine/sort/sort_settings.h"
@@ -24,5 +25,12 @@ CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind);
 // or zero-padded (two digits, the year at least four). Nested ("2011/3/14/",
 // ending in '/') or joined ("2011314"); empty for NoSelection.
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings);
+
+// Whether `name` could be one level of a group path BuildGroupPath makes, at
+// any depth, in either layout, plain or padded: decimal digits, after a '-'
+// when the year lies before year 1 ("2011", "3", "20110314", "-249",
+// "-2491231", "12345"). A folder named so counts as a group folder, which a
+// run neither moves nor walks into.
+bool IsGroupFolderName(std::string_view name);
 
 }  // namespace norvane

@@ -134,9 +134,11 @@ PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity
 
 std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
                                 std::string_view groupPath, RunContext& run, int& groupFd) {
-    return run.groupFolders().Open(
+    const std::error_code error = run.groupFolders().Open(
         holdingFd, holdingFolder, groupPath,
         [&run](const MadeFolder& made) { run.RememberMadeFolder(made); }, groupFd);
+    run.counts().temporariesRemoved += run.groupFolders().TakeTemporariesRemoved();
+    return error;
 }
 
 // The name the transfer just placed the item under: its destination's, or

@@ -17,6 +17,7 @@
 #include "engine/log/run_log.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/grouped_item.h"
+#include "engine/sort/own_state.h"
 #include "engine/sort/sort_counts.h"
 #include "engine/sort/sort_settings.h"
 #include "engine/sys/folder_listing.h"
@@ -93,6 +94,9 @@ public:
     bool IsOwnFolder(const FileIdentity& identity) const {
         return !m_ownFolders.empty() && m_ownFolders.count(identity) != 0;
     }
+    // The program's own state that the walk leaves where it is.
+    void setOwnState(OwnStateItems ownState) { m_ownState = std::move(ownState); }
+    const OwnStateItems& ownState() const { return m_ownState; }
     // Group folder levels this run made: the walk leaves them alone, and the
     // sweep removes the ones still empty at the end.
     void RememberMadeFolder(const MadeFolder& made);
@@ -112,6 +116,7 @@ private:
     GroupedItemHook m_groupedItemHook;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
     std::vector<MadeFolder> m_madeFolders;
+    OwnStateItems m_ownState;
     journal::RunJournal m_journal;
     std::error_code m_journalError;
 };

@@ -1,12 +1,15 @@
 #include "engine/sort/sort_run.h"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "engine/journal/journal_files.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/run_context.h"
+#include "engine/sort/run_start.h"
 #include "engine/sort/sweep.h"
 #include "engine/sort/walk.h"
 #include "engine/sys/folder_listing.h"
@@ -49,6 +52,22 @@ BackupResult BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& 
     return BackupResult::Declined;
 }
 
+// A backup killed before it was published left its copy beside the folder
+// under a temporary name, where no walk of the folder meets it: the next
+// backup removes those whose writer is gone before it writes there.
+std::uint64_t RemoveLeftoverCopiesBeside(const std::string& backupPath) {
+    const std::size_t slash = backupPath.rfind('/');
+    const std::string parent =
+        slash == 0 || slash == std::string::npos ? std::string("/") : backupPath.substr(0, slash);
+    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return 0;  // the copy says why, if it cannot write there either
+    }
+    const std::uint64_t removed = RemoveStaleTemporaries(folder);
+    ::close(folder);
+    return removed;
+}
+
 void ReportStop(RunContext& run, RunReport& report) {
     report.ending = RunEnding::Stopped;
     if (run.logError()) {
@@ -83,6 +102,8 @@ void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run)
                                       report.backupComplete));
     report.journalPath = run.journal().path();
     report.runId = run.journal().id();
+    // Learnt once the journal folder exists, which its beginning makes sure of.
+    run.setOwnState(OwnStateItems(OwnStatePaths(report.logPath, folder)));
 }
 
 // The sweep removed the run's own folders that held nothing at its end.
@@ -125,15 +146,6 @@ void EndJournal(RunContext& run, RunReport& report) {
     }
 }
 
-// The fine clock: time() may read a coarse clock that lags the stamps the file
-// system gives new files, which would make a file made just before the run
-// look newer than the run.
-std::int64_t CurrentSeconds() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec);
-}
-
 }  // namespace
 
 RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options) {
@@ -152,16 +164,21 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
     // look at it again, so a zone changed since the last run takes effect.
     ::tzset();
 
+    report.temporariesRemoved =
+        options.makeBackup ? RemoveLeftoverCopiesBeside(report.backupPath) : 0;
     bool skipAllErrors = false;
     if (options.makeBackup &&
         BackUpOrAsk(settings.inputPath, asker, report, skipAllErrors) != BackupResult::GoOn) {
         return report;
     }
 
-    settings.runStartTime = options.runStartTime.value_or(CurrentSeconds());
+    SetRunStart(settings, options.runStartTime
+                              ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
+                              : CurrentInstant());
     TransferSession session(asker, RunPhase::Sort);
     session.setSkipAllErrors(skipAllErrors);
     RunContext run(settings, session, report.logPath);
+    run.counts().temporariesRemoved = report.temporariesRemoved;
     run.setGroupedItemHook(options.onItemGrouped);
     BeginJournal(options, report, run);
 

@@ -24,8 +24,10 @@ struct RunOptions {
     std::string logPath;  // the run log; LogFilePath() unless told otherwise
     // Where the run's journal goes; JournalFolder() unless told otherwise.
     std::string journalFolder;
-    // The run start time; the current time when none is given (tests set it).
+    // The run start time; the current time when none is given (tests set it),
+    // and with it the nanoseconds within that second.
     std::optional<std::int64_t> runStartTime;
+    std::int32_t runStartNanoseconds = 0;
     // Told of every item placed and the clock that grouped it.
     GroupedItemHook onItemGrouped;
 };

@@ -59,9 +59,11 @@ struct SortSettings {
     FolderLayout layout = FolderLayout::MultipleLevel;
     GroupNames names = GroupNames::Plain;
     SubfolderMode subfolderMode = SubfolderMode::Move;
-    // Whole seconds since 1970-01-01 00:00:00 UTC; 0 before the first run.
+    // The instant the run began: whole seconds since 1970-01-01 00:00:00
+    // UTC (0 before the first run) and the nanoseconds within that second.
     // Entries created at or after it are left where they are.
     std::int64_t runStartTime = 0;
+    std::int32_t runStartNanoseconds = 0;
 };
 
 }  // namespace norvane

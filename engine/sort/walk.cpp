@@ -38,6 +38,9 @@ public:
     bool IsOwnFolder(const FolderEntry&, const FileIdentity& identity) const override {
         return m_run.IsOwnFolder(identity);
     }
+    OwnStateRole OwnStateRoleOf(const FileIdentity& identity) const override {
+        return m_run.ownState().RoleOf(identity);
+    }
 
     void LeaveSortedFolder(const FolderEntry&) override {}
     void LeaveSubfolder(const FolderEntry&) override {}

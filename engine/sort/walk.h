@@ -10,12 +10,13 @@ namespace norvane {
 // lists the folder whole and sorted by name, then, entry by entry, places each
 // file (and writes "MoveFileToNorvane: <folder>/"), and treats each subfolder
 // as the subfolder mode says: moved whole, left alone, or walked in its turn
-// (then "NorvaneTree: <folder>/"). Group folders (names of digits only, made
-// by this run or an earlier one), a subfolder whose name already starts with
-// its joined group, and entries created at or after the run start are left
-// where they are; links are items, never walked. A folder that cannot be
-// listed has no entries; unless it is simply missing, that is reported as an
-// error. Stops after the current item once the run is stopped.
+// (then "NorvaneTree: <folder>/"). Group folders (names the group path
+// builder makes, by this run or an earlier one), a subfolder whose name
+// already starts with its joined group, the program's own state, and entries
+// created at or after the run start are left where they are; links are
+// items, never walked. A folder that cannot be listed has no entries; unless
+// it is simply missing, that is reported as an error. Stops after the
+// current item once the run is stopped.
 void WalkFolder(std::string& folderPath, RunContext& run);
 
 }  // namespace norvane

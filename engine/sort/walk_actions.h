@@ -12,6 +12,7 @@
 
 #include "engine/sort/folder_entry.h"
 #include "engine/sort/grouped_item.h"
+#include "engine/sort/own_state.h"
 #include "engine/sort/sort_settings.h"
 #include "engine/sys/folder_listing.h"
 
@@ -44,6 +45,9 @@ public:
     virtual void MeetTransferPart(const FolderListing& listing, std::size_t index) = 0;
     // A folder this walk made or moved something into: never walked or moved.
     virtual bool IsOwnFolder(const FolderEntry& entry, const FileIdentity& identity) const = 0;
+    // Whether the entry is the program's own state (its state folder, journal
+    // folder or run log) or a folder that holds it.
+    virtual OwnStateRole OwnStateRoleOf(const FileIdentity& identity) const = 0;
 
     // A group folder of an earlier sort, or a subfolder that carries its group.
     virtual void LeaveSortedFolder(const FolderEntry& entry) = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/sort/group_path.h"
+#include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
 #include "engine/sort/walk_actions.h"
 
@@ -12,15 +13,6 @@ namespace norvane {
 namespace {
 
 void WalkListing(const FolderListing& listing, WalkActions& actions);
-
-// Group folders have names of digits only ("2011", "3", "2011314"): a folder
-// named so is an earlier run's group folder (or one the user made to look
-// like it), which a run neither moves nor walks into, so that sorting again
-// changes nothing the first sort did.
-bool IsGroupFolderName(std::string_view name) {
-    return !name.empty() &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // A subfolder the joined layout has moved before carries its group in front
 // of its name ("2011314Trip"); moving it again would put the group in front
@@ -35,8 +27,25 @@ bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
            entry.name.compare(0, groupPath.size(), groupPath) == 0;
 }
 
+// A folder named as a group folder is an earlier run's (or one the user
+// made to look like it): sorting again changes nothing the first sort did.
 bool IsSortedAlready(const FolderEntry& entry, const SortSettings& settings) {
     return IsGroupFolderName(entry.name) || CarriesItsGroup(entry, settings);
+}
+
+// The program's own state below the folder (its journals, the run log) is
+// never sorted away: those items stay where they are, and a folder that
+// holds them is never moved whole, though it may be walked.
+bool LeavesOwnState(const FileIdentity& identity, const WalkActions& actions) {
+    switch (actions.OwnStateRoleOf(identity)) {
+        case OwnStateRole::Kept:
+            return true;
+        case OwnStateRole::Holder:
+            return actions.settings().subfolderMode == SubfolderMode::Move;
+        case OwnStateRole::None:
+            break;
+    }
+    return false;
 }
 
 // A folder that cannot be listed is walked as one without entries. That it
@@ -115,6 +124,9 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         actions.Unreadable(path, error);
         return PlacedFile{};
     }
+    if (LeavesOwnState(identity, actions)) {
+        return std::nullopt;
+    }
     if (entry.isFolder && actions.IsOwnFolder(entry, identity)) {
         return std::nullopt;
     }
@@ -122,7 +134,7 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         actions.LeaveSortedFolder(entry);
         return std::nullopt;
     }
-    if (FileTimeToSeconds(entry.created) >= settings.runStartTime) {
+    if (IsNewerThanRun(entry, settings)) {
         // Still being written, or stamped by a wrong clock: not ours to move.
         actions.LeaveNewer(entry);
         return PlacedFile{};

@@ -183,7 +183,9 @@ std::error_code FolderListing::ReadEntry(std::size_t index, FolderEntry& entry,
     const unsigned stamps = (wanted.created ? STATX_BTIME : 0U) |
                             (wanted.lastWritten ? STATX_MTIME : 0U) |
                             (wanted.lastAccessed ? STATX_ATIME : 0U);
-    constexpr unsigned kItem = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME;
+    // The last change stands in for a birth time the file system does not record.
+    constexpr unsigned kItem =
+        STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
     if (::statx(m_fd, entryName, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, stamps | kItem, &status) !=
         0) {
         return LastError();

@@ -83,7 +83,8 @@ public:
 
     // Reads the entry's kind and the stamps `wanted` now, without following
     // a link, into `entry` (whose strings are reused; a stamp not wanted has
-    // no value; its status has the type, identity, size and last write) and
+    // no value; its status has the type, identity, size, last write and last
+    // change) and
     // its identity into `identity`. ENOENT when the entry has
     // gone since the folder was listed.
     std::error_code ReadEntry(std::size_t index, FolderEntry& entry, FileIdentity& identity,

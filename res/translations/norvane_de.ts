@@ -64,6 +64,18 @@
         <translation>„%1“ ist ein Systemordner: Ihn zu sortieren würde das System beschädigen. Wählen Sie einen eigenen Ordner.</translation>
     </message>
     <message>
+        <source>&apos;%1&apos; holds the home folders of the users: sorting it would scramble every one of them. Choose a folder inside your home folder.</source>
+        <translation>„%1“ enthält die persönlichen Ordner der Benutzer: Ihn zu sortieren würde jeden von ihnen durcheinanderbringen. Wählen Sie einen Ordner in Ihrem persönlichen Ordner.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is where drives are mounted: sorting it would scramble every drive mounted there. Choose a folder on the drive itself.</source>
+        <translation>In „%1“ werden Laufwerke eingebunden: Ihn zu sortieren würde jedes dort eingebundene Laufwerk durcheinanderbringen. Wählen Sie einen Ordner auf dem Laufwerk selbst.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the home folder of a user of this system: sorting it would scramble that user&apos;s settings and hidden files. Choose a folder inside it.</source>
+        <translation>„%1“ ist der persönliche Ordner eines Benutzers dieses Systems: Ihn zu sortieren würde dessen Einstellungen und versteckte Dateien durcheinanderbringen. Wählen Sie einen Ordner darin.</translation>
+    </message>
+    <message>
         <source>it was changed or replaced after the run</source>
         <translation>es wurde nach dem Lauf geändert oder ersetzt</translation>
     </message>

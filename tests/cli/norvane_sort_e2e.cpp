@@ -631,6 +631,8 @@ TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
         SetTimes(path, LStat(path).st_mtim.tv_sec, LocalSeconds(2010, 1, 1));
     }
     LetTheClockPassASecond();
+    // Made just before the run starts, in its very second as a rule: older
+    // than the run all the same, so it is placed by its last write.
     WriteFile(m_dir / "Photos/new.jpg", "made as the run starts");
     SetTimes(m_dir / "Photos", LStat(m_dir / "Photos").st_mtim.tv_sec, LocalSeconds(2010, 1, 1));
     std::vector<std::string> before;
@@ -640,24 +642,28 @@ TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
 
     const ProgramResult result = Sort({"--dry-run", "--time=modified", "Photos"});
 
+    const time_t madeAt = LStat(m_dir / "Photos/new.jpg").st_mtim.tv_sec;
+    std::tm made{};
+    ::gmtime_r(&madeAt, &made);
+    const std::string newOne = "new.jpg -> " + std::to_string(made.tm_year + 1900) + "/new.jpg\n";
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out,
-              ".hidden -> 2011/.hidden\n"
-              "Trip -> 2011/Trip\n"
-              "a.jpg -> 2011/a.jpg (name taken)\n"
-              "b.png -> 2012/b.png\n"
-              "\"it's.jpg\" -> \"2012/it's.jpg\"\n"
-              "'my photo.jpg' -> '2011/my photo.jpg'\n"
-              "Dry run: nothing was changed.\n"
-              "Left alone: 2011 (a group folder of an earlier sort)\n"
-              "Left alone: new.jpg (newer than the run)\n"
-              "Items to place: 5\n"
-              "Group folders to make: 1\n"
-              "Names taken: 1\n"
-              "Items that cannot be placed: 0\n"
-              "Left alone (newer than the run): 1\n"
-              "Items left alone: 2\n");
+    const std::string moves =
+        ".hidden -> 2011/.hidden\n"
+        "Trip -> 2011/Trip\n"
+        "a.jpg -> 2011/a.jpg (name taken)\n"
+        "b.png -> 2012/b.png\n"
+        "\"it's.jpg\" -> \"2012/it's.jpg\"\n"
+        "'my photo.jpg' -> '2011/my photo.jpg'\n";
+    EXPECT_EQ(result.out, moves + newOne +
+                              "Dry run: nothing was changed.\n"
+                              "Left alone: 2011 (a group folder of an earlier sort)\n"
+                              "Items to place: 6\n"
+                              "Group folders to make: 2\n"
+                              "Names taken: 1\n"
+                              "Items that cannot be placed: 0\n"
+                              "Left alone (newer than the run): 0\n"
+                              "Items left alone: 1\n");
     std::vector<std::string> after;
     for (const std::string& path : paths) {
         after.push_back(TimesOf(path));
@@ -812,6 +818,8 @@ TEST_F(NorvaneSortTest, FoldersASortWouldWreckAreRefusedBeforeAnythingHappens) {
              Case{"home/", "is your home folder"},
              Case{".", "holds your home folder"},
              Case{"/usr", "is a system folder"},
+             Case{"/home", "holds the home folders of the users"},
+             Case{"/mnt/", "is where drives are mounted"},
          }) {
         const ProgramResult result =
             Sort({c.folder}, NORVANE_SORT_PROGRAM, {{"HOME", m_dir / "home"}});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sort/group_folder.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane {
@@ -278,6 +279,49 @@ TEST(BuildGroupPathTest, GroupsAFileByTheTimeTheSystemRecorded) {
     SortSettings settings;
     settings.depth = FolderDepth::Hour;
     EXPECT_EQ(BuildGroupPath(entry, settings), "2011/7/14/9/");
+}
+
+TEST(GroupFolderNameTest, EveryLevelTheBuilderMakesIsKnownAsAGroupFolder) {
+    ScopedTimeZone timeZone("UTC");
+    const std::vector<std::int64_t> stamps = {
+        LocalSeconds(2011, 3, 4, 9, 5, 7),
+        LocalSeconds(1, 1, 1),       // the first year
+        LocalSeconds(0, 12, 31),     // the year before it
+        LocalSeconds(-249, 6, 1),    // long before it
+        LocalSeconds(-12345, 6, 1),  // with more digits than a padded year
+        LocalSeconds(12345, 6, 1),   // after year 9999
+        -1,                          // the last second before 1970
+    };
+    const std::vector<FolderDepth> depths = {FolderDepth::Year,   FolderDepth::Month,
+                                             FolderDepth::Day,    FolderDepth::Hour,
+                                             FolderDepth::Minute, FolderDepth::Second};
+    std::size_t levelsSeen = 0;
+    for (const std::int64_t stamp : stamps) {
+        for (const FolderDepth depth : depths) {
+            for (const FolderLayout layout :
+                 {FolderLayout::MultipleLevel, FolderLayout::SingleLevel}) {
+                for (const GroupNames names : {GroupNames::Plain, GroupNames::Padded}) {
+                    const std::string path = GroupOf(stamp, depth, layout, names);
+                    for (const std::string_view level : GroupPathLevels(path)) {
+                        EXPECT_TRUE(IsGroupFolderName(level)) << level << " of " << path;
+                        ++levelsSeen;
+                    }
+                }
+            }
+        }
+    }
+    // The table really was built: every combination gave its levels.
+    EXPECT_EQ(levelsSeen, stamps.size() * 2 * (1 + 2 + 3 + 4 + 5 + 6 + 6));
+    EXPECT_EQ(GroupOf(LocalSeconds(-249, 6, 1), FolderDepth::Year), "-249/");
+    EXPECT_EQ(GroupOf(LocalSeconds(-249, 6, 1), FolderDepth::Day, FolderLayout::SingleLevel),
+              "-24961");
+}
+
+TEST(GroupFolderNameTest, OtherNamesAreNotGroupFolders) {
+    for (const char* name : {"", "-", "--249", "-x", "2011-03", "2011 (2)", "+2011", " 2011",
+                             "2011 ", "1e5", "Trip", "2011.bak", "0x11"}) {
+        EXPECT_FALSE(IsGroupFolderName(name)) << "'" << name << "'";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "engine/input/input_folder_check.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -123,6 +127,101 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InputFolderCheckReasonTest, ARelativePathInTheDialogAsksForAFullPath) {
     EXPECT_EQ(CheckInputFolder("Photos", kDialog).reason,
               "Type a full path or pick the folder with ...");
+}
+
+TEST(InputFolderCheckSharedTest, TheFoldersThatHoldHomesOrDrivesAreRefused) {
+    TempDir dir;
+    const ScopedEnvironmentValue home("HOME", dir / "home");
+    MakeFolders(dir / "home");
+    struct Case {
+        const char* typed;
+        const char* folder;
+        InputRefusal refusal;
+    };
+    int checked = 0;
+    for (const Case& c : {Case{"/home", "/home", InputRefusal::HomesFolder},
+                          Case{"/home/", "/home", InputRefusal::HomesFolder},
+                          Case{"/mnt", "/mnt", InputRefusal::MountsFolder},
+                          Case{"/media//", "/media", InputRefusal::MountsFolder}}) {
+        struct stat status {};
+        if (::stat(c.folder, &status) != 0 || !S_ISDIR(status.st_mode)) {
+            continue;  // this machine has no such folder
+        }
+        const InputFolderCheck check = CheckInputFolder(c.typed, kCommandLine);
+        EXPECT_EQ(check.refusal, c.refusal) << c.typed << ": " << check.reason;
+        EXPECT_EQ(check.reason.rfind(std::string("'") + c.folder + "' ", 0), 0u) << check.reason;
+        ++checked;
+    }
+    if (checked == 0) {
+        GTEST_SKIP() << "this machine has none of /home, /mnt and /media";
+    }
+}
+
+// What the check says of each folder, with the user database holding an
+// account "alice" whose home folder is `aliceHome`: CheckInputFolder runs in
+// a child with a mount namespace of its own, where a passwd file of the
+// test's is mounted over /etc/passwd. Empty when that cannot be set up.
+std::vector<InputRefusal> RefusalsWithAlice(const std::string& dir, const std::string& aliceHome,
+                                            const std::vector<std::string>& folders) {
+    const std::string passwd = dir + "/passwd";
+    WriteFile(passwd,
+              "root:x:0:0:root:/root:/bin/sh\nalice:x:4321:4321:Alice:" + aliceHome + ":/bin/sh\n");
+    int results[2];
+    if (::pipe(results) != 0) {
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(results[0]);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+            ::_exit(1);
+        }
+        for (const std::string& folder : folders) {
+            const auto refusal = static_cast<char>(CheckInputFolder(folder, kCommandLine).refusal);
+            if (::write(results[1], &refusal, 1) != 1) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(results[1]);
+    std::vector<InputRefusal> refusals;
+    char refusal = 0;
+    while (::read(results[0], &refusal, 1) == 1) {
+        refusals.push_back(static_cast<InputRefusal>(refusal));
+    }
+    ::close(results[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || refusals.size() != folders.size()) {
+        return {};
+    }
+    return refusals;
+}
+
+TEST(InputFolderCheckUsersTest, EveryUsersHomeFolderIsRefusedButNotTheFoldersInIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a user database of the test's own needs root (a mount namespace)";
+    }
+    TempDir dir;
+    MakeFolders(dir / "me");
+    MakeFolders(dir / "users/alice/Photos");
+    ASSERT_EQ(::symlink((dir / "users/alice").c_str(), (dir / "alice-link").c_str()), 0);
+    const ScopedEnvironmentValue home("HOME", dir / "me");
+
+    const std::vector<InputRefusal> refusals =
+        RefusalsWithAlice(dir.path(), dir / "users/alice",
+                          {dir / "users/alice", dir / "users/alice/", dir / "alice-link",
+                           dir / "users/alice/Photos", dir / "users"});
+
+    ASSERT_FALSE(refusals.empty()) << "the mount namespace could not be set up";
+    EXPECT_EQ(refusals, (std::vector<InputRefusal>{InputRefusal::UserHome, InputRefusal::UserHome,
+                                                   InputRefusal::UserHome, InputRefusal::None,
+                                                   InputRefusal::None}));
+    EXPECT_EQ(CheckInputFolder(dir / "users/alice", kCommandLine).refusal, InputRefusal::None)
+        << "outside the namespace alice is no user of this machine";
 }
 
 }  // namespace

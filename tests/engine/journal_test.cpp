@@ -55,6 +55,7 @@ RunStart StartOf(const std::string& input, JournalKind kind = JournalKind::Sort)
     start.settings.subfolderMode = SubfolderMode::Recursive;
     start.settings.timeStampKind = TimeStampKind::Created;
     start.settings.runStartTime = 1'800'000'000;
+    start.settings.runStartNanoseconds = 123'456'789;
     return start;
 }
 
@@ -96,6 +97,7 @@ TEST_F(JournalTest, EveryRecordComesBackAsWrittenWithNamesByteForByte) {
     EXPECT_EQ(start.settings.subfolderMode, SubfolderMode::Recursive);
     EXPECT_EQ(start.settings.timeStampKind, TimeStampKind::Created);
     EXPECT_EQ(start.settings.runStartTime, 1'800'000'000);
+    EXPECT_EQ(start.settings.runStartNanoseconds, 123'456'789);
     const auto& intent = std::get<Intent>(contents.records[1]);
     EXPECT_EQ(intent.from, odd);
     EXPECT_EQ(intent.to, "2011314/" + odd);
@@ -114,6 +116,25 @@ TEST_F(JournalTest, EveryRecordComesBackAsWrittenWithNamesByteForByte) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), records.size());
     EXPECT_NE(text.find("\"fromB64\""), std::string::npos);
     EXPECT_NE(text.find("\"from\":\"Trip\""), std::string::npos);
+}
+
+TEST_F(JournalTest, ARunStartOfAnEarlierVersionHasNoNanosecondsAndStillReads) {
+    const std::string path = m_dir / "runs/a.sort.jsonl";
+    WriteJournal(path, {StartOf(m_dir.path())});
+    std::string text = ReadFile(path);
+    const std::string field = ",\"runStartNanoseconds\":123456789";
+    const std::size_t at = text.find(field);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.erase(at, field.size());
+    ::unlink(path.c_str());
+    WriteFile(path, text);
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    ASSERT_EQ(contents.records.size(), 1u);
+    const auto& start = std::get<RunStart>(contents.records[0]);
+    EXPECT_EQ(start.settings.runStartTime, 1'800'000'000);
+    EXPECT_EQ(start.settings.runStartNanoseconds, 0);
 }
 
 TEST_F(JournalTest, ItemRecordsAreTheLibrarysOwnTextForEveryCharacter) {

@@ -154,6 +154,26 @@ TEST_F(WalkTest, GroupFoldersTakeFilesButAreNeitherWalkedNorMoved) {
     }
 }
 
+TEST_F(WalkTest, GroupFoldersOfYearsBeforeOneOrAfter9999AreNeitherWalkedNorMoved) {
+    MakeFile("-249/6/1/old.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("-24961/old.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("12345/6/1/old.jpg", LocalSeconds(2011, 3, 14));
+    for (const char* folder :
+         {"-249/6/1", "-249/6", "-249", "-24961", "12345/6/1", "12345/6", "12345"}) {
+        SetTimes(m_root + "/" + folder, LocalSeconds(2011, 3, 14));
+    }
+    const Tree before = ListTree(m_root);
+    for (const SubfolderMode mode : {SubfolderMode::Move, SubfolderMode::Recursive}) {
+        m_settings.subfolderMode = mode;
+        m_settings.inputPath = m_root;
+
+        Walk();
+
+        EXPECT_EQ(ListTree(m_root), before) << static_cast<int>(mode);
+        EXPECT_EQ(m_counts.placed, 0u) << static_cast<int>(mode);
+    }
+}
+
 TEST_F(WalkTest, EveryNameOfAHardLinkedFileIsAnItemOfItsOwn) {
     m_settings.subfolderMode = SubfolderMode::Recursive;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));

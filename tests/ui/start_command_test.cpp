@@ -266,6 +266,10 @@ private slots:
                               << QStringLiteral("'/' is the top of the file system");
         QTest::newRow("system") << QStringLiteral("/var/")
                                 << QStringLiteral("'/var' is a system folder");
+        QTest::newRow("homes") << QStringLiteral("/home")
+                               << QStringLiteral("'/home' holds the home folders of the users");
+        QTest::newRow("mounts") << QStringLiteral("/media/")
+                                << QStringLiteral("'/media' is where drives are mounted");
     }
 
     void aFolderASortWouldWreckIsRefusedAndNothingStarts() {
