@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -440,6 +441,70 @@ TEST_F(NorvaneSortTest, ALogThatCannotBeWrittenStopsBeforeAnythingMoves) {
                   c.message + "norvane-sort: Stopped. Items already placed stay where they are.\n");
         EXPECT_EQ(ListTree(m_dir / "Photos"), before) << c.log;
     }
+}
+
+// Run as `norvane-sort ... 2>&1 | head` is when head has gone: every
+// message meets a pipe that nobody reads any more.
+ProgramResult RunIntoClosedPipe(const ProgramStart& start) {
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    std::vector<std::string> texts{start.program};
+    texts.insert(texts.end(), start.args.begin(), start.args.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As a shell starts a pipeline: the signal has its default effect.
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        if (::chdir(start.workingFolder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        for (const auto& [name, value] : start.environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    ProgramResult result;
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+TEST_F(NorvaneSortTest, OutputNobodyReadsNeverStopsARun) {
+    MakePhotos();
+    // The first item's name is taken: with nobody to ask it is skipped, and
+    // that is said at once, while the run goes on.
+    WriteFile(m_dir / "Photos/2011/.hidden", "taken");
+    LetTheClockPassASecond();
+    const ProgramResult result =
+        RunIntoClosedPipe(SortStart({"--no-backup", "--log=run.log", "Photos"}));
+
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{".hidden", "2011/", "2011/.hidden", "2011/Trip/", "2011/Trip/c.jpg",
+                     "2011/a.jpg", "2012/", "2012/b.png"}));
+    EXPECT_EQ(LogLines(m_dir / "run.log"), At(Lines{
+                                               "@/Photos/.hidden to  @/Photos/2011/.hidden",
+                                               "MoveFileToNorvane: @/Photos/",
+                                               "@/Photos/a.jpg to  @/Photos/2011/a.jpg",
+                                               "MoveFileToNorvane: @/Photos/",
+                                               "@/Photos/b.png to  @/Photos/2012/b.png",
+                                               "MoveFileToNorvane: @/Photos/",
+                                           }));
 }
 
 TEST_F(NorvaneSortTest, QuietPrintsNothingButErrors) {
