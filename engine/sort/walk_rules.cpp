@@ -1,15 +1,15 @@
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string_view>
 
 #include "engine/sort/group_path.h"
 #include "engine/sort/taken_grouping.h"
 #include "engine/sort/walk_actions.h"
+#include "engine/sys/open_files.h"
 
 namespace norvane {
 namespace {
-
-void WalkListing(const FolderListing& listing, WalkActions& actions);
 
 // Group folders have names of digits only ("2011", "3", "2011314"): a folder
 // named so is an earlier run's group folder (or one the user made to look
@@ -50,31 +50,21 @@ void ReportUnlistable(const FolderListing& listing, bool isInputFolder, WalkActi
     actions.Unreadable(listing.folderPath(), error);
 }
 
-void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, WalkActions& actions) {
-    std::string subfolderPath = entry.fullPath;
-    EnsureTrailingSlash(subfolderPath);
-    const FolderListing subfolder =
-        FolderListing::OpenSubfolder(holding.fd(), entry.name, subfolderPath);
-    ReportUnlistable(subfolder, false, actions);
-    WalkListing(subfolder, actions);
-    if (!actions.stopped()) {
-        actions.SubfolderWalked(holding);
-    }
-}
-
-void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
+// Moves the subfolder or leaves it, as the subfolder mode says; false when
+// it is to be walked in its turn.
+bool HandleFolder(const FolderListing& holding, const FolderEntry& entry,
                   const FileIdentity& identity, const Grouping& grouping, WalkActions& actions) {
     switch (actions.settings().subfolderMode) {
         case SubfolderMode::Move:
             actions.PlaceSubfolder(holding, entry, identity, grouping);
-            break;
+            return true;
         case SubfolderMode::DontMove:
             actions.LeaveSubfolder(entry);
-            break;
+            return true;
         case SubfolderMode::Recursive:
-            WalkSubfolder(holding, entry, actions);
             break;
     }
+    return false;
 }
 
 // The birth time decides what is newer than the run; the chosen stamp
@@ -88,18 +78,38 @@ StampsWanted StampsToRead(const SortSettings& settings) {
     return wanted;
 }
 
-void WalkListing(const FolderListing& listing, WalkActions& actions) {
-    const SortSettings& settings = actions.settings();
+// One folder of the walk in progress: its listing, how far the walk has
+// come in it, and the entry in hand (while a subfolder is walked below,
+// that subfolder).
+struct WalkLevel {
+    WalkLevel(FolderListing opened, const SortSettings& settings) : listing(std::move(opened)) {
+        if (settings.timeStampKind == TimeStampKind::DateTaken) {
+            byDateTaken.emplace(listing, settings);
+        }
+    }
+
+    FolderListing listing;
+    std::optional<TakenDateGrouping> byDateTaken;
+    std::size_t next = 0;
     FolderEntry entry;
     FileIdentity identity;
+    // The length of this folder's path while a deeper level holds the path.
+    std::size_t pathLength = 0;
+};
+
+// Deals with the entries of `level` from where it stands; true when it
+// reached a subfolder to walk (then its entry is in hand), false when the
+// folder is done or the walk is to stop.
+bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
+    const SortSettings& settings = actions.settings();
+    const FolderListing& listing = level.listing;
+    FolderEntry& entry = level.entry;
+    FileIdentity& identity = level.identity;
     const StampsWanted wanted = StampsToRead(settings);
-    std::optional<TakenDateGrouping> byDateTaken;
-    if (settings.timeStampKind == TimeStampKind::DateTaken) {
-        byDateTaken.emplace(listing, settings);
-    }
-    for (std::size_t i = 0; i < listing.size(); ++i) {
+    while (level.next < listing.size()) {
+        const std::size_t i = level.next++;
         if (actions.ShouldStop()) {
-            return;
+            return false;
         }
         if (IsTransferPart(listing.name(i))) {
             actions.MeetTransferPart(listing, i);
@@ -126,23 +136,109 @@ void WalkListing(const FolderListing& listing, WalkActions& actions) {
             actions.LeaveNewer(entry);
             continue;
         }
-        const Grouping grouping = byDateTaken ? byDateTaken->Prepare(i, entry) : Grouping{};
+        const Grouping grouping =
+            level.byDateTaken ? level.byDateTaken->Prepare(i, entry) : Grouping{};
         if (entry.isFolder) {
-            HandleFolder(listing, entry, identity, grouping, actions);
+            if (!HandleFolder(listing, entry, identity, grouping, actions)) {
+                return true;
+            }
         } else {
             actions.PlaceFile(listing, entry, identity, grouping);
         }
         actions.EntryDone(entry);
     }
+    return false;
 }
+
+// How many levels keep their folder open: a tree may be deeper than the
+// process may open files, so the levels further up are closed and opened
+// again on the way back.
+std::size_t LevelsKeptOpen() {
+    return ShareOfOpenFileLimit(8, 8, 1024);
+}
+
+// The walk goes as deep as the tree with a stack of its own, so that no
+// depth of folders can exhaust the program's stack. Each level is walked
+// in name order, a subfolder's entries before the entries after it, and
+// the lines of a subfolder come before the line of the folder holding it.
+class DeepWalk {
+public:
+    explicit DeepWalk(WalkActions& actions) : m_actions(actions) {}
+
+    void Run(FolderListing top) {
+        m_levels.emplace_back(std::move(top), m_actions.settings());
+        while (!m_levels.empty()) {
+            if (WalkUntilSubfolder(m_levels.back(), m_actions)) {
+                Descend();
+            } else if (!Ascend()) {
+                return;
+            }
+        }
+    }
+
+private:
+    void Descend() {
+        WalkLevel& holding = m_levels.back();
+        std::string path = holding.listing.TakeFolderPath();
+        holding.pathLength = path.size();
+        path.append(holding.entry.name);
+        EnsureTrailingSlash(path);
+        // The level's full path is the deeper level's path cut short; it
+        // is made again on the way back.
+        std::string().swap(holding.entry.fullPath);
+        FolderListing subfolder =
+            FolderListing::OpenSubfolder(holding.listing.fd(), holding.entry.name, path);
+        ReportUnlistable(subfolder, false, m_actions);
+        m_levels.emplace_back(std::move(subfolder), m_actions.settings());
+        if (m_levels.size() > m_keptOpen) {
+            m_levels[m_levels.size() - 1 - m_keptOpen].listing.SetAside();
+        }
+    }
+
+    // Leaves the deepest level for the one holding it; false when the walk
+    // is over (the top was done, or the holding folder is no longer there).
+    bool Ascend() {
+        WalkLevel done = std::move(m_levels.back());
+        m_levels.pop_back();
+        if (m_levels.empty()) {
+            return false;
+        }
+        WalkLevel& holding = m_levels.back();
+        std::string path = done.listing.TakeFolderPath();
+        holding.entry.fullPath.assign(path, 0, path.size() - 1);
+        path.resize(holding.pathLength);
+        holding.listing.GiveFolderPath(std::move(path));
+        if (holding.listing.setAside()) {
+            if (const std::error_code error = holding.listing.Reopen(done.listing.fd())) {
+                // Moved or replaced while the walk was below it: what it
+                // and the folders above it still hold cannot be reached
+                // safely any more.
+                m_actions.Unreadable(holding.listing.folderPath(), error);
+                m_levels.clear();
+                return false;
+            }
+        }
+        if (!m_actions.stopped()) {
+            m_actions.SubfolderWalked(holding.listing);
+        }
+        m_actions.EntryDone(holding.entry);
+        return true;
+    }
+
+    WalkActions& m_actions;
+    const std::size_t m_keptOpen = LevelsKeptOpen();
+    // A deque: a level's listing stays where it is while deeper ones come
+    // and go (its date-taken grouping refers to it).
+    std::deque<WalkLevel> m_levels;
+};
 
 }  // namespace
 
 void WalkWithRules(std::string& folderPath, WalkActions& actions) {
     EnsureTrailingSlash(folderPath);
-    const FolderListing listing = FolderListing::Open(folderPath);
+    FolderListing listing = FolderListing::Open(folderPath);
     ReportUnlistable(listing, true, actions);
-    WalkListing(listing, actions);
+    DeepWalk(actions).Run(std::move(listing));
 }
 
 }  // namespace norvane
