@@ -6,7 +6,7 @@
 #include "engine/sort/group_path.h"
 #include "engine/sort/taken_grouping.h"
 #include "engine/sort/walk_actions.h"
-#include "engine/sys/open_files.h"
+#include "engine/sys/deep_levels.h"
 
 namespace norvane {
 namespace {
@@ -148,13 +148,6 @@ bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
         actions.EntryDone(entry);
     }
     return false;
-}
-
-// How many levels keep their folder open: a tree may be deeper than the
-// process may open files, so the levels further up are closed and opened
-// again on the way back.
-std::size_t LevelsKeptOpen() {
-    return ShareOfOpenFileLimit(8, 8, 1024);
 }
 
 // The walk goes as deep as the tree with a stack of its own, so that no

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -143,20 +144,11 @@ void FolderListing::SetAside() {
 }
 
 std::error_code FolderListing::Reopen(int childFd) {
-    const int fd = OpenForListing(childFd, "..", kListingOpenFlags);
+    std::error_code error;
+    const int fd = ReopenHoldingFolder(childFd, kListingOpenFlags | O_NOATIME, m_identity.device,
+                                       m_identity.inode, error);
     if (fd < 0) {
-        return LastError();
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const std::error_code error = LastError();
-        ::close(fd);
         return error;
-    }
-    if (static_cast<std::uint64_t>(status.st_dev) != m_identity.device ||
-        static_cast<std::uint64_t>(status.st_ino) != m_identity.inode) {
-        ::close(fd);
-        return std::make_error_code(std::errc::no_such_file_or_directory);
     }
     m_fd = fd;
     m_setAside = false;

@@ -10,14 +10,18 @@
 
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/preview/plan_sort.h"
 #include "engine/sort/run_context.h"
 #include "engine/sort/walk.h"
+#include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
+#include "tests/engine/transfer_test_support.h"
 #include "tests/support/open_file_limit.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
@@ -221,6 +225,72 @@ TEST_F(DeepTreeTest, ThePlanOfARecursiveSortReachesTheBottom) {
     EXPECT_EQ(plan.move(0).from, folder + "deepest.jpg");
     EXPECT_EQ(plan.move(0).to, folder + "2011/deepest.jpg");
     EXPECT_FALSE(plan.stopped());
+}
+
+// Entries of `folder` itself (not below it) whose names start with `prefix`.
+std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    DIR* stream = ::opendir(folder.c_str());
+    while (const dirent* entry = stream != nullptr ? ::readdir(stream) : nullptr) {
+        if (std::string_view(entry->d_name).substr(0, prefix.size()) == prefix) {
+            found.emplace_back(entry->d_name);
+        }
+    }
+    if (stream != nullptr) {
+        ::closedir(stream);
+    }
+    return found;
+}
+
+TEST_F(DeepTreeTest, ABackupCopiesTheWholeDepthOrLeavesNothing) {
+    const std::string photos = DeepTree("Photos");
+    const std::string backup = DeepTree("Photosbackup");
+    MakeChain(photos, kDeep, "f");
+    ScriptedAsker asker;
+    {
+        TransferSession session{asker, RunPhase::Backup};
+        EXPECT_TRUE(ShellCopy(photos, backup, session));
+    }
+    bool deepestHasFile = false;
+    EXPECT_EQ(ChainDepth(backup, "f", deepestHasFile), kDeep);
+    EXPECT_TRUE(deepestHasFile);
+    RemoveDeepTree(backup);
+
+    // The deepest file cannot be made: the backup is no backup, and no part
+    // of it stays behind.
+    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Create, kDeep + 1, EIO});
+    {
+        TransferSession session{asker, RunPhase::Backup};
+        EXPECT_FALSE(ShellCopy(photos, backup, session));
+    }
+    EXPECT_TRUE(sys::FaultInjected());
+    sys::SetFaultPlan(std::nullopt);
+    EXPECT_EQ(::access(backup.c_str(), F_OK), -1);
+    EXPECT_EQ(NamesStartingWith(m_dir.path(), ".norvane-part-"), std::vector<std::string>{});
+    EXPECT_EQ(ChainDepth(photos, "f", deepestHasFile), kDeep);
+    EXPECT_TRUE(deepestHasFile);
+}
+
+TEST_F(DeepTreeTest, AMoveToAnotherFileSystemCarriesTheWholeDepth) {
+    const auto there = testing::OtherFileSystem(m_dir.path());
+    if (!there) {
+        GTEST_SKIP() << "/dev/shm is no other file system here";
+    }
+    const TempDir other(*there);
+    const std::string source = DeepTree("Trip");
+    const std::string moved = other / "Trip";
+    m_deepTrees.push_back(moved);
+    MakeChain(source, kDeep, "f");
+    ScriptedAsker asker;
+    TransferSession session{asker, RunPhase::Sort};
+
+    EXPECT_TRUE(ShellMove(source, moved, session));
+
+    bool deepestHasFile = false;
+    EXPECT_EQ(ChainDepth(moved, "f", deepestHasFile), kDeep);
+    EXPECT_TRUE(deepestHasFile);
+    EXPECT_EQ(::access(source.c_str(), F_OK), -1);
+    RemoveDeepTree(moved);
 }
 
 }  // namespace
