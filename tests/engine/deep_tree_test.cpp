@@ -20,6 +20,7 @@
 #include "engine/sort/walk.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
+#include "engine/undo/copy_remnant.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/support/open_file_limit.h"
@@ -291,6 +292,25 @@ TEST_F(DeepTreeTest, AMoveToAnotherFileSystemCarriesTheWholeDepth) {
     EXPECT_TRUE(deepestHasFile);
     EXPECT_EQ(::access(source.c_str(), F_OK), -1);
     RemoveDeepTree(moved);
+}
+
+TEST_F(DeepTreeTest, FinishingACutOffMoveTakesTheWholeDepthOfItsSource) {
+    // What a move across file systems cut off after its publish leaves:
+    // the source beside a copy that holds all of it.
+    const std::string source = DeepTree("Trip");
+    const std::string copy = DeepTree("Trip copy");
+    MakeChain(source, kDeep, "f");
+    MakeChain(copy, kDeep, "f");
+    const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+
+    EXPECT_TRUE(undo::RemoveCopiedRemnant(folder, "Trip", folder, "Trip copy"));
+    ::close(folder);
+
+    EXPECT_EQ(::access(source.c_str(), F_OK), -1);
+    bool deepestHasFile = false;
+    EXPECT_EQ(ChainDepth(copy, "f", deepestHasFile), kDeep);
+    EXPECT_TRUE(deepestHasFile);
 }
 
 }  // namespace
