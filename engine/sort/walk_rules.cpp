@@ -191,25 +191,26 @@ private:
     // Leaves the deepest level for the one holding it; false when the walk
     // is over (the top was done, or the holding folder is no longer there).
     bool Ascend() {
-        WalkLevel done = std::move(m_levels.back());
-        m_levels.pop_back();
-        if (m_levels.empty()) {
+        if (m_levels.size() == 1) {
+            m_levels.pop_back();
             return false;
         }
-        WalkLevel& holding = m_levels.back();
+        WalkLevel& done = m_levels.back();
+        WalkLevel& holding = m_levels[m_levels.size() - 2];
         std::string path = done.listing.TakeFolderPath();
         holding.entry.fullPath.assign(path, 0, path.size() - 1);
         path.resize(holding.pathLength);
         holding.listing.GiveFolderPath(std::move(path));
-        if (holding.listing.setAside()) {
-            if (const std::error_code error = holding.listing.Reopen(done.listing.fd())) {
-                // Moved or replaced while the walk was below it: what it
-                // and the folders above it still hold cannot be reached
-                // safely any more.
-                m_actions.Unreadable(holding.listing.folderPath(), error);
-                m_levels.clear();
-                return false;
-            }
+        const std::error_code lost = holding.listing.setAside()
+                                         ? holding.listing.Reopen(done.listing.fd())
+                                         : std::error_code{};
+        m_levels.pop_back();
+        if (lost) {
+            // Moved or replaced while the walk was below it: what it and
+            // the folders above it still hold cannot be reached safely.
+            m_actions.Unreadable(holding.listing.folderPath(), lost);
+            m_levels.clear();
+            return false;
         }
         if (!m_actions.stopped()) {
             m_actions.SubfolderWalked(holding.listing);

@@ -190,6 +190,46 @@ TEST_F(DeepTreeTest, TheRecursiveWalkOutlastsTheOpenFileLimitInItsOrder) {
     EXPECT_TRUE(deepestHasFile);
 }
 
+TEST_F(DeepTreeTest, AWalkWhoseWayBackUpIsGoneStopsThereWithAnError) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    constexpr int kLevels = 300;
+    const std::string root = DeepTree("Photos");
+    const std::string moved = DeepTree("moved");
+    MakeChain(root, kLevels, "a");
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    settings.subfolderMode = SubfolderMode::Recursive;
+    settings.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    const std::string logPath = m_dir / "log.txt";
+    ScriptedAsker asker;
+    TransferSession session{asker, RunPhase::Sort};
+    SortCounts counts;
+    {
+        const testing::ScopedOpenFileLimit limit(64);
+        // Far below, the folder three levels down goes to another parent,
+        // whose walk the folders above it were closed for.
+        sys::SetFaultPlan(std::nullopt);
+        sys::SetSwapHook(sys::Op::Rename, kLevels - 10,
+                         [&] { ASSERT_EQ(::rename((root + "/d/d/d").c_str(), moved.c_str()), 0); });
+        RunContext run(settings, session, logPath);
+        WalkFolder(settings.inputPath, run);
+        run.CloseLog();
+        counts = run.counts();
+        EXPECT_TRUE(sys::SwapRan());
+        sys::SetSwapHook(sys::Op::Rename, 0, {});
+    }
+
+    EXPECT_EQ(counts.failed, 1U);
+    const Lines logged = LogLines(logPath);
+    ASSERT_FALSE(logged.empty());
+    // The last folder walked to its end is the one that moved; nothing of
+    // the folders above it is done after that.
+    EXPECT_EQ(logged.back(), "NorvaneTree: " + root + "/d/d/d/");
+}
+
 TEST_F(DeepTreeTest, ThePlanOfARecursiveSortReachesTheBottom) {
     const std::string root = DeepTree("Photos");
     MakeChain(root, kDeep);
