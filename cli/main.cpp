@@ -1,3 +1,4 @@
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv) {
     norvane::RaiseOpenFileLimit();
+    // Output nobody reads any more (a pipe into head that has ended) must
+    // never end a run half-way: a write then fails, and the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return norvane::cli::SortCommand(argc, argv);
     } catch (const std::exception& error) {

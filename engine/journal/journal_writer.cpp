@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,24 @@ std::error_code AppendZeros(int fd, std::size_t count) {
     return {};
 }
 
+// Whether space that fallocate reserved is sure to take the stores into a
+// mapping of it. On a copy-on-write or log-structured file system (btrfs,
+// bcachefs, ZFS, F2FS, NILFS) a store into a reserved page may still need
+// new room, and where there is none the store ends the process with
+// SIGBUS; so is it wherever the reservation is not known to hold. There the
+// journal writes each record instead, and a full disk is a write that fails.
+bool ReservationHoldsForMapping(int fd) {
+    constexpr unsigned long kExt4 = 0xEF53;  // ext2, ext3 and ext4 alike
+    constexpr unsigned long kXfs = 0x58465342;
+    constexpr unsigned long kTmpfs = 0x01021994;
+    struct statfs fileSystem {};
+    if (::fstatfs(fd, &fileSystem) != 0) {
+        return false;
+    }
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    return type == kExt4 || type == kXfs || type == kTmpfs;
+}
+
 }  // namespace
 
 JournalWriter::JournalWriter(std::size_t chunkBytes) {
@@ -114,6 +133,9 @@ std::error_code JournalWriter::Open(const std::string& path) {
     }
     if (m_fd < 0) {
         m_error = LastError();
+        return m_error;
+    }
+    if (!ReservationHoldsForMapping(m_fd)) {
         return m_error;
     }
     const std::error_code mapError = MapNextChunk();

@@ -7,9 +7,10 @@
 // would cost as much as the move it describes. A kill leaves the reserved
 // rest of the chunk as zero bytes after the last line, which a reader takes
 // for a cut-off last line; a closed journal is cut to its records. Where the
-// file system cannot reserve space, each record is one write on a file
-// opened for appending instead. Either way a kill never leaves a torn line
-// in the middle.
+// file system cannot reserve space, or a reservation does not make a store
+// into the mapping safe (copy-on-write file systems), each record is one
+// write on a file opened for appending instead. Either way a kill never
+// leaves a torn line in the middle.
 
 #include <sys/types.h>
 
@@ -66,7 +67,8 @@ public:
     std::error_code CloseWith(const Record& last);
 
     bool isOpen() const { return m_fd >= 0; }
-    // False where the file system could not reserve space: one write a record.
+    // False where the file system could not reserve space, or where its
+    // reservations do not hold for a mapping: one write a record.
     bool isMapped() const { return m_chunk != nullptr; }
     const std::string& path() const { return m_path; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/metadata/date_text.h"
+#include "engine/metadata/iso_media_check.h"
 
 namespace norvane {
 namespace {
@@ -146,7 +147,13 @@ bool IsImageType(int type) {
 std::optional<TakenDate> DateFromImage(const unsigned char* data, std::size_t size) noexcept {
     try {
         const auto length = static_cast<long>(size);
-        if (!IsImageType(Exiv2::ImageFactory::getType(data, length))) {
+        const int type = Exiv2::ImageFactory::getType(data, length);
+        if (!IsImageType(type)) {
+            return std::nullopt;
+        }
+        // The library walks ISO media boxes by calling itself per level:
+        // it is given only a structure that cannot take it too deep.
+        if (type == Exiv2::ImageType::bmff && !IsSafeIsoMediaStructure(data, size)) {
             return std::nullopt;
         }
         auto image = Exiv2::ImageFactory::open(data, length);

@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,11 +8,10 @@
 #include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
 #include "engine/sort/walk_actions.h"
+#include "engine/sys/deep_levels.h"
 
 namespace norvane {
 namespace {
-
-void WalkListing(const FolderListing& listing, WalkActions& actions);
 
 // A subfolder the joined layout has moved before carries its group in front
 // of its name ("2011314Trip"); moving it again would put the group in front
@@ -61,31 +60,21 @@ void ReportUnlistable(const FolderListing& listing, bool isInputFolder, WalkActi
     actions.Unreadable(listing.folderPath(), error);
 }
 
-void WalkSubfolder(const FolderListing& holding, const FolderEntry& entry, WalkActions& actions) {
-    std::string subfolderPath = entry.fullPath;
-    EnsureTrailingSlash(subfolderPath);
-    const FolderListing subfolder =
-        FolderListing::OpenSubfolder(holding.fd(), entry.name, subfolderPath);
-    ReportUnlistable(subfolder, false, actions);
-    WalkListing(subfolder, actions);
-    if (!actions.stopped()) {
-        actions.SubfolderWalked(holding);
-    }
-}
-
-void HandleFolder(const FolderListing& holding, const FolderEntry& entry,
+// Moves the subfolder or leaves it, as the subfolder mode says; false when
+// it is to be walked in its turn.
+bool HandleFolder(const FolderListing& holding, const FolderEntry& entry,
                   const FileIdentity& identity, const Grouping& grouping, WalkActions& actions) {
     switch (actions.settings().subfolderMode) {
         case SubfolderMode::Move:
             actions.PlaceSubfolder(holding, entry, identity, grouping);
-            break;
+            return true;
         case SubfolderMode::DontMove:
             actions.LeaveSubfolder(entry);
-            break;
+            return true;
         case SubfolderMode::Recursive:
-            WalkSubfolder(holding, entry, actions);
             break;
     }
+    return false;
 }
 
 // The birth time decides what is newer than the run; the chosen stamp
@@ -106,13 +95,15 @@ struct MainFileDone {
 };
 
 // Deals with the entry at `index` of the listing (read into `entry`); a
-// sidecar goes with `main` when that is given. What became of the entry
+// sidecar goes with `main` when that is given. A subfolder to be walked in
+// its turn sets `descend` and is left in hand. What became of the entry
 // when it is a file that sidecars may follow; nothing when it is gone, or a
 // folder.
 std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t index,
                                     StampsWanted wanted, TakenDateGrouping* byDateTaken,
                                     const MainFileDone* main, FolderEntry& entry,
-                                    FileIdentity& identity, WalkActions& actions) {
+                                    FileIdentity& identity, WalkActions& actions,
+                                    bool* descend = nullptr) {
     const SortSettings& settings = actions.settings();
     if (const std::error_code error = listing.ReadEntry(index, entry, identity, wanted)) {
         if (error == std::errc::no_such_file_or_directory) {
@@ -142,7 +133,11 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
     const Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
     std::optional<PlacedFile> placed;
     if (entry.isFolder) {
-        HandleFolder(listing, entry, identity, grouping, actions);
+        if (!HandleFolder(listing, entry, identity, grouping, actions) && descend != nullptr) {
+            // Walked in its turn; the walk deals with it as done on the way back.
+            *descend = true;
+            return std::nullopt;
+        }
     } else if (main != nullptr) {
         actions.PlaceSidecar(listing, entry, identity, grouping, main->name, main->placed);
         placed.emplace();
@@ -177,19 +172,37 @@ void WalkSidecarsAfter(const FolderListing& listing, std::size_t mainIndex,
     }
 }
 
-void WalkListing(const FolderListing& listing, WalkActions& actions) {
-    const SortSettings& settings = actions.settings();
+// One folder of the walk in progress: its listing, how far the walk has
+// come in it, and the entry in hand (while a subfolder is walked below,
+// that subfolder).
+struct WalkLevel {
+    WalkLevel(FolderListing opened, const SortSettings& settings) : listing(std::move(opened)) {
+        if (settings.timeStampKind == TimeStampKind::DateTaken) {
+            byDateTaken.emplace(listing, settings);
+        }
+    }
+
+    FolderListing listing;
+    std::optional<TakenDateGrouping> byDateTaken;
+    std::size_t next = 0;
     FolderEntry entry;
     FileIdentity identity;
-    const StampsWanted wanted = StampsToRead(settings);
-    std::optional<TakenDateGrouping> byDateTaken;
-    if (settings.timeStampKind == TimeStampKind::DateTaken) {
-        byDateTaken.emplace(listing, settings);
-    }
-    TakenDateGrouping* grouping = byDateTaken ? &*byDateTaken : nullptr;
-    for (std::size_t i = 0; i < listing.size(); ++i) {
+    // The length of this folder's path while a deeper level holds the path.
+    std::size_t pathLength = 0;
+};
+
+// Deals with the entries of `level` from where it stands, each sidecar
+// right after its main file; true when it reached a subfolder to walk
+// (then its entry is in hand), false when the folder is done or the walk is
+// to stop.
+bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
+    const FolderListing& listing = level.listing;
+    const StampsWanted wanted = StampsToRead(actions.settings());
+    TakenDateGrouping* grouping = level.byDateTaken ? &*level.byDateTaken : nullptr;
+    while (level.next < listing.size()) {
+        const std::size_t i = level.next++;
         if (actions.ShouldStop()) {
-            return;
+            return false;
         }
         if (IsTransferPart(listing.name(i))) {
             actions.MeetTransferPart(listing, i);
@@ -198,21 +211,103 @@ void WalkListing(const FolderListing& listing, WalkActions& actions) {
         if (grouping != nullptr && !grouping->sidecars().MainsOf(i).empty()) {
             continue;  // a sidecar: placed right after its main file
         }
-        const std::optional<PlacedFile> placed =
-            WalkEntry(listing, i, wanted, grouping, nullptr, entry, identity, actions);
+        bool descend = false;
+        const std::optional<PlacedFile> placed = WalkEntry(
+            listing, i, wanted, grouping, nullptr, level.entry, level.identity, actions, &descend);
+        if (descend) {
+            return true;  // a folder has no sidecars
+        }
         if (grouping != nullptr) {
-            WalkSidecarsAfter(listing, i, placed, wanted, *grouping, entry, identity, actions);
+            WalkSidecarsAfter(listing, i, placed, wanted, *grouping, level.entry, level.identity,
+                              actions);
         }
     }
+    return false;
 }
+
+// The walk goes as deep as the tree with a stack of its own, so that no
+// depth of folders can exhaust the program's stack. Each level is walked
+// in name order, a subfolder's entries before the entries after it, and
+// the lines of a subfolder come before the line of the folder holding it.
+class DeepWalk {
+public:
+    explicit DeepWalk(WalkActions& actions) : m_actions(actions) {}
+
+    void Run(FolderListing top) {
+        m_levels.emplace_back(std::move(top), m_actions.settings());
+        while (!m_levels.empty()) {
+            if (WalkUntilSubfolder(m_levels.back(), m_actions)) {
+                Descend();
+            } else if (!Ascend()) {
+                return;
+            }
+        }
+    }
+
+private:
+    void Descend() {
+        WalkLevel& holding = m_levels.back();
+        std::string path = holding.listing.TakeFolderPath();
+        holding.pathLength = path.size();
+        path.append(holding.entry.name);
+        EnsureTrailingSlash(path);
+        // The level's full path is the deeper level's path cut short; it
+        // is made again on the way back.
+        std::string().swap(holding.entry.fullPath);
+        FolderListing subfolder =
+            FolderListing::OpenSubfolder(holding.listing.fd(), holding.entry.name, path);
+        ReportUnlistable(subfolder, false, m_actions);
+        m_levels.emplace_back(std::move(subfolder), m_actions.settings());
+        if (m_levels.size() > m_keptOpen) {
+            m_levels[m_levels.size() - 1 - m_keptOpen].listing.SetAside();
+        }
+    }
+
+    // Leaves the deepest level for the one holding it; false when the walk
+    // is over (the top was done, or the holding folder is no longer there).
+    bool Ascend() {
+        if (m_levels.size() == 1) {
+            m_levels.pop_back();
+            return false;
+        }
+        WalkLevel& done = m_levels.back();
+        WalkLevel& holding = m_levels[m_levels.size() - 2];
+        std::string path = done.listing.TakeFolderPath();
+        holding.entry.fullPath.assign(path, 0, path.size() - 1);
+        path.resize(holding.pathLength);
+        holding.listing.GiveFolderPath(std::move(path));
+        const std::error_code lost = holding.listing.setAside()
+                                         ? holding.listing.Reopen(done.listing.fd())
+                                         : std::error_code{};
+        m_levels.pop_back();
+        if (lost) {
+            // Moved or replaced while the walk was below it: what it and
+            // the folders above it still hold cannot be reached safely.
+            m_actions.Unreadable(holding.listing.folderPath(), lost);
+            m_levels.clear();
+            return false;
+        }
+        if (!m_actions.stopped()) {
+            m_actions.SubfolderWalked(holding.listing);
+        }
+        m_actions.EntryDone(holding.entry);
+        return true;
+    }
+
+    WalkActions& m_actions;
+    const std::size_t m_keptOpen = LevelsKeptOpen();
+    // A deque: a level's listing stays where it is while deeper ones come
+    // and go (its date-taken grouping refers to it).
+    std::deque<WalkLevel> m_levels;
+};
 
 }  // namespace
 
 void WalkWithRules(std::string& folderPath, WalkActions& actions) {
     EnsureTrailingSlash(folderPath);
-    const FolderListing listing = FolderListing::Open(folderPath);
+    FolderListing listing = FolderListing::Open(folderPath);
     ReportUnlistable(listing, true, actions);
-    WalkListing(listing, actions);
+    DeepWalk(actions).Run(std::move(listing));
 }
 
 }  // namespace norvane

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -101,6 +102,8 @@ FolderListing::FolderListing(int fd, std::string folderPath, std::error_code err
 
 FolderListing::FolderListing(FolderListing&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
+      m_setAside(other.m_setAside),
+      m_identity(other.m_identity),
       m_folderPath(std::move(other.m_folderPath)),
       m_error(other.m_error),
       m_nameBytes(std::move(other.m_nameBytes)),
@@ -112,6 +115,8 @@ FolderListing& FolderListing::operator=(FolderListing&& other) noexcept {
             ::close(m_fd);
         }
         m_fd = std::exchange(other.m_fd, -1);
+        m_setAside = other.m_setAside;
+        m_identity = other.m_identity;
         m_folderPath = std::move(other.m_folderPath);
         m_error = other.m_error;
         m_nameBytes = std::move(other.m_nameBytes);
@@ -124,6 +129,30 @@ FolderListing::~FolderListing() {
     if (m_fd >= 0) {
         ::close(m_fd);
     }
+}
+
+void FolderListing::SetAside() {
+    struct stat status {};
+    if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
+        return;  // kept open: a folder that cannot be checked is not closed
+    }
+    m_identity = {static_cast<std::uint64_t>(status.st_dev),
+                  static_cast<std::uint64_t>(status.st_ino)};
+    ::close(m_fd);
+    m_fd = -1;
+    m_setAside = true;
+}
+
+std::error_code FolderListing::Reopen(int childFd) {
+    std::error_code error;
+    const int fd = ReopenHoldingFolder(childFd, kListingOpenFlags | O_NOATIME, m_identity.device,
+                                       m_identity.inode, error);
+    if (fd < 0) {
+        return error;
+    }
+    m_fd = fd;
+    m_setAside = false;
+    return {};
 }
 
 std::string_view FolderListing::name(std::size_t index) const {

@@ -81,6 +81,19 @@ public:
     std::string_view name(std::size_t index) const;
     ListedKind kind(std::size_t index) const { return m_names[index].kind; }
 
+    // For a walk deeper than it may keep folders open: closes the folder
+    // (its names stay listed) and later opens it again as the parent of
+    // `childFd`, a subfolder of it that is open. Fails (ENOENT) when that
+    // is no longer this very folder: it was moved or replaced meanwhile.
+    void SetAside();
+    bool setAside() const { return m_fd < 0 && m_setAside; }
+    std::error_code Reopen(int childFd);
+
+    // A deep walk keeps one path for all its levels: the deepest listing
+    // holds it, each level above knows only how long its own part is.
+    std::string TakeFolderPath() { return std::move(m_folderPath); }
+    void GiveFolderPath(std::string folderPath) { m_folderPath = std::move(folderPath); }
+
     // Reads the entry's kind and the stamps `wanted` now, without following
     // a link, into `entry` (whose strings are reused; a stamp not wanted has
     // no value; its status has the type, identity, size, last write and last
@@ -101,6 +114,8 @@ private:
     void ReadAll();
 
     int m_fd = -1;
+    bool m_setAside = false;
+    FileIdentity m_identity;  // of the folder, while it is set aside
     std::string m_folderPath;
     std::error_code m_error;
     // All names back to back: one allocation for a folder of any size.

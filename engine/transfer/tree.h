@@ -5,16 +5,25 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "engine/transfer/transfer.h"
+#include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/copy_item.h"
 #include "engine/transfer/fd.h"
-#include "engine/transfer/copy_attributes.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane::transfer {
+
+// One item a tree copy took below the folder it copied.
+struct CopiedEntry {
+    std::string name;
+    bool isFolder = false;
+    Identity identity;
+    std::size_t depth = 1;  // 1 for an item of the copied folder itself
+};
 
 // What a tree copy took from the source, so that its removal afterwards
 // takes exactly that and nothing that changed or arrived meanwhile.
@@ -22,7 +31,10 @@ struct CopiedItem {
     std::string name;
     bool isFolder = false;
     Identity identity;
-    std::vector<CopiedItem> children;
+    // Everything below it, each folder followed by what it holds: a list
+    // rather than a tree, so that no depth of folders makes its handling
+    // (or its destruction) recurse.
+    std::vector<CopiedEntry> below;
 };
 
 // Where a step inside a tree failed, and why.
@@ -59,7 +71,8 @@ Failure CopyTree(const ItemAt& source, const struct stat& status, const ItemAt& 
                  bool& incomplete);
 
 // Removes `name` in `folder` with everything below it, never following a
-// link. Only for trees this layer made (temporary names).
+// link. Only for trees this layer made (temporary names). Like the copy, it
+// goes to any depth with a stack of its own.
 std::error_code RemoveTree(int folder, const std::string& name);
 
 // Removes the source tree that `copied` describes, deepest first; an item

@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
+#include "engine/transfer/level_folder.h"
 #include "engine/transfer/tree.h"
 
 namespace norvane::undo {
@@ -85,35 +88,103 @@ bool SameNonFolder(int folderA, const std::string& nameA, const struct stat& a, 
     return a.st_rdev == b.st_rdev;
 }
 
-bool RemoveCopiedRemnant(int sourceFolder, const std::string& name, int copyFolder,
-                         const std::string& copyName) {
-    UniqueFd source;
-    UniqueFd copy;
+namespace {
+
+// One folder of the source and the same folder of the copy, walked together.
+struct RemnantLevel {
+    transfer::LevelFolder source;
+    transfer::LevelFolder copy;
+    std::string name;  // in the source folder holding it
     std::vector<std::string> names;
-    if (transfer::EnterLevel(sourceFolder, name, false, source) ||
-        transfer::EnterLevel(copyFolder, copyName, false, copy) ||
-        transfer::ListFolder(source.get(), names)) {
-        return false;
-    }
+    std::size_t next = 0;
     bool allGone = true;
-    for (const std::string& child : names) {
+};
+
+// The two trees are walked level by level with a stack of their own, so
+// that a remnant of any depth is dealt with.
+class RemnantRemoval {
+public:
+    bool Run(int sourceFolder, const std::string& name, int copyFolder,
+             const std::string& copyName) {
+        if (!Enter(sourceFolder, name, copyFolder, copyName)) {
+            return false;
+        }
+        for (;;) {
+            RemnantLevel& level = m_levels.back();
+            if (level.next < level.names.size()) {
+                const std::string child = level.names[level.next++];
+                if (!RemoveChild(level, child)) {
+                    level.allGone = false;
+                }
+                continue;
+            }
+            const bool allGone = level.allGone;
+            if (m_levels.size() == 1) {
+                return allGone && sys::UnlinkAt(sourceFolder, name.c_str(), AT_REMOVEDIR) == 0;
+            }
+            RemnantLevel& above = m_levels[m_levels.size() - 2];
+            if (above.source.Restore(level.source.get(), transfer::kFolderOpenFlags) ||
+                above.copy.Restore(level.copy.get(), transfer::kFolderOpenFlags)) {
+                return false;  // moved meanwhile: what is left stays
+            }
+            const std::string emptied = level.name;
+            m_levels.pop_back();
+            if (!allGone || sys::UnlinkAt(above.source.get(), emptied.c_str(), AT_REMOVEDIR) != 0) {
+                above.allGone = false;
+            }
+        }
+    }
+
+private:
+    bool Enter(int sourceHolder, const std::string& name, int copyHolder,
+               const std::string& copyName) {
+        UniqueFd source;
+        UniqueFd copy;
+        RemnantLevel level;
+        if (transfer::EnterLevel(sourceHolder, name, false, source) ||
+            transfer::EnterLevel(copyHolder, copyName, false, copy) ||
+            transfer::ListFolder(source.get(), level.names)) {
+            return false;
+        }
+        level.source = transfer::LevelFolder(std::move(source));
+        level.copy = transfer::LevelFolder(std::move(copy));
+        level.name = name;
+        m_levels.push_back(std::move(level));
+        transfer::KeepOpenLevelsBounded(m_levels, m_keptOpen, [](RemnantLevel& far) {
+            far.source.SetAside();
+            far.copy.SetAside();
+        });
+        return true;
+    }
+
+    // False when `child` stays: a file the copy does not hold as it is, or
+    // a folder not gone with all it holds (a folder is entered, and gone
+    // once the walk comes back up from it).
+    bool RemoveChild(RemnantLevel& level, const std::string& child) {
         struct stat inSource {};
         struct stat inCopy {};
-        if (::fstatat(source.get(), child.c_str(), &inSource, AT_SYMLINK_NOFOLLOW) != 0 ||
-            ::fstatat(copy.get(), child.c_str(), &inCopy, AT_SYMLINK_NOFOLLOW) != 0) {
-            allGone = false;
-            continue;
+        if (::fstatat(level.source.get(), child.c_str(), &inSource, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstatat(level.copy.get(), child.c_str(), &inCopy, AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
         }
-        bool removed = false;
         if (S_ISDIR(inSource.st_mode)) {
-            removed = S_ISDIR(inCopy.st_mode) &&
-                      RemoveCopiedRemnant(source.get(), child, copy.get(), child);
-        } else if (SameNonFolder(source.get(), child, inSource, copy.get(), child, inCopy)) {
-            removed = sys::UnlinkAt(source.get(), child.c_str(), 0) == 0;
+            return S_ISDIR(inCopy.st_mode) &&
+                   Enter(level.source.get(), child, level.copy.get(), child);
         }
-        allGone = allGone && removed;
+        return SameNonFolder(level.source.get(), child, inSource, level.copy.get(), child,
+                             inCopy) &&
+               sys::UnlinkAt(level.source.get(), child.c_str(), 0) == 0;
     }
-    return allGone && sys::UnlinkAt(sourceFolder, name.c_str(), AT_REMOVEDIR) == 0;
+
+    std::deque<RemnantLevel> m_levels;
+    const std::size_t m_keptOpen = LevelsKeptOpen();
+};
+
+}  // namespace
+
+bool RemoveCopiedRemnant(int sourceFolder, const std::string& name, int copyFolder,
+                         const std::string& copyName) {
+    return RemnantRemoval().Run(sourceFolder, name, copyFolder, copyName);
 }
 
 }  // namespace norvane::undo

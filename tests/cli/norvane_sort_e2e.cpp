@@ -1,14 +1,17 @@
 // norvane-sort itself, run as a script runs it (standard input not a
 // terminal), on real folders with chosen time stamps.
 
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -521,6 +524,166 @@ TEST_F(NorvaneSortTest, ALogThatCannotBeWrittenStopsBeforeAnythingMoves) {
                   c.message + "norvane-sort: Stopped. Items already placed stay where they are.\n");
         EXPECT_EQ(ListTree(m_dir / "Photos"), before) << c.log;
     }
+}
+
+// Run as `norvane-sort ... 2>&1 | head` is when head has gone: every
+// message meets a pipe that nobody reads any more.
+ProgramResult RunIntoClosedPipe(const ProgramStart& start) {
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    std::vector<std::string> texts{start.program};
+    texts.insert(texts.end(), start.args.begin(), start.args.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As a shell starts a pipeline: the signal has its default effect.
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        if (::chdir(start.workingFolder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        for (const auto& [name, value] : start.environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    ProgramResult result;
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+TEST_F(NorvaneSortTest, OutputNobodyReadsNeverStopsARun) {
+    MakePhotos();
+    // The first item's name is taken: with nobody to ask it is skipped, and
+    // that is said at once, while the run goes on.
+    WriteFile(m_dir / "Photos/2011/.hidden", "taken");
+    LetTheClockPassASecond();
+    const ProgramResult result =
+        RunIntoClosedPipe(SortStart({"--no-backup", "--log=run.log", "Photos"}));
+
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{".hidden", "2011/", "2011/.hidden", "2011/Trip/", "2011/Trip/c.jpg",
+                     "2011/a.jpg", "2012/", "2012/b.png"}));
+    EXPECT_EQ(LogLines(m_dir / "run.log"), At(Lines{
+                                               "@/Photos/.hidden to  @/Photos/2011/.hidden",
+                                               "MoveFileToNorvane: @/Photos/",
+                                               "@/Photos/Trip to  @/Photos/2011/Trip",
+                                               "@/Photos/a.jpg to  @/Photos/2011/a.jpg",
+                                               "MoveFileToNorvane: @/Photos/",
+                                               "@/Photos/b.png to  @/Photos/2012/b.png",
+                                               "MoveFileToNorvane: @/Photos/",
+                                           }));
+}
+
+// A small btrfs image mounted in `folder` for the life of the object (root
+// only); `mounted()` is false when it could not be made here.
+class ScopedBtrfs {
+public:
+    explicit ScopedBtrfs(const std::string& folder)
+        : m_image(folder + ".img"), m_mountPoint(folder) {
+        if (::geteuid() != 0 || ::mkdir(folder.c_str(), 0755) != 0) {
+            return;
+        }
+        const std::string make = "truncate -s 128M '" + m_image + "' && mkfs.btrfs -q -f '" +
+                                 m_image + "' >/dev/null 2>&1 && mount -o loop '" + m_image +
+                                 "' '" + m_mountPoint + "' 2>/dev/null";
+        m_mounted = std::system(make.c_str()) == 0;
+    }
+    ~ScopedBtrfs() {
+        if (m_mounted) {
+            std::system(("umount '" + m_mountPoint + "'").c_str());
+        }
+    }
+    ScopedBtrfs(const ScopedBtrfs&) = delete;
+    ScopedBtrfs& operator=(const ScopedBtrfs&) = delete;
+
+    bool mounted() const { return m_mounted; }
+
+    // Fills the file system, then frees about `bytes` of it again.
+    void LeaveFree(off_t bytes) const {
+        const std::string filler = m_mountPoint + "/filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> block(64 * 1024, 'x');
+        off_t size = 0;
+        for (ssize_t written; (written = ::write(fd, block.data(), block.size())) > 0;) {
+            size += written;
+        }
+        ::fsync(fd);
+        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - bytes)), 0);
+        ::fsync(fd);
+        ::close(fd);
+        ::sync();
+    }
+
+private:
+    std::string m_image;
+    std::string m_mountPoint;
+    bool m_mounted = false;
+};
+
+TEST_F(NorvaneSortTest, AFullCopyOnWriteStateFolderStopsTheRunBeforeTheNextMove) {
+    // The journal's space is reserved ahead, which on btrfs does not make a
+    // store into a mapping of it safe: with a few hundred KiB left the run
+    // used to end by SIGBUS after hundreds of moves.
+    const ScopedBtrfs state(m_dir / "state");
+    if (!state.mounted()) {
+        GTEST_SKIP() << "needs root, loop devices and mkfs.btrfs";
+    }
+    state.LeaveFree(512 * 1024);
+    constexpr std::size_t kFiles = 3000;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        const std::string path = m_dir / ("Photos/" + std::to_string(100000 + i) + ".jpg");
+        WriteFile(path, "x");
+        SetTimes(path, LocalSeconds(2011, 3, 14));
+    }
+    LetTheClockPassASecond();
+
+    const ProgramResult result = Sort({"--no-backup", "--log=run.log", "Photos"});
+
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_TRUE(Contains(result.err, "norvane-sort: Disk full while accessing " + m_dir.path() +
+                                         "/state/norvane/runs/"))
+        << result.err;
+    // Every file is in one place or the other, and every one that moved is
+    // in the journal.
+    std::size_t placed = 0;
+    std::size_t unplaced = 0;
+    const std::string runs = m_dir / "state/norvane/runs";
+    const Lines journals = ListTree(runs);
+    ASSERT_EQ(journals.size(), 1U);
+    const std::string journal = ReadFile(runs + "/" + journals[0]);
+    for (const std::string& entry : ListTree(m_dir / "Photos")) {
+        if (entry.back() == '/') {
+            continue;
+        }
+        if (entry.rfind("2011/", 0) == 0) {
+            ++placed;
+            EXPECT_TRUE(Contains(journal, "\"to\":\"" + entry + "\"")) << entry;
+        } else {
+            ++unplaced;
+        }
+    }
+    EXPECT_EQ(placed + unplaced, kFiles);
+    EXPECT_GT(unplaced, 0U);
+    EXPECT_TRUE(Contains(result.out, "Placed: " + std::to_string(placed) + "\n")) << result.out;
 }
 
 TEST_F(NorvaneSortTest, QuietPrintsNothingButErrors) {

@@ -1,6 +1,7 @@
 // Damaged and hostile photos and videos: thousands of random mutations and
-// truncations of real fixtures are read without a crash or a hang, and a
-// run over them places every file (by its last write where no date is left).
+// truncations of real fixtures, and files crafted to nest boxes deeper than
+// a reader can follow, are read without a crash or a hang, and a run over
+// them places every file (by its last write where no date is left).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ std::vector<Base> MakeBases(const TempDir& folder) {
         folder / "base.jpg", testing::PhotoFormat::Jpeg,
         {"2011:03:14 09:05:07", "+01:00", "2011:03:14 09:05:08", "2011-03-14T09:05:07+01:00", {}});
     bases.push_back({"photo.jpg", ReadFile(folder / "base.jpg")});
+    testing::MakeIsoMediaPhoto(folder / "base.heic", testing::IsoMediaPhoto::Heic,
+                               {"2011:03:14 09:05:07", "+01:00", {}, {}, {}});
+    bases.push_back({"photo.heic", ReadFile(folder / "base.heic")});
     if (testing::MakeVideo(folder / "base.mp4", {"2011-03-14T08:05:07Z", {}}) &&
         testing::MakeVideo(folder / "base.mov",
                            {"2011-03-14T08:05:07Z", "2011-03-14T09:05:07+0100"})) {
@@ -91,6 +95,28 @@ std::string Mutate(const std::string& original, std::mt19937_64& random) {
     return bytes;
 }
 
+// Files made to take a reader that calls itself per box too deep: tens of
+// thousands of boxes nested in the boxes a photo reader descends into.
+std::vector<Base> MakeCraftedFiles() {
+    using testing::BoxKind;
+    const std::string heic = testing::IsoMediaBox("ftyp", std::string("heic\0\0\0\0mif1heic", 16));
+    const std::string avif = testing::IsoMediaBox("ftyp", std::string("avif\0\0\0\0mif1avif", 16));
+    constexpr int kLevels = 40000;
+    const auto inMeta = [](const std::string& boxes) {
+        return testing::IsoMediaFullBox("meta", boxes);
+    };
+    return {
+        {"meta.heic", heic + testing::NestedIsoMediaBoxes("meta", kLevels, BoxKind::Full)},
+        {"iinf.heic",
+         heic + inMeta(testing::NestedIsoMediaBoxes("iinf", kLevels, BoxKind::ItemList))},
+        {"iprp.heic", heic + inMeta(testing::NestedIsoMediaBoxes("iprp", kLevels, BoxKind::Plain))},
+        {"ipco.avif", avif + inMeta(testing::NestedIsoMediaBoxes("ipco", kLevels, BoxKind::Plain))},
+        {"moov.heic", heic + inMeta(testing::NestedIsoMediaBoxes("moov", kLevels, BoxKind::Plain))},
+        // Fewer levels: a reader that got through would take seconds.
+        {"small.heic", heic + inMeta(testing::NestedIsoMediaBoxes("iprp", 4000, BoxKind::Plain))},
+    };
+}
+
 bool IsCalendarTime(const CalendarTime& clock) {
     return clock.month >= 1 && clock.month <= 12 && clock.day >= 1 && clock.day <= 31 &&
            clock.hour >= 0 && clock.hour <= 23 && clock.minute >= 0 && clock.minute <= 59 &&
@@ -129,6 +155,30 @@ TEST(DateTakenFuzzTest, MutatedPhotosAndVideosAreReadWithoutHarm) {
                 static_cast<unsigned long long>(kSeed));
 }
 
+TEST(DateTakenFuzzTest, CraftedNestingHasNoDateAndRealIsoMediaPhotosKeepTheirs) {
+    const TempDir folder;
+    for (const Base& crafted : MakeCraftedFiles()) {
+        WriteFile(folder / crafted.name, crafted.bytes);
+    }
+    for (const auto kind : {testing::IsoMediaPhoto::Heic, testing::IsoMediaPhoto::Avif}) {
+        testing::MakeIsoMediaPhoto(
+            folder / (kind == testing::IsoMediaPhoto::Heic ? "real.heic" : "real.avif"), kind,
+            {"2011:03:14 09:05:07", "+01:00", {}, {}, {}});
+    }
+    const int folderFd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    for (const Base& crafted : MakeCraftedFiles()) {
+        EXPECT_FALSE(ReadDateTakenAt(folderFd, crafted.name.c_str()).has_value()) << crafted.name;
+    }
+    for (const char* name : {"real.heic", "real.avif"}) {
+        const std::optional<TakenDate> taken = ReadDateTakenAt(folderFd, name);
+        ASSERT_TRUE(taken.has_value()) << name;
+        EXPECT_EQ(taken->clock, (CalendarTime{2011, 3, 14, 9, 5, 7})) << name;
+        EXPECT_EQ(taken->utcOffsetMinutes, 60) << name;
+    }
+    ::close(folderFd);
+}
+
 TEST(DateTakenFuzzTest, ARunOverMutatedFilesPlacesEveryOne) {
     const TempDir folder;
     const std::vector<Base> bases = MakeBases(folder);
@@ -143,6 +193,11 @@ TEST(DateTakenFuzzTest, ARunOverMutatedFilesPlacesEveryOne) {
             testing::SetTimes(path, modified);
         }
     }
+    const std::vector<Base> crafted = MakeCraftedFiles();
+    for (const Base& file : crafted) {
+        WriteFile(root + "/" + file.name, file.bytes);
+        testing::SetTimes(root + "/" + file.name, modified);
+    }
     SortSettings settings;
     settings.inputPath = root;
     settings.timeStampKind = TimeStampKind::DateTaken;
@@ -155,7 +210,7 @@ TEST(DateTakenFuzzTest, ARunOverMutatedFilesPlacesEveryOne) {
 
     const RunReport report = RunSort(settings, asker, options);
 
-    const std::uint64_t files = bases.size() * kFilesEach;
+    const std::uint64_t files = bases.size() * kFilesEach + crafted.size();
     EXPECT_EQ(report.ending, RunEnding::Completed);
     EXPECT_EQ(report.placed, files);
     EXPECT_EQ(report.failed + report.skipped, 0u);

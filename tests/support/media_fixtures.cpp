@@ -89,7 +89,88 @@ int Run(const std::string& program, const std::vector<std::string>& args, int ou
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string BigEndian(std::uint32_t value, int size) {
+    std::string bytes;
+    for (int i = size - 1; i >= 0; --i) {
+        bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    }
+    return bytes;
+}
+
 }  // namespace
+
+std::string IsoMediaBox(const std::string& type, const std::string& content) {
+    return BigEndian(static_cast<std::uint32_t>(8 + content.size()), 4) + type + content;
+}
+
+std::string IsoMediaFullBox(const std::string& type, const std::string& content,
+                            unsigned char version) {
+    return IsoMediaBox(type,
+                       std::string(1, static_cast<char>(version)) + std::string(3, '\0') + content);
+}
+
+std::string IsoMediaPhotoBytes(IsoMediaPhoto kind, const std::string& exifTiff) {
+    const std::string brand = kind == IsoMediaPhoto::Heic ? "heic" : "avif";
+    const std::string itemType = kind == IsoMediaPhoto::Heic ? "hvc1" : "av01";
+    const std::string fileType = IsoMediaBox("ftyp", brand + BigEndian(0, 4) + "mif1" + brand);
+    const std::string handler = IsoMediaFullBox(
+        "hdlr", BigEndian(0, 4) + "pict" + std::string(12, '\0') + std::string(1, '\0'));
+    const std::string primary = IsoMediaFullBox("pitm", BigEndian(1, 2));
+    const std::string items = IsoMediaFullBox(
+        "iinf",
+        BigEndian(2, 2) +
+            IsoMediaFullBox("infe", BigEndian(1, 2) + BigEndian(0, 2) + itemType + '\0', 2) +
+            IsoMediaFullBox("infe", BigEndian(2, 2) + BigEndian(0, 2) + "Exif" + '\0', 2));
+    const std::string properties = IsoMediaBox(
+        "iprp", IsoMediaBox("ipco", IsoMediaFullBox("ispe", BigEndian(1, 4) + BigEndian(1, 4))) +
+                    IsoMediaFullBox("ipma", BigEndian(1, 4) + BigEndian(1, 2) + "\x01\x81"));
+    const std::string image(4, '\0');
+    // The Exif item: the offset of the TIFF header, then "Exif\0\0" and it.
+    const std::string exif = BigEndian(6, 4) + std::string("Exif\0\0", 6) + exifTiff;
+    const auto meta = [&](std::uint32_t imageAt, std::uint32_t exifAt) {
+        // Offsets and lengths of four bytes each, no base offset.
+        const std::string locations = IsoMediaFullBox(
+            "iloc", std::string("\x44\x00", 2) + BigEndian(2, 2) + BigEndian(1, 2) +
+                        BigEndian(0, 2) + BigEndian(1, 2) + BigEndian(imageAt, 4) +
+                        BigEndian(static_cast<std::uint32_t>(image.size()), 4) + BigEndian(2, 2) +
+                        BigEndian(0, 2) + BigEndian(1, 2) + BigEndian(exifAt, 4) +
+                        BigEndian(static_cast<std::uint32_t>(exif.size()), 4));
+        return IsoMediaFullBox("meta", handler + primary + items + locations + properties);
+    };
+    const auto dataAt = static_cast<std::uint32_t>(fileType.size() + meta(0, 0).size() + 8);
+    return fileType + meta(dataAt, dataAt + static_cast<std::uint32_t>(image.size())) +
+           IsoMediaBox("mdat", image + exif);
+}
+
+std::string NestedIsoMediaBoxes(const std::string& type, int levels, BoxKind kind) {
+    std::string prefix;  // what follows each box's type, before the box inside it
+    if (kind != BoxKind::Plain) {
+        prefix.assign(4, '\0');
+    }
+    if (kind == BoxKind::ItemList) {
+        prefix += std::string("\0\1", 2);
+    }
+    // Written outermost first, since each box's size is known: building
+    // them inside out would copy the inner ones once per level.
+    const std::size_t perLevel = 8 + prefix.size();
+    std::string boxes;
+    boxes.reserve(perLevel * static_cast<std::size_t>(levels));
+    for (int level = 0; level < levels; ++level) {
+        boxes += BigEndian(
+            static_cast<std::uint32_t>(perLevel * static_cast<std::size_t>(levels - level)), 4);
+        boxes += type + prefix;
+    }
+    return boxes;
+}
+
+void MakeIsoMediaPhoto(const std::string& path, IsoMediaPhoto kind, const PhotoDates& dates) {
+    // The Exif block Exiv2 writes into a TIFF is the one the photo carries.
+    const std::string tiffPath = path + ".exif.tif";
+    MakePhoto(tiffPath, PhotoFormat::Tiff, dates);
+    const std::string tiff = ReadFile(tiffPath);
+    ::unlink(tiffPath.c_str());
+    WriteFile(path, IsoMediaPhotoBytes(kind, tiff));
+}
 
 void MakePhoto(const std::string& path, PhotoFormat format, const PhotoDates& dates) {
     Exiv2::XmpParser::initialize();

@@ -24,6 +24,35 @@ struct PhotoDates {
 // are made.
 void MakePhoto(const std::string& path, PhotoFormat format, const PhotoDates& dates);
 
+// The kinds of ISO media photo made below: HEIC (an HEVC image item) and
+// AVIF (an AV1 one).
+enum class IsoMediaPhoto { Heic, Avif };
+
+// The boxes of a small ISO media photo whose Exif item holds `exifTiff` (an
+// Exif block, as a TIFF file holds it), the way cameras and phones write
+// them: ftyp, then meta (hdlr, pitm, iinf, iloc, iprp) and mdat. Only the
+// image data is a stand-in.
+std::string IsoMediaPhotoBytes(IsoMediaPhoto kind, const std::string& exifTiff);
+
+// Such a photo at `path` with those dates.
+void MakeIsoMediaPhoto(const std::string& path, IsoMediaPhoto kind, const PhotoDates& dates);
+
+// An ISO media box: its size, its type, then `content`; a full box has its
+// version and flags first.
+std::string IsoMediaBox(const std::string& type, const std::string& content);
+std::string IsoMediaFullBox(const std::string& type, const std::string& content,
+                            unsigned char version = 0);
+
+enum class BoxKind {
+    Plain,
+    Full,      // version and flags first
+    ItemList,  // a full box with a count of one item, as iinf
+};
+
+// `levels` boxes of `type` each inside the one before, as a crafted file
+// holds them to take a reader that calls itself per level too deep.
+std::string NestedIsoMediaBoxes(const std::string& type, int levels, BoxKind kind);
+
 // Overwrites the TIFF header inside a JPEG's Exif block, so that the block
 // can no longer be read.
 void BreakExifBlock(const std::string& path);
