@@ -1,8 +1,10 @@
 #include "engine/journal/journal_lines.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace norvane::journal {
@@ -54,7 +56,10 @@ bool JournalLines::Next(std::string& line, std::uint64_t& offset, bool& tooLong)
     for (;;) {
         const std::size_t end = m_buffer.find('\n', scanned);
         if (end != std::string::npos) {
-            offset = m_bufferAt + m_begin;
+            if (!tooLong) {
+                offset = m_bufferAt + m_begin;
+                tooLong = end - m_begin > kMaxJournalLine;
+            }
             if (tooLong) {
                 line.clear();
             } else {
@@ -105,6 +110,51 @@ std::error_code JournalLines::LineAt(std::uint64_t offset, std::string& line) co
             return {};
         }
     }
+}
+
+std::error_code JournalLines::LastLine(std::string& line) const {
+    line.clear();
+    struct stat status {};
+    if (::fstat(m_fd.get(), &status) != 0) {
+        return LastError();
+    }
+    // Read back from the end until the '\n' before the last line's.
+    std::string tail;
+    std::uint64_t at = static_cast<std::uint64_t>(status.st_size);
+    std::size_t end = std::string::npos;
+    while (at > 0 && tail.size() <= kMaxJournalLine + 1) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(at, kReadSize));
+        std::string chunk(size, '\0');
+        ssize_t got = 0;
+        do {
+            got = ::pread(m_fd.get(), chunk.data(), size, static_cast<off_t>(at - size));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            return LastError();
+        }
+        if (static_cast<std::size_t>(got) != size) {
+            return std::make_error_code(std::errc::io_error);  // it shrank under us
+        }
+        at -= size;
+        tail.insert(0, chunk);
+        if (end == std::string::npos) {
+            end = tail.rfind('\n');  // a torn line after it is not whole
+            if (end == std::string::npos) {
+                continue;
+            }
+        } else {
+            end += size;
+        }
+        const std::size_t begin = end == 0 ? std::string::npos : tail.rfind('\n', end - 1);
+        if (begin != std::string::npos || at == 0) {
+            const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+            if (end - from <= kMaxJournalLine) {
+                line.assign(tail, from, end - from);
+            }
+            return {};
+        }
+    }
+    return {};
 }
 
 }  // namespace norvane::journal

@@ -33,6 +33,9 @@ public:
 
     // The line that begins at `offset`, read again from the file.
     std::error_code LineAt(std::uint64_t offset, std::string& line) const;
+    // The file's last whole line, read from its end: empty when there is
+    // none, or when it is longer than kMaxJournalLine.
+    std::error_code LastLine(std::string& line) const;
 
 private:
     bool Fill();

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <memory>
 
 #include "engine/journal/journal_files.h"
+#include "engine/journal/journal_lines.h"
 
 namespace norvane::journal {
 namespace {
@@ -61,14 +63,69 @@ struct UndoState {
     std::vector<std::string> movesBackBegun;
 };
 
-// Where the run had put the items an undo began to move back.
-void AddMovesBack(const std::vector<Record>& records, std::vector<std::string>& placedAt) {
-    for (const Record& record : records) {
-        if (const auto* intent = std::get_if<Intent>(&record);
-            intent != nullptr && intent->action == Action::MoveBack) {
-            placedAt.push_back(intent->from);
+// What ListRuns needs of one journal, read as a stream: a large run's
+// journal is never held whole.
+struct JournalGist {
+    std::optional<RunStart> start;  // the first record, when it is a start
+    std::optional<RunEnd> end;      // the last record, when it is an end
+    std::size_t itemsPlaced = 0;
+    // Where the run had put the items an undo began to move back.
+    std::vector<std::string> movesBack;
+};
+
+// An undo that finished needs only its first and last records: the items
+// it moved back matter only to an undo that was cut off.
+bool FinishedUndo(const JournalLines& lines, JournalGist& gist) {
+    std::string line;
+    if (lines.LastLine(line)) {
+        return false;
+    }
+    std::optional<Record> last = FromLine(line);
+    const auto* end = last ? std::get_if<RunEnd>(&*last) : nullptr;
+    if (end == nullptr || end->ending != "completed") {
+        return false;
+    }
+    gist.end = *end;
+    return true;
+}
+
+bool ReadGist(const std::string& path, JournalKind kind, JournalGist& gist) {
+    JournalLines lines;
+    if (lines.Open(path)) {
+        return false;
+    }
+    const bool onlyTheStart = kind == JournalKind::Undo && FinishedUndo(lines, gist);
+    std::string line;
+    std::uint64_t offset = 0;
+    bool tooLong = false;
+    bool first = true;
+    while (lines.Next(line, offset, tooLong)) {
+        std::optional<Record> record = tooLong ? std::nullopt : FromLine(line);
+        if (!record) {
+            continue;
+        }
+        if (first) {
+            first = false;
+            if (const auto* start = std::get_if<RunStart>(&*record)) {
+                gist.start = *start;
+            }
+            if (onlyTheStart) {
+                return true;
+            }
+        }
+        gist.end.reset();
+        if (const auto* end = std::get_if<RunEnd>(&*record)) {
+            gist.end = *end;
+        } else if (const auto* outcome = std::get_if<Outcome>(&*record);
+                   outcome != nullptr &&
+                   (outcome->result == Result::Placed || outcome->result == Result::Replaced)) {
+            ++gist.itemsPlaced;
+        } else if (const auto* intent = std::get_if<Intent>(&*record);
+                   intent != nullptr && intent->action == Action::MoveBack) {
+            gist.movesBack.push_back(intent->from);
         }
     }
+    return !lines.error();
 }
 
 }  // namespace
@@ -116,21 +173,21 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         if (!parts) {
             continue;
         }
-        JournalContents contents;
-        if (ReadJournal(folder + "/" + name, contents) || contents.records.empty()) {
+        JournalGist gist;
+        if (!ReadGist(folder + "/" + name, parts->kind, gist) || !gist.start ||
+            gist.start->kind != parts->kind) {
             continue;
         }
-        const auto* start = std::get_if<RunStart>(&contents.records.front());
-        if (start == nullptr || start->kind != parts->kind) {
-            continue;
-        }
-        const auto* end = std::get_if<RunEnd>(&contents.records.back());
+        const RunStart* start = &*gist.start;
+        const RunEnd* end = gist.end ? &*gist.end : nullptr;
         if (parts->kind == JournalKind::Undo) {
             UndoState& state = undos[start->undoes];
             state.begun = true;
             // A stopped undo may be run again; only a finished one counts.
             state.finished = state.finished || (end != nullptr && end->ending == "completed");
-            AddMovesBack(contents.records, state.movesBackBegun);
+            state.movesBackBegun.insert(state.movesBackBegun.end(),
+                                        std::make_move_iterator(gist.movesBack.begin()),
+                                        std::make_move_iterator(gist.movesBack.end()));
             continue;
         }
         RunSummary run;
@@ -140,13 +197,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         if (end != nullptr) {
             run.end = *end;
         }
-        for (const Record& record : contents.records) {
-            if (const auto* outcome = std::get_if<Outcome>(&record);
-                outcome != nullptr &&
-                (outcome->result == Result::Placed || outcome->result == Result::Replaced)) {
-                ++run.itemsPlaced;
-            }
-        }
+        run.itemsPlaced = gist.itemsPlaced;
         runs.push_back(std::move(run));
     }
     for (RunSummary& run : runs) {

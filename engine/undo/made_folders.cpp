@@ -62,19 +62,24 @@ std::set<std::string> RunsTakenBack(const std::string& folder,
         if (!parts || parts->kind != JournalKind::Undo) {
             continue;
         }
-        std::string undoes;
-        bool completed = false;
-        EachRecord(folder + "/" + name, [&](const journal::Record& record) {
-            if (const auto* start = std::get_if<journal::RunStart>(&record)) {
-                undoes = start->undoes;
-            } else if (const auto* end = std::get_if<journal::RunEnd>(&record)) {
-                completed = end->ending == "completed";
-            }
-            return true;
-        });
-        if (completed && !undoes.empty()) {
-            taken.insert(undoes);
+        // Its first record names the run, its last says how it ended.
+        journal::JournalLines lines;
+        std::string line;
+        if (lines.Open(folder + "/" + name) || lines.LastLine(line)) {
+            continue;
         }
+        const std::optional<journal::Record> last = journal::FromLine(line);
+        const auto* end = last ? std::get_if<journal::RunEnd>(&*last) : nullptr;
+        if (end == nullptr || end->ending != "completed") {
+            continue;
+        }
+        EachRecord(folder + "/" + name, [&](const journal::Record& record) {
+            if (const auto* start = std::get_if<journal::RunStart>(&record);
+                start != nullptr && !start->undoes.empty()) {
+                taken.insert(start->undoes);
+            }
+            return false;
+        });
     }
     return taken;
 }
