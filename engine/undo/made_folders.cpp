@@ -3,7 +3,9 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string_view>
 #include <variant>
 
 #include "engine/journal/journal_files.h"
@@ -32,10 +34,11 @@ std::vector<std::string> JournalNames(const std::string& folder) {
     return names;
 }
 
-// Calls `take` for each record of the journal, streamed; stops when it
-// returns false.
+// Calls `take` for the first record of the journal and for each later one
+// whose line holds `marker` (its type: a line without it cannot be such a
+// record, and is not parsed), streamed; stops when `take` returns false.
 template <typename Take>
-void EachRecord(const std::string& path, Take take) {
+void EachRecord(const std::string& path, std::string_view marker, Take take) {
     journal::JournalLines lines;
     if (lines.Open(path)) {
         return;
@@ -43,9 +46,13 @@ void EachRecord(const std::string& path, Take take) {
     std::string line;
     std::uint64_t offset = 0;
     bool tooLong = false;
+    bool first = true;
     while (lines.Next(line, offset, tooLong)) {
-        if (std::optional<journal::Record> record =
-                tooLong ? std::nullopt : journal::FromLine(line)) {
+        if (tooLong || (!first && line.find(marker) == std::string::npos)) {
+            continue;
+        }
+        if (std::optional<journal::Record> record = journal::FromLine(line)) {
+            first = false;
             if (!take(*record)) {
                 return;
             }
@@ -53,19 +60,20 @@ void EachRecord(const std::string& path, Take take) {
     }
 }
 
-// The ids of the runs whose undo finished with every item back.
-std::set<std::string> RunsTakenBack(const std::string& folder,
-                                    const std::vector<std::string>& names) {
-    std::set<std::string> taken;
+// The undos that finished with every item back, by the run they took back.
+std::map<std::string, std::vector<std::string>> RunsTakenBack(
+    const std::string& folder, const std::vector<std::string>& names) {
+    std::map<std::string, std::vector<std::string>> taken;
     for (const std::string& name : names) {
         const auto parts = journal::ParseJournalFileName(name);
         if (!parts || parts->kind != JournalKind::Undo) {
             continue;
         }
         // Its first record names the run, its last says how it ended.
+        const std::string path = folder + "/" + name;
         journal::JournalLines lines;
         std::string line;
-        if (lines.Open(folder + "/" + name) || lines.LastLine(line)) {
+        if (lines.Open(path) || lines.LastLine(line)) {
             continue;
         }
         const std::optional<journal::Record> last = journal::FromLine(line);
@@ -73,10 +81,10 @@ std::set<std::string> RunsTakenBack(const std::string& folder,
         if (end == nullptr || end->ending != "completed") {
             continue;
         }
-        EachRecord(folder + "/" + name, [&](const journal::Record& record) {
+        EachRecord(path, {}, [&](const journal::Record& record) {
             if (const auto* start = std::get_if<journal::RunStart>(&record);
                 start != nullptr && !start->undoes.empty()) {
-                taken.insert(start->undoes);
+                taken[start->undoes].push_back(path);
             }
             return false;
         });
@@ -84,8 +92,23 @@ std::set<std::string> RunsTakenBack(const std::string& folder,
     return taken;
 }
 
+// The folders the undos of a run removed: another folder may have the same
+// inode by now, and is not the run's.
+std::set<std::string> RemovedByUndos(const std::vector<std::string>& undos) {
+    std::set<std::string> removed;
+    for (const std::string& undo : undos) {
+        EachRecord(undo, "\"folder-removed\"", [&](const journal::Record& record) {
+            if (const auto* gone = std::get_if<journal::FolderRemoved>(&record)) {
+                removed.insert(gone->path);
+            }
+            return true;
+        });
+    }
+    return removed;
+}
+
 // The folders made by the other runs of the same folder that were taken
-// back, each run's in the order it made them.
+// back and that their undos left, each run's in the order it made them.
 std::vector<FolderMade> FoldersOfRunsTakenBack(const journal::RunSummary& run,
                                                const journal::RunStart& start) {
     std::vector<FolderMade> made;
@@ -95,15 +118,17 @@ std::vector<FolderMade> FoldersOfRunsTakenBack(const journal::RunSummary& run,
     }
     const std::string folder = run.path.substr(0, slash);
     const std::vector<std::string> names = JournalNames(folder);
-    const std::set<std::string> takenBack = RunsTakenBack(folder, names);
+    const auto takenBack = RunsTakenBack(folder, names);
     for (const std::string& name : names) {
         const auto parts = journal::ParseJournalFileName(name);
+        const auto undos = parts ? takenBack.find(parts->id) : takenBack.end();
         if (!parts || parts->kind != JournalKind::Sort || parts->id == run.id ||
-            takenBack.count(parts->id) == 0) {
+            undos == takenBack.end()) {
             continue;
         }
+        const std::set<std::string> removed = RemovedByUndos(undos->second);
         bool first = true;
-        EachRecord(folder + "/" + name, [&](const journal::Record& record) {
+        EachRecord(folder + "/" + name, "\"folder-made\"", [&](const journal::Record& record) {
             if (first) {
                 first = false;
                 const auto* other = std::get_if<journal::RunStart>(&record);
@@ -113,7 +138,8 @@ std::vector<FolderMade> FoldersOfRunsTakenBack(const journal::RunSummary& run,
             // A path that is not plain is never followed; its journal was
             // refused when it was taken back.
             if (const auto* folderMade = std::get_if<FolderMade>(&record);
-                folderMade != nullptr && journal::IsPlainRelativePath(folderMade->path)) {
+                folderMade != nullptr && journal::IsPlainRelativePath(folderMade->path) &&
+                removed.count(folderMade->path) == 0) {
                 made.push_back(*folderMade);
             }
             return true;
