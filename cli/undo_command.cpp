@@ -33,6 +33,9 @@ std::string StateOf(const journal::RunSummary& run) {
     if (run.undone) {
         return "taken back";
     }
+    if (run.undoLeftItems) {
+        return "partly taken back";
+    }
     if (run.undoInterrupted) {
         return "undo interrupted";
     }

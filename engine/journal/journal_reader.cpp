@@ -60,6 +60,7 @@ bool NamesFolder(const RunStart& start, const std::string& inputPath, const stru
 struct UndoState {
     bool finished = false;
     bool begun = false;
+    bool leftItems = false;
     std::vector<std::string> movesBackBegun;
 };
 
@@ -185,6 +186,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
             state.begun = true;
             // A stopped undo may be run again; only a finished one counts.
             state.finished = state.finished || (end != nullptr && end->ending == "completed");
+            state.leftItems = end != nullptr && end->ending == "items-stayed";
             state.movesBackBegun.insert(state.movesBackBegun.end(),
                                         std::make_move_iterator(gist.movesBack.begin()),
                                         std::make_move_iterator(gist.movesBack.end()));
@@ -204,6 +206,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         if (const auto found = undos.find(run.id); found != undos.end()) {
             run.undone = found->second.finished;
             run.undoInterrupted = found->second.begun && !found->second.finished;
+            run.undoLeftItems = !found->second.finished && found->second.leftItems;
             run.movesBackBegun = std::move(found->second.movesBackBegun);
         }
     }

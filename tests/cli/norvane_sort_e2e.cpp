@@ -317,6 +317,28 @@ TEST_F(NorvaneSortTest, UndoTakesTheLatestRunBackOnceAndListRunsSaysSo) {
     EXPECT_EQ(ListTree(m_dir / "Photos"), before);
 }
 
+// An item whose old name someone has taken stays; the run is not taken
+// back until a later undo has brought it home too.
+TEST_F(NorvaneSortTest, AnUndoThatLeftAnItemBehindIsNotTheEndOfTheRun) {
+    WriteFile(m_dir / "Photos/a.jpg", "a");
+    SetTimes(m_dir / "Photos/a.jpg", LocalSeconds(2011, 3, 14, 15, 9, 26));
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
+    WriteFile(m_dir / "Photos/a.jpg", "a new a");
+
+    const ProgramResult first = Sort({"--undo", "Photos"});
+    EXPECT_EQ(first.exitCode, 1) << first.out << first.err;
+    EXPECT_TRUE(Contains(first.err, "Stays: 2011/a.jpg: its old name is taken")) << first.err;
+    EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  partly taken back\n"));
+
+    ASSERT_EQ(::unlink((m_dir / "Photos/a.jpg").c_str()), 0);
+    const ProgramResult second = Sort({"--undo", "Photos"});
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_EQ(ReadFile(m_dir / "Photos/a.jpg"), "a");
+    EXPECT_FALSE(Exists(m_dir / "Photos/2011"));
+    EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
+}
+
 // A subfolder merged into a folder that was already there cannot be taken
 // out again: the undo says so and does not report success.
 TEST_F(NorvaneSortTest, AnUndoThatLeavesAMergedFolderExitsOne) {
