@@ -101,7 +101,9 @@ std::error_code RunEntries::Read(const std::string& journalPath) {
     std::uint64_t offset = 0;
     bool tooLong = false;
     bool first = true;
+    std::uint64_t lineNumber = 0;
     while (m_lines.Next(line, offset, tooLong)) {
+        ++lineNumber;
         std::optional<journal::Record> record = tooLong ? std::nullopt : journal::FromLine(line);
         if (!record) {
             continue;  // a damaged line, or the last one cut off by a kill
@@ -116,6 +118,7 @@ std::error_code RunEntries::Read(const std::string& journalPath) {
             continue;
         }
         if (!PathsArePlain(*record)) {
+            m_refusedLine = lineNumber;
             return JournalProblem::PathNotInFolder;
         }
         if (const auto* intent = std::get_if<Intent>(&*record)) {

@@ -43,6 +43,8 @@ std::error_code make_error_code(JournalProblem problem);
 class RunEntries {
 public:
     std::error_code Read(const std::string& journalPath);
+    // After a Read that refused a record: its line, counted from 1.
+    std::uint64_t refusedLine() const { return m_refusedLine; }
 
     std::size_t movedCount() const { return m_moved.size(); }
     // False for an item whose move the run was cut off in.
@@ -68,6 +70,7 @@ private:
 
     journal::JournalLines m_lines;
     std::vector<Records> m_moved;
+    std::uint64_t m_refusedLine = 0;
 };
 
 }  // namespace norvane::undo

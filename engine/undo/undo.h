@@ -50,8 +50,9 @@ enum class UndoRefusal {
 
 struct UndoPlan {
     UndoRefusal refusal = UndoRefusal::None;
-    std::error_code error;  // for JournalUnreadable and FolderNotFound
-    std::string folder;     // the sorted folder's path
+    std::error_code error;          // for JournalUnreadable and FolderNotFound
+    std::uint64_t journalLine = 0;  // JournalUnreadable: the record refused, counted from 1
+    std::string folder;             // the sorted folder's path
     // The items that stay, and those whose place held a file the run
     // replaced, newest first; the items that simply go back are counted
     // only, since a run may have moved millions.

@@ -142,6 +142,7 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
     if (auto error = entries.Read(run.path)) {
         plan.refusal = UndoRefusal::JournalUnreadable;
         plan.error = error;
+        plan.journalLine = entries.refusedLine();
         return plan;
     }
     plan.folder = folder.empty() ? entries.start.input : folder;

@@ -426,6 +426,7 @@ TEST_F(UndoTest, AJournalWithAPathOutsideTheFolderIsRefusedAndNothingChanges) {
         const UndoPlan plan = PlanUndo(summary);
         EXPECT_EQ(plan.refusal, UndoRefusal::JournalUnreadable);
         EXPECT_NE(plan.error.message().find("path"), std::string::npos) << plan.error.message();
+        EXPECT_EQ(plan.journalLine, 5u);  // after the start, two records and an outcome
         const UndoReport report = UndoRun(summary, m_asker, {dir / "log.txt", dir / "runs", {}});
         EXPECT_EQ(report.ending, UndoEnding::Refused);
         EXPECT_EQ(report.plan.refusal, UndoRefusal::JournalUnreadable);
