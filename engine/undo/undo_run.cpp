@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -92,15 +94,19 @@ std::vector<std::string> MadeFoldersIn(int folder, const MadeFolders& made,
 // was cut off moving: each may be in both places, or back as a copy.
 class HalfMoved {
 public:
+    // Views of the run's own list, sorted: no second copy of every name.
     explicit HalfMoved(const journal::RunSummary& run)
-        : m_begun(run.movesBackBegun.begin(), run.movesBackBegun.end()) {}
+        : m_begun(run.movesBackBegun.begin(), run.movesBackBegun.end()) {
+        std::sort(m_begun.begin(), m_begun.end());
+    }
     bool operator()(const MovedEntry& entry) const {
-        return !entry.outcomeKnown || m_begun.count(entry.placedAt) > 0;
+        return !entry.outcomeKnown ||
+               std::binary_search(m_begun.begin(), m_begun.end(), std::string_view(entry.placedAt));
     }
     bool none() const { return m_begun.empty(); }
 
 private:
-    std::unordered_set<std::string> m_begun;
+    std::vector<std::string_view> m_begun;
 };
 
 bool Stays(UndoItemState state) {
