@@ -33,6 +33,9 @@ std::string StateOf(const journal::RunSummary& run) {
     if (run.undone) {
         return "taken back";
     }
+    if (run.undoLeftItems) {
+        return "partly taken back";
+    }
     if (run.undoInterrupted) {
         return "undo interrupted";
     }
@@ -75,7 +78,10 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
         case UndoRefusal::AlreadyUndone:
             return "run " + runId + " was taken back already";
         case UndoRefusal::JournalUnreadable:
-            return "the journal of run " + runId + " cannot be read: " + plan.error.message();
+            return "the journal of run " + runId + " cannot be read" +
+                   (plan.journalLine == 0 ? std::string()
+                                          : " (line " + std::to_string(plan.journalLine) + ")") +
+                   ": " + plan.error.message();
         case UndoRefusal::FolderNotFound:
             return "the folder run " + runId + " sorted is not at " + plan.folder +
                    " any more; name it: norvane-sort --undo=" + runId + " FOLDER";

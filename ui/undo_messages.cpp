@@ -118,6 +118,14 @@ QString UndoRefusalText(const UndoPlan& plan, const QString& folder) {
         case UndoRefusal::AlreadyUndone:
             return Translated(kNothingToUndoText).arg(folder);
         case UndoRefusal::JournalUnreadable:
+            if (plan.journalLine != 0) {
+                return QCoreApplication::translate(
+                           "Norvane",
+                           "The journal of the last run of %1 cannot be read (line %2): %3")
+                    .arg(folder)
+                    .arg(plan.journalLine)
+                    .arg(CauseDisplayText(plan.error));
+            }
             return QCoreApplication::translate(
                        "Norvane", "The journal of the last run of %1 cannot be read: %2")
                 .arg(folder, CauseDisplayText(plan.error));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -46,6 +47,7 @@ std::error_code ReadWholeFile(const std::string& path, std::string& text) {
 struct UndoState {
     bool finished = false;
     bool begun = false;
+    bool leftItems = false;
     std::vector<std::string> journals;
 };
 
@@ -144,6 +146,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
             // A stopped undo may be run again; only a finished one counts.
             state.finished = state.finished || (end != nullptr && end->ending == "completed");
             state.journals.push_back(path);
+            state.leftItems = end != nullptr && end->ending == "items-stayed";
             continue;
         }
         RunSummary run;
@@ -163,6 +166,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         }
         run.undone = found->second.finished;
         run.undoInterrupted = found->second.begun && !found->second.finished;
+        run.undoLeftItems = !found->second.finished && found->second.leftItems;
         // Only an undo that may be run again needs to know where the
         // interrupted ones had begun.
         if (!run.undone) {

@@ -33,6 +33,8 @@ struct RunSummary {
     std::size_t itemsPlaced = 0;
     bool undone = false;           // an undo of it finished
     bool undoInterrupted = false;  // an undo of it began and did not finish
+    // The latest undo of it ended leaving items where the run put them.
+    bool undoLeftItems = false;
     // Where the run had put the items an undo of it began to move back:
     // only these may be found back at their old names as copies, or both
     // there and back, when that undo was cut off.

@@ -50,9 +50,13 @@ enum class UndoRefusal {
 
 struct UndoPlan {
     UndoRefusal refusal = UndoRefusal::None;
-    std::error_code error;        // for JournalUnreadable and FolderNotFound
-    std::string folder;           // the sorted folder's path
-    std::vector<UndoItem> items;  // in the order they go back: the newest first
+    std::error_code error;          // for JournalUnreadable and FolderNotFound
+    std::uint64_t journalLine = 0;  // JournalUnreadable: the record refused, counted from 1
+    std::string folder;             // the sorted folder's path
+    // The items that stay, and those whose place held a file the run
+    // replaced, newest first; the items that simply go back are counted
+    // only, since a run may have moved millions.
+    std::vector<UndoItem> items;
     // Subfolders the run merged into folders already there: their items stay.
     std::vector<std::string> merged;
     std::uint64_t goingBack = 0;
@@ -89,7 +93,9 @@ struct UndoReport {
     std::string journalPath;
 };
 
-// What an undo of `run` would do now, without changing anything.
+// What an undo of `run` would do now, without changing anything: the same
+// walk as UndoRun's, counting the names that the undo's own earlier moves
+// free as free.
 UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder = {});
 
 // Takes `run` back. Errors go to `asker` (Skip, Skip all, Stop); a name taken

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -23,6 +25,7 @@
 #include "engine/transfer/transfer.h"
 #include "engine/undo/copy_remnant.h"
 #include "engine/undo/item_check.h"
+#include "engine/undo/made_folders.h"
 #include "engine/undo/never_replace_asker.h"
 #include "engine/undo/run_entries.h"
 #include "engine/undo/run_still_going.h"
@@ -34,6 +37,7 @@ namespace {
 using journal::Result;
 using transfer::UniqueFd;
 using undo::ItemCheck;
+using undo::MadeFolders;
 using undo::MovedEntry;
 using undo::RunEntries;
 
@@ -43,32 +47,90 @@ std::string FullPath(const std::string& folder, const std::string& relative) {
     return transfer::ChildPath(folder, relative);
 }
 
-UndoItem ItemOf(const MovedEntry& entry) {
-    UndoItem item;
-    item.placedAt = entry.placedAt;
-    item.original = entry.original;
-    item.isFolder = entry.identity.isFolder;
-    item.replacedAFile = entry.replacedAFile;
-    return item;
+UniqueFd Duplicate(int fd) {
+    return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+// Calls `take(name, type)` for each entry of the open folder but "." and
+// "..". False when the folder cannot be listed.
+template <typename Take>
+bool EachEntry(int folder, Take take) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (dir == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            take(entry->d_name, entry->d_type);
+        }
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// The made folders among the entries of the open folder `folder`.
+std::vector<std::string> MadeFoldersIn(int folder, const MadeFolders& made,
+                                       std::uint64_t* entries = nullptr) {
+    std::vector<std::string> names;
+    EachEntry(folder, [&](const char* name, unsigned char type) {
+        if (entries != nullptr) {
+            ++*entries;
+        }
+        struct stat status {};
+        if ((type == DT_DIR || type == DT_UNKNOWN) &&
+            ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            made.Find(status) != nullptr) {
+            names.emplace_back(name);
+        }
+    });
+    return names;
 }
 
 // The items an earlier undo began to move back, and those the run itself
 // was cut off moving: each may be in both places, or back as a copy.
 class HalfMoved {
 public:
+    // Views of the run's own list, sorted: no second copy of every name.
     explicit HalfMoved(const journal::RunSummary& run)
-        : m_begun(run.movesBackBegun.begin(), run.movesBackBegun.end()) {}
-    bool operator()(const MovedEntry& entry) const {
-        return !entry.outcomeKnown || m_begun.count(entry.placedAt) > 0;
+        : m_begun(run.movesBackBegun.begin(), run.movesBackBegun.end()) {
+        std::sort(m_begun.begin(), m_begun.end());
     }
+    bool operator()(const MovedEntry& entry) const {
+        return !entry.outcomeKnown ||
+               std::binary_search(m_begun.begin(), m_begun.end(), std::string_view(entry.placedAt));
+    }
+    bool none() const { return m_begun.empty(); }
 
 private:
-    std::unordered_set<std::string> m_begun;
+    std::vector<std::string_view> m_begun;
 };
 
 bool Stays(UndoItemState state) {
     return state != UndoItemState::GoesBack && state != UndoItemState::MovedBack &&
            state != UndoItemState::AlreadyBack;
+}
+
+// The plan and the report list the items that stay, and those whose place
+// the run took from a file that is gone, not every item: a run may have
+// moved millions.
+bool Listed(const UndoItem& item) {
+    return (Stays(item.state) && item.state != UndoItemState::Stopped) || item.replacedAFile;
+}
+
+UndoItem ItemOf(const MovedEntry& entry, UndoItemState state, std::error_code cause) {
+    UndoItem item;
+    item.placedAt = entry.placedAt;
+    item.original = entry.original;
+    item.isFolder = entry.identity.isFolder;
+    item.replacedAFile = entry.replacedAFile;
+    item.state = state;
+    item.cause = cause;
+    return item;
 }
 
 // Reads the run's journal and opens the folder it sorted: the folder named
@@ -84,9 +146,10 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
         plan.refusal = UndoRefusal::StillGoing;
         return plan;
     }
-    if (auto error = undo::ReadRunEntries(run.path, entries)) {
+    if (auto error = entries.Read(run.path)) {
         plan.refusal = UndoRefusal::JournalUnreadable;
         plan.error = error;
+        plan.journalLine = entries.refusedLine();
         return plan;
     }
     plan.folder = folder.empty() ? entries.start.input : folder;
@@ -104,22 +167,139 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
         plan.error = error;
         return plan;
     }
-    undo::MoveToDevice(entries, static_cast<std::uint64_t>(status.st_dev));
+    entries.MoveToDevice(static_cast<std::uint64_t>(status.st_dev));
     plan.merged = entries.merged;
-    for (auto it = entries.moved.rbegin(); it != entries.moved.rend(); ++it) {
-        plan.items.push_back(ItemOf(*it));
-        plan.filesReplaced += it->replacedAFile ? 1u : 0u;
-    }
     return plan;
 }
 
+// The folder that held the item is one the undo makes again before it
+// moves anything back (a folder a merge emptied and removed).
+bool HolderMadeAgain(const RunEntries& entries, const MovedEntry& entry, const ItemCheck& check) {
+    if (check.state != UndoItemState::Failed ||
+        check.cause != std::errc::no_such_file_or_directory) {
+        return false;
+    }
+    const auto slash = entry.original.rfind('/');
+    if (slash == std::string::npos) {
+        return false;
+    }
+    const std::string holder = entry.original.substr(0, slash);
+    return std::find(entries.sweptFolders.begin(), entries.sweptFolders.end(), holder) !=
+           entries.sweptFolders.end();
+}
+
+// Goes through the items as the undo will, newest first, and says what
+// would become of each. A name the undo's own earlier work frees counts as
+// free: one the item moved back before had, or that of a made folder that
+// the items moved back before leave empty (the undo removes it then).
+class Planner {
+public:
+    Planner(const journal::RunSummary& run, const RunEntries& entries, int root,
+            const MadeFolders& made, UndoPlan& plan)
+        : m_entries(entries), m_root(root), m_halfMoved(run), m_made(made), m_plan(plan) {}
+
+    void Run() {
+        for (std::size_t i = m_entries.movedCount(); i-- > 0;) {
+            MovedEntry entry;
+            if (auto error = m_entries.MovedAt(i, entry)) {
+                ++m_plan.staying;
+                m_plan.items.push_back(ItemOf(entry, UndoItemState::Failed, error));
+                continue;
+            }
+            const ItemCheck check = undo::CheckItem(m_root, entry, m_halfMoved(entry));
+            UndoItemState state = check.state;
+            if ((state == UndoItemState::NameTaken && WillBeFree(check)) ||
+                HolderMadeAgain(m_entries, entry, check)) {
+                state = UndoItemState::GoesBack;
+            }
+            Note(entry, check, state);
+        }
+    }
+
+private:
+    void Note(const MovedEntry& entry, const ItemCheck& check, UndoItemState state) {
+        m_plan.filesReplaced += entry.replacedAFile ? 1u : 0u;
+        if (state == UndoItemState::GoesBack) {
+            ++m_plan.goingBack;
+            const std::string holder = undo::HolderPath(entry.placedAt);
+            if (m_made.HasPath(holder)) {
+                ++m_goneFrom[holder];
+            } else {
+                m_movedAway.insert(undo::IdentityKey(check.status));
+            }
+        } else if (Stays(state)) {
+            ++m_plan.staying;
+        }
+        UndoItem item = ItemOf(entry, state, check.cause);
+        if (Listed(item)) {
+            m_plan.items.push_back(std::move(item));
+        }
+    }
+
+    bool WillBeFree(const ItemCheck& check) const {
+        struct stat taken {};
+        if (::fstatat(check.originalFolder.get(), check.originalName.c_str(), &taken,
+                      AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
+        }
+        if (m_movedAway.count(undo::IdentityKey(taken)) > 0) {
+            return true;
+        }
+        const journal::FolderMade* made = m_made.Find(taken);
+        return made != nullptr &&
+               WillBeEmpty(check.originalFolder.get(), check.originalName, made->path);
+    }
+
+    // Whether the made folder `name` in `holder` holds nothing by now but
+    // items that went back and made folders that are as empty.
+    bool WillBeEmpty(int holder, const std::string& name, const std::string& path) const {
+        struct Pending {
+            UniqueFd holder;
+            std::string name;
+            std::string path;
+        };
+        std::vector<Pending> pending;
+        pending.push_back({Duplicate(holder), name, path});
+        while (!pending.empty()) {
+            const Pending at = std::move(pending.back());
+            pending.pop_back();
+            UniqueFd folder;
+            if (transfer::EnterLevel(at.holder.get(), at.name, false, folder)) {
+                return false;
+            }
+            std::uint64_t entries = 0;
+            const std::vector<std::string> made = MadeFoldersIn(folder.get(), m_made, &entries);
+            const auto gone = m_goneFrom.find(at.path);
+            const std::uint64_t goneCount = gone == m_goneFrom.end() ? 0 : gone->second;
+            if (entries != goneCount + made.size()) {
+                return false;
+            }
+            for (const std::string& inner : made) {
+                pending.push_back({Duplicate(folder.get()), inner, at.path + "/" + inner});
+            }
+        }
+        return true;
+    }
+
+    const RunEntries& m_entries;
+    int m_root;
+    HalfMoved m_halfMoved;
+    const MadeFolders& m_made;
+    UndoPlan& m_plan;
+    // Items going back, counted by the made folder they leave...
+    std::unordered_map<std::string, std::uint64_t> m_goneFrom;
+    // ... or, when they leave another folder, by who they are.
+    std::unordered_set<std::uint64_t> m_movedAway;
+};
+
 class Undoer {
 public:
-    Undoer(const journal::RunSummary& run, const RunEntries& entries, UniqueFd root, Asker& asker,
-           const UndoOptions& options, UndoReport& report)
+    Undoer(const journal::RunSummary& run, const RunEntries& entries, UniqueFd root,
+           const MadeFolders& made, Asker& asker, const UndoOptions& options, UndoReport& report)
         : m_run(run),
           m_entries(entries),
           m_root(std::move(root)),
+          m_made(made),
           m_neverReplace(asker),
           m_session(m_neverReplace, RunPhase::Sort),
           m_halfMoved(run),
@@ -132,9 +312,14 @@ public:
         }
         RemakeSweptFolders();
         RemoveStaleTemporaries();
-        for (std::size_t i = 0; i < m_entries.moved.size() && !Stopped(); ++i) {
-            const std::size_t newestFirst = m_entries.moved.size() - 1 - i;
-            MoveBack(m_entries.moved[newestFirst], m_report.plan.items[i]);
+        for (std::size_t i = m_entries.movedCount(); i-- > 0 && !Stopped();) {
+            MovedEntry entry;
+            if (auto error = m_entries.MovedAt(i, entry)) {
+                ++m_report.failed;
+                m_report.plan.items.push_back(ItemOf(entry, UndoItemState::Failed, error));
+                continue;
+            }
+            MoveBack(entry);
         }
         if (!Stopped()) {
             RemoveMadeFolders();
@@ -203,7 +388,7 @@ private:
     void RemakeSweptFolders() {
         for (auto it = m_entries.sweptFolders.rbegin();
              it != m_entries.sweptFolders.rend() && !Stopped(); ++it) {
-            UniqueFd level(::fcntl(m_root.get(), F_DUPFD_CLOEXEC, 0));
+            UniqueFd level = Duplicate(m_root.get());
             const transfer::SplitPath split = transfer::Split(*it);
             std::string path;
             for (const std::string& name : split.levels) {
@@ -221,8 +406,10 @@ private:
     // run removes those it meets.
     void RemoveStaleTemporaries() {
         std::set<std::pair<dev_t, ino_t>> seen;
-        for (const MovedEntry& entry : m_entries.moved) {
-            if (!m_halfMoved(entry)) {
+        for (std::size_t i = 0; i < m_entries.movedCount(); ++i) {
+            MovedEntry entry;
+            if ((m_halfMoved.none() && m_entries.OutcomeKnown(i)) || m_entries.MovedAt(i, entry) ||
+                !m_halfMoved(entry)) {
                 continue;
             }
             for (const std::string* path : {&entry.original, &entry.placedAt}) {
@@ -240,21 +427,12 @@ private:
     }
 
     static void RemoveStaleTemporariesIn(int folder) {
-        const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-        if (dir == nullptr) {
-            if (listed >= 0) {
-                ::close(listed);
-            }
-            return;
-        }
         std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (IsTransferPart(entry->d_name)) {
-                names.emplace_back(entry->d_name);
+        EachEntry(folder, [&](const char* name, unsigned char) {
+            if (IsTransferPart(name)) {
+                names.emplace_back(name);
             }
-        }
-        ::closedir(dir);
+        });
         for (const std::string& name : names) {
             RemoveStaleTemporary(folder, name);
         }
@@ -283,11 +461,14 @@ private:
         return true;
     }
 
-    void MoveBack(const MovedEntry& entry, UndoItem& item) {
+    void MoveBack(const MovedEntry& entry) {
         ItemCheck check = undo::CheckItem(m_root.get(), entry, m_halfMoved(entry));
+        if (check.state == UndoItemState::NameTaken && FreeName(check)) {
+            check = undo::CheckItem(m_root.get(), entry, m_halfMoved(entry));
+        }
         const std::uint64_t seq = ++m_seq;
         if (check.state != UndoItemState::GoesBack) {
-            Settle(entry, item, seq, check.state, check.cause);
+            Settle(entry, seq, check.state, check.cause);
             return;
         }
         const std::string from = FullPath(folder(), entry.placedAt);
@@ -295,10 +476,73 @@ private:
         if (!Record(journal::Intent{seq, journal::Action::MoveBack, entry.placedAt, entry.original,
                                     entry.identity}) ||
             !Log(from + " to  " + to)) {
-            item.state = UndoItemState::Stopped;
             return;
         }
-        Settle(entry, item, seq, Carry(check, from, to), m_cause);
+        const UndoItemState state = Carry(check, from, to);
+        Settle(entry, seq, state, m_cause);
+    }
+
+    // The item's old name is taken by a folder a run made, which the items
+    // moved back before may have left empty: it goes now, with the made
+    // folders inside it, the deepest first.
+    bool FreeName(const ItemCheck& check) {
+        struct stat taken {};
+        if (::fstatat(check.originalFolder.get(), check.originalName.c_str(), &taken,
+                      AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
+        }
+        const journal::FolderMade* made = m_made.Find(taken);
+        return made != nullptr &&
+               RemoveEmptyMadeTree(check.originalFolder.get(), check.originalName, made->path);
+    }
+
+    bool RemoveEmptyMadeTree(int holder, const std::string& name, const std::string& path) {
+        struct Level {
+            UniqueFd holder;
+            std::string name;
+            std::string path;
+            bool opened = false;
+        };
+        std::vector<Level> levels;
+        levels.push_back({Duplicate(holder), name, path});
+        bool removed = false;
+        while (!levels.empty()) {
+            if (!levels.back().opened) {
+                levels.back().opened = true;
+                UniqueFd folder;
+                if (transfer::EnterLevel(levels.back().holder.get(), levels.back().name, false,
+                                         folder)) {
+                    levels.pop_back();
+                    removed = false;
+                    continue;
+                }
+                const std::string at = levels.back().path;
+                for (const std::string& inner : MadeFoldersIn(folder.get(), m_made)) {
+                    levels.push_back({Duplicate(folder.get()), inner, at + "/" + inner});
+                }
+                continue;
+            }
+            const Level level = std::move(levels.back());
+            levels.pop_back();
+            removed = RemoveMadeFolder(level.holder.get(), level.name, level.path);
+        }
+        return removed;
+    }
+
+    // Removes `name` in `holder` when it is still a folder a run made and
+    // nothing is in it.
+    bool RemoveMadeFolder(int holder, const std::string& name, const std::string& path) {
+        struct stat status {};
+        if (::fstatat(holder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            m_made.Find(status) == nullptr) {
+            return false;
+        }
+        if (sys::UnlinkAt(holder, name.c_str(), AT_REMOVEDIR) != 0) {
+            return false;  // not empty: it holds items that stayed, or new ones
+        }
+        ++m_report.foldersRemoved;
+        Record(journal::FolderRemoved{path});
+        return true;
     }
 
     // Moves the checked item to its old name and says what became of it.
@@ -368,10 +612,8 @@ private:
         return UndoItemState::Failed;
     }
 
-    void Settle(const MovedEntry& entry, UndoItem& item, std::uint64_t seq, UndoItemState state,
+    void Settle(const MovedEntry& entry, std::uint64_t seq, UndoItemState state,
                 std::error_code cause) {
-        item.state = state;
-        item.cause = cause;
         journal::Outcome outcome{seq, Result::Stayed, entry.placedAt, std::nullopt, {}};
         switch (state) {
             case UndoItemState::MovedBack:
@@ -401,31 +643,45 @@ private:
                 outcome.cause = UndoStateText(state);
                 break;
         }
+        UndoItem item = ItemOf(entry, state, cause);
+        if (Listed(item)) {
+            m_report.plan.items.push_back(std::move(item));
+        }
         Record(outcome);
     }
 
-    // The run's own group folders go, the deepest first, when nothing is
-    // left in them and they are still the folders it made.
+    // The group folders go, the deepest first, when nothing is left in them
+    // and they are still the folders a run made: this run's, and those of
+    // runs taken back before that this run's items kept.
     void RemoveMadeFolders() {
-        for (auto it = m_entries.foldersMade.rbegin(); it != m_entries.foldersMade.rend(); ++it) {
+        for (const journal::FolderMade& made : m_made.DeepestFirst()) {
             UniqueFd holder;
             std::string name;
             struct stat status {};
-            if (undo::OpenHolder(m_root.get(), it->path, holder, name) ||
+            if (undo::OpenHolder(m_root.get(), made.path, holder, name) ||
                 ::fstatat(holder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !S_ISDIR(status.st_mode) ||
-                static_cast<std::uint64_t>(status.st_dev) != it->device ||
-                static_cast<std::uint64_t>(status.st_ino) != it->inode) {
+                static_cast<std::uint64_t>(status.st_dev) != made.device ||
+                static_cast<std::uint64_t>(status.st_ino) != made.inode) {
                 continue;
             }
             if (sys::UnlinkAt(holder.get(), name.c_str(), AT_REMOVEDIR) != 0) {
                 continue;  // not empty: it holds items that stayed, or new ones
             }
             ++m_report.foldersRemoved;
-            if (!Record(journal::FolderRemoved{it->path})) {
+            if (!Record(journal::FolderRemoved{made.path})) {
                 return;
             }
         }
+    }
+
+    // An undo that left items where the run put them does not count as the
+    // run taken back: it may be tried again once the way is clear.
+    std::string Ending() const {
+        if (m_report.ending != UndoEnding::Completed) {
+            return "stopped";
+        }
+        return m_report.stayed + m_report.failed == 0 ? "completed" : "items-stayed";
     }
 
     void End() {
@@ -435,8 +691,7 @@ private:
                 m_report.error = error;
             }
         }
-        const bool completed = m_report.ending == UndoEnding::Completed;
-        const journal::RunEnd end{completed ? "completed" : "stopped",
+        const journal::RunEnd end{Ending(),
                                   {{"movedBack", m_report.movedBack},
                                    {"alreadyBack", m_report.alreadyBack},
                                    {"stayed", m_report.stayed},
@@ -453,6 +708,7 @@ private:
     const journal::RunSummary& m_run;
     const RunEntries& m_entries;
     UniqueFd m_root;
+    const MadeFolders& m_made;
     undo::NeverReplaceAsker m_neverReplace;
     TransferSession m_session;
     HalfMoved m_halfMoved;
@@ -464,22 +720,6 @@ private:
     std::error_code m_cause;
 };
 
-// The folder that held the item is one the undo makes again before it
-// moves anything back (a folder a merge emptied and removed).
-bool HolderMadeAgain(const RunEntries& entries, const MovedEntry& entry, const ItemCheck& check) {
-    if (check.state != UndoItemState::Failed ||
-        check.cause != std::errc::no_such_file_or_directory) {
-        return false;
-    }
-    const auto slash = entry.original.rfind('/');
-    if (slash == std::string::npos) {
-        return false;
-    }
-    const std::string holder = entry.original.substr(0, slash);
-    return std::find(entries.sweptFolders.begin(), entries.sweptFolders.end(), holder) !=
-           entries.sweptFolders.end();
-}
-
 }  // namespace
 
 UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder) {
@@ -489,16 +729,8 @@ UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder) {
     if (plan.refusal != UndoRefusal::None) {
         return plan;
     }
-    const HalfMoved halfMoved(run);
-    for (std::size_t i = 0; i < plan.items.size(); ++i) {
-        const MovedEntry& entry = entries.moved[entries.moved.size() - 1 - i];
-        const ItemCheck check = undo::CheckItem(root.get(), entry, halfMoved(entry));
-        const bool goesBack = HolderMadeAgain(entries, entry, check);
-        plan.items[i].state = goesBack ? UndoItemState::GoesBack : check.state;
-        plan.items[i].cause = goesBack ? std::error_code{} : check.cause;
-        plan.goingBack += plan.items[i].state == UndoItemState::GoesBack ? 1u : 0u;
-        plan.staying += Stays(plan.items[i].state) ? 1u : 0u;
-    }
+    const MadeFolders made(run, entries.start, entries.foldersMade);
+    Planner(run, entries, root.get(), made, plan).Run();
     return plan;
 }
 
@@ -511,10 +743,12 @@ UndoReport UndoRun(const journal::RunSummary& run, Asker& asker, const UndoOptio
         report.ending = UndoEnding::Refused;
         return report;
     }
-    Undoer(run, entries, std::move(root), asker, options, report).Run();
+    const MadeFolders made(run, entries.start, entries.foldersMade);
+    Undoer(run, entries, std::move(root), made, asker, options, report).Run();
+    report.plan.goingBack = report.movedBack;
+    report.plan.staying = report.stayed + report.failed;
     for (const UndoItem& item : report.plan.items) {
-        report.plan.goingBack += item.state == UndoItemState::MovedBack ? 1u : 0u;
-        report.plan.staying += Stays(item.state) && item.state != UndoItemState::Stopped ? 1u : 0u;
+        report.plan.filesReplaced += item.replacedAFile ? 1u : 0u;
     }
     return report;
 }

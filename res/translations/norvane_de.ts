@@ -229,6 +229,10 @@ Der Lauf hat %1 Datei(en) durch einsortierte Elemente ersetzt: Diese Dateien las
         <translation>Das Journal des letzten Laufs über %1 kann nicht gelesen werden: %2</translation>
     </message>
     <message>
+        <source>The journal of the last run of %1 cannot be read (line %2): %3</source>
+        <translation>Das Journal des letzten Laufs über %1 kann nicht gelesen werden (Zeile %2): %3</translation>
+    </message>
+    <message>
         <source>%1 is not the folder the last run sorted any more: it was moved or replaced. Type the folder&apos;s new path in the box.</source>
         <translation>%1 ist nicht mehr der Ordner, den der letzte Lauf sortiert hat: Er wurde verschoben oder ersetzt. Geben Sie den neuen Pfad des Ordners in das Feld ein.</translation>
     </message>

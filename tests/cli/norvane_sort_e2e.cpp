@@ -369,6 +369,54 @@ TEST_F(NorvaneSortTest, ARunOfADiskMountedAgainElsewhereIsListedAndTakenBack) {
     EXPECT_EQ(ListTree(m_dir / "usb again/Photos"), before);
 }
 
+// An item whose old name someone has taken stays; the run is not taken
+// back until a later undo has brought it home too.
+TEST_F(NorvaneSortTest, AnUndoThatLeftAnItemBehindIsNotTheEndOfTheRun) {
+    WriteFile(m_dir / "Photos/a.jpg", "a");
+    SetTimes(m_dir / "Photos/a.jpg", LocalSeconds(2011, 3, 14, 15, 9, 26));
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
+    WriteFile(m_dir / "Photos/a.jpg", "a new a");
+
+    const ProgramResult first = Sort({"--undo", "Photos"});
+    EXPECT_EQ(first.exitCode, 1) << first.out << first.err;
+    EXPECT_TRUE(Contains(first.err, "Stays: 2011/a.jpg: its old name is taken")) << first.err;
+    EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  partly taken back\n"));
+
+    ASSERT_EQ(::unlink((m_dir / "Photos/a.jpg").c_str()), 0);
+    const ProgramResult second = Sort({"--undo", "Photos"});
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_EQ(ReadFile(m_dir / "Photos/a.jpg"), "a");
+    EXPECT_FALSE(Exists(m_dir / "Photos/2011"));
+    EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
+}
+
+// A journal edited to name a folder above the sorted one: the undo refuses
+// it, says which line, and makes nothing anywhere.
+TEST_F(NorvaneSortTest, AnUndoRefusesAJournalThatNamesAPathAboveTheFolder) {
+    WriteFile(m_dir / "Photos/a.jpg", "a");
+    SetTimes(m_dir / "Photos/a.jpg", LocalSeconds(2011, 3, 14, 15, 9, 26));
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
+    const Lines journals = ListTree(m_dir / "state/norvane/runs");
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string journal = m_dir / ("state/norvane/runs/" + journals[0]);
+    const std::string text = ReadFile(journal);
+    const std::size_t end = text.rfind("{\"counts\"");
+    ASSERT_NE(end, std::string::npos);
+    WriteFile(journal, text.substr(0, end) +
+                           "{\"path\":\"../escape\",\"type\":\"folder-removed\"}\n" +
+                           text.substr(end));
+    const std::string line = std::to_string(SplitLines(text.substr(0, end), "\n").size() + 1);
+
+    const ProgramResult undone = Sort({"--undo", "Photos"});
+    EXPECT_EQ(undone.exitCode, 2) << undone.out << undone.err;
+    EXPECT_TRUE(Contains(undone.err, "cannot be read (line " + line + "): ")) << undone.err;
+    EXPECT_TRUE(Contains(undone.err, "not a plain path inside the folder")) << undone.err;
+    EXPECT_FALSE(Exists(m_dir / "escape"));
+    EXPECT_TRUE(Exists(m_dir / "Photos/2011/a.jpg"));
+}
+
 // A subfolder merged into a folder that was already there cannot be taken
 // out again: the undo says so and does not report success.
 // A subfolder merged into a folder already there is taken back item by item;

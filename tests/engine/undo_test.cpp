@@ -181,13 +181,16 @@ TEST_F(UndoTest, WhatChangedSinceTheRunStaysAndIsReportedTheRestGoesBack) {
     EXPECT_EQ(plan.goingBack, 2u);
     EXPECT_EQ(plan.staying, 3u);
     EXPECT_EQ(plan.filesReplaced, 1u);
+    // Listed: the items that stay, and the one whose place held a file that
+    // cannot come back; c.jpg simply goes back.
     std::map<std::string, UndoItemState> planned;
     for (const UndoItem& item : plan.items) {
         planned[item.original] = item.state;
     }
     const std::map<std::string, UndoItemState> expected = {
-        {"a.jpg", UndoItemState::Changed},  {"b.jpg", UndoItemState::NameTaken},
-        {"c.jpg", UndoItemState::GoesBack}, {"e.jpg", UndoItemState::NotAFolderOnPath},
+        {"a.jpg", UndoItemState::Changed},
+        {"b.jpg", UndoItemState::NameTaken},
+        {"e.jpg", UndoItemState::NotAFolderOnPath},
         {"f.jpg", UndoItemState::GoesBack},
     };
     EXPECT_EQ(planned, expected);
@@ -428,6 +431,158 @@ TEST_F(UndoTest, ADiskMountedAgainWithAnotherDeviceNumberIsFoundByWhatTheRunPlac
     EXPECT_EQ(Snapshot(second + "/Photos"), before);
     EXPECT_TRUE(JournaledRun::Find(Runs(), run.id()).undone);
     EXPECT_EQ(testing::ReadFile(first + "/Photos/2011/a.jpg"), "another disk's a");
+}
+
+// A file whose digits-only name the run gave to a group folder once the
+// file had gone: the folder is emptied by the undo itself, so it goes before
+// the file comes back, and the plan says so beforehand.
+TEST_F(UndoTest, ANameTheRunGaveAGroupFolderIsFreedForTheItemThatHadIt) {
+    File("F/2015", "a file named 2015");
+    File("F/b.jpg", "b");
+    const auto before = Snapshot(Input());
+    JournaledRun run(Input(), Runs());
+    run.MakeFolder("F/2011");
+    run.Place("F/2015", "F/2011/2015");
+    run.MakeFolder("F/2015");
+    run.MakeFolder("F/2015/3");
+    run.Place("F/b.jpg", "F/2015/3/b.jpg");
+    const journal::RunSummary summary = run.Finish();
+
+    const UndoPlan plan = PlanUndo(summary);
+    EXPECT_EQ(plan.goingBack, 2u);
+    EXPECT_EQ(plan.staying, 0u);
+
+    const UndoReport report = UndoRun(summary, m_asker, Options());
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    EXPECT_EQ(report.movedBack, 2u);
+    EXPECT_EQ(report.stayed, 0u);
+    EXPECT_EQ(report.foldersRemoved, 3u);
+    EXPECT_EQ(Snapshot(Input()), before);
+    EXPECT_TRUE(JournaledRun::Find(Runs(), run.id()).undone);
+}
+
+// A subfolder renamed onto the name of a file the run had moved away first:
+// the folder goes back before the file, and the plan counts with that.
+TEST_F(UndoTest, ANameFreedByAnItemMovedBackEarlierCountsAsFree) {
+    File("2011Trip", "a file");
+    File("Trip/x.jpg", "x");
+    const auto before = Snapshot(Input());
+    JournaledRun run(Input(), Runs());
+    run.MakeFolder("2011");
+    run.Place("2011Trip", "2011/2011Trip");
+    run.Place("Trip", "2011Trip");
+    const journal::RunSummary summary = run.Finish();
+
+    const UndoPlan plan = PlanUndo(summary);
+    EXPECT_EQ(plan.goingBack, 2u);
+    EXPECT_EQ(plan.staying, 0u);
+    const UndoReport report = UndoRun(summary, m_asker, Options());
+    EXPECT_EQ(report.movedBack, 2u);
+    EXPECT_EQ(Snapshot(Input()), before);
+}
+
+// An item that could not go back leaves the run open to another undo, which
+// finishes the work once the way is clear.
+TEST_F(UndoTest, AnUndoThatLeftAnItemBehindCanBeRunAgain) {
+    File("a.jpg", "a");
+    File("b.jpg", "b");
+    JournaledRun run(Input(), Runs());
+    run.MakeFolder("2011");
+    run.Place("a.jpg", "2011/a.jpg");
+    run.Place("b.jpg", "2011/b.jpg");
+    const journal::RunSummary summary = run.Finish();
+    WriteFile(Input("a.jpg"), "a new a");
+
+    const UndoReport first = UndoRun(summary, m_asker, Options());
+    EXPECT_EQ(first.ending, UndoEnding::Completed);
+    EXPECT_EQ(first.movedBack, 1u);
+    EXPECT_EQ(first.stayed, 1u);
+    const journal::RunSummary afterFirst = JournaledRun::Find(Runs(), run.id());
+    EXPECT_FALSE(afterFirst.undone);
+
+    ASSERT_EQ(::rename(Input("a.jpg").c_str(), (m_dir / "new a.jpg").c_str()), 0);
+    const UndoReport second = UndoRun(afterFirst, m_asker, Options());
+    EXPECT_EQ(second.ending, UndoEnding::Completed);
+    EXPECT_EQ(second.movedBack, 1u);
+    EXPECT_EQ(second.alreadyBack, 1u);
+    EXPECT_EQ(second.stayed, 0u);
+    EXPECT_EQ(second.foldersRemoved, 1u);
+    EXPECT_EQ(testing::ReadFile(Input("a.jpg")), "a");
+    EXPECT_FALSE(testing::Exists(Input("2011")));
+    EXPECT_TRUE(JournaledRun::Find(Runs(), run.id()).undone);
+}
+
+// Two runs into one group folder, taken back oldest first: the folder the
+// first run made is emptied only by the second undo, which removes it.
+TEST_F(UndoTest, RunsTakenBackInAnyOrderLeaveNoEmptyGroupFolder) {
+    for (const bool oldestFirst : {true, false}) {
+        SCOPED_TRACE(oldestFirst ? "oldest first" : "newest first");
+        TempDir dir;
+        const std::string input = dir / "Photos";
+        WriteFile(input + "/a.jpg", "a");
+        WriteFile(input + "/b.jpg", "b");
+        const auto before = Snapshot(input);
+        JournaledRun older(input, dir / "runs");
+        older.MakeFolder("2011");
+        older.MakeFolder("2011/3");
+        older.Place("a.jpg", "2011/3/a.jpg");
+        older.Finish();
+        JournaledRun newer(input, dir / "runs");
+        newer.Place("b.jpg", "2011/3/b.jpg");
+        newer.Finish();
+
+        const UndoOptions options{dir / "log.txt", dir / "runs", {}};
+        const JournaledRun& first = oldestFirst ? older : newer;
+        const JournaledRun& second = oldestFirst ? newer : older;
+        const UndoReport one = UndoRun(first.Summary(), m_asker, options);
+        EXPECT_EQ(one.movedBack, 1u);
+        EXPECT_EQ(one.foldersRemoved, 0u);
+        const UndoReport two = UndoRun(second.Summary(), m_asker, options);
+        EXPECT_EQ(two.ending, UndoEnding::Completed);
+        EXPECT_EQ(two.movedBack, 1u);
+        EXPECT_EQ(two.foldersRemoved, 2u);
+        EXPECT_EQ(Snapshot(input), before);
+    }
+}
+
+// An edited journal whose paths leave the folder, or are not plain relative
+// paths, is refused before anything changes.
+TEST_F(UndoTest, AJournalWithAPathOutsideTheFolderIsRefusedAndNothingChanges) {
+    const std::vector<std::pair<std::string, journal::Record>> cases = {
+        {"swept folder above", journal::FolderRemoved{"../escape"}},
+        {"swept folder deeper up", journal::FolderRemoved{"Sub/../../escape"}},
+        {"absolute swept folder", journal::FolderRemoved{m_dir / "escape"}},
+        {"made folder with a dot", journal::FolderMade{"./2011", 0, 0}},
+        {"made folder empty level", journal::FolderMade{"2011//3", 0, 0}},
+        {"intent from above",
+         journal::Intent{7, journal::Action::PlaceFile, "../escape", "2011/a.jpg", {}}},
+        {"intent to nothing", journal::Intent{7, journal::Action::PlaceFile, "a.jpg", "", {}}},
+        {"outcome with a NUL",
+         journal::Outcome{7, journal::Result::Placed, std::string("2011/a\0b", 8), {}, {}}},
+    };
+    for (const auto& [name, record] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string input = dir / "Photos";
+        WriteFile(input + "/a.jpg", "a");
+        WriteFile(input + "/Sub/s.jpg", "s");
+        JournaledRun run(input, dir / "runs");
+        run.MakeFolder("2011");
+        run.Place("a.jpg", "2011/a.jpg");
+        run.Write(record);
+        const journal::RunSummary summary = run.Finish();
+        const auto sorted = Snapshot(dir.path());
+
+        const UndoPlan plan = PlanUndo(summary);
+        EXPECT_EQ(plan.refusal, UndoRefusal::JournalUnreadable);
+        EXPECT_NE(plan.error.message().find("path"), std::string::npos) << plan.error.message();
+        EXPECT_EQ(plan.journalLine, 5u);  // after the start, two records and an outcome
+        const UndoReport report = UndoRun(summary, m_asker, {dir / "log.txt", dir / "runs", {}});
+        EXPECT_EQ(report.ending, UndoEnding::Refused);
+        EXPECT_EQ(report.plan.refusal, UndoRefusal::JournalUnreadable);
+        EXPECT_EQ(Snapshot(dir.path()), sorted);
+        EXPECT_FALSE(testing::Exists(m_dir / "escape"));
+    }
 }
 
 // Kills an undo at each of its changes to the file system (K = 1 ... N) and

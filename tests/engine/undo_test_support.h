@@ -152,6 +152,9 @@ public:
         }
     }
 
+    // A record as it stands, for journals someone has edited.
+    void Write(const journal::Record& record) { m_writer.Append(record); }
+
     journal::RunSummary Finish() {
         m_writer.Append(journal::RunEnd{"completed", {}});
         m_writer.Close();
