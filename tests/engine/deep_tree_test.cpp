@@ -534,6 +534,25 @@ TEST_F(DeepTreeTest, AMergeWhoseWayBackUpIsGoneStopsThereWithAnErrorAndLosesNoth
     EXPECT_EQ(FilesInChain(there + "/Trip", "old.jpg"), kLevels + 1);
 }
 
+TEST_F(DeepTreeTest, ABackupIntoAnEarlierBackupMergesTheWholeDepth) {
+    const std::string photos = DeepTree("Photos");
+    const std::string backup = DeepTree("Photosbackup");
+    MakeChain(photos, kDeep, "new.jpg");
+    MakeChain(backup, kDeep, "old.jpg");
+    ScriptedAsker asker;
+    TransferSession session{asker, RunPhase::Backup};
+
+    EXPECT_TRUE(ShellCopy(photos, backup, session));
+
+    EXPECT_EQ(asker.conflictCount(), 0U);
+    EXPECT_EQ(asker.errorCount(), 0U);
+    // Every level of the backup holds both files; the photos are as they were.
+    EXPECT_EQ(FilesInChain(backup, "new.jpg"), kDeep + 1);
+    EXPECT_EQ(FilesInChain(backup, "old.jpg"), kDeep + 1);
+    EXPECT_EQ(FilesInChain(photos, "new.jpg"), kDeep + 1);
+    EXPECT_EQ(FilesInChain(photos, "old.jpg"), 0);
+}
+
 // Runs `work` on a thread whose stack is `bytes`: a merge that took a
 // frame of the stack per level outgrows it at a depth whose journal (every
 // item's path, from the top) is small enough to write and undo here.
