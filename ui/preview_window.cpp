@@ -91,14 +91,14 @@ PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owne
 PreviewWindow::~PreviewWindow() = default;
 
 QString PreviewWindow::SummaryText(const PlanCounts& counts) {
-    QString text = tr("Items to place: %1   Group folders to make: %2   Names taken: %3   "
-                      "Items left alone: %4")
-                       .arg(Count(counts.toPlace), Count(counts.groupFoldersToMake),
-                            Count(counts.namesTaken), Count(counts.leftAlone()));
-    if (counts.failing > 0) {
-        text += tr("   Items that cannot be placed: %1").arg(Count(counts.failing));
-    }
-    return text;
+    // The dry run's counts, counted as the run's summary counts: an
+    // unreadable folder or entry is one of its failures.
+    return tr("Items to place: %1   Group folders to make: %2   Names taken: %3   "
+              "Items that cannot be placed: %4   Left alone (newer than the run): %5   "
+              "Items left alone: %6")
+        .arg(Count(counts.toPlace), Count(counts.groupFoldersToMake), Count(counts.namesTaken),
+             Count(counts.failing + counts.unreadable), Count(counts.leftNewer),
+             Count(counts.leftAlone()));
 }
 
 }  // namespace norvane

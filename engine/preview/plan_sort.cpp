@@ -16,8 +16,10 @@
 #include "engine/sort/run_start.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
+#include "engine/sys/deep_levels.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
+#include "engine/transfer/level_folder.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
 #include "engine/transfer/tree.h"
@@ -406,21 +408,27 @@ private:
     }
 
     // One folder of a merge: its items, in the order the run carries them.
+    // The levels far above the deepest are closed, as the run closes them.
     struct MergeLevel {
-        transfer::UniqueFd source;
-        std::string sourcePath;
-        std::string targetPath;
+        transfer::LevelFolder source;
         std::vector<std::string> names;
         std::size_t next = 0;
+        // The lengths of the paths of the folders holding it, to go back to.
+        std::size_t holderSourceLength = 0;
+        std::size_t holderTargetLength = 0;
     };
 
     // Lists the folder `name` in `parentFd` for a merge; false when the run
     // could not list it either.
     static bool OpenMergeLevel(int parentFd, const std::string& name, MergeLevel& level,
                                std::error_code& error) {
-        error = transfer::EnterLevel(parentFd, name, false, level.source);
+        transfer::UniqueFd folder;
+        error = transfer::EnterLevel(parentFd, name, false, folder);
         if (!error) {
-            error = transfer::ListFolder(level.source.get(), level.names);
+            error = transfer::ListFolder(folder.get(), level.names);
+        }
+        if (!error) {
+            level.source = transfer::LevelFolder(std::move(folder));
         }
         return !error;
     }
@@ -428,12 +436,11 @@ private:
     // The subfolder `entry` meets the folder at `targetPath`: the run merges
     // it, carrying each item in where its name is free, merging a folder
     // into a folder in its turn, and asking where a name is taken. Walked
-    // with a stack of levels, depth first, as the run walks it.
+    // with a stack of levels, depth first, as the run walks it; the levels
+    // share one path each for the source and the target.
     void PlanMerge(const FolderListing& holding, const FolderEntry& entry,
                    const std::string& targetPath) {
         MergeLevel top;
-        top.sourcePath = entry.fullPath;
-        top.targetPath = targetPath;
         std::error_code error;
         if (!OpenMergeLevel(holding.fd(), entry.name, top, error)) {
             m_plan.AddMove(Relative(entry.fullPath), Relative(targetPath), true, false, error);
@@ -446,18 +453,30 @@ private:
         }
         bool someStay = false;
         bool someFail = false;
+        std::string sourcePath = entry.fullPath;
+        std::string targetLevelPath = targetPath;
+        const std::size_t keptOpen = LevelsKeptOpen();
         std::vector<MergeLevel> levels;
         levels.push_back(std::move(top));
         while (!levels.empty()) {
             MergeLevel& level = levels.back();
             if (level.next == level.names.size()) {
+                if (levels.size() > 1 && levels[levels.size() - 2].source.Restore(
+                                             level.source.get(), transfer::kFolderOpenFlags)) {
+                    // A folder above was moved or replaced meanwhile: the
+                    // run cannot go back up through it either.
+                    someFail = true;
+                    break;
+                }
+                sourcePath.resize(level.holderSourceLength);
+                targetLevelPath.resize(level.holderTargetLength);
                 levels.pop_back();
                 continue;
             }
             // A copy: the level may move when a level below it is pushed.
             const std::string name = level.names[level.next++];
-            const std::string source = level.sourcePath + "/" + name;
-            const std::string target = level.targetPath + "/" + name;
+            const std::string source = sourcePath + "/" + name;
+            const std::string target = targetLevelPath + "/" + name;
             struct stat status {};
             if (::fstatat(level.source.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 continue;  // gone since the listing, as the run finds it
@@ -466,8 +485,6 @@ private:
             const Presence taken = Lookup(target);
             if (taken == Presence::Folder && isFolder) {
                 MergeLevel inner;
-                inner.sourcePath = source;
-                inner.targetPath = target;
                 if (!OpenMergeLevel(level.source.get(), name, inner, error)) {
                     m_plan.AddMove(Relative(source), Relative(target), true, false, error,
                                    Arrival::Plain, true);
@@ -479,7 +496,13 @@ private:
                 if (!Find(target)) {
                     m_changed.insert_or_assign(target, Presence::MergedInto);
                 }
+                inner.holderSourceLength = sourcePath.size();
+                inner.holderTargetLength = targetLevelPath.size();
+                sourcePath = source;
+                targetLevelPath = target;
                 levels.push_back(std::move(inner));
+                transfer::KeepOpenLevelsBounded(levels, keptOpen,
+                                                [](MergeLevel& far) { far.source.SetAside(); });
                 continue;
             }
             if (taken == Presence::Gone) {

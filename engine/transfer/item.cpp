@@ -3,12 +3,14 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <deque>
 #include <optional>
 
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
+#include "engine/transfer/level_folder.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
 #include "engine/transfer/publish_batch.h"
@@ -330,105 +332,13 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
                          std::make_error_code(std::errc::file_exists));
 }
 
-TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& status,
-                          const ItemAt& target, TransferSession& session, PublishBatch* batch);
-
-// A folder onto a folder: each item is carried in, asking where a name is
-// taken; a moved folder goes away only when it is empty. A copy's items
-// take their names in batches (`batch`, made by the outermost merge), each
-// flushed once, rather than each flushed on its own.
-TransferOutcome Merge(Mode mode, const ItemAt& source, const struct stat& status,
-                      const ItemAt& target, TransferSession& session, PublishBatch* batch) {
-    UniqueFd sourceFolder;
-    UniqueFd targetFolder;
-    std::vector<std::string> names;
-    bool putTimeBack = false;
-    std::error_code error = OpenSourceFolder(source, sourceFolder, putTimeBack);
-    if (!error) {
-        error = EnterLevel(target.folder, target.name, false, targetFolder);
-    }
-    if (!error) {
-        error = ListFolder(sourceFolder.get(), names);
-    }
-    if (error) {
-        return ReportFailure(session, source.path, target.path, error);
-    }
-    // A merge into this folder that was killed left its waiting copies here
-    // under temporary names, and no walk of the sorted folder reaches a
-    // backup: the next merge into it takes them away.
-    RemoveStaleTemporaries(targetFolder.get());
-    std::optional<PublishBatch> ownBatch;
-    if (mode == Mode::Copy && batch == nullptr) {
-        batch = &ownBatch.emplace(session, source.path, target.path);
-    }
-    MergeWatcher* watcher = mode == Mode::Move ? session.mergeWatcher() : nullptr;
-    if (watcher != nullptr) {
-        watcher->MergeBegins(source, target);
-    }
-    // Adding entries moves the folder's modification time; a folder named
-    // for its date keeps the date it is named for, so that the next run
-    // still knows it for a group folder.
-    struct stat targetBefore {};
-    const bool keepTargetTime =
-        mode == Mode::Move && ::fstat(targetFolder.get(), &targetBefore) == 0;
-    TransferOutcome outcome = TransferOutcome::Done;
-    for (const std::string& name : names) {
-        if (session.CancelPending()) {
-            outcome = TransferOutcome::Cancelled;
-            break;
-        }
-        const ItemAt childSource{sourceFolder.get(), name, ChildPath(source.path, name)};
-        const ItemAt childTarget{targetFolder.get(), name, ChildPath(target.path, name)};
-        struct stat childStatus {};
-        if (::fstatat(sourceFolder.get(), name.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) {
-                continue;
-            }
-            outcome = Worst(
-                outcome, ReportFailure(session, childSource.path, childTarget.path, LastError()));
-        } else if (watcher != nullptr &&
-                   !watcher->ItemBegins(childSource, childStatus, childTarget)) {
-            outcome = TransferOutcome::Cancelled;
-        } else {
-            session.setLastFinalName(name);  // Keep both and a merge inside set theirs
-            const TransferOutcome carried =
-                CarryItem(mode, childSource, childStatus, childTarget, session, batch);
-            if (watcher != nullptr) {
-                watcher->ItemEnds(carried, childTarget, session.lastFinalName());
-            }
-            outcome = Worst(outcome, carried);
-        }
-        if (outcome == TransferOutcome::Cancelled) {
-            break;
-        }
-    }
-    if (ownBatch) {
-        outcome = Worst(outcome, ownBatch->Finish());
-    }
-    if (keepTargetTime) {
-        // A time that cannot be put back changes nothing of what was moved.
-        const struct timespec times[2] = {{0, UTIME_OMIT}, targetBefore.st_mtim};
-        sys::Futimens(targetFolder.get(), times);
-    }
-    sourceFolder.Reset();
-    session.setLastFinalName(target.name);  // the items inside set their own names
-    if (mode == Mode::Move && outcome == TransferOutcome::Done) {
-        if (sys::UnlinkAt(source.folder, source.name.c_str(), AT_REMOVEDIR) != 0) {
-            return ReportFailure(session, source.path, target.path, LastError());
-        }
-        if (watcher != nullptr) {
-            watcher->SourceRemoved(source);
-        }
-    } else if (putTimeBack) {
-        if (auto timeError = PutAccessTimeBack(source.folder, source.name, status)) {
-            return Worst(outcome, ReportFailure(session, source.path, target.path, timeError));
-        }
-    }
-    return outcome;
-}
-
-TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& status,
-                          const ItemAt& target, TransferSession& session, PublishBatch* batch) {
+// Carries the item to `target`, asking where the name is taken; a folder
+// meeting a folder is left to the merge: `foldersMeet` is set, and the
+// outcome means nothing.
+TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const struct stat& status,
+                                       const ItemAt& target, TransferSession& session,
+                                       PublishBatch* batch, bool& foldersMeet) {
+    foldersMeet = false;
     if (session.CancelPending()) {
         return TransferOutcome::Cancelled;
     }
@@ -449,7 +359,8 @@ TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& st
             return TransferOutcome::Skipped;  // another name of the very same item
         }
         if (IsFolder(status) && IsFolder(existing)) {
-            return Merge(mode, source, status, target, session, batch);
+            foldersMeet = true;
+            return TransferOutcome::Done;
         }
         ConflictQuestion question;
         question.phase = session.phase();
@@ -471,6 +382,296 @@ TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& st
     }
     return ReportFailure(session, source.path, target.path,
                          std::make_error_code(std::errc::file_exists));
+}
+
+// Appends `name` to `path` as ChildPath does, in place: the levels of a
+// deep merge share one path rather than each keeping its own.
+void AppendChild(std::string& path, const std::string& name) {
+    if (!path.empty() && path.back() != '/') {
+        path.push_back('/');
+    }
+    path.append(name);
+}
+
+// One folder of a merge in progress: a source folder whose items are being
+// carried into the folder of the same place that was there already.
+struct MergeLevel {
+    LevelFolder source;
+    LevelFolder target;
+    std::string sourceName;  // in the folders holding the level
+    std::string targetName;
+    struct stat status {};  // the source folder as its holder's listing saw it
+    bool putTimeBack = false;
+    // The target folder's times before the items came in.
+    struct stat targetBefore {};
+    bool keepTargetTime = false;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+    bool ended = false;  // no further item is carried: a stop
+    TransferOutcome outcome = TransferOutcome::Done;
+    // The lengths of the holding folders' paths, to go back to.
+    std::size_t holderSourceLength = 0;
+    std::size_t holderTargetLength = 0;
+};
+
+// A folder onto a folder: each item is carried in, asking where a name is
+// taken; a moved folder goes away only when it is empty. A subfolder that
+// meets a folder is merged in its turn, level by level with a stack of its
+// own, before the items after it. A copy's items take their names in
+// batches, each flushed once, rather than each flushed on its own.
+class FolderMerge {
+public:
+    FolderMerge(Mode mode, TransferSession& session, PublishBatch* batch)
+        : m_mode(mode),
+          m_session(session),
+          m_batch(batch),
+          m_watcher(mode == Mode::Move ? session.mergeWatcher() : nullptr) {}
+
+    TransferOutcome Run(const ItemAt& source, const struct stat& status, const ItemAt& target) {
+        m_topSourceHolder = source.folder;
+        m_sourcePath = source.path;
+        m_targetPath = target.path;
+        bool entered = false;
+        const TransferOutcome failed =
+            Enter(source.folder, source.name, status, target.folder, target.name, entered);
+        if (!entered) {
+            return failed;
+        }
+        for (;;) {
+            MergeLevel& level = m_levels.back();
+            if (!level.ended && level.next < level.names.size()) {
+                CarryNext(level);
+                continue;
+            }
+            const std::string name = level.targetName;
+            const TransferOutcome carried = Leave();
+            if (m_levels.empty()) {
+                return carried;
+            }
+            EndItem(m_levels.back(), name, carried);
+        }
+    }
+
+private:
+    // Opens the source folder and the folder it meets and lists the source;
+    // the new level is then the deepest (`entered`). A failure is reported,
+    // and nothing is left open.
+    TransferOutcome Enter(int sourceHolder, const std::string& sourceName,
+                          const struct stat& status, int targetHolder,
+                          const std::string& targetName, bool& entered) {
+        MergeLevel level;
+        level.sourceName = sourceName;
+        level.targetName = targetName;
+        level.status = status;
+        level.holderSourceLength = m_sourcePath.size();
+        level.holderTargetLength = m_targetPath.size();
+        if (!m_levels.empty()) {
+            AppendChild(m_sourcePath, sourceName);
+            AppendChild(m_targetPath, targetName);
+        }
+        UniqueFd sourceFolder;
+        UniqueFd targetFolder;
+        std::error_code error = OpenSourceFolder({sourceHolder, sourceName, m_sourcePath},
+                                                 sourceFolder, level.putTimeBack);
+        if (!error) {
+            error = EnterLevel(targetHolder, targetName, false, targetFolder);
+        }
+        if (!error) {
+            error = ListFolder(sourceFolder.get(), level.names);
+        }
+        if (error) {
+            const TransferOutcome failed =
+                ReportFailure(m_session, m_sourcePath, m_targetPath, error);
+            m_sourcePath.resize(level.holderSourceLength);
+            m_targetPath.resize(level.holderTargetLength);
+            return failed;
+        }
+        // A merge into this folder that was killed left its waiting copies
+        // here under temporary names, and no walk of the sorted folder
+        // reaches a backup: the next merge into it takes them away.
+        RemoveStaleTemporaries(targetFolder.get());
+        if (m_mode == Mode::Copy && m_batch == nullptr) {
+            m_batch = &m_ownBatch.emplace(m_session, m_sourcePath, m_targetPath);
+        }
+        if (m_watcher != nullptr) {
+            m_watcher->MergeBegins({sourceHolder, sourceName, m_sourcePath},
+                                   {targetHolder, targetName, m_targetPath});
+        }
+        // Adding entries moves the folder's modification time; a folder
+        // named for its date keeps the date it is named for, so that the
+        // next run still knows it for a group folder.
+        level.keepTargetTime =
+            m_mode == Mode::Move && ::fstat(targetFolder.get(), &level.targetBefore) == 0;
+        level.source = LevelFolder(std::move(sourceFolder));
+        level.target = LevelFolder(std::move(targetFolder));
+        m_levels.push_back(std::move(level));
+        KeepOpenLevelsBounded(m_levels, m_keptOpen, [](MergeLevel& far) {
+            far.source.SetAside();
+            far.target.SetAside();
+        });
+        entered = true;
+        return TransferOutcome::Done;
+    }
+
+    // Carries the next item of the deepest level; a folder that meets a
+    // folder becomes the deepest level in its turn.
+    void CarryNext(MergeLevel& level) {
+        if (m_session.CancelPending()) {
+            level.outcome = TransferOutcome::Cancelled;
+            level.ended = true;
+            return;
+        }
+        const std::string name = level.names[level.next++];
+        const ItemAt childSource{level.source.get(), name, ChildPath(m_sourcePath, name)};
+        const ItemAt childTarget{level.target.get(), name, ChildPath(m_targetPath, name)};
+        struct stat childStatus {};
+        if (::fstatat(childSource.folder, name.c_str(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                return;
+            }
+            Note(level, ReportFailure(m_session, childSource.path, childTarget.path, LastError()));
+            return;
+        }
+        if (m_watcher != nullptr && !m_watcher->ItemBegins(childSource, childStatus, childTarget)) {
+            Note(level, TransferOutcome::Cancelled);
+            return;
+        }
+        m_session.setLastFinalName(name);  // Keep both and a merge inside set theirs
+        bool foldersMeet = false;
+        TransferOutcome carried = CarryUnlessFoldersMeet(
+            m_mode, childSource, childStatus, childTarget, m_session, m_batch, foldersMeet);
+        if (foldersMeet) {
+            bool entered = false;
+            carried =
+                Enter(childSource.folder, name, childStatus, childTarget.folder, name, entered);
+            if (entered) {
+                return;  // its end comes when the level below is left
+            }
+        }
+        EndItem(level, name, carried);
+    }
+
+    // What became of the item `name` of `level`.
+    void EndItem(MergeLevel& level, const std::string& name, TransferOutcome carried) {
+        if (m_watcher != nullptr) {
+            m_watcher->ItemEnds(carried, {level.target.get(), name, ChildPath(m_targetPath, name)},
+                                m_session.lastFinalName());
+        }
+        Note(level, carried);
+    }
+
+    static void Note(MergeLevel& level, TransferOutcome carried) {
+        level.outcome = Worst(level.outcome, carried);
+        if (level.outcome == TransferOutcome::Cancelled) {
+            level.ended = true;
+        }
+    }
+
+    // Ends the deepest level, whose items are all carried (or a stop came):
+    // the target folder gets its time back, and a moved source folder goes
+    // when the whole of it went. Returns what became of the level.
+    TransferOutcome Leave() {
+        MergeLevel& level = m_levels.back();
+        int sourceHolder = m_topSourceHolder;
+        if (m_levels.size() > 1) {
+            MergeLevel& holder = m_levels[m_levels.size() - 2];
+            // Opened again while this level still leads the way up.
+            std::error_code lost =
+                holder.source.Restore(level.source.get(), kFolderOpenFlags | O_NOATIME);
+            if (!lost) {
+                lost = holder.target.Restore(level.target.get(), kFolderOpenFlags);
+            }
+            if (lost) {
+                return LeaveAllAfterLosingTheWay(lost);
+            }
+            sourceHolder = holder.source.get();
+        }
+        TransferOutcome outcome = level.outcome;
+        if (m_levels.size() == 1 && m_ownBatch) {
+            outcome = Worst(outcome, m_ownBatch->Finish());
+        }
+        PutTargetTimeBack(level);
+        level.source = LevelFolder();
+        m_session.setLastFinalName(level.targetName);  // the items inside set their own names
+        if (m_mode == Mode::Move && outcome == TransferOutcome::Done) {
+            if (sys::UnlinkAt(sourceHolder, level.sourceName.c_str(), AT_REMOVEDIR) != 0) {
+                outcome = ReportFailure(m_session, m_sourcePath, m_targetPath, LastError());
+            } else if (m_watcher != nullptr) {
+                m_watcher->SourceRemoved({sourceHolder, level.sourceName, m_sourcePath});
+            }
+        } else if (level.putTimeBack) {
+            if (auto timeError = PutAccessTimeBack(sourceHolder, level.sourceName, level.status)) {
+                outcome =
+                    Worst(outcome, ReportFailure(m_session, m_sourcePath, m_targetPath, timeError));
+            }
+        }
+        Pop();
+        return outcome;
+    }
+
+    // A folder the merge closed on its way down was moved or replaced
+    // meanwhile: the merge cannot go back up through it. It is reported
+    // once; every level still open ends there, its source left in place.
+    TransferOutcome LeaveAllAfterLosingTheWay(std::error_code lost) {
+        TransferOutcome outcome = Worst(m_levels.back().outcome,
+                                        ReportFailure(m_session, m_sourcePath, m_targetPath, lost));
+        for (;;) {
+            PutTargetTimeBack(m_levels.back());
+            const std::string name = m_levels.back().targetName;
+            Pop();
+            if (m_levels.empty()) {
+                break;
+            }
+            if (m_watcher != nullptr) {
+                // A folder set aside has no descriptor now: the watcher
+                // is told of the merged folder without a look at it.
+                m_watcher->ItemEnds(
+                    outcome, {m_levels.back().target.get(), name, ChildPath(m_targetPath, name)},
+                    name);
+            }
+            outcome = Worst(m_levels.back().outcome, outcome);
+        }
+        if (m_ownBatch) {
+            outcome = Worst(outcome, m_ownBatch->Finish());
+        }
+        return outcome;
+    }
+
+    static void PutTargetTimeBack(const MergeLevel& level) {
+        if (level.keepTargetTime && level.target.get() >= 0) {
+            // A time that cannot be put back changes nothing of what was moved.
+            const struct timespec times[2] = {{0, UTIME_OMIT}, level.targetBefore.st_mtim};
+            sys::Futimens(level.target.get(), times);
+        }
+    }
+
+    void Pop() {
+        m_sourcePath.resize(m_levels.back().holderSourceLength);
+        m_targetPath.resize(m_levels.back().holderTargetLength);
+        m_levels.pop_back();
+    }
+
+    const Mode m_mode;
+    TransferSession& m_session;
+    PublishBatch* m_batch;
+    std::optional<PublishBatch> m_ownBatch;
+    MergeWatcher* const m_watcher;
+    int m_topSourceHolder = -1;  // the caller's folder holding the merged folder
+    std::string m_sourcePath;
+    std::string m_targetPath;
+    std::deque<MergeLevel> m_levels;
+    const std::size_t m_keptOpen = LevelsKeptOpen();
+};
+
+TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& status,
+                          const ItemAt& target, TransferSession& session, PublishBatch* batch) {
+    bool foldersMeet = false;
+    const TransferOutcome outcome =
+        CarryUnlessFoldersMeet(mode, source, status, target, session, batch, foldersMeet);
+    if (!foldersMeet) {
+        return outcome;
+    }
+    return FolderMerge(mode, session, batch).Run(source, status, target);
 }
 
 }  // namespace

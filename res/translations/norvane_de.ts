@@ -705,12 +705,8 @@ Nicht zurückgebracht:
         <translation>Schließt die Vorschau; nichts wird geändert.</translation>
     </message>
     <message>
-        <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items left alone: %4</source>
-        <translation>Einzusortieren: %1   Anzulegende Gruppenordner: %2   Namen vergeben: %3   Bleiben, wo sie sind: %4</translation>
-    </message>
-    <message>
-        <source>   Items that cannot be placed: %1</source>
-        <translation>   Nicht einsortierbar: %1</translation>
+        <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items that cannot be placed: %4   Left alone (newer than the run): %5   Items left alone: %6</source>
+        <translation>Einzusortieren: %1   Anzulegende Gruppenordner: %2   Namen vergeben: %3   Nicht einsortierbar: %4   Belassen (neuer als der Lauf): %5   Bleiben, wo sie sind: %6</translation>
     </message>
 </context>
 <context>

@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -17,12 +19,16 @@
 
 #include "engine/preview/plan_sort.h"
 #include "engine/sort/run_context.h"
+#include "engine/sort/sort_run.h"
 #include "engine/sort/walk.h"
+#include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "engine/undo/copy_remnant.h"
+#include "engine/undo/undo.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
+#include "tests/engine/undo_test_support.h"
 #include "tests/support/open_file_limit.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
@@ -268,6 +274,48 @@ TEST_F(DeepTreeTest, ThePlanOfARecursiveSortReachesTheBottom) {
     EXPECT_FALSE(plan.stopped());
 }
 
+TEST_F(DeepTreeTest, ThePlanOfADeepMergeOutlastsTheOpenFileLimit) {
+    constexpr int kLevels = 300;
+    const std::string root = DeepTree("Photos");
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/2011").c_str(), 0755), 0);
+    MakeChain(root + "/2011/Trip", kLevels, "old.jpg");
+    MakeChain(root + "/Trip", kLevels, "new.jpg");
+    testing::SetTimes(root + "/Trip", LocalSeconds(2011, 3, 14));
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    settings.subfolderMode = SubfolderMode::Move;
+    PlanOptions options;
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+
+    std::optional<SortPlan> plan;
+    {
+        // Far fewer descriptors than levels.
+        const testing::ScopedOpenFileLimit limit(64);
+        plan.emplace(PlanSort(settings, options));
+    }
+
+    // Trip merged, then at each level the folder below merged in its turn
+    // before the file moved in: the deepest file first, Trip's own last.
+    ASSERT_EQ(plan->moveCount(), static_cast<std::size_t>(2 * kLevels + 2));
+    std::string folder = "Trip/";
+    for (int level = 0; level < kLevels; ++level) {
+        folder += "d/";
+    }
+    const std::size_t deepest = kLevels + 1;
+    EXPECT_EQ(plan->move(deepest - 1).from, folder.substr(0, folder.size() - 1));
+    EXPECT_EQ(plan->move(deepest).from, folder + "new.jpg");
+    EXPECT_EQ(plan->move(deepest).to, "2011/" + folder + "new.jpg");
+    EXPECT_EQ(plan->move(plan->moveCount() - 1).from, "Trip/new.jpg");
+    for (std::size_t i = 0; i < plan->moveCount(); ++i) {
+        EXPECT_FALSE(plan->move(i).failure) << plan->move(i).from;
+    }
+    EXPECT_EQ(plan->counts().failing, 0U);
+    EXPECT_EQ(plan->counts().toPlace, 1U);
+    EXPECT_FALSE(plan->stopped());
+}
+
 // Entries of `folder` itself (not below it) whose names start with `prefix`.
 std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> found;
@@ -351,6 +399,222 @@ TEST_F(DeepTreeTest, FinishingACutOffMoveTakesTheWholeDepthOfItsSource) {
     bool deepestHasFile = false;
     EXPECT_EQ(ChainDepth(copy, "f", deepestHasFile), kDeep);
     EXPECT_TRUE(deepestHasFile);
+}
+
+// Watches a merge as a run's journal does, keeping no paths (a deep merge's
+// paths add up to more than a test should hold): how many items began and
+// ended, whether each ended after the items inside it, how many source
+// folders were emptied and removed, and the most descriptors the process
+// had open as an item began.
+class MergeTally final : public MergeWatcher {
+public:
+    std::size_t merges = 0;
+    std::size_t begun = 0;
+    std::size_t done = 0;
+    std::size_t removed = 0;
+    bool endedOutOfTurn = false;
+    rlim_t mostOpen = 0;
+
+    void MergeBegins(const ItemAt&, const ItemAt&) override { ++merges; }
+    bool ItemBegins(const ItemAt&, const struct stat&, const ItemAt& target) override {
+        // Listing the open descriptors costs; a sample shows their number
+        // as well at this depth.
+        if (begun++ % 64 == 0) {
+            mostOpen = std::max(mostOpen, testing::OpenDescriptorCount());
+        }
+        m_open.push_back(target.name);
+        return true;
+    }
+    void ItemEnds(TransferOutcome outcome, const ItemAt& target, const std::string&) override {
+        if (m_open.empty() || m_open.back() != target.name) {
+            endedOutOfTurn = true;
+        } else {
+            m_open.pop_back();
+        }
+        done += outcome == TransferOutcome::Done ? 1 : 0;
+    }
+    void SourceRemoved(const ItemAt&) override { ++removed; }
+
+    bool allEnded() const { return m_open.empty(); }
+
+private:
+    std::vector<std::string> m_open;
+};
+
+TEST_F(DeepTreeTest, AMergeOfTheWholeDepthCarriesEveryLevelInOneDescriptorBudget) {
+    // Trip and the folder of the same names it meets, each level holding
+    // a file the other lacks.
+    const std::string trip = DeepTree("Trip");
+    const std::string there = DeepTree("Sorted");
+    ASSERT_EQ(::mkdir(there.c_str(), 0755), 0);
+    MakeChain(trip, kDeep, "new.jpg");
+    MakeChain(there + "/Trip", kDeep, "old.jpg");
+    ScriptedAsker asker;
+    TransferSession session{asker, RunPhase::Sort};
+    MergeTally tally;
+    session.setMergeWatcher(&tally);
+    const rlim_t openBefore = testing::OpenDescriptorCount();
+
+    EXPECT_TRUE(ShellMove(trip, there + "/Trip", session));
+
+    // Each level: its file moved in and the folder below merged; every
+    // folder of Trip emptied and removed, the deepest first.
+    EXPECT_EQ(tally.merges, static_cast<std::size_t>(kDeep + 1));
+    EXPECT_EQ(tally.begun, static_cast<std::size_t>(2 * kDeep + 1));
+    EXPECT_EQ(tally.done, tally.begun);
+    EXPECT_EQ(tally.removed, static_cast<std::size_t>(kDeep + 1));
+    EXPECT_FALSE(tally.endedOutOfTurn);
+    EXPECT_TRUE(tally.allEnded());
+    EXPECT_LE(tally.mostOpen, openBefore + 2 * LevelsKeptOpen() + 16);
+    EXPECT_EQ(asker.conflictCount(), 0U);
+    EXPECT_EQ(::access(trip.c_str(), F_OK), -1);
+    bool deepestHasFile = false;
+    EXPECT_EQ(ChainDepth(there + "/Trip", "new.jpg", deepestHasFile), kDeep);
+    EXPECT_TRUE(deepestHasFile);
+    EXPECT_EQ(ChainDepth(there + "/Trip", "old.jpg", deepestHasFile), kDeep);
+    EXPECT_TRUE(deepestHasFile);
+}
+
+// How many levels of the chain below `root` hold `fileName`.
+int FilesInChain(const std::string& root, const char* fileName) {
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int count = 0;
+    while (fd >= 0) {
+        struct stat status {};
+        count += ::fstatat(fd, fileName, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 1 : 0;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return count;
+}
+
+TEST_F(DeepTreeTest, AMergeWhoseWayBackUpIsGoneStopsThereWithAnErrorAndLosesNothing) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the fault seam";
+    }
+    constexpr int kLevels = 300;
+    const std::string trip = DeepTree("Trip");
+    const std::string there = DeepTree("Sorted");
+    const std::string moved = DeepTree("moved");
+    ASSERT_EQ(::mkdir(there.c_str(), 0755), 0);
+    MakeChain(trip, kLevels, "new.jpg");
+    MakeChain(there + "/Trip", kLevels, "old.jpg");
+    ScriptedAsker asker;
+    TransferSession session{asker, RunPhase::Sort};
+    MergeTally tally;
+    session.setMergeWatcher(&tally);
+    bool carried = true;
+    {
+        // The files go in on the way back up, the deepest first. Far
+        // above, the folder three levels down goes to another parent, whose
+        // folders above it the merge closed on the way down.
+        const testing::ScopedOpenFileLimit limit(64);
+        sys::SetFaultPlan(std::nullopt);
+        sys::SetSwapHook(sys::Op::Rename, kLevels - 10,
+                         [&] { ASSERT_EQ(::rename((trip + "/d/d/d").c_str(), moved.c_str()), 0); });
+        carried = ShellMove(trip, there + "/Trip", session);
+        EXPECT_TRUE(sys::SwapRan());
+        sys::SetSwapHook(sys::Op::Rename, 0, {});
+    }
+
+    EXPECT_FALSE(carried);
+    ASSERT_EQ(asker.errorCount(), 1U);
+    EXPECT_EQ(asker.errors()[0].item, trip + "/d/d/d");
+    EXPECT_FALSE(tally.endedOutOfTurn);
+    EXPECT_TRUE(tally.allEnded());
+    // Every file is in one place or the other: the three levels above the
+    // moved folder kept theirs; everything from the moved folder down went
+    // in, and the folders it emptied are gone, but for the moved one.
+    EXPECT_EQ(FilesInChain(trip, "new.jpg"), 3);
+    EXPECT_EQ(FilesInChain(moved, "new.jpg"), 0);
+    bool deepestHasFile = false;
+    EXPECT_EQ(ChainDepth(moved, "new.jpg", deepestHasFile), 0);
+    EXPECT_EQ(FilesInChain(there + "/Trip", "new.jpg"), kLevels + 1 - 3);
+    EXPECT_EQ(FilesInChain(there + "/Trip", "old.jpg"), kLevels + 1);
+}
+
+TEST_F(DeepTreeTest, ABackupIntoAnEarlierBackupMergesTheWholeDepth) {
+    const std::string photos = DeepTree("Photos");
+    const std::string backup = DeepTree("Photosbackup");
+    MakeChain(photos, kDeep, "new.jpg");
+    MakeChain(backup, kDeep, "old.jpg");
+    ScriptedAsker asker;
+    TransferSession session{asker, RunPhase::Backup};
+
+    EXPECT_TRUE(ShellCopy(photos, backup, session));
+
+    EXPECT_EQ(asker.conflictCount(), 0U);
+    EXPECT_EQ(asker.errorCount(), 0U);
+    // Every level of the backup holds both files; the photos are as they were.
+    EXPECT_EQ(FilesInChain(backup, "new.jpg"), kDeep + 1);
+    EXPECT_EQ(FilesInChain(backup, "old.jpg"), kDeep + 1);
+    EXPECT_EQ(FilesInChain(photos, "new.jpg"), kDeep + 1);
+    EXPECT_EQ(FilesInChain(photos, "old.jpg"), 0);
+}
+
+// Runs `work` on a thread whose stack is `bytes`: a merge that took a
+// frame of the stack per level outgrows it at a depth whose journal (every
+// item's path, from the top) is small enough to write and undo here.
+template <typename Work>
+void RunOnStackOf(std::size_t bytes, Work& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    const int made = ::pthread_create(
+        &thread, &attributes,
+        [](void* given) -> void* {
+            (*static_cast<Work*>(given))();
+            return nullptr;
+        },
+        &work);
+    ::pthread_attr_destroy(&attributes);
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(::pthread_join(thread, nullptr), 0);
+}
+
+TEST_F(DeepTreeTest, ADeepMergeOfASortIsJournaledItemByItemAndUndone) {
+    constexpr int kLevels = 1500;
+    constexpr std::size_t kStackBytes = 512 * 1024;
+    const std::string root = DeepTree("Photos");
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/2011").c_str(), 0755), 0);
+    MakeChain(root + "/2011/Trip", kLevels, "old.jpg");
+    MakeChain(root + "/Trip", kLevels, "new.jpg");
+    testing::SetTimes(root + "/Trip", LocalSeconds(2011, 3, 14));
+    const auto before = testing::Snapshot(root);
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.depth = FolderDepth::Year;
+    settings.subfolderMode = SubfolderMode::Move;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = m_dir / "log.txt";
+    options.journalFolder = m_dir / "runs";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    ScriptedAsker asker;
+    RunReport sorted;
+    auto sort = [&] { sorted = RunSort(settings, asker, options); };
+    RunOnStackOf(kStackBytes, sort);
+
+    ASSERT_EQ(sorted.ending, RunEnding::Completed);
+    EXPECT_EQ(sorted.failed, 0U);
+    EXPECT_EQ(::access((root + "/Trip").c_str(), F_OK), -1);
+    bool deepestHasFile = false;
+    EXPECT_EQ(ChainDepth(root + "/2011/Trip", "new.jpg", deepestHasFile), kLevels);
+    EXPECT_TRUE(deepestHasFile);
+
+    // Each file that went in goes back; the merged folders are made again
+    // around them.
+    const journal::RunSummary run = testing::JournaledRun::Find(m_dir / "runs", sorted.runId);
+    const UndoPlan plan = PlanUndo(run);
+    EXPECT_EQ(plan.goingBack, static_cast<std::uint64_t>(kLevels + 1));
+    const UndoReport undone = UndoRun(run, asker, {options.logPath, options.journalFolder, {}});
+    EXPECT_EQ(undone.ending, UndoEnding::Completed);
+    EXPECT_EQ(undone.movedBack, static_cast<std::uint64_t>(kLevels + 1));
+    EXPECT_EQ(testing::Snapshot(root), before);
 }
 
 }  // namespace

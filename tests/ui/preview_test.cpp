@@ -165,7 +165,9 @@ private slots:
                                        "  2011 [a group folder of an earlier sort]",
                                    }
                                 << QStringLiteral("Items to place: 2   Group folders to make: 6   "
-                                                  "Names taken: 1   Items left alone: 1");
+                                                  "Names taken: 1   Items that cannot be placed: 0   "
+                                                  "Left alone (newer than the run): 0   "
+                                                  "Items left alone: 1");
         // A subfolder goes beside the group folders, named after its group.
         QTest::newRow("joined") << true
                                 << Lines{
@@ -178,7 +180,9 @@ private slots:
                                        "  2011314 [a group folder of an earlier sort]",
                                    }
                                 << QStringLiteral("Items to place: 2   Group folders to make: 1   "
-                                                  "Names taken: 1   Items left alone: 1");
+                                                  "Names taken: 1   Items that cannot be placed: 0   "
+                                                  "Left alone (newer than the run): 0   "
+                                                  "Items left alone: 1");
     }
 
     void theTreeIsThePlan() {
@@ -341,6 +345,24 @@ private slots:
                  qPrintable(shown.join('\n')));
         QVERIFY2(shown.contains(QStringLiteral("    Trip/y.jpg -> 2011/Trip/y.jpg")),
                  qPrintable(shown.join('\n')));
+    }
+
+    // The counts line says what the dry run's last lines say: an unreadable
+    // folder or entry is one of the items that cannot be placed, and the
+    // items newer than the run are counted on their own too.
+    void theCountsAreTheDryRunsCounts() {
+        PlanCounts counts;
+        counts.toPlace = 1;
+        counts.groupFoldersToMake = 2;
+        counts.namesTaken = 3;
+        counts.failing = 4;
+        counts.unreadable = 5;
+        counts.leftNewer = 6;
+        counts.leftSubfolders = 7;
+        QCOMPARE(PreviewWindow::SummaryText(counts),
+                 QStringLiteral("Items to place: 1   Group folders to make: 2   Names taken: 3   "
+                                "Items that cannot be placed: 9   "
+                                "Left alone (newer than the run): 6   Items left alone: 18"));
     }
 
     void aFailureShowsItsCause() {
