@@ -3,66 +3,27 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <utility>
+
+#include "engine/sort/setting_names.h"
 
 namespace norvane::cli {
 namespace {
 
+// "modified, created, accessed or taken": the names of a setting, for a
+// message.
 template <typename Value>
-using Choices = std::vector<std::pair<std::string, Value>>;
-
-const Choices<TimeStampKind>& TimeChoices() {
-    static const Choices<TimeStampKind> choices{{"modified", TimeStampKind::LastModified},
-                                                {"created", TimeStampKind::Created},
-                                                {"accessed", TimeStampKind::LastAccessed},
-                                                {"taken", TimeStampKind::DateTaken}};
-    return choices;
-}
-
-const Choices<FolderDepth>& DepthChoices() {
-    static const Choices<FolderDepth> choices{
-        {"year", FolderDepth::Year},     {"month", FolderDepth::Month},
-        {"day", FolderDepth::Day},       {"hour", FolderDepth::Hour},
-        {"minute", FolderDepth::Minute}, {"second", FolderDepth::Second}};
-    return choices;
-}
-
-const Choices<FolderLayout>& LayoutChoices() {
-    static const Choices<FolderLayout> choices{{"nested", FolderLayout::MultipleLevel},
-                                               {"joined", FolderLayout::SingleLevel}};
-    return choices;
-}
-
-const Choices<GroupNames>& NameChoices() {
-    static const Choices<GroupNames> choices{{"plain", GroupNames::Plain},
-                                             {"padded", GroupNames::Padded}};
-    return choices;
-}
-
-const Choices<SubfolderMode>& SubfolderChoices() {
-    static const Choices<SubfolderMode> choices{{"move", SubfolderMode::Move},
-                                                {"leave", SubfolderMode::DontMove},
-                                                {"recurse", SubfolderMode::Recursive}};
-    return choices;
-}
-
-const Choices<ConflictChoice>& ConflictChoices() {
-    static const Choices<ConflictChoice> choices{{"ask", ConflictChoice::Ask},
-                                                 {"skip", ConflictChoice::Skip},
-                                                 {"replace", ConflictChoice::Replace},
-                                                 {"keep-both", ConflictChoice::KeepBoth}};
-    return choices;
-}
-
-template <typename Value>
-std::string ChoiceList(const Choices<Value>& choices) {
+std::string ChoiceList() {
+    const std::vector<std::string_view> names = NamesOf<Value>();
     std::string list;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) {
-            list += i + 1 == choices.size() ? " or " : ", ";
+            list += i + 1 == names.size() ? " or " : ", ";
         }
-        list += choices[i].first;
+        list += names[i];
     }
     return list;
 }
@@ -70,17 +31,56 @@ std::string ChoiceList(const Choices<Value>& choices) {
 // Reads one "--name=value" option into `target`; an unknown value is a usage
 // error that names the accepted ones.
 template <typename Value>
-bool TakeChoice(const std::string& optionName, const std::string& text,
-                const Choices<Value>& choices, Value& target, std::string& error) {
-    auto found = std::find_if(choices.begin(), choices.end(),
-                              [&](const auto& choice) { return choice.first == text; });
-    if (found == choices.end()) {
+bool TakeChoice(const std::string& optionName, const std::string& text, Value& target,
+                std::string& error) {
+    const std::optional<Value> value = ValueNamed<Value>(text);
+    if (!value) {
         error = "invalid value '" + text + "' for --" + optionName + "; expected " +
-                ChoiceList(choices);
+                ChoiceList<Value>();
         return false;
     }
-    target = found->second;
+    target = *value;
     return true;
+}
+
+// "--time=modified|created|accessed|taken": an option and every value it
+// takes.
+template <typename Value>
+std::string ChoiceOption(const std::string& optionName) {
+    std::string spelling = "--" + optionName + "=";
+    const std::vector<std::string_view> names = NamesOf<Value>();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        spelling += i > 0 ? "|" : "";
+        spelling += names[i];
+    }
+    return spelling;
+}
+
+template <typename Value>
+std::string Named(Value value) {
+    return std::string(NameOf(value));
+}
+
+// The lines of one option in the help: its spelling, then its description in
+// a column of its own.
+std::string OptionHelp(const std::string& spelling, std::initializer_list<std::string> lines) {
+    constexpr std::size_t kIndent = 2;
+    constexpr std::size_t kDescriptionColumn = 45;
+    std::string text(kIndent, ' ');
+    text += spelling;
+    // A spelling too long for the column still keeps two spaces before its
+    // description.
+    text.append(std::max(kDescriptionColumn, text.size() + 2) - text.size(), ' ');
+    bool first = true;
+    for (const std::string& line : lines) {
+        if (!first) {
+            text.append(kDescriptionColumn, ' ');
+        }
+        first = false;
+        text += line;
+        text += '\n';
+    }
+    return text;
 }
 
 struct RawOptions {
@@ -221,21 +221,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     result.outcome = ParseOutcome::Run;
     CommandLine& line = result.commandLine;
     std::string error;
-    if ((time->count() > 0 &&
-         !TakeChoice("time", raw.time, TimeChoices(), line.settings.timeStampKind, error)) ||
-        (depth->count() > 0 &&
-         !TakeChoice("depth", raw.depth, DepthChoices(), line.settings.depth, error)) ||
-        (layout->count() > 0 &&
-         !TakeChoice("layout", raw.layout, LayoutChoices(), line.settings.layout, error)) ||
-        (names->count() > 0 &&
-         !TakeChoice("names", raw.names, NameChoices(), line.settings.names, error)) ||
-        (subfolders->count() > 0 && !TakeChoice("subfolders", raw.subfolders, SubfolderChoices(),
-                                                line.settings.subfolderMode, error))) {
+    if ((time->count() > 0 && !TakeChoice("time", raw.time, line.settings.timeStampKind, error)) ||
+        (depth->count() > 0 && !TakeChoice("depth", raw.depth, line.settings.depth, error)) ||
+        (layout->count() > 0 && !TakeChoice("layout", raw.layout, line.settings.layout, error)) ||
+        (names->count() > 0 && !TakeChoice("names", raw.names, line.settings.names, error)) ||
+        (subfolders->count() > 0 &&
+         !TakeChoice("subfolders", raw.subfolders, line.settings.subfolderMode, error))) {
         return UsageError(error);
     }
     if (onConflict->count() > 0) {
         ConflictChoice choice = ConflictChoice::Ask;
-        if (!TakeChoice("on-conflict", raw.onConflict, ConflictChoices(), choice, error)) {
+        if (!TakeChoice("on-conflict", raw.onConflict, choice, error)) {
             return UsageError(error);
         }
         line.onConflict = choice;
@@ -311,45 +307,42 @@ std::optional<ConflictDecision> PresetDecision(std::optional<ConflictChoice> cho
 }
 
 std::string UsageText() {
+    const SortSettings defaults;
     return "Usage: norvane-sort [options] FOLDER\n"
            "       norvane-sort --dry-run [options] FOLDER\n"
            "       norvane-sort --undo [--log=FILE] FOLDER\n"
            "       norvane-sort --undo=RUN [--log=FILE] [FOLDER]\n"
            "       norvane-sort --list-runs FOLDER\n"
            "\n"
-           "Options:\n"
-           "  --time=modified|created|accessed|taken     the time stamp that counts"
-           " (default modified);\n"
-           "                                             taken: the date a photo or video"
-           " was taken\n"
-           "  --depth=year|month|day|hour|minute|second  how many calendar parts name a group\n"
-           "                                             (default year)\n"
-           "  --layout=nested|joined                     2011/3/14/ or 2011314/"
-           " (default nested)\n"
-           "  --names=plain|padded                       2011/3/14/ or 2011/03/14/"
-           " (default plain)\n"
-           "  --subfolders=move|leave|recurse            move a subfolder whole into its"
-           " group,\n"
-           "                                             leave it, or sort inside it in turn\n"
-           "                                             (default move)\n"
-           "  --backup, --no-backup                      copy FOLDER before sorting"
-           " (default --backup)\n"
-           "  --on-conflict=ask|skip|replace|keep-both   when a name is taken (default: ask on"
-           " a\n"
-           "                                             terminal, otherwise skip)\n"
-           "  --log=FILE                                 the run log (default: the dialog's,\n"
-           "                                             $XDG_STATE_HOME/norvane/log.txt)\n"
-           "  --dry-run                                  show what the sort would do, one line\n"
-           "                                             per item, and change nothing\n"
-           "  --quiet                                    no progress line and no summary;"
-           " errors\n"
-           "                                             are still shown\n"
-           "  --undo                                     take back the latest run on FOLDER that\n"
-           "                                             has not been taken back\n"
-           "  --undo=RUN                                 take back the run RUN (see --list-runs)\n"
-           "  --list-runs                                the runs on FOLDER, oldest first\n"
-           "  --help                                     this help\n"
-           "  --version                                  the version\n";
+           "Options:\n" +
+           OptionHelp(
+               ChoiceOption<TimeStampKind>("time"),
+               {"the time stamp that counts (default " + Named(defaults.timeStampKind) + ");",
+                "taken: the date a photo or video was taken"}) +
+           OptionHelp(ChoiceOption<FolderDepth>("depth"),
+                      {"how many calendar parts name a group",
+                       "(default " + Named(defaults.depth) + ")"}) +
+           OptionHelp(ChoiceOption<FolderLayout>("layout"),
+                      {"2011/3/14/ or 2011314/ (default " + Named(defaults.layout) + ")"}) +
+           OptionHelp(ChoiceOption<GroupNames>("names"),
+                      {"2011/3/14/ or 2011/03/14/ (default " + Named(defaults.names) + ")"}) +
+           OptionHelp(
+               ChoiceOption<SubfolderMode>("subfolders"),
+               {"move a subfolder whole into its group,", "leave it, or sort inside it in turn",
+                "(default " + Named(defaults.subfolderMode) + ")"}) +
+           OptionHelp("--backup, --no-backup", {"copy FOLDER before sorting (default --backup)"}) +
+           OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
+                      {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
+           OptionHelp("--log=FILE",
+                      {"the run log (default: the dialog's,", "$XDG_STATE_HOME/norvane/log.txt)"}) +
+           OptionHelp("--dry-run",
+                      {"show what the sort would do, one line", "per item, and change nothing"}) +
+           OptionHelp("--quiet", {"no progress line and no summary; errors", "are still shown"}) +
+           OptionHelp("--undo",
+                      {"take back the latest run on FOLDER that", "has not been taken back"}) +
+           OptionHelp("--undo=RUN", {"take back the run RUN (see --list-runs)"}) +
+           OptionHelp("--list-runs", {"the runs on FOLDER, oldest first"}) +
+           OptionHelp("--help", {"this help"}) + OptionHelp("--version", {"the version"});
 }
 
 std::string HelpText() {

@@ -13,12 +13,7 @@
 namespace norvane::cli {
 
 // What --on-conflict asked for.
-enum class ConflictChoice {
-    Ask,
-    Skip,
-    Replace,
-    KeepBoth,
-};
+using norvane::ConflictChoice;
 
 // What norvane-sort is asked to do.
 enum class Command {

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
+#include <QVariant>
 #include <algorithm>
 #include <utility>
 
@@ -91,13 +92,27 @@ QComboBox* MakeList(QWidget* parent) {
     return box;
 }
 
-// Each text goes in at its own index, so the list keeps this order.
-void InsertItems(QComboBox* box, std::initializer_list<QString> texts) {
-    int index = 0;
-    for (const QString& text : texts) {
-        box->insertItem(index++, text);
+template <typename Value>
+struct ListItem {
+    QString text;
+    Value value;
+};
+
+// The items go in in this order, the first one selected. Each carries its
+// value, so what is read back never hangs on where an item stands.
+template <typename Value>
+void InsertItems(QComboBox* box, std::initializer_list<ListItem<Value>> items) {
+    for (const ListItem<Value>& item : items) {
+        box->addItem(item.text, QVariant::fromValue(static_cast<int>(item.value)));
     }
     box->setCurrentIndex(0);
+}
+
+// The value of the selected item; with nothing selected, -1 (for the depth
+// box, FolderDepth::NoSelection).
+template <typename Value>
+Value SelectedValue(const QComboBox* box) {
+    return static_cast<Value>(box->currentIndex() < 0 ? -1 : box->currentData().toInt());
 }
 
 // The folder a drag carries: exactly one local folder (a link to one counts),
@@ -284,11 +299,20 @@ void CNorvaneDlg::CreateControls() {
 }
 
 void CNorvaneDlg::FillLists() {
-    InsertItems(m_timeStampCombo,
-                {tr("Last Modified "), tr("Created"), tr("Last Accessed"), tr("Date Taken")});
-    InsertItems(m_subfolderCombo, {tr("Move"), tr("Don't Move"), tr("Recursive")});
-    InsertItems(m_depthCombo,
-                {tr("Year"), tr("Month"), tr("Day"), tr("Hour"), tr("Minute"), tr("Second")});
+    InsertItems<TimeStampKind>(m_timeStampCombo,
+                               {{tr("Last Modified "), TimeStampKind::LastModified},
+                                {tr("Created"), TimeStampKind::Created},
+                                {tr("Last Accessed"), TimeStampKind::LastAccessed},
+                                {tr("Date Taken"), TimeStampKind::DateTaken}});
+    InsertItems<SubfolderMode>(m_subfolderCombo, {{tr("Move"), SubfolderMode::Move},
+                                                  {tr("Don't Move"), SubfolderMode::DontMove},
+                                                  {tr("Recursive"), SubfolderMode::Recursive}});
+    InsertItems<FolderDepth>(m_depthCombo, {{tr("Year"), FolderDepth::Year},
+                                            {tr("Month"), FolderDepth::Month},
+                                            {tr("Day"), FolderDepth::Day},
+                                            {tr("Hour"), FolderDepth::Hour},
+                                            {tr("Minute"), FolderDepth::Minute},
+                                            {tr("Second"), FolderDepth::Second}});
     // A box grows to its longest item where a translation is longer than the
     // template allows for.
     for (QComboBox* box : {m_timeStampCombo, m_subfolderCombo, m_depthCombo}) {
@@ -500,11 +524,11 @@ void CNorvaneDlg::OnUndoLastRun() {
 
 SortSettings CNorvaneDlg::TakeSettings() const {
     SortSettings settings;
-    settings.timeStampKind = static_cast<TimeStampKind>(m_timeStampCombo->currentIndex());
-    settings.depth = static_cast<FolderDepth>(m_depthCombo->currentIndex());
+    settings.timeStampKind = SelectedValue<TimeStampKind>(m_timeStampCombo);
+    settings.depth = SelectedValue<FolderDepth>(m_depthCombo);
     settings.layout = static_cast<FolderLayout>(m_layout);
     settings.names = m_paddedNamesCheck->isChecked() ? GroupNames::Padded : GroupNames::Plain;
-    settings.subfolderMode = static_cast<SubfolderMode>(m_subfolderCombo->currentIndex());
+    settings.subfolderMode = SelectedValue<SubfolderMode>(m_subfolderCombo);
     settings.runStartTime = m_runStartTime;
     return settings;
 }

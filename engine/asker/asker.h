@@ -39,6 +39,15 @@ enum class ConflictDecision {
     Cancel,    // cancels the backup copy, or stops the sort
 };
 
+// The answer chosen before a run for every name that is taken: ask each
+// time, or always one decision.
+enum class ConflictChoice {
+    Ask,
+    Skip,
+    Replace,
+    KeepBoth,
+};
+
 struct ConflictAnswer {
     ConflictDecision decision = ConflictDecision::Skip;
     bool applyToAll = false;  // for the rest of the current phase

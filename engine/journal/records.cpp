@@ -6,10 +6,12 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "engine/journal/name_field.h"
+#include "engine/sort/setting_names.h"
 #include "engine/text/ascii_runs.h"
 
 namespace norvane::journal {
@@ -61,38 +63,34 @@ constexpr std::array<std::pair<Result, const char*>, 8> kResults{{
     {Result::AlreadyBack, "already-back"},
 }};
 
-constexpr std::array<std::pair<TimeStampKind, const char*>, 4> kTimes{{
-    {TimeStampKind::LastModified, "modified"},
-    {TimeStampKind::Created, "created"},
-    {TimeStampKind::LastAccessed, "accessed"},
-    {TimeStampKind::DateTaken, "taken"},
-}};
+// A setting as the journal stores it: its name in the setting's table; an
+// empty name for a value the table lacks.
+template <typename Value>
+std::string SettingName(Value value) {
+    return std::string(norvane::NameOf(value));
+}
 
-constexpr std::array<std::pair<FolderDepth, const char*>, 7> kDepths{{
-    {FolderDepth::NoSelection, "none"},
-    {FolderDepth::Year, "year"},
-    {FolderDepth::Month, "month"},
-    {FolderDepth::Day, "day"},
-    {FolderDepth::Hour, "hour"},
-    {FolderDepth::Minute, "minute"},
-    {FolderDepth::Second, "second"},
-}};
+// Throws json::out_of_range for a name the setting's table lacks, like
+// ValueOf.
+template <typename Value>
+Value SettingNamed(const std::string& text) {
+    if (const std::optional<Value> value = ValueNamed<Value>(text)) {
+        return *value;
+    }
+    throw json::out_of_range::create(403, "unknown name " + text, nullptr);
+}
 
-constexpr std::array<std::pair<FolderLayout, const char*>, 2> kLayouts{{
-    {FolderLayout::MultipleLevel, "nested"},
-    {FolderLayout::SingleLevel, "joined"},
-}};
+// The dialog's depth box with nothing selected: a depth no one gives by name,
+// stored under a name of its own.
+constexpr const char* kNoDepthName = "none";
 
-constexpr std::array<std::pair<GroupNames, const char*>, 2> kGroupNames{{
-    {GroupNames::Plain, "plain"},
-    {GroupNames::Padded, "padded"},
-}};
+std::string DepthName(FolderDepth depth) {
+    return depth == FolderDepth::NoSelection ? kNoDepthName : SettingName(depth);
+}
 
-constexpr std::array<std::pair<SubfolderMode, const char*>, 3> kSubfolderModes{{
-    {SubfolderMode::Move, "move"},
-    {SubfolderMode::DontMove, "leave"},
-    {SubfolderMode::Recursive, "recurse"},
-}};
+FolderDepth DepthNamed(const std::string& text) {
+    return text == kNoDepthName ? FolderDepth::NoSelection : SettingNamed<FolderDepth>(text);
+}
 
 std::string NameAt(const json& object, const std::string& key) {
     std::optional<std::string> name = TakeName(object, key);
@@ -133,11 +131,11 @@ json ToJson(const RunStart& start) {
     PutName(record, "input", start.input);
     PutName(record, "backup", start.backup);
     const SortSettings& settings = start.settings;
-    record["settings"] = json{{"time", NameOf(kTimes, settings.timeStampKind)},
-                              {"depth", NameOf(kDepths, settings.depth)},
-                              {"layout", NameOf(kLayouts, settings.layout)},
-                              {"subfolders", NameOf(kSubfolderModes, settings.subfolderMode)},
-                              {"names", NameOf(kGroupNames, settings.names)},
+    record["settings"] = json{{"time", SettingName(settings.timeStampKind)},
+                              {"depth", DepthName(settings.depth)},
+                              {"layout", SettingName(settings.layout)},
+                              {"subfolders", SettingName(settings.subfolderMode)},
+                              {"names", SettingName(settings.names)},
                               {"runStartTime", settings.runStartTime},
                               {"runStartNanoseconds", settings.runStartNanoseconds}};
     if (!start.undoes.empty()) {
@@ -158,15 +156,18 @@ RunStart RunStartFrom(const json& record) {
     start.backup = NameAt(record, "backup");
     start.backupComplete = record.at("backupComplete").get<bool>();
     const json& settings = record.at("settings");
-    start.settings.timeStampKind = ValueOf(kTimes, settings.at("time").get<std::string>());
-    start.settings.depth = ValueOf(kDepths, settings.at("depth").get<std::string>());
-    start.settings.layout = ValueOf(kLayouts, settings.at("layout").get<std::string>());
+    start.settings.timeStampKind =
+        SettingNamed<TimeStampKind>(settings.at("time").get<std::string>());
+    start.settings.depth = DepthNamed(settings.at("depth").get<std::string>());
+    start.settings.layout = SettingNamed<FolderLayout>(settings.at("layout").get<std::string>());
     start.settings.subfolderMode =
-        ValueOf(kSubfolderModes, settings.at("subfolders").get<std::string>());
+        SettingNamed<SubfolderMode>(settings.at("subfolders").get<std::string>());
     start.settings.runStartTime = settings.at("runStartTime").get<std::int64_t>();
     // Journals of earlier versions hold the whole second only.
     start.settings.runStartNanoseconds = settings.value("runStartNanoseconds", std::int32_t{0});
-    start.settings.names = ValueOf(kGroupNames, settings.value("names", std::string("plain")));
+    // Journals of versions before padded names have none: theirs were plain.
+    start.settings.names =
+        SettingNamed<GroupNames>(settings.value("names", SettingName(GroupNames::Plain)));
     start.undoes = record.value("undoes", std::string());
     return start;
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/sort/setting_names.h"
 
 namespace norvane::cli {
 namespace {
@@ -248,6 +252,42 @@ TEST(OptionsTest, UndoAndListRunsRefuseWhatTheyCannotUse) {
         EXPECT_NE(result.error.find(c.errorPart), std::string::npos)
             << c.errorPart << " gave: " << result.error;
     }
+}
+
+// The words after "--OPTION=" in the help, up to the space before its
+// description.
+std::vector<std::string> HelpChoices(const std::string& option) {
+    const std::string usage = UsageText();
+    const std::string spelling = "  --" + option + "=";
+    const std::size_t start = usage.find(spelling);
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t first = start + spelling.size();
+    std::stringstream choices(usage.substr(first, usage.find(' ', first) - first));
+    std::vector<std::string> names;
+    for (std::string name; std::getline(choices, name, '|');) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+template <typename Value>
+std::vector<std::string> TableNames() {
+    std::vector<std::string> names;
+    for (std::string_view name : NamesOf<Value>()) {
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+TEST(OptionsTest, TheHelpListsEveryValueOfEachOptionInTheOrderOfItsTable) {
+    EXPECT_EQ(HelpChoices("time"), TableNames<TimeStampKind>());
+    EXPECT_EQ(HelpChoices("depth"), TableNames<FolderDepth>());
+    EXPECT_EQ(HelpChoices("layout"), TableNames<FolderLayout>());
+    EXPECT_EQ(HelpChoices("names"), TableNames<GroupNames>());
+    EXPECT_EQ(HelpChoices("subfolders"), TableNames<SubfolderMode>());
+    EXPECT_EQ(HelpChoices("on-conflict"), TableNames<ConflictChoice>());
 }
 
 TEST(OptionsTest, HelpExplainsTheBackupAndTheExitCodes) {

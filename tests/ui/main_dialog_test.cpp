@@ -107,6 +107,37 @@ private slots:
         QCOMPARE(box->currentIndex(), 1);
     }
 
+    // The settings are read from the item chosen, not from where it stands.
+    void eachListItemCarriesItsSetting_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QList<int>>("values");
+        QTest::newRow("time stamp")
+            << IDC_TIME_STAMP
+            << QList<int>{int(TimeStampKind::LastModified), int(TimeStampKind::Created),
+                          int(TimeStampKind::LastAccessed), int(TimeStampKind::DateTaken)};
+        QTest::newRow("subfolder")
+            << IDC_SUBFOLDER
+            << QList<int>{int(SubfolderMode::Move), int(SubfolderMode::DontMove),
+                          int(SubfolderMode::Recursive)};
+        QTest::newRow("depth") << IDC_DEPTH
+                               << QList<int>{int(FolderDepth::Year),   int(FolderDepth::Month),
+                                             int(FolderDepth::Day),    int(FolderDepth::Hour),
+                                             int(FolderDepth::Minute), int(FolderDepth::Second)};
+    }
+
+    void eachListItemCarriesItsSetting() {
+        QFETCH(int, id);
+        QFETCH(QList<int>, values);
+        CNorvaneDlg dialog;
+        auto* box = ControlOf<QComboBox>(dialog, id);
+        QList<int> carried;
+        for (int index = 0; index < box->count(); ++index) {
+            QVERIFY(box->itemData(index).isValid());
+            carried << box->itemData(index).toInt();
+        }
+        QCOMPARE(carried, values);
+    }
+
     void controlsCarryTheirExactTexts() {
         CNorvaneDlg dialog;
         QCOMPARE(ControlOf<QRadioButton>(dialog, IDC_MULTIPLE_LEVEL)->text(),
