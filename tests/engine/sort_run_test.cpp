@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -544,10 +545,9 @@ TEST_F(SortRunTest, ALogThatFailsAfterItsFirstLineIsReportedAsTheRunsEnd) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
-    // The first two writes reserve the journal's space and fill it with
-    // zeros, the third is a.jpg's line, the fourth all the lines held back
-    // since, at the end.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 4, ENOSPC});
+    // The log's first write is a.jpg's line, its second all the lines held
+    // back since, at the end.
+    sys::SetFaultPlanOnFile(sys::FaultPlan{sys::Op::Write, 2, ENOSPC}, m_logPath);
 
     const RunReport report = Run();
 
@@ -566,19 +566,23 @@ TEST_F(SortRunTest, TheLogIsWrittenAtItsFirstLineAndAtTheEndAndTheJournalWithout
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
     MakeFile("c.jpg", LocalSeconds(2013, 1, 2));
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1000, EIO});
+    // Counts the log's writes; no write is failed.
+    sys::SetFaultPlanOnFile(sys::FaultPlan{sys::Op::Write, 1000, EIO}, m_logPath);
 
     const RunReport report = Run();
 
     EXPECT_EQ(report.ending, RunEnding::Completed);
-    // The journal's space reserved and filled with zeros, a.jpg's line, the
-    // other lines at the end, the journal cut to its records, and its last
-    // record.
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 6u);
+    // a.jpg's line, then the other lines at the end.
+    EXPECT_EQ(sys::FileCallCount(sys::Op::Write), 2u);
     journal::JournalContents journal;
     ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
     EXPECT_FALSE(journal.tornTail);
     EXPECT_TRUE(std::holds_alternative<journal::RunEnd>(journal.records.back()));
+    // Every other write is the journal's: a few for the whole run, far fewer
+    // than its records, since they are copied into its mapping.
+    const std::uint64_t journalWrites =
+        sys::CallCount(sys::Op::Write) - sys::FileCallCount(sys::Op::Write);
+    EXPECT_LT(journalWrites * 2, journal.records.size());
     const std::string r = m_root + "/";
     EXPECT_EQ(Logged(),
               (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
