@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace norvane::sys {
 namespace {
@@ -31,9 +32,11 @@ constexpr std::size_t kDefaultCopyPiece = std::size_t{1} << 30;
 struct Seam {
     std::mutex mutex;
     std::optional<FaultPlan> plan;
+    std::string planFile;  // not empty: the plan counts only calls on this file
     bool injected = false;
     std::uint64_t changes = 0;
     std::array<std::uint64_t, kOpCount> calls{};
+    std::array<std::uint64_t, kOpCount> fileCalls{};  // on the plan's file
     std::size_t copyPiece = 0;
     std::string countsFile;
     struct Swap {
@@ -184,9 +187,19 @@ void RunSwapIfDue(Seam& seam, Op op, std::uint64_t count, std::unique_lock<std::
     lock.lock();
 }
 
+// Whether `fd` is open on the file now at `path`: the same device and inode,
+// so a link or another spelling of the path names it too.
+bool IsOpenOn(int fd, const std::string& path) {
+    struct stat atPath {};
+    struct stat opened {};
+    return fd >= 0 && ::stat(path.c_str(), &atPath) == 0 && ::fstat(fd, &opened) == 0 &&
+           atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
+}
+
 // Counts the call and returns the errno to fail it with, or 0 to go ahead.
-// Kills the process when the plan says so.
-int BeforeCall(Op op) {
+// Kills the process when the plan says so. `fd` is the descriptor the call
+// works through, or -1 when it takes none.
+int BeforeCall(Op op, int fd = -1) {
     Seam& seam = TheSeam();
     std::unique_lock lock(seam.mutex);
     const bool isChange = op != Op::OpenRead;
@@ -194,13 +207,21 @@ int BeforeCall(Op op) {
         ++seam.changes;
     }
     const auto count = ++seam.calls[static_cast<std::size_t>(op)];
+    const bool onPlansFile = !seam.planFile.empty() && IsOpenOn(fd, seam.planFile);
+    const auto fileCount = onPlansFile ? ++seam.fileCalls[static_cast<std::size_t>(op)] : 0;
     RunSwapIfDue(seam, op, count, lock);
     if (!seam.plan || seam.injected) {
         return 0;
     }
     const FaultPlan& plan = *seam.plan;
-    const bool matches = plan.op ? (*plan.op == op && count == plan.callNumber)
-                                 : (isChange && seam.changes == plan.callNumber);
+    bool matches = false;
+    if (!seam.planFile.empty()) {
+        matches = onPlansFile && (!plan.op || *plan.op == op) && fileCount == plan.callNumber;
+    } else if (plan.op) {
+        matches = *plan.op == op && count == plan.callNumber;
+    } else {
+        matches = isChange && seam.changes == plan.callNumber;
+    }
     if (!matches) {
         return 0;
     }
@@ -214,7 +235,7 @@ int BeforeCall(Op op) {
 
 #else
 
-constexpr int BeforeCall(Op) {
+constexpr int BeforeCall(Op, int = -1) {
     return 0;
 }
 
@@ -228,11 +249,11 @@ bool StopRequested() {
 }
 
 // Runs `call` unless the seam fails it, retrying EINTR (injected or real)
-// until a stop is requested.
+// until a stop is requested. `fd`: the descriptor `call` works through, or -1.
 template <typename Call>
-auto Checked(Op op, Call call) -> decltype(call()) {
+auto CheckedOn(Op op, int fd, Call call) -> decltype(call()) {
     for (;;) {
-        if (const int error = BeforeCall(op); error != 0) {
+        if (const int error = BeforeCall(op, fd); error != 0) {
             if (error == EINTR && !StopRequested()) {
                 continue;
             }
@@ -245,6 +266,11 @@ auto Checked(Op op, Call call) -> decltype(call()) {
         }
         return result;
     }
+}
+
+template <typename Call>
+auto Checked(Op op, Call call) -> decltype(call()) {
+    return CheckedOn(op, -1, call);
 }
 
 }  // namespace
@@ -272,7 +298,7 @@ int OpenAt(int dirFd, const char* path, int flags, mode_t mode) {
 }
 
 ssize_t Write(int fd, const void* data, std::size_t size) {
-    return Checked(Op::Write, [&] { return ::write(fd, data, size); });
+    return CheckedOn(Op::Write, fd, [&] { return ::write(fd, data, size); });
 }
 
 ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, off_t* offsetOut, std::size_t length) {
@@ -285,19 +311,19 @@ int CloneFile(int fdIn, int fdOut) {
 }
 
 ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset) {
-    return Checked(Op::Write, [&] { return ::pwrite(fd, data, size, offset); });
+    return CheckedOn(Op::Write, fd, [&] { return ::pwrite(fd, data, size, offset); });
 }
 
 int Ftruncate(int fd, off_t length) {
-    return Checked(Op::Write, [&] { return ::ftruncate(fd, length); });
+    return CheckedOn(Op::Write, fd, [&] { return ::ftruncate(fd, length); });
 }
 
 int Fallocate(int fd, int mode, off_t offset, off_t length) {
-    return Checked(Op::Write, [&] { return ::fallocate(fd, mode, offset, length); });
+    return CheckedOn(Op::Write, fd, [&] { return ::fallocate(fd, mode, offset, length); });
 }
 
 int Fsync(int fd) {
-    return Checked(Op::Fsync, [&] { return ::fsync(fd); });
+    return CheckedOn(Op::Fsync, fd, [&] { return ::fsync(fd); });
 }
 
 int SyncFs(int fd) {
@@ -374,12 +400,21 @@ void SetFaultPlan(std::optional<FaultPlan> plan) {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
     seam.plan = plan;
+    seam.planFile.clear();
     seam.injected = false;
     seam.changes = 0;
     seam.calls.fill(0);
+    seam.fileCalls.fill(0);
     if (seam.swap) {
         seam.swap->base = 0;
     }
+}
+
+void SetFaultPlanOnFile(FaultPlan plan, std::string path) {
+    SetFaultPlan(plan);
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.planFile = std::move(path);
 }
 
 void SetSwapHook(Op op, std::uint64_t callNumber, std::function<void()> swap) {
@@ -418,6 +453,12 @@ std::uint64_t CallCount(Op op) {
     return seam.calls[static_cast<std::size_t>(op)];
 }
 
+std::uint64_t FileCallCount(Op op) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    return seam.fileCalls[static_cast<std::size_t>(op)];
+}
+
 void SetCopyPieceSize(std::size_t bytes) {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
@@ -433,6 +474,7 @@ bool FaultSeamCompiledIn() {
     return false;
 }
 void SetFaultPlan(std::optional<FaultPlan>) {}
+void SetFaultPlanOnFile(FaultPlan, std::string) {}
 bool FaultInjected() {
     return false;
 }
@@ -440,6 +482,9 @@ std::uint64_t ChangeCount() {
     return 0;
 }
 std::uint64_t CallCount(Op) {
+    return 0;
+}
+std::uint64_t FileCallCount(Op) {
     return 0;
 }
 void SetCopyPieceSize(std::size_t) {}

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace norvane::sys {
 
@@ -101,10 +102,17 @@ struct FaultPlan {
 bool FaultSeamCompiledIn();
 // Sets (or clears) the plan and resets every counter.
 void SetFaultPlan(std::optional<FaultPlan> plan);
+// Sets the plan as SetFaultPlan() does, but only calls through a descriptor
+// open on the file at `path` (looked up at each call, so the run may make
+// it) count toward K: Write, Pwrite, Ftruncate, Fallocate and Fsync. So a
+// test fails one file's writes however many the other files make.
+void SetFaultPlanOnFile(FaultPlan plan, std::string path);
 // True once the planned fault has been injected.
 bool FaultInjected();
 std::uint64_t ChangeCount();  // calls that changed (or tried to change) the file system
 std::uint64_t CallCount(Op op);
+// Calls of `op` on the file of SetFaultPlanOnFile() since it was called.
+std::uint64_t FileCallCount(Op op);
 void SetCopyPieceSize(std::size_t bytes);  // 0 restores the default
 
 // Runs `swap` just before the `callNumber`-th call of `op` (counted from the

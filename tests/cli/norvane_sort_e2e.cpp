@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/run_program.h"
 #include "tests/support/loop_image.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::testing {

@@ -2,12 +2,15 @@
 #include "engine/journal/journal_reader.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/mount.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -544,10 +547,9 @@ TEST_F(SortRunTest, ALogThatFailsAfterItsFirstLineIsReportedAsTheRunsEnd) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2011, 3, 14));
-    // The first two writes reserve the journal's space and fill it with
-    // zeros, the third is a.jpg's line, the fourth all the lines held back
-    // since, at the end.
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 4, ENOSPC});
+    // The log's first write is a.jpg's line, its second all the lines held
+    // back since, at the end.
+    sys::SetFaultPlanOnFile(sys::FaultPlan{sys::Op::Write, 2, ENOSPC}, m_logPath);
 
     const RunReport report = Run();
 
@@ -561,20 +563,19 @@ TEST_F(SortRunTest, ALogThatFailsAfterItsFirstLineIsReportedAsTheRunsEnd) {
     EXPECT_EQ(Logged(), (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg"}));
 }
 
-TEST_F(SortRunTest, TheLogIsWrittenAtItsFirstLineAndAtTheEndAndTheJournalWithoutAWriteARecord) {
+TEST_F(SortRunTest, TheLogIsWrittenAtItsFirstLineAndAtTheEnd) {
     m_settings.subfolderMode = SubfolderMode::DontMove;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
     MakeFile("c.jpg", LocalSeconds(2013, 1, 2));
-    sys::SetFaultPlan(sys::FaultPlan{sys::Op::Write, 1000, EIO});
+    // Counts the log's writes; no write is failed.
+    sys::SetFaultPlanOnFile(sys::FaultPlan{sys::Op::Write, 1000, EIO}, m_logPath);
 
     const RunReport report = Run();
 
     EXPECT_EQ(report.ending, RunEnding::Completed);
-    // The journal's space reserved and filled with zeros, a.jpg's line, the
-    // other lines at the end, the journal cut to its records, and its last
-    // record.
-    EXPECT_EQ(sys::CallCount(sys::Op::Write), 6u);
+    // a.jpg's line, then the other lines at the end.
+    EXPECT_EQ(sys::FileCallCount(sys::Op::Write), 2u);
     journal::JournalContents journal;
     ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
     EXPECT_FALSE(journal.tornTail);
@@ -584,6 +585,35 @@ TEST_F(SortRunTest, TheLogIsWrittenAtItsFirstLineAndAtTheEndAndTheJournalWithout
               (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
                      r + "b.jpg to  " + r + "2012/7/1/b.jpg", "MoveFileToNorvane: " + r,
                      r + "c.jpg to  " + r + "2013/1/2/c.jpg", "MoveFileToNorvane: " + r}));
+}
+
+TEST_F(SortRunTest, TheJournalIsWrittenAFewTimesARunNotOnceAnItem) {
+    // Where a reservation holds for a mapping, records are copied into it;
+    // elsewhere each intent is a write of its own, by design.
+    struct statfs fileSystem {};
+    ASSERT_EQ(::statfs(m_journalDir.path().c_str(), &fileSystem), 0);
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    if (type != EXT4_SUPER_MAGIC && type != XFS_SUPER_MAGIC && type != TMPFS_MAGIC) {
+        GTEST_SKIP() << "the journal is mapped only on ext2/3/4, XFS and tmpfs";
+    }
+    m_settings.subfolderMode = SubfolderMode::DontMove;
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        MakeFile(std::to_string(i) + ".jpg", LocalSeconds(2011, 3, 14));
+    }
+    sys::SetFaultPlanOnFile(sys::FaultPlan{sys::Op::Write, 1000, EIO}, m_logPath);
+
+    const RunReport report = Run();
+
+    ASSERT_EQ(report.ending, RunEnding::Completed);
+    ASSERT_EQ(report.placed, static_cast<std::uint64_t>(kFiles));
+    journal::JournalContents journal;
+    ASSERT_FALSE(journal::ReadJournal(report.journalPath, journal));
+    EXPECT_TRUE(std::holds_alternative<journal::RunEnd>(journal.records.back()));
+    // Nothing but the log and the journal is written in this run.
+    const std::uint64_t journalWrites =
+        sys::CallCount(sys::Op::Write) - sys::FileCallCount(sys::Op::Write);
+    EXPECT_LT(journalWrites, static_cast<std::uint64_t>(kFiles) / 4);
 }
 
 TEST_F(SortRunTest, TheSweepLeavesAloneTheGroupFoldersThatTookAnItem) {

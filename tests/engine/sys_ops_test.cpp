@@ -39,6 +39,31 @@ TEST_F(SysOpsTest, FailsTheChosenCallOfAKindOnly) {
     EXPECT_EQ(sys::CallCount(sys::Op::Mkdir), 3u);
 }
 
+TEST_F(SysOpsTest, FailsTheChosenWriteToOneFileWhateverTheOthersWrite) {
+    const std::string chosen = (m_dir / "chosen").string();
+    // Planned before the file exists: it is looked up at each call.
+    sys::SetFaultPlanOnFile(sys::FaultPlan{sys::Op::Write, 2, ENOSPC}, chosen);
+    const int other = sys::OpenAt(AT_FDCWD, (m_dir / "other").c_str(), O_WRONLY | O_CREAT, 0644);
+    const int target = sys::OpenAt(AT_FDCWD, chosen.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_GE(target, 0);
+
+    EXPECT_EQ(sys::Write(other, "a", 1), 1);
+    EXPECT_EQ(sys::Write(target, "b", 1), 1);
+    EXPECT_EQ(sys::Write(other, "c", 1), 1);
+    EXPECT_EQ(sys::Fallocate(other, 0, 0, 4096), 0);
+    EXPECT_FALSE(sys::FaultInjected());
+    EXPECT_EQ(sys::Pwrite(target, "d", 1, 1), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(sys::FaultInjected());
+    EXPECT_EQ(sys::Write(target, "e", 1), 1);
+
+    EXPECT_EQ(sys::FileCallCount(sys::Op::Write), 3u);
+    EXPECT_EQ(sys::CallCount(sys::Op::Write), 6u);
+    ::close(other);
+    ::close(target);
+}
+
 TEST_F(SysOpsTest, CountsOnlyChangesForAnyAndRetriesAnInjectedInterrupt) {
     sys::SetFaultPlan(sys::FaultPlan{std::nullopt, 2, EINTR});
     const int fd = sys::OpenAt(AT_FDCWD, m_dir.c_str(), O_RDONLY | O_DIRECTORY);

@@ -18,8 +18,8 @@
 
 #include "app/command_line.h"
 #include "app/norvane_app.h"
-#include "tests/cli/run_program.h"
 #include "tests/support/private_state.h"
+#include "tests/support/run_program.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/main_dialog.h"
 #include "ui/message_box.h"
