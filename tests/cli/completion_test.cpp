@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/sort/setting_names.h"
-#include "tests/cli/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::cli {
