@@ -113,7 +113,10 @@ private:
         }
     }
 
-    void ClickPreview() { QTest::mouseClick(m_dialog->Control(IDC_PREVIEW), Qt::LeftButton); }
+    void ClickPreview() {
+        QTest::mouseClick(m_dialog->Control(IDC_PREVIEW), Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(*m_dialog));
+    }
 
     void ExpectNothingWritten(const Tree& before) {
         QCOMPARE(ListTree(m_in), before);
@@ -241,6 +244,7 @@ private slots:
         const QString refusal = m_standIns->boxes().front().request.text;
 
         QTest::mouseClick(m_dialog->Control(IDC_START), Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(*m_dialog));
         QCOMPARE(m_standIns->boxes().size(), size_t{2});
         QCOMPARE(m_standIns->boxes().back().request.text, refusal);
     }

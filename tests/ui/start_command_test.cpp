@@ -44,6 +44,7 @@ void TypePath(CNorvaneDlg& dialog, const QString& path) {
 
 void ClickStart(CNorvaneDlg& dialog) {
     QTest::mouseClick(dialog.Control(IDC_START), Qt::LeftButton);
+    QVERIFY(WaitUntilIdle(dialog));
 }
 
 void Choose(CNorvaneDlg& dialog, int boxId, int index) {
@@ -191,6 +192,7 @@ private slots:
         TypePath(dialog, ToQString(in));
         dialog.Control(IDC_START)->setFocus();
         QTest::keyClick(dialog.Control(IDC_START), Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(dialog));
         QVERIFY(Exists(in + "/2011/a.jpg"));
         ExpectAllDone(standIns);
         QVERIFY(dialog.isVisible());
@@ -204,6 +206,7 @@ private slots:
         QVERIFY(ShowActive(dialog));
         TypePath(dialog, ToQString(in));
         QTest::keyClick(PathEdit(dialog), Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(dialog));
         QVERIFY(Exists(in + "/2011/a.jpg"));
         ExpectAllDone(standIns);
         QVERIFY(dialog.isVisible());
