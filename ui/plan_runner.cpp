@@ -68,8 +68,11 @@ void PlanRunner::Start(SortSettings settings) {
 
 void PlanRunner::OnWorkerDone() {
     m_worker.join();
-    m_progress->CloseAtRunEnd();
-    delete m_progress.data();
+    // The window goes with its owner, should the owner have gone first.
+    if (m_progress != nullptr) {
+        m_progress->CloseAtRunEnd();
+        delete m_progress.data();
+    }
     emit ended();
 }
 

@@ -80,8 +80,11 @@ void SortRunner::StartOnWorker(Work work, std::function<void(Asker&)> job) {
 void SortRunner::OnWorkerDone() {
     m_worker.join();
     m_asker.reset();
-    m_progress->CloseAtRunEnd();
-    delete m_progress.data();
+    // The window goes with its owner, should the owner have gone first.
+    if (m_progress != nullptr) {
+        m_progress->CloseAtRunEnd();
+        delete m_progress.data();
+    }
     emit ended();
 }
 
