@@ -25,25 +25,18 @@
 #include <utility>
 
 #include "engine/input/input_folder_check.h"
-#include "engine/journal/journal_files.h"
-#include "engine/journal/journal_reader.h"
-#include "engine/log/run_log.h"
-#include "engine/undo/choose_run.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
 #include "ui/engine_texts.h"
-#include "ui/file_manager.h"
 #include "ui/folder_picker.h"
 #include "ui/labelled_frame.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
-#include "ui/plan_runner.h"
-#include "ui/preview_window.h"
+#include "ui/preview_flow.h"
 #include "ui/resource_ids.h"
-#include "ui/run_messages.h"
-#include "ui/sort_runner.h"
-#include "ui/undo_messages.h"
+#include "ui/start_flow.h"
+#include "ui/undo_flow.h"
 
 namespace norvane {
 namespace {
@@ -147,7 +140,10 @@ bool IsEnterKey(const QKeyEvent* event) {
 CNorvaneDlg::CNorvaneDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_appIcon(AppIcon()) {
+      m_appIcon(AppIcon()),
+      m_startFlow(std::make_unique<StartFlow>(this)),
+      m_previewFlow(std::make_unique<PreviewFlow>(this)),
+      m_undoFlow(std::make_unique<UndoFlow>(this)) {
     setObjectName(QStringLiteral("IDD_MAIN_DIALOG"));
     setProperty(kControlIdProperty, IDD_MAIN_DIALOG);
     setWindowTitle(QCoreApplication::translate("Norvane", kCaption));
@@ -158,9 +154,22 @@ CNorvaneDlg::CNorvaneDlg(QWidget* parent)
     SetTabOrder();
     DoDataExchange(false);
     m_inputEdit->setFocus();
+    for (CommandFlow* flow : {static_cast<CommandFlow*>(m_startFlow.get()),
+                              static_cast<CommandFlow*>(m_previewFlow.get()),
+                              static_cast<CommandFlow*>(m_undoFlow.get())}) {
+        Follow(*flow);
+    }
+    connect(m_previewFlow.get(), &PreviewFlow::startChosen, this, &CNorvaneDlg::RunAndReport);
 }
 
-CNorvaneDlg::~CNorvaneDlg() = default;
+CNorvaneDlg::~CNorvaneDlg() {
+    // Work still going on is stopped and waited for while the dialog is
+    // whole; what it ends with is shown to no one.
+    m_activeFlow = nullptr;
+    m_undoFlow.reset();
+    m_previewFlow.reset();
+    m_startFlow.reset();
+}
 
 void CNorvaneDlg::CreateControls() {
     ensurePolished();
@@ -434,43 +443,32 @@ void CNorvaneDlg::OnPreview() {
     if (folder.empty()) {
         return;
     }
-    SortSettings settings = TakeSettings();
-    settings.inputPath = folder;
-
-    PlanRunner planner(this);
-    m_planner = &planner;
-    SetChoicesEnabled(false);
-    SortPlan plan = planner.Plan(settings);
-    SetChoicesEnabled(true);
-    m_planner = nullptr;
-    // A cancelled preview is one the person no longer wants to see.
-    if (CloseAskedForDuringRun() || plan.stopped()) {
-        return;
-    }
-    {
-        PreviewWindow preview(std::move(plan), PathText(folder), this);
-        if (preview.exec() != QDialog::Accepted) {
-            return;
-        }
-    }
-    RunAndReport(folder, settings);
+    m_previewFlow->Begin(folder, TakeSettings());
 }
 
 void CNorvaneDlg::RunAndReport(const std::string& folder, SortSettings settings) {
-    settings.inputPath = folder;
-    RunOptions options;
-    options.logPath = LogFilePath();
+    m_startFlow->Begin(folder, std::move(settings));
+}
 
-    SortRunner runner(this);
-    m_runner = &runner;
-    SetChoicesEnabled(false);
-    const RunReport report = runner.Run(settings, options);
+void CNorvaneDlg::Follow(CommandFlow& flow) {
+    connect(&flow, &CommandFlow::workStarted, this, [this, &flow] {
+        m_activeFlow = &flow;
+        SetChoicesEnabled(false);
+    });
+    connect(&flow, &CommandFlow::workEnded, this, &CNorvaneDlg::OnWorkEnded);
+}
+
+void CNorvaneDlg::OnWorkEnded() {
+    CommandFlow* flow = std::exchange(m_activeFlow, nullptr);
+    if (flow == nullptr) {
+        return;
+    }
     SetChoicesEnabled(true);
-    m_runner = nullptr;
-    m_runStartTime = settings.runStartTime;
-
+    if (flow == m_startFlow.get()) {
+        m_runStartTime = m_startFlow->runStartTime();
+    }
     if (!CloseAskedForDuringRun()) {
-        ShowRunEnd(report);
+        flow->ShowEnd();
     }
 }
 
@@ -482,44 +480,7 @@ void CNorvaneDlg::OnUndoLastRun() {
     if (folder.empty()) {
         return;
     }
-    const QString folderText = PathText(folder);
-    const RunChoice choice = ChooseRunToUndo(journal::ListRuns(journal::JournalFolder()), folder);
-    if (!choice.run) {
-        ShowAppMessageBox(
-            this, QCoreApplication::translate("Norvane", kNothingToUndoText).arg(folderText),
-            QMessageBox::Ok, QMessageBox::Information);
-        return;
-    }
-    const journal::RunSummary& run = *choice.run;
-    const UndoPlan plan = PlanUndo(run, folder);
-    if (plan.refusal != UndoRefusal::None) {
-        ShowAppMessageBox(this, UndoRefusalText(plan, folderText));
-        return;
-    }
-    MessageBoxRequest question;
-    question.caption = QCoreApplication::applicationName();
-    question.text = UndoQuestionText(run, plan);
-    question.icon = QMessageBox::Question;
-    question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.defaultButton = QMessageBox::No;
-    question.escapeButton = QMessageBox::No;
-    if (ShowMessageBox(this, question) != QMessageBox::Yes) {
-        return;
-    }
-
-    UndoOptions options;
-    options.logPath = LogFilePath();
-    options.folder = folder;
-    SortRunner runner(this);
-    m_runner = &runner;
-    SetChoicesEnabled(false);
-    const UndoReport report = runner.Undo(run, options);
-    SetChoicesEnabled(true);
-    m_runner = nullptr;
-
-    if (!CloseAskedForDuringRun()) {
-        ShowUndoEnd(run, report, options);
-    }
+    m_undoFlow->Begin(folder);
 }
 
 SortSettings CNorvaneDlg::TakeSettings() const {
@@ -548,87 +509,11 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
     }
 }
 
-void CNorvaneDlg::ShowRunEnd(const RunReport& report) {
-    if (report.ending == RunEnding::BackupDeclined) {
-        return;
-    }
-    if (report.ending == RunEnding::Stopped && report.stopReason == StopReason::LogFailure) {
-        ShowAppMessageBox(this, LogFailureText(report.logError, report.logPath), QMessageBox::Ok,
-                          QMessageBox::Critical);
-        return;
-    }
-    // The journal stops a run as the log does, and is reported the same way.
-    if (report.ending == RunEnding::Stopped && report.stopReason == StopReason::JournalFailure) {
-        ShowAppMessageBox(this, LogFailureText(report.journalError, report.journalPath),
-                          QMessageBox::Ok, QMessageBox::Critical);
-        return;
-    }
-    if (EveryItemPlaced(report)) {
-        ShowAppMessageBox(this, QCoreApplication::translate("Norvane", kAllDoneText));
-    } else {
-        ShowRunSummary(report);
-    }
-    OpenInFileManager(PathText(report.folderToOpen));
-}
-
-void CNorvaneDlg::ShowRunSummary(const RunReport& report) {
-    // A stop is worth the warning; an ended run with items left is news.
-    ShowWithLogButton(
-        RunSummaryText(report),
-        report.ending == RunEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information,
-        report.logPath);
-}
-
-void CNorvaneDlg::ShowUndoEnd(const journal::RunSummary& run, const UndoReport& report,
-                              const UndoOptions& options) {
-    switch (report.ending) {
-        case UndoEnding::Refused:
-            ShowAppMessageBox(this, UndoRefusalText(report.plan, PathText(options.folder)));
-            return;
-        case UndoEnding::LogFailure:
-            ShowAppMessageBox(this, LogFailureText(report.error, options.logPath), QMessageBox::Ok,
-                              QMessageBox::Critical);
-            return;
-        case UndoEnding::JournalFailure:
-            ShowAppMessageBox(this, LogFailureText(report.error, report.journalPath),
-                              QMessageBox::Ok, QMessageBox::Critical);
-            return;
-        case UndoEnding::Completed:
-        case UndoEnding::Stopped:
-            break;
-    }
-    ShowWithLogButton(
-        UndoSummaryText(run, report),
-        report.ending == UndoEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information,
-        options.logPath);
-}
-
-void CNorvaneDlg::ShowWithLogButton(const QString& text, QMessageBox::Icon icon,
-                                    const std::string& logPath) {
-    MessageBoxRequest request;
-    request.caption = QCoreApplication::applicationName();
-    request.text = text;
-    request.icon = icon;
-    request.buttons = QMessageBox::Ok | QMessageBox::Open;
-    request.defaultButton = QMessageBox::Ok;
-    request.escapeButton = QMessageBox::Ok;
-    request.buttonTexts = {
-        {QMessageBox::Open, QCoreApplication::translate("Norvane", kShowLogText)}};
-    // The box comes back after the log is shown, until OK.
-    while (ShowMessageBox(this, request) == QMessageBox::Open) {
-        OpenWithDesktop(PathText(logPath));
-    }
-}
-
 bool CNorvaneDlg::RequestRunStop() {
-    if (m_planner != nullptr) {
-        m_planner->RequestStop();
-        return true;
-    }
-    if (m_runner == nullptr) {
+    if (m_activeFlow == nullptr) {
         return false;
     }
-    m_runner->RequestStop();
+    m_activeFlow->RequestStop();
     return true;
 }
 

@@ -25,13 +25,18 @@ class QShowEvent;
 
 namespace norvane {
 
-class PlanRunner;
-class SortRunner;
+class CommandFlow;
+class PreviewFlow;
+class StartFlow;
+class UndoFlow;
 
 // The main dialog (IDD_MAIN_DIALOG): the input folder, the grouping choices,
 // "Preview...", Start and "Undo Last Run...". Enter in the folder box starts a run as Start
 // does; Enter outside it and the push buttons closes the dialog as OK, Escape
 // and the close button as Cancel; a run in progress is asked to stop first.
+// The commands' work and end boxes are their flows'; the dialog holds the
+// controls, takes no second command while one works and locks its choices
+// meanwhile.
 class CNorvaneDlg : public QDialog {
     Q_OBJECT
 
@@ -51,7 +56,8 @@ public:
     // The "..." button: the folder picker; a chosen folder goes into the edit.
     void OnBrowse();
     // The Start button: settles the input folder and checks it (a refused one
-    // gets a box saying why, and nothing starts), then one run with progress.
+    // gets a box saying why, and nothing starts), then starts one run with
+    // progress; its end box follows when it has ended.
     void OnStart();
     // The Preview... button: settles the input folder as Start does, works
     // out what a sort would do (with progress and Cancel), and shows it;
@@ -70,7 +76,7 @@ public:
     const QString& inputFolder() const { return m_inputFolder; }
     int layoutChoice() const { return m_layout; }
     std::int64_t runStartTime() const { return m_runStartTime; }
-    bool runInProgress() const { return m_runner != nullptr || m_planner != nullptr; }
+    bool runInProgress() const { return m_activeFlow != nullptr; }
     // Stops the run in progress after its current item (or the planning of a
     // preview); false without one.
     bool RequestRunStop();
@@ -99,18 +105,15 @@ private:
     void SetTabOrder();
     void UpdateLayoutTabStop();
     SortSettings TakeSettings() const;
-    // One run of `folder` (settled already) with progress, then its end box.
+    // One run of `folder` (settled already) with progress; its end box
+    // follows when it has ended.
     void RunAndReport(const std::string& folder, SortSettings settings);
     void SetChoicesEnabled(bool enabled);
-    void ShowRunEnd(const RunReport& report);
-    // The end box with the counts and "Show Log"; shows the log as often as
-    // asked, until OK.
-    void ShowRunSummary(const RunReport& report);
-    // The end box of an undo that ran, or the box that says why it did not.
-    void ShowUndoEnd(const journal::RunSummary& run, const UndoReport& report,
-                     const UndoOptions& options);
-    // An OK box with "Show Log", which shows the log as often as asked.
-    void ShowWithLogButton(const QString& text, QMessageBox::Icon icon, const std::string& logPath);
+    // The choices are locked while `flow` works, and its end box follows.
+    void Follow(CommandFlow& flow);
+    // The work of the active flow has ended: the choices come back, then its
+    // end box, unless a close was asked for meanwhile.
+    void OnWorkEnded();
     // Closes as OK or Cancel now, or once the run in progress has stopped.
     void CloseWhenIdle(int result);
 
@@ -131,9 +134,11 @@ private:
     QRadioButton* m_singleLevelRadio = nullptr;
     QCheckBox* m_paddedNamesCheck = nullptr;
 
-    SortRunner* m_runner = nullptr;   // set while a run is in progress
-    PlanRunner* m_planner = nullptr;  // set while a preview is worked out
-    int m_resultAfterRun = -1;        // a close asked for during the run
+    std::unique_ptr<StartFlow> m_startFlow;
+    std::unique_ptr<PreviewFlow> m_previewFlow;
+    std::unique_ptr<UndoFlow> m_undoFlow;
+    CommandFlow* m_activeFlow = nullptr;  // set while a command's work goes on
+    int m_resultAfterRun = -1;            // a close asked for during the run
     bool m_centred = false;
 };
 

@@ -4,9 +4,8 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
-#include <thread>
+#include <utility>
 
 #include "engine/preview/plan_sort.h"
 #include "ui/progress_window.h"
@@ -20,11 +19,30 @@ constexpr std::chrono::milliseconds kProgressDelay{300};
 
 PlanRunner::PlanRunner(QWidget* owner) : m_owner(owner) {}
 
-SortPlan PlanRunner::Plan(const SortSettings& settings) {
-    ProgressWindow progress(m_owner);
-    progress.ShowPlanning();
-    QObject::connect(&progress, &ProgressWindow::cancelRequested, &progress,
-                     [this] { m_stopRequested = true; });
+PlanRunner::~PlanRunner() {
+    // An end that comes while the runner goes is told to no one.
+    blockSignals(true);
+    if (m_worker.joinable()) {
+        // The walk may be waiting for its count to be shown on this thread:
+        // it is stopped, and answered until it has ended.
+        m_stopRequested = true;
+        while (!m_planned) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    // Its end may have been handled meanwhile.
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    delete m_progress.data();
+}
+
+void PlanRunner::Start(SortSettings settings) {
+    m_settings = std::move(settings);
+    m_progress = new ProgressWindow(m_owner);
+    m_progress->ShowPlanning();
+    connect(m_progress, &ProgressWindow::cancelRequested, m_progress,
+            [this] { m_stopRequested = true; });
 
     PlanOptions options;
     options.stopRequested = [this] { return m_stopRequested.load(); };
@@ -32,34 +50,30 @@ SortPlan PlanRunner::Plan(const SortSettings& settings) {
     // meanwhile stops the walk at its next entry. It happens a few times a
     // second at most, and the window thread never waits for the walk while
     // the walk goes on.
-    ProgressWindow* window = &progress;
+    ProgressWindow* window = m_progress;
     options.progress = [window](std::uint64_t lookedAt) {
         QMetaObject::invokeMethod(
             window, [window, lookedAt] { window->ShowLookedAt(lookedAt); },
             Qt::BlockingQueuedConnection);
     };
 
-    SortPlan plan;
-    std::atomic<bool> planned = false;
-    QEventLoop untilPlanned;
-    std::thread worker([&] {
-        plan = PlanSort(settings, options);
-        planned = true;
-        QMetaObject::invokeMethod(&untilPlanned, &QEventLoop::quit, Qt::QueuedConnection);
+    m_worker = std::thread([this, options = std::move(options)] {
+        m_plan = PlanSort(m_settings, options);
+        m_planned = true;
+        QMetaObject::invokeMethod(this, &PlanRunner::OnWorkerDone, Qt::QueuedConnection);
     });
     // A plan made at once shows no window that flashes by.
-    QTimer::singleShot(kProgressDelay, &progress, &ProgressWindow::ShowNow);
-    untilPlanned.exec();
-    // The application ends every event loop when it quits, this one too,
-    // perhaps while the walk waits for its count to be shown: it is stopped,
-    // and answered until it has ended.
-    while (!planned) {
-        m_stopRequested = true;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QTimer::singleShot(kProgressDelay, m_progress, &ProgressWindow::ShowNow);
+}
+
+void PlanRunner::OnWorkerDone() {
+    m_worker.join();
+    // The window goes with its owner, should the owner have gone first.
+    if (m_progress != nullptr) {
+        m_progress->CloseAtRunEnd();
+        delete m_progress.data();
     }
-    worker.join();
-    progress.CloseAtRunEnd();
-    return plan;
+    emit ended();
 }
 
 }  // namespace norvane

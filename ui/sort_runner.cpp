@@ -1,10 +1,11 @@
 #include "ui/sort_runner.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
 #include <chrono>
-#include <thread>
+#include <utility>
 
 #include "ui/progress_window.h"
 #include "ui/qt_asker.h"
@@ -18,45 +19,73 @@ constexpr std::chrono::milliseconds kProgressDelay{300};
 
 SortRunner::SortRunner(QWidget* owner) : m_owner(owner) {}
 
-RunReport SortRunner::Run(SortSettings& settings, const RunOptions& options) {
-    RunReport report;
-    OnWorker(Work::Sort, [&](Asker& asker) { report = RunSort(settings, asker, options); });
-    return report;
+SortRunner::~SortRunner() {
+    // An end that comes while the runner goes is told to no one.
+    blockSignals(true);
+    if (m_worker.joinable()) {
+        // The worker may be waiting for a question to be answered on this
+        // thread: it is told to stop, and this thread keeps answering until
+        // it has.
+        RequestStop();
+        while (!m_workDone) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    // Its end may have been handled meanwhile.
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    delete m_progress.data();
 }
 
-UndoReport SortRunner::Undo(const journal::RunSummary& run, const UndoOptions& options) {
-    UndoReport report;
-    OnWorker(Work::Undo, [&](Asker& asker) { report = UndoRun(run, asker, options); });
-    return report;
+void SortRunner::StartRun(SortSettings settings, RunOptions options) {
+    m_settings = std::move(settings);
+    m_runOptions = std::move(options);
+    StartOnWorker(Work::Sort,
+                  [this](Asker& asker) { m_runReport = RunSort(m_settings, asker, m_runOptions); });
 }
 
-void SortRunner::OnWorker(Work work, const std::function<void(Asker&)>& job) {
-    ProgressWindow progress(m_owner);
+void SortRunner::StartUndo(journal::RunSummary run, UndoOptions options) {
+    m_undoRun = std::move(run);
+    m_undoOptions = std::move(options);
+    StartOnWorker(Work::Undo, [this](Asker& asker) {
+        m_undoReport = UndoRun(m_undoRun, asker, m_undoOptions);
+    });
+}
+
+void SortRunner::StartOnWorker(Work work, std::function<void(Asker&)> job) {
+    m_progress = new ProgressWindow(m_owner);
     if (work == Work::Undo) {
-        progress.ShowUndoing();
+        m_progress->ShowUndoing();
     }
-    QtAsker asker(progress);
-    m_asker = &asker;
+    m_asker = std::make_unique<QtAsker>(*m_progress);
     if (m_stopRequested) {
-        asker.RequestStop();
+        m_asker->RequestStop();
     }
-    QObject::connect(&progress, &ProgressWindow::cancelRequested, &progress,
-                     [&asker] { asker.RequestCancel(); });
+    QtAsker* asker = m_asker.get();
+    connect(m_progress, &ProgressWindow::cancelRequested, m_progress,
+            [asker] { asker->RequestCancel(); });
 
-    // The work's end is what closes this loop; the progress window's Cancel
-    // and close button only ask it to stop.
-    QEventLoop untilRunEnds;
-    std::thread worker([&] {
-        job(asker);
-        QMetaObject::invokeMethod(&untilRunEnds, &QEventLoop::quit, Qt::QueuedConnection);
+    // The work's end is what closes the window; its Cancel and close button
+    // only ask the work to stop.
+    m_worker = std::thread([this, asker, job = std::move(job)] {
+        job(*asker);
+        m_workDone = true;
+        QMetaObject::invokeMethod(this, &SortRunner::OnWorkerDone, Qt::QueuedConnection);
     });
     // Work that ends at once shows no window that flashes by.
-    QTimer::singleShot(kProgressDelay, &progress, &ProgressWindow::ShowNow);
-    untilRunEnds.exec();
-    worker.join();
+    QTimer::singleShot(kProgressDelay, m_progress, &ProgressWindow::ShowNow);
+}
 
-    m_asker = nullptr;
-    progress.CloseAtRunEnd();
+void SortRunner::OnWorkerDone() {
+    m_worker.join();
+    m_asker.reset();
+    // The window goes with its owner, should the owner have gone first.
+    if (m_progress != nullptr) {
+        m_progress->CloseAtRunEnd();
+        delete m_progress.data();
+    }
+    emit ended();
 }
 
 void SortRunner::RequestStop() {

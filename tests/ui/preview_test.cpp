@@ -86,6 +86,26 @@ public:
     }
 };
 
+// Closes `dialog` as the progress window's first count arrives, while the
+// walk waits for it to be shown.
+class CloseAtFirstCount : public QObject {
+public:
+    explicit CloseAtFirstCount(QWidget& dialog) : m_dialog(dialog) {}
+    bool closed = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (qobject_cast<ProgressWindow*>(watched) != nullptr &&
+            event->type() == QEvent::MetaCall && !closed) {
+            closed = true;
+            m_dialog.close();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_dialog;
+};
+
 }  // namespace
 
 class PreviewTest : public QObject {
@@ -113,7 +133,10 @@ private:
         }
     }
 
-    void ClickPreview() { QTest::mouseClick(m_dialog->Control(IDC_PREVIEW), Qt::LeftButton); }
+    void ClickPreview() {
+        QTest::mouseClick(m_dialog->Control(IDC_PREVIEW), Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(*m_dialog));
+    }
 
     void ExpectNothingWritten(const Tree& before) {
         QCOMPARE(ListTree(m_in), before);
@@ -245,6 +268,7 @@ private slots:
         const QString refusal = m_standIns->boxes().front().request.text;
 
         QTest::mouseClick(m_dialog->Control(IDC_START), Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(*m_dialog));
         QCOMPARE(m_standIns->boxes().size(), size_t{2});
         QCOMPARE(m_standIns->boxes().back().request.text, refusal);
     }
@@ -268,6 +292,31 @@ private slots:
         QVERIFY(cancel.pressed);
         QVERIFY(!watcher->fired());
         ExpectNothingWritten(before);
+    }
+
+    // Closing the dialog while the preview is worked out stops the walk;
+    // the dialog closes once it has ended, without a preview.
+    void closingTheDialogWhilePlanningStopsItAndClosesAfter() {
+        m_in = m_root->path() + "/in";
+        for (int file = 0; file < 200; ++file) {
+            WriteFile(m_in + "/" + std::to_string(file) + ".jpg", "x");
+        }
+        QTest::keyClicks(m_dialog->Control(IDC_INPUT_FOLDER), ToQString(m_in));
+        const Tree before = ListTree(m_in);
+        CloseAtFirstCount close(*m_dialog);
+        qApp->installEventFilter(&close);
+        auto watcher = WhenModalOpens<PreviewWindow>(
+            [](PreviewWindow* preview) { preview->closeButton()->click(); }, 3000);
+        ClickPreview();
+        qApp->removeEventFilter(&close);
+
+        QVERIFY(close.closed);
+        QVERIFY(!watcher->fired());
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(ListTree(m_in), before);
+        QVERIFY(m_standIns->boxes().empty());
+        QVERIFY(!m_dialog->runInProgress());
     }
 
     // Only the top level is made up front; a folder's rows, and its items,

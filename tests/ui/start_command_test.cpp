@@ -44,6 +44,7 @@ void TypePath(CNorvaneDlg& dialog, const QString& path) {
 
 void ClickStart(CNorvaneDlg& dialog) {
     QTest::mouseClick(dialog.Control(IDC_START), Qt::LeftButton);
+    QVERIFY(WaitUntilIdle(dialog));
 }
 
 void Choose(CNorvaneDlg& dialog, int boxId, int index) {
@@ -191,6 +192,7 @@ private slots:
         TypePath(dialog, ToQString(in));
         dialog.Control(IDC_START)->setFocus();
         QTest::keyClick(dialog.Control(IDC_START), Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(dialog));
         QVERIFY(Exists(in + "/2011/a.jpg"));
         ExpectAllDone(standIns);
         QVERIFY(dialog.isVisible());
@@ -204,6 +206,7 @@ private slots:
         QVERIFY(ShowActive(dialog));
         TypePath(dialog, ToQString(in));
         QTest::keyClick(PathEdit(dialog), Qt::Key_Return);
+        QVERIFY(WaitUntilIdle(dialog));
         QVERIFY(Exists(in + "/2011/a.jpg"));
         ExpectAllDone(standIns);
         QVERIFY(dialog.isVisible());
@@ -589,6 +592,57 @@ private slots:
         QCOMPARE(standIns.openedUrls(), (std::vector<QUrl>{log, log, folder}));
         QCOMPARE(ReadFile(in + "backup"), std::string("someone else's file"));
         QVERIFY(Exists(in + "backup (2)/a.jpg"));
+    }
+
+    // The click hands the run to its worker and returns; the dialog stays
+    // locked while the run goes on, and its end box comes when it has ended.
+    void theClickThatStartsARunReturnsWhileTheRunGoesOn() {
+        TempDir root;
+        const std::string in = MakePhotos(root, GroupFolder::HoldsAnA);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_SUBFOLDER, 1);  // Don't Move: a.jpg meets the older one
+        auto watcher = WhenModalOpens<ConflictDialog>(
+            [](ConflictDialog* conflict) { conflict->keepBothButton()->click(); });
+
+        QTest::mouseClick(dialog.Control(IDC_START), Qt::LeftButton);
+
+        QVERIFY(!watcher->fired());
+        QVERIFY(dialog.runInProgress());
+        QVERIFY(!dialog.Control(IDC_START)->isEnabled());
+        QVERIFY(standIns.boxes().empty());
+        QVERIFY(WaitUntilIdle(dialog));
+        QVERIFY(watcher->fired());
+        QCOMPARE(ReadFile(in + "/2011/a (2).jpg"), std::string("a"));
+        ExpectAllDone(standIns);
+        QVERIFY(dialog.Control(IDC_START)->isEnabled());
+    }
+
+    // A dialog that goes while its run goes on (the program ends) stops the
+    // run first and waits for it; nothing is shown after.
+    void aDialogThatGoesDuringARunStopsItAndWaits() {
+        TempDir root;
+        const std::string in = MakePhotos(root, GroupFolder::HoldsAnA);
+        StandIns standIns;
+        auto dialog = std::make_unique<CNorvaneDlg>();
+        QVERIFY(ShowActive(*dialog));
+        TypePath(*dialog, ToQString(in));
+        Choose(*dialog, IDC_SUBFOLDER, 1);
+        // A question already on its way when the stop comes is answered.
+        auto watcher = WhenModalOpens<ConflictDialog>(
+            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
+        QTest::mouseClick(dialog->Control(IDC_START), Qt::LeftButton);
+        QVERIFY(dialog->runInProgress());
+
+        dialog.reset();
+
+        // The run stopped by a.jpg at the latest, before b.jpg.
+        QVERIFY(Exists(in + "/a.jpg"));
+        QVERIFY(Exists(in + "/b.jpg"));
+        QVERIFY(standIns.boxes().empty());
+        QVERIFY(standIns.openedUrls().empty());
     }
 
     void closingTheDialogDuringARunStopsItFirst() {

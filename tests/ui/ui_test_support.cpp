@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 
+#include "ui/main_dialog.h"
+
 namespace norvane::testing {
 
 StandIns::StandIns() {
@@ -64,6 +66,10 @@ void ModalWatcher::Poll() {
     if (--m_remainingPolls <= 0) {
         m_timer.stop();
     }
+}
+
+bool WaitUntilIdle(const CNorvaneDlg& dialog, int timeoutMs) {
+    return QTest::qWaitFor([&dialog] { return !dialog.runInProgress(); }, timeoutMs);
 }
 
 ScopedStateHome::ScopedStateHome(const std::string& folder) : m_folder(folder) {

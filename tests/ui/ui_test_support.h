@@ -23,6 +23,10 @@
 #include "ui/folder_picker.h"
 #include "ui/message_box.h"
 
+namespace norvane {
+class CNorvaneDlg;
+}  // namespace norvane
+
 namespace norvane::testing {
 
 struct ShownBox {
@@ -91,6 +95,11 @@ std::unique_ptr<ModalWatcher> WhenModalOpens(std::function<void(Dialog*)> act,
         [](QWidget* widget) { return dynamic_cast<Dialog*>(widget) != nullptr; },
         [act](QWidget* widget) { act(dynamic_cast<Dialog*>(widget)); }, timeoutMs);
 }
+
+// A command's work goes on while events are handled, after the click that
+// began it: waits until the dialog takes commands again, its end box shown.
+// False when it still works after `timeoutMs`.
+bool WaitUntilIdle(const CNorvaneDlg& dialog, int timeoutMs = 120000);
 
 // XDG_STATE_HOME points at `folder` for the life of the object, so runs write
 // their log there and never into the real one.

@@ -29,10 +29,12 @@ const Tree kSorted{"2011/", "2011/a.jpg", "2012/",          "2012/b.jpg",
 
 void ClickStart(CNorvaneDlg& dialog) {
     QTest::mouseClick(dialog.Control(IDC_START), Qt::LeftButton);
+    QVERIFY(WaitUntilIdle(dialog));
 }
 
 void ClickUndo(CNorvaneDlg& dialog) {
     QTest::mouseClick(dialog.Control(IDC_UNDO_LAST_RUN), Qt::LeftButton);
+    QVERIFY(WaitUntilIdle(dialog));
 }
 
 const MessageBoxRequest& Box(const StandIns& standIns, std::size_t index) {

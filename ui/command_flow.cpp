@@ -1,0 +1,7 @@
+#include "ui/command_flow.h"
+
+namespace norvane {
+
+CommandFlow::~CommandFlow() = default;
+
+}  // namespace norvane

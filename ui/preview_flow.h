@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "engine/sort/sort_settings.h"
+#include "ui/command_flow.h"
+
+class QWidget;
+
+namespace norvane {
+
+class PlanRunner;
+
+// Preview...: works out what a sort of a settled folder would do (with
+// progress and Cancel) and shows it; the preview's Start asks for the sort
+// through startChosen().
+class PreviewFlow : public CommandFlow {
+    Q_OBJECT
+
+public:
+    explicit PreviewFlow(QWidget* owner);
+    ~PreviewFlow() override;
+
+    void Begin(const std::string& folder, SortSettings settings);
+
+    void RequestStop() override;
+    // The preview of the plan, unless it was cancelled; its Start emits
+    // startChosen.
+    void ShowEnd() override;
+
+signals:
+    // The sort the preview showed, to run as Start does.
+    void startChosen(const std::string& folder, const SortSettings& settings);
+
+private:
+    QPointer<QWidget> m_owner;
+    std::unique_ptr<PlanRunner> m_planner;  // the last preview's, until the next
+    std::string m_folder;
+    SortSettings m_settings;
+};
+
+}  // namespace norvane

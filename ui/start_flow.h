@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/sort/sort_settings.h"
+#include "ui/command_flow.h"
+
+class QWidget;
+
+namespace norvane {
+
+class SortRunner;
+
+// Start: one sort of a settled folder with progress, then its end box and
+// the sorted folder opened.
+class StartFlow : public CommandFlow {
+    Q_OBJECT
+
+public:
+    explicit StartFlow(QWidget* owner);
+    ~StartFlow() override;
+
+    void Begin(const std::string& folder, SortSettings settings);
+    // The start time the last run stored in its settings; 0 before one ended.
+    std::int64_t runStartTime() const;
+
+    void RequestStop() override;
+    // Nothing after a declined backup; the box of a log or journal that
+    // failed; otherwise "All done" or the counts with "Show Log", and the
+    // folder opened.
+    void ShowEnd() override;
+
+private:
+    QPointer<QWidget> m_owner;
+    std::unique_ptr<SortRunner> m_runner;  // the last run's, until the next
+};
+
+}  // namespace norvane
