@@ -15,7 +15,7 @@
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/journal/run_folder.h"
-#include "engine/log/run_log.h"
+#include "engine/log/held_log.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/folders.h"
@@ -304,7 +304,8 @@ public:
           m_session(m_neverReplace, RunPhase::Sort),
           m_halfMoved(run),
           m_options(options),
-          m_report(report) {}
+          m_report(report),
+          m_log(options.logPath.empty() ? LogFilePath() : options.logPath) {}
 
     void Run() {
         if (!Begin()) {
@@ -348,13 +349,10 @@ private:
         return true;
     }
 
-    bool Log(const std::string& line) {
-        if (!m_log) {
-            m_log.emplace(m_options.logPath.empty() ? LogFilePath() : m_options.logPath);
-        }
-        if (auto error = m_log->WriteLine(line)) {
+    bool Log(const std::string& from, const std::string& to) {
+        if (!m_log.WriteLine({from, " to  ", to})) {
             m_report.ending = UndoEnding::LogFailure;
-            m_report.error = error;
+            m_report.error = m_log.error();
             return false;
         }
         return true;
@@ -475,7 +473,7 @@ private:
         const std::string to = FullPath(folder(), entry.original);
         if (!Record(journal::Intent{seq, journal::Action::MoveBack, entry.placedAt, entry.original,
                                     entry.identity}) ||
-            !Log(from + " to  " + to)) {
+            !Log(from, to)) {
             return;
         }
         const UndoItemState state = Carry(check, from, to);
@@ -685,11 +683,12 @@ private:
     }
 
     void End() {
-        if (m_log) {
-            if (auto error = m_log->Close(); error && m_report.ending == UndoEnding::Completed) {
-                m_report.ending = UndoEnding::LogFailure;
-                m_report.error = error;
-            }
+        // The lines held back are in the file before the undo's journal
+        // says it ended.
+        m_log.Close();
+        if (m_log.error() && m_report.ending == UndoEnding::Completed) {
+            m_report.ending = UndoEnding::LogFailure;
+            m_report.error = m_log.error();
         }
         const journal::RunEnd end{Ending(),
                                   {{"movedBack", m_report.movedBack},
@@ -715,7 +714,7 @@ private:
     const UndoOptions& m_options;
     UndoReport& m_report;
     journal::JournalWriter m_journal;
-    std::optional<RunLog> m_log;
+    HeldLog m_log;
     std::uint64_t m_seq = 0;
     std::error_code m_cause;
 };
