@@ -443,7 +443,7 @@ void CNorvaneDlg::RunAndReport(const std::string& folder, SortSettings settings)
     const RunReport report = runner.Run(settings, options);
     SetChoicesEnabled(true);
     m_runner = nullptr;
-    m_runStartTime = settings.runStartTime;
+    m_runStartTime = report.runStart.seconds;
 
     if (!CloseAskedForDuringRun()) {
         ShowRunEnd(report);
@@ -505,7 +505,6 @@ SortSettings CNorvaneDlg::TakeSettings() const {
     settings.layout = static_cast<FolderLayout>(m_layout);
     settings.names = m_paddedNamesCheck->isChecked() ? GroupNames::Padded : GroupNames::Plain;
     settings.subfolderMode = static_cast<SubfolderMode>(m_subfolderCombo->currentIndex());
-    settings.runStartTime = m_runStartTime;
     return settings;
 }
 

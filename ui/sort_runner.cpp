@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kProgressDelay{300};
 
 SortRunner::SortRunner(QWidget* owner) : m_owner(owner) {}
 
-RunReport SortRunner::Run(SortSettings& settings, const RunOptions& options) {
+RunReport SortRunner::Run(const SortSettings& settings, const RunOptions& options) {
     RunReport report;
     OnWorker(Work::Sort, [&](Asker& asker) { report = RunSort(settings, asker, options); });
     return report;

@@ -24,9 +24,9 @@ public:
     SortRunner(const SortRunner&) = delete;
     SortRunner& operator=(const SortRunner&) = delete;
 
-    // `settings` is the run's own: the walk extends its input path with '/'
-    // and the run stores its start time there.
-    RunReport Run(SortSettings& settings, const RunOptions& options);
+    // The run leaves `settings` as they are; its start time comes back in
+    // the report.
+    RunReport Run(const SortSettings& settings, const RunOptions& options);
 
     // Takes `run` back, with the same window and the same questions.
     UndoReport Undo(const journal::RunSummary& run, const UndoOptions& options);

@@ -51,8 +51,7 @@ void RunContext::Count(PlacementOutcome outcome) {
     }
 }
 
-void RunContext::NoteGrouped(const FolderEntry& entry, const Grouping& grouping,
-                             PlacementOutcome outcome) {
+void RunContext::NoteGrouped(const Grouping& grouping, PlacementOutcome outcome) {
     if (outcome != PlacementOutcome::Placed) {
         return;
     }
@@ -71,9 +70,6 @@ void RunContext::NoteGrouped(const FolderEntry& entry, const Grouping& grouping,
             break;
         case GroupClock::FileStamp:
             break;
-    }
-    if (m_groupedItemHook) {
-        m_groupedItemHook({entry.fullPath, grouping});
     }
 }
 

@@ -72,9 +72,8 @@ public:
     bool stopped() const { return logError() || m_journalError || m_session.stopped(); }
 
     void Count(PlacementOutcome outcome);
-    // Counts a placed item by the clock that grouped it and tells the hook.
-    void NoteGrouped(const FolderEntry& entry, const Grouping& grouping, PlacementOutcome outcome);
-    void setGroupedItemHook(GroupedItemHook hook) { m_groupedItemHook = std::move(hook); }
+    // Counts a placed item by the clock that grouped it.
+    void NoteGrouped(const Grouping& grouping, PlacementOutcome outcome);
 
     // Folders this run merged a moved subfolder into: a walk that meets one
     // again leaves it alone.
@@ -96,7 +95,6 @@ private:
     HeldLog m_log;
     GroupFolders m_groupFolders;
     SortCounts m_counts;
-    GroupedItemHook m_groupedItemHook;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
     std::vector<MadeFolder> m_madeFolders;
     OwnStateItems m_ownState;
