@@ -312,7 +312,7 @@ public:
             return;
         }
         RemakeSweptFolders();
-        RemoveStaleTemporaries();
+        RemoveStaleTemporariesBesideHalfMoved();
         for (std::size_t i = m_entries.movedCount(); i-- > 0 && !Stopped();) {
             MovedEntry entry;
             if (auto error = m_entries.MovedAt(i, entry)) {
@@ -402,7 +402,7 @@ private:
     // run) left a temporary item beside where it was going; its writer is
     // gone. Those beside the half-moved items go first, as the walk of a
     // run removes those it meets.
-    void RemoveStaleTemporaries() {
+    void RemoveStaleTemporariesBesideHalfMoved() {
         std::set<std::pair<dev_t, ino_t>> seen;
         for (std::size_t i = 0; i < m_entries.movedCount(); ++i) {
             MovedEntry entry;
@@ -419,20 +419,8 @@ private:
                     !seen.insert({status.st_dev, status.st_ino}).second) {
                     continue;
                 }
-                RemoveStaleTemporariesIn(holder.get());
+                RemoveStaleTemporaries(holder.get());
             }
-        }
-    }
-
-    static void RemoveStaleTemporariesIn(int folder) {
-        std::vector<std::string> names;
-        EachEntry(folder, [&](const char* name, unsigned char) {
-            if (IsTransferPart(name)) {
-                names.emplace_back(name);
-            }
-        });
-        for (const std::string& name : names) {
-            RemoveStaleTemporary(folder, name);
         }
     }
 
