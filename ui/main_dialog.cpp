@@ -443,7 +443,6 @@ void CNorvaneDlg::RunAndReport(const std::string& folder, SortSettings settings)
     const RunReport report = runner.Run(settings, options);
     SetChoicesEnabled(true);
     m_runner = nullptr;
-    m_runStartTime = report.runStart.seconds;
 
     if (!CloseAskedForDuringRun()) {
         ShowRunEnd(report);

@@ -69,7 +69,6 @@ public:
     QWidget* Control(int id) const;
     const QString& inputFolder() const { return m_inputFolder; }
     int layoutChoice() const { return m_layout; }
-    std::int64_t runStartTime() const { return m_runStartTime; }
     bool runInProgress() const { return m_runner != nullptr || m_planner != nullptr; }
     // Stops the run in progress after its current item (or the planning of a
     // preview); false without one.
@@ -120,7 +119,6 @@ private:
     QString m_inputFolder;
     QComboBox* m_depthCombo = nullptr;
     int m_layout = 0;
-    std::int64_t m_runStartTime = 0;
 
     QLineEdit* m_inputEdit = nullptr;
     QPushButton* m_browseButton = nullptr;
