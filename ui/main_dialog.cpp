@@ -464,9 +464,6 @@ void CNorvaneDlg::OnWorkEnded() {
         return;
     }
     SetChoicesEnabled(true);
-    if (flow == m_startFlow.get()) {
-        m_runStartTime = m_startFlow->runStartTime();
-    }
     if (!CloseAskedForDuringRun()) {
         flow->ShowEnd();
     }
@@ -490,7 +487,6 @@ SortSettings CNorvaneDlg::TakeSettings() const {
     settings.layout = static_cast<FolderLayout>(m_layout);
     settings.names = m_paddedNamesCheck->isChecked() ? GroupNames::Padded : GroupNames::Plain;
     settings.subfolderMode = SelectedValue<SubfolderMode>(m_subfolderCombo);
-    settings.runStartTime = m_runStartTime;
     return settings;
 }
 

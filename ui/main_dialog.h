@@ -75,7 +75,6 @@ public:
     QWidget* Control(int id) const;
     const QString& inputFolder() const { return m_inputFolder; }
     int layoutChoice() const { return m_layout; }
-    std::int64_t runStartTime() const { return m_runStartTime; }
     bool runInProgress() const { return m_activeFlow != nullptr; }
     // Stops the run in progress after its current item (or the planning of a
     // preview); false without one.
@@ -123,7 +122,6 @@ private:
     QString m_inputFolder;
     QComboBox* m_depthCombo = nullptr;
     int m_layout = 0;
-    std::int64_t m_runStartTime = 0;
 
     QLineEdit* m_inputEdit = nullptr;
     QPushButton* m_browseButton = nullptr;

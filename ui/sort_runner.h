@@ -36,8 +36,8 @@ public:
     SortRunner(const SortRunner&) = delete;
     SortRunner& operator=(const SortRunner&) = delete;
 
-    // `settings` become the run's own: the walk extends its input path with
-    // '/' and the run stores its start time there (see settings()).
+    // The run leaves `settings` as they are; its start time comes back in
+    // the report.
     void StartRun(SortSettings settings, RunOptions options);
     // Takes `run` back, with the same window and the same questions.
     void StartUndo(journal::RunSummary run, UndoOptions options);

@@ -32,10 +32,6 @@ void StartFlow::Begin(const std::string& folder, SortSettings settings) {
     m_runner->StartRun(std::move(settings), std::move(options));
 }
 
-std::int64_t StartFlow::runStartTime() const {
-    return m_runner == nullptr ? 0 : m_runner->settings().runStartTime;
-}
-
 void StartFlow::RequestStop() {
     if (m_runner != nullptr) {
         m_runner->RequestStop();

@@ -25,8 +25,6 @@ public:
 
     void Begin(const std::string& folder, SortSettings settings);
     // The start time the last run stored in its settings; 0 before one ended.
-    std::int64_t runStartTime() const;
-
     void RequestStop() override;
     // Nothing after a declined backup; the box of a log or journal that
     // failed; otherwise "All done" or the counts with "Show Log", and the

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/log/run_log.h"
+#include "engine/sys/time_stamp.h"
 
 namespace norvane::journal {
 namespace {
@@ -28,18 +29,18 @@ std::string JournalFolder() {
 }
 
 RunId NewRunId() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    const TimeStamp now = CurrentInstant();
+    const time_t seconds = static_cast<time_t>(now.seconds);
     struct tm utc {};
-    ::gmtime_r(&now.tv_sec, &utc);
+    ::gmtime_r(&seconds, &utc);
     char compact[64];
     char readable[64];
     std::snprintf(compact, sizeof compact, "%04d%02d%02dT%02d%02d%02d.%09ldZ-%ld",
                   utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
-                  utc.tm_sec, now.tv_nsec, static_cast<long>(::getpid()));
+                  utc.tm_sec, static_cast<long>(now.nanoseconds), static_cast<long>(::getpid()));
     std::snprintf(readable, sizeof readable, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ",
                   utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
-                  utc.tm_sec, now.tv_nsec);
+                  utc.tm_sec, static_cast<long>(now.nanoseconds));
     return {compact, readable};
 }
 

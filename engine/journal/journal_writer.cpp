@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/sys/make_folders.h"
 #include "engine/sys/sys_ops.h"
 
 namespace norvane::journal {
@@ -21,27 +22,6 @@ constexpr mode_t kFolderMode = 0700;
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
-}
-
-std::error_code MakeFolders(const std::string& folder) {
-    if (folder.empty() || sys::MkdirAt(AT_FDCWD, folder.c_str(), kFolderMode) == 0 ||
-        errno == EEXIST) {
-        return {};
-    }
-    if (errno != ENOENT) {
-        return LastError();
-    }
-    const auto slash = folder.find_last_not_of('/', folder.rfind('/'));
-    if (folder.rfind('/') == std::string::npos || slash == std::string::npos) {
-        return std::make_error_code(std::errc::no_such_file_or_directory);
-    }
-    if (auto error = MakeFolders(folder.substr(0, slash + 1))) {
-        return error;
-    }
-    if (sys::MkdirAt(AT_FDCWD, folder.c_str(), kFolderMode) == 0 || errno == EEXIST) {
-        return {};
-    }
-    return LastError();
 }
 
 // Appends `count` zero bytes at the end of the file.
@@ -124,7 +104,7 @@ std::error_code JournalWriter::Open(const std::string& path) {
     if (m_fd < 0 && errno == ENOENT) {
         const auto slash = path.rfind('/');
         if (slash != std::string::npos && slash > 0) {
-            if (auto error = MakeFolders(path.substr(0, slash))) {
+            if (auto error = MakeFolders(path.substr(0, slash), kFolderMode)) {
                 m_error = error;
                 return m_error;
             }

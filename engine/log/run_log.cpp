@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/sys/home_folder.h"
+#include "engine/sys/make_folders.h"
 #include "engine/sys/sys_ops.h"
 
 namespace norvane {
@@ -32,54 +33,10 @@ std::string EnvironmentValue(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-// The folder part of a path, without trailing slashes; empty when the path
-// names a file in the current folder.
-std::string ParentFolder(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') {
-        --end;
-    }
-    const std::size_t slash = path.rfind('/', end - 1);
-    if (slash == std::string::npos) {
-        return {};
-    }
-    std::size_t parentEnd = slash;
-    while (parentEnd > 0 && path[parentEnd - 1] == '/') {
-        --parentEnd;
-    }
-    return parentEnd == 0 ? std::string("/") : path.substr(0, parentEnd);
-}
-
-// Creates `folder` and whatever levels above it are missing. A level that
-// exists as something other than a folder shows up as ENOTDIR one level down
-// (or at the open).
-std::error_code MakeFolders(const std::string& folder) {
-    if (folder.empty()) {
-        return {};
-    }
-    if (sys::MkdirAt(AT_FDCWD, folder.c_str(), kFolderMode) == 0 || errno == EEXIST) {
-        return {};
-    }
-    if (errno != ENOENT) {
-        return LastError();
-    }
-    const std::string parent = ParentFolder(folder);
-    if (parent == folder) {
-        return {std::make_error_code(std::errc::no_such_file_or_directory)};
-    }
-    if (std::error_code error = MakeFolders(parent)) {
-        return error;
-    }
-    if (sys::MkdirAt(AT_FDCWD, folder.c_str(), kFolderMode) == 0 || errno == EEXIST) {
-        return {};
-    }
-    return LastError();
-}
-
 std::error_code OpenLog(const std::string& path, int& fd) {
     fd = sys::OpenAt(AT_FDCWD, path.c_str(), kOpenFlags, kFileMode);
     if (fd < 0 && errno == ENOENT) {
-        if (std::error_code error = MakeFolders(ParentFolder(path))) {
+        if (std::error_code error = MakeFolders(ParentFolder(path), kFolderMode)) {
             return error;
         }
         fd = sys::OpenAt(AT_FDCWD, path.c_str(), kOpenFlags, kFileMode);

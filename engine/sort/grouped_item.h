@@ -3,7 +3,6 @@
 // How each item of a run was grouped: which clock named its group, and, for a
 // sidecar, which main file it followed.
 
-#include <functional>
 #include <string_view>
 
 namespace norvane {
@@ -22,13 +21,5 @@ struct Grouping {
     std::string_view mainFile;
     std::string_view otherMainFile;
 };
-
-struct GroupedItem {
-    std::string_view path;  // the item's full path before the move
-    Grouping grouping;
-};
-
-// Learns of each item the run placed, as it is placed.
-using GroupedItemHook = std::function<void(const GroupedItem&)>;
 
 }  // namespace norvane

@@ -5,70 +5,10 @@
 namespace norvane {
 
 RunContext::RunContext(const SortSettings& settings, TransferSession& session, std::string logPath)
-    : m_settings(settings), m_session(session), m_logPath(std::move(logPath)) {}
-
-RunContext::~RunContext() {
-    CloseLog();
-}
-
-namespace {
-
-// Lines held back beyond this go out at once: a kill loses at most this much
-// of the log's tail, and a run keeps little in memory.
-constexpr std::size_t kMostHeldBackBytes = 64 * 1024;
-
-}  // namespace
-
-bool RunContext::WriteLogLine(std::initializer_list<std::string_view> parts) {
-    if (m_logError) {
-        return false;
-    }
-    AppendEncodedLine(m_logLines, parts);
-    if (!m_log || m_logLines.size() >= kMostHeldBackBytes) {
-        return WriteHeldBackLines();
-    }
-    return true;
-}
-
-void RunContext::WriteLogLineLater(std::string_view text) {
-    if (m_logError) {
-        return;
-    }
-    AppendEncodedLine(m_logLines, text);
-    if (m_logLines.size() >= kMostHeldBackBytes) {
-        WriteHeldBackLines();
-    }
-}
-
-bool RunContext::WriteHeldBackLines() {
-    if (m_logError) {
-        return false;
-    }
-    if (m_logLines.empty()) {
-        return true;
-    }
-    if (!m_log) {
-        m_log.emplace(m_logPath);
-    }
-    m_logError = m_log->WriteLines(m_logLines);
-    m_logLines.clear();
-    return !m_logError;
-}
-
-void RunContext::CloseLog() {
-    WriteHeldBackLines();
-    if (!m_log) {
-        return;
-    }
-    const std::error_code closeError = m_log->Close();
-    if (!m_logError) {
-        m_logError = closeError;
-    }
-    m_log.reset();
-}
+    : m_settings(settings), m_session(session), m_log(std::move(logPath)) {}
 
 bool RunContext::ShouldStop() {
-    return m_logError || m_journalError || m_session.CancelPending();
+    return logError() || m_journalError || m_session.CancelPending();
 }
 
 bool RunContext::Journaled(std::error_code error) {
@@ -111,8 +51,7 @@ void RunContext::Count(PlacementOutcome outcome) {
     }
 }
 
-void RunContext::NoteGrouped(const FolderEntry& entry, const Grouping& grouping,
-                             PlacementOutcome outcome) {
+void RunContext::NoteGrouped(const Grouping& grouping, PlacementOutcome outcome) {
     if (outcome != PlacementOutcome::Placed) {
         return;
     }
@@ -131,9 +70,6 @@ void RunContext::NoteGrouped(const FolderEntry& entry, const Grouping& grouping,
             break;
         case GroupClock::FileStamp:
             break;
-    }
-    if (m_groupedItemHook) {
-        m_groupedItemHook({entry.fullPath, grouping});
     }
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/journal/run_journal.h"
-#include "engine/log/run_log.h"
+#include "engine/log/held_log.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/grouped_item.h"
 #include "engine/sort/own_state.h"
@@ -37,9 +37,6 @@ enum class PlacementOutcome {
 class RunContext {
 public:
     RunContext(const SortSettings& settings, TransferSession& session, std::string logPath);
-    // Writes out the lines still held back, however the run ends (an error
-    // unwinding it included), so that none is lost.
-    ~RunContext();
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
@@ -49,24 +46,15 @@ public:
     SortCounts& counts() { return m_counts; }
     const SortCounts& counts() const { return m_counts; }
 
-    // Appends a line to the run log, which is opened at the first line and
-    // stays open to the end. The run's first line is written at once, so a
-    // log that cannot be opened or written stops the run before anything
-    // moves; later lines are held back and go out together, 64 KiB at a
-    // time and at the end, since a write per line would cost as much as the
-    // move itself. The run journal, not the log, holds each move's intent
-    // before the move. False when lines could not be written: the run then
-    // stops, and nothing more may be moved.
-    // The line is given in parts, which spares joining them first.
-    bool WriteLogLine(std::initializer_list<std::string_view> parts);
-    // A line that reports what is done: held back like any line after the
-    // first, but never the one that opens the log.
-    void WriteLogLineLater(std::string_view text);
-    // Writes out the lines held back, then closes the log; a failure of
-    // either counts as a log failure.
-    void CloseLog();
-    std::error_code logError() const { return m_logError; }
-    const std::string& logPath() const { return m_logPath; }
+    // The run log (see HeldLog): a false WriteLogLine stops the run, and
+    // nothing more may be moved.
+    bool WriteLogLine(std::initializer_list<std::string_view> parts) {
+        return m_log.WriteLine(parts);
+    }
+    void WriteLogLineLater(std::string_view text) { m_log.WriteLineLater(text); }
+    void CloseLog() { m_log.Close(); }
+    std::error_code logError() const { return m_log.error(); }
+    const std::string& logPath() const { return m_log.path(); }
 
     // The run's journal, when the run keeps one (RunSort begins it; a walk
     // in a test may go without).
@@ -81,12 +69,11 @@ public:
     // True once the log or the journal failed, or the session was stopped
     // (a cancel request included, which this polls).
     bool ShouldStop();
-    bool stopped() const { return m_logError || m_journalError || m_session.stopped(); }
+    bool stopped() const { return logError() || m_journalError || m_session.stopped(); }
 
     void Count(PlacementOutcome outcome);
-    // Counts a placed item by the clock that grouped it and tells the hook.
-    void NoteGrouped(const FolderEntry& entry, const Grouping& grouping, PlacementOutcome outcome);
-    void setGroupedItemHook(GroupedItemHook hook) { m_groupedItemHook = std::move(hook); }
+    // Counts a placed item by the clock that grouped it.
+    void NoteGrouped(const Grouping& grouping, PlacementOutcome outcome);
 
     // Folders this run merged a moved subfolder into: a walk that meets one
     // again leaves it alone.
@@ -103,17 +90,11 @@ public:
     const std::vector<MadeFolder>& madeFolders() const { return m_madeFolders; }
 
 private:
-    bool WriteHeldBackLines();
-
     const SortSettings& m_settings;
     TransferSession& m_session;
-    std::string m_logPath;
-    std::optional<RunLog> m_log;
-    std::string m_logLines;  // encoded, not yet written
-    std::error_code m_logError;
+    HeldLog m_log;
     GroupFolders m_groupFolders;
     SortCounts m_counts;
-    GroupedItemHook m_groupedItemHook;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
     std::vector<MadeFolder> m_madeFolders;
     OwnStateItems m_ownState;

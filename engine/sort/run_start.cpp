@@ -49,12 +49,6 @@ TimeStamp BornAtTheLatest(const FolderEntry& entry) {
 
 }  // namespace
 
-TimeStamp CurrentInstant() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return FromTimespec(now);
-}
-
 void SetRunStart(SortSettings& settings, const TimeStamp& instant) {
     settings.runStartTime = instant.seconds;
     settings.runStartNanoseconds = instant.nanoseconds;

@@ -10,11 +10,6 @@
 
 namespace norvane {
 
-// The current instant of the fine clock. time() may read a coarse clock that
-// lags the stamps the file system gives new files, which would make a file
-// made just before the run look newer than the run.
-TimeStamp CurrentInstant();
-
 // Puts `instant` into the settings as the run start.
 void SetRunStart(SortSettings& settings, const TimeStamp& instant);
 

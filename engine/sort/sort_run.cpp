@@ -25,14 +25,12 @@ enum class BackupResult {
 };
 
 // Makes the backup, or asks whether to go on without one.
-BackupResult BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& report,
+// The folder is given with its '/', which names the folder itself even when
+// the path is a link, so the backup is a copy of what the walk sorts.
+BackupResult BackUpOrAsk(const std::string& folder, Asker& asker, RunReport& report,
                          bool& skipAllErrors) {
     TransferSession backup(asker, RunPhase::Backup);
-    // With its '/' the path names the folder itself even when it is given
-    // as a link, so the backup is a copy of what the walk sorts.
-    std::string source = inputPath;
-    EnsureTrailingSlash(source);
-    report.backupComplete = ShellCopy(source, report.backupPath, backup);
+    report.backupComplete = ShellCopy(folder, report.backupPath, backup);
     // Keep both puts the backup beside a file that had its name.
     report.backupPath = backup.arrivedAt();
     skipAllErrors = backup.skipAllErrors();
@@ -148,17 +146,18 @@ void EndJournal(RunContext& run, RunReport& report) {
 
 }  // namespace
 
-RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options) {
+RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& options) {
     RunReport report;
     report.logPath = options.logPath.empty() ? LogFilePath() : options.logPath;
     report.backupPath = settings.inputPath + "backup";
     if (settings.inputPath.empty()) {
         return report;
     }
-    // What the caller opens however the run ends, a stop during the backup
-    // included: the input folder as the walk gives it, with its '/'.
+    // The input folder with its '/', as the backup, the walk and the sweep
+    // take it, and what the caller opens however the run ends.
     report.folderToOpen = settings.inputPath;
     EnsureTrailingSlash(report.folderToOpen);
+    const std::string& folder = report.folderToOpen;
 
     // The time zone as it is now holds for the run: localtime_r does not
     // look at it again, so a zone changed since the last run takes effect.
@@ -168,37 +167,37 @@ RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& option
         options.makeBackup ? RemoveLeftoverCopiesBeside(report.backupPath) : 0;
     bool skipAllErrors = false;
     if (options.makeBackup &&
-        BackUpOrAsk(settings.inputPath, asker, report, skipAllErrors) != BackupResult::GoOn) {
+        BackUpOrAsk(folder, asker, report, skipAllErrors) != BackupResult::GoOn) {
         return report;
     }
 
-    SetRunStart(settings, options.runStartTime
-                              ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
-                              : CurrentInstant());
+    report.runStart = options.runStartTime
+                          ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
+                          : CurrentInstant();
+    // The run's own copy, which the journal records with the run start.
+    SortSettings runSettings = settings;
+    SetRunStart(runSettings, report.runStart);
     TransferSession session(asker, RunPhase::Sort);
     session.setSkipAllErrors(skipAllErrors);
-    RunContext run(settings, session, report.logPath);
+    RunContext run(runSettings, session, report.logPath);
     run.counts().temporariesRemoved = report.temporariesRemoved;
-    run.setGroupedItemHook(options.onItemGrouped);
     BeginJournal(options, report, run);
 
     if (!run.stopped()) {
-        WalkFolder(settings.inputPath, run);
+        WalkFolder(folder, run);
     }
     // The lines held back go out as soon as the walk has ended or stopped,
     // before the sweep, which writes none.
     run.CloseLog();
     // A stop skips the rest of the walk, not the sweep: no empty group
     // folder of this run's own is left behind either way.
-    JournalSweep(run,
-                 SweepEmptyFolders(settings.inputPath, run.madeFolders(), &run.groupFolders()));
+    JournalSweep(run, SweepEmptyFolders(folder, run.madeFolders(), &run.groupFolders()));
 
     static_cast<SortCounts&>(report) = run.counts();
     if (run.stopped()) {
         ReportStop(run, report);
     }
     EndJournal(run, report);
-    report.folderToOpen = settings.inputPath;
     return report;
 }
 

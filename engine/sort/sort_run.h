@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "engine/asker/asker.h"
-#include "engine/sort/grouped_item.h"
 #include "engine/sort/sort_counts.h"
 #include "engine/sort/sort_settings.h"
+#include "engine/sys/time_stamp.h"
 
 namespace norvane {
 
@@ -28,8 +28,6 @@ struct RunOptions {
     // and with it the nanoseconds within that second.
     std::optional<std::int64_t> runStartTime;
     std::int32_t runStartNanoseconds = 0;
-    // Told of every item placed and the clock that grouped it.
-    GroupedItemHook onItemGrouped;
 };
 
 enum class RunEnding {
@@ -62,17 +60,20 @@ struct RunReport : SortCounts {
     // The error answered with Stop (StopAnswered, DeviceError).
     std::error_code stopError;
     std::string logPath;
-    // The input path as the walk left it (with its trailing '/'): what the
+    // The input path as the walk gives it (with its trailing '/'): what the
     // caller opens in the file manager.
     std::string folderToOpen;
+    // The instant the sort began, after the backup: entries born at or after
+    // it were left where they are. Zero when the run stopped before it.
+    TimeStamp runStart;
 };
 
-// Runs steps from the backup to the sweep on `settings` (whose inputPath the
-// walk extends with '/', and whose runStartTime is set). Questions and
+// Runs steps from the backup to the sweep on `settings`, which it leaves as
+// they are: the run start it takes comes back in the report. Questions and
 // progress go through `asker`; the run never prints or shows anything.
 // The caller settles the input folder first: an empty inputPath runs nothing.
 // A stop answered to a device error (ENOSPC, EDQUOT, EROFS, EIO) is reported
 // as DeviceError, any other as StopAnswered.
-RunReport RunSort(SortSettings& settings, Asker& asker, const RunOptions& options);
+RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& options);
 
 }  // namespace norvane

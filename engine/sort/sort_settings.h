@@ -52,7 +52,8 @@ enum class SubfolderMode : int {
 // The settings of one run.
 struct SortSettings {
     // The folder as the front end settled it (CheckInputFolder gives it
-    // whole, without trailing slashes). The walk appends '/' to it.
+    // whole, without trailing slashes). The run adds the '/' the backup, the
+    // walk and the sweep take.
     std::string inputPath;
     TimeStampKind timeStampKind = TimeStampKind::LastModified;
     FolderDepth depth = FolderDepth::Year;

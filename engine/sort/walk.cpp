@@ -73,7 +73,7 @@ public:
         const PlacementOutcome outcome =
             norvane::PlaceSubfolder(entry, identity, holding.fd(), m_run);
         m_run.Count(outcome);
-        m_run.NoteGrouped(entry, grouping, outcome);
+        m_run.NoteGrouped(grouping, outcome);
     }
 
     void SubfolderWalked(const FolderListing& holding) override {
@@ -102,7 +102,7 @@ private:
             placed = {PlacedFile::Fate::Moved, finalName.empty() ? nameThere : finalName};
         }
         m_run.Count(outcome);
-        m_run.NoteGrouped(entry, grouping, outcome);
+        m_run.NoteGrouped(grouping, outcome);
         if (!m_run.logError()) {
             m_run.WriteLogLineLater("MoveFileToNorvane: " + holding.folderPath());
         }
@@ -114,7 +114,7 @@ private:
 
 }  // namespace
 
-void WalkFolder(std::string& folderPath, RunContext& run) {
+void WalkFolder(const std::string& folderPath, RunContext& run) {
     RunWalk actions(run);
     WalkWithRules(folderPath, actions);
 }

@@ -6,17 +6,15 @@
 
 namespace norvane {
 
-// Walks one folder for the run: appends '/' to `folderPath` when it lacks one,
-// lists the folder whole and sorted by name, then, entry by entry, places each
-// file (and writes "MoveFileToNorvane: <folder>/"), and treats each subfolder
-// as the subfolder mode says: moved whole, left alone, or walked in its turn
-// (then "NorvaneTree: <folder>/"). Group folders (names the group path
-// builder makes, by this run or an earlier one), a subfolder whose name
-// already starts with its joined group, the program's own state, and entries
-// created at or after the run start are left where they are; links are
-// items, never walked. A folder that cannot be listed has no entries; unless
-// it is simply missing, that is reported as an error. Stops after the
-// current item once the run is stopped.
-void WalkFolder(std::string& folderPath, RunContext& run);
+// Walks one folder for the run, given by its path with a trailing '/' (which
+// names the folder itself even where the path is a link): lists it whole and sorted by name, then,
+// entry by entry, places each file (and writes "MoveFileToNorvane: <folder>/"), and treats each
+// subfolder as the subfolder mode says: moved whole, left alone, or walked in its turn (then
+// "NorvaneTree: <folder>/"). Group folders (names the group path builder makes, by this run or an
+// earlier one), a subfolder whose name already starts with its joined group, the program's own
+// state, and entries created at or after the run start are left where they are; links are items,
+// never walked. A folder that cannot be listed has no entries; unless it is simply missing, that is
+// reported as an error. Stops after the current item once the run is stopped.
+void WalkFolder(const std::string& folderPath, RunContext& run);
 
 }  // namespace norvane

@@ -72,8 +72,8 @@ public:
     virtual void EntryDone(const FolderEntry& entry) = 0;
 };
 
-// Walks `folderPath` (extended with '/' when it lacks one) by the rules,
-// telling `actions` what to do with each entry.
-void WalkWithRules(std::string& folderPath, WalkActions& actions);
+// Walks `folderPath` (with its trailing '/') by the rules, telling `actions`
+// what to do with each entry.
+void WalkWithRules(const std::string& folderPath, WalkActions& actions);
 
 }  // namespace norvane

@@ -303,8 +303,7 @@ private:
 
 }  // namespace
 
-void WalkWithRules(std::string& folderPath, WalkActions& actions) {
-    EnsureTrailingSlash(folderPath);
+void WalkWithRules(const std::string& folderPath, WalkActions& actions) {
     FolderListing listing = FolderListing::Open(folderPath);
     ReportUnlistable(listing, true, actions);
     DeepWalk(actions).Run(std::move(listing));

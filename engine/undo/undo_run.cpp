@@ -15,7 +15,7 @@
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/journal/run_folder.h"
-#include "engine/log/run_log.h"
+#include "engine/log/held_log.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/folders.h"
@@ -304,14 +304,15 @@ public:
           m_session(m_neverReplace, RunPhase::Sort),
           m_halfMoved(run),
           m_options(options),
-          m_report(report) {}
+          m_report(report),
+          m_log(options.logPath.empty() ? LogFilePath() : options.logPath) {}
 
     void Run() {
         if (!Begin()) {
             return;
         }
         RemakeSweptFolders();
-        RemoveStaleTemporaries();
+        RemoveStaleTemporariesBesideHalfMoved();
         for (std::size_t i = m_entries.movedCount(); i-- > 0 && !Stopped();) {
             MovedEntry entry;
             if (auto error = m_entries.MovedAt(i, entry)) {
@@ -348,13 +349,10 @@ private:
         return true;
     }
 
-    bool Log(const std::string& line) {
-        if (!m_log) {
-            m_log.emplace(m_options.logPath.empty() ? LogFilePath() : m_options.logPath);
-        }
-        if (auto error = m_log->WriteLine(line)) {
+    bool Log(const std::string& from, const std::string& to) {
+        if (!m_log.WriteLine({from, " to  ", to})) {
             m_report.ending = UndoEnding::LogFailure;
-            m_report.error = error;
+            m_report.error = m_log.error();
             return false;
         }
         return true;
@@ -404,7 +402,7 @@ private:
     // run) left a temporary item beside where it was going; its writer is
     // gone. Those beside the half-moved items go first, as the walk of a
     // run removes those it meets.
-    void RemoveStaleTemporaries() {
+    void RemoveStaleTemporariesBesideHalfMoved() {
         std::set<std::pair<dev_t, ino_t>> seen;
         for (std::size_t i = 0; i < m_entries.movedCount(); ++i) {
             MovedEntry entry;
@@ -421,20 +419,8 @@ private:
                     !seen.insert({status.st_dev, status.st_ino}).second) {
                     continue;
                 }
-                RemoveStaleTemporariesIn(holder.get());
+                RemoveStaleTemporaries(holder.get());
             }
-        }
-    }
-
-    static void RemoveStaleTemporariesIn(int folder) {
-        std::vector<std::string> names;
-        EachEntry(folder, [&](const char* name, unsigned char) {
-            if (IsTransferPart(name)) {
-                names.emplace_back(name);
-            }
-        });
-        for (const std::string& name : names) {
-            RemoveStaleTemporary(folder, name);
         }
     }
 
@@ -475,7 +461,7 @@ private:
         const std::string to = FullPath(folder(), entry.original);
         if (!Record(journal::Intent{seq, journal::Action::MoveBack, entry.placedAt, entry.original,
                                     entry.identity}) ||
-            !Log(from + " to  " + to)) {
+            !Log(from, to)) {
             return;
         }
         const UndoItemState state = Carry(check, from, to);
@@ -685,11 +671,12 @@ private:
     }
 
     void End() {
-        if (m_log) {
-            if (auto error = m_log->Close(); error && m_report.ending == UndoEnding::Completed) {
-                m_report.ending = UndoEnding::LogFailure;
-                m_report.error = error;
-            }
+        // The lines held back are in the file before the undo's journal
+        // says it ended.
+        m_log.Close();
+        if (m_log.error() && m_report.ending == UndoEnding::Completed) {
+            m_report.ending = UndoEnding::LogFailure;
+            m_report.error = m_log.error();
         }
         const journal::RunEnd end{Ending(),
                                   {{"movedBack", m_report.movedBack},
@@ -715,7 +702,7 @@ private:
     const UndoOptions& m_options;
     UndoReport& m_report;
     journal::JournalWriter m_journal;
-    std::optional<RunLog> m_log;
+    HeldLog m_log;
     std::uint64_t m_seq = 0;
     std::error_code m_cause;
 };

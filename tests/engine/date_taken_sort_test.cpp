@@ -6,7 +6,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -45,33 +44,6 @@ protected:
         m_options.makeBackup = false;
         m_options.logPath = m_dir / "log.txt";
         m_options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
-        m_options.onItemGrouped = [this](const GroupedItem& item) {
-            const std::string name = std::string(item.path).substr(m_root.size() + 1);
-            std::string note = ClockName(item.grouping.clock);
-            if (!item.grouping.mainFile.empty()) {
-                note += ' ';
-                note += item.grouping.mainFile;
-            }
-            if (!item.grouping.otherMainFile.empty()) {
-                note += " not ";
-                note += item.grouping.otherMainFile;
-            }
-            m_grouped[name] = note;
-        };
-    }
-
-    static std::string ClockName(GroupClock clock) {
-        switch (clock) {
-            case GroupClock::DateTaken:
-                return "taken";
-            case GroupClock::ModifiedTime:
-                return "modified";
-            case GroupClock::MainFile:
-                return "with";
-            case GroupClock::FileStamp:
-                break;
-        }
-        return "stamp";
     }
 
     RunReport Run() { return RunSort(m_settings, m_asker, m_options); }
@@ -93,7 +65,6 @@ protected:
     SortSettings m_settings;
     RunOptions m_options;
     ScriptedAsker m_asker;
-    std::map<std::string, std::string> m_grouped;
 };
 
 TEST_F(DateTakenSortTest, PhotosGoByTheirDateTakenAndTheRestByTheirLastWrite) {
@@ -113,10 +84,6 @@ TEST_F(DateTakenSortTest, PhotosGoByTheirDateTakenAndTheRestByTheirLastWrite) {
     EXPECT_EQ(report.byDateTaken, 1u);
     EXPECT_EQ(report.byModifiedTime, 3u);
     EXPECT_EQ(report.withMainFile, 0u);
-    EXPECT_EQ(m_grouped, (std::map<std::string, std::string>{{"a.jpg", "taken"},
-                                                             {"broken.jpg", "modified"},
-                                                             {"no-date.jpg", "modified"},
-                                                             {"notes.txt", "modified"}}));
 }
 
 // A raw file and its JPEG of one shot, with the sidecars editors write; the
@@ -148,8 +115,6 @@ TEST_F(SidecarSortTest, SidecarsGoWithTheirMainFileWhateverTheirOwnDates) {
     EXPECT_EQ(report.withMainFile, 4u);
     EXPECT_EQ(report.byModifiedTime, 1u);
     EXPECT_EQ(report.sidecarsWithSplitMainFiles, 0u);
-    EXPECT_EQ(m_grouped["IMG_1234.AAE"], "with IMG_1234.CR2");
-    EXPECT_EQ(m_grouped["IMG_1234.JPG.json"], "with IMG_1234.JPG");
     // Logged like any file.
     const std::string root = m_root + "/";
     const std::vector<std::string> lines = LogLines(m_dir / "log.txt");
@@ -169,9 +134,6 @@ TEST_F(SidecarSortTest, ASidecarOfTwoMainFilesInTwoGroupsFollowsTheFirstByName) 
                                       "2012/8/9/IMG_1234.JPG", "2012/8/9/IMG_1234.JPG.json",
                                       "2019/", "2019/6/", "2019/6/7/", "2019/6/7/IMG_9999.xmp"}));
     EXPECT_EQ(report.sidecarsWithSplitMainFiles, 2u);
-    EXPECT_EQ(m_grouped["IMG_1234.xmp"], "with IMG_1234.CR2 not IMG_1234.JPG");
-    EXPECT_EQ(m_grouped["IMG_1234.AAE"], "with IMG_1234.CR2 not IMG_1234.JPG");
-    EXPECT_EQ(m_grouped["IMG_1234.CR2.xmp"], "with IMG_1234.CR2");
 }
 
 TEST_F(SidecarSortTest, WithAFileClockEverySidecarGoesByItsOwnStamp) {
@@ -186,7 +148,6 @@ TEST_F(SidecarSortTest, WithAFileClockEverySidecarGoesByItsOwnStamp) {
                     "2017/IMG_1234.CR2.xmp", "2018/", "2018/IMG_1234.JPG.json", "2019/",
                     "2019/IMG_9999.xmp", "2020/", "2020/IMG_1234.CR2", "2020/IMG_1234.JPG"}));
     EXPECT_EQ(report.byDateTaken + report.byModifiedTime + report.withMainFile, 0u);
-    EXPECT_EQ(m_grouped["IMG_1234.xmp"], "stamp");
 }
 
 TEST_F(SidecarSortTest, ASecondRunOverPaddedGroupsChangesNothing) {

@@ -169,7 +169,7 @@ TEST_F(DeepTreeTest, TheRecursiveWalkOutlastsTheOpenFileLimitInItsOrder) {
         // Far fewer descriptors than levels.
         const testing::ScopedOpenFileLimit limit(64);
         RunContext run(settings, session, logPath);
-        WalkFolder(settings.inputPath, run);
+        WalkFolder(settings.inputPath + "/", run);
         run.CloseLog();
         counts = run.counts();
     }
@@ -221,7 +221,7 @@ TEST_F(DeepTreeTest, AWalkWhoseWayBackUpIsGoneStopsThereWithAnError) {
         sys::SetSwapHook(sys::Op::Rename, kLevels - 10,
                          [&] { ASSERT_EQ(::rename((root + "/d/d/d").c_str(), moved.c_str()), 0); });
         RunContext run(settings, session, logPath);
-        WalkFolder(settings.inputPath, run);
+        WalkFolder(settings.inputPath + "/", run);
         run.CloseLog();
         counts = run.counts();
         EXPECT_TRUE(sys::SwapRan());

@@ -876,13 +876,25 @@ TEST_F(SortRunTest, NoCalendarPartsMovesNothing) {
     EXPECT_EQ(ListTree(m_root), before);
 }
 
-TEST_F(SortRunTest, TakesTheRunStartTimeWhenNoneIsGiven) {
+TEST_F(SortRunTest, TakesTheRunStartTimeWhenNoneIsGivenAndReportsIt) {
     m_options.runStartTime.reset();
+    const SortSettings asGiven = m_settings;
     const std::int64_t before = Now();
     const RunReport report = Run();
     EXPECT_EQ(report.ending, RunEnding::Completed);
-    EXPECT_GE(m_settings.runStartTime, before);
-    EXPECT_LE(m_settings.runStartTime, Now());
+    EXPECT_GE(report.runStart.seconds, before);
+    EXPECT_LE(report.runStart.seconds, Now());
+    // The caller's settings stay as they were given.
+    EXPECT_EQ(m_settings.inputPath, asGiven.inputPath);
+    EXPECT_EQ(m_settings.runStartTime, asGiven.runStartTime);
+    // The journal records the run start the report gives.
+    journal::JournalContents contents;
+    ASSERT_FALSE(journal::ReadJournal(report.journalPath, contents));
+    ASSERT_FALSE(contents.records.empty());
+    const auto* start = std::get_if<journal::RunStart>(&contents.records.front());
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->settings.runStartTime, report.runStart.seconds);
+    EXPECT_EQ(start->settings.runStartNanoseconds, report.runStart.nanoseconds);
 }
 
 TEST_F(SortRunTest, ReportsProgressOfTheSort) {

@@ -133,6 +133,30 @@ TEST_F(UndoTest, TakesEveryChangeOfARunBackAndLogsEachItem) {
     EXPECT_EQ(again.plan.refusal, UndoRefusal::AlreadyUndone);
 }
 
+TEST_F(UndoTest, WritesItsFirstLineAtOnceAndHoldsTheRestBackToTheEnd) {
+    MakeFolderToSort([this](const auto& path, const auto& text) { File(path, text); }, Input());
+    JournaledRun run(Input(), Runs());
+    SortIt(run);
+    const journal::RunSummary summary = run.Finish();
+    const std::string log = m_dir / "log.txt";
+    std::vector<std::string> loggedBeforeTheSecondMove;
+    sys::SetSwapHook(sys::Op::Rename, 2,
+                     [&] { loggedBeforeTheSecondMove = testing::LogLines(log); });
+
+    const UndoReport report = UndoRun(summary, m_asker, Options());
+
+    ASSERT_TRUE(sys::SwapRan());
+    sys::SetSwapHook(sys::Op::Rename, 0, {});
+    EXPECT_EQ(report.ending, UndoEnding::Completed);
+    const std::string first = Input("Sub/2012/s.jpg") + " to  " + Input("Sub/s.jpg");
+    EXPECT_EQ(loggedBeforeTheSecondMove, std::vector<std::string>{first});
+    const std::vector<std::string> lines = testing::LogLines(log);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines.front(), first);
+    EXPECT_EQ(lines[1], Input("2011/Trip") + " to  " + Input("Trip"));
+    EXPECT_EQ(lines.back(), Input("2011/a.jpg") + " to  " + Input("a.jpg"));
+}
+
 TEST_F(UndoTest, ItemsOnAnotherFileSystemComeBackWhole) {
     File("a.jpg", "aaa");
     File("Trip/x.jpg", "x");

@@ -59,7 +59,7 @@ protected:
 
     void Walk() {
         RunContext run(m_settings, m_session, m_logPath);
-        WalkFolder(m_settings.inputPath, run);
+        WalkFolder(m_settings.inputPath + "/", run);
         run.CloseLog();
         m_counts = run.counts();
     }
@@ -80,14 +80,13 @@ protected:
     SortCounts m_counts;
 };
 
-TEST_F(WalkTest, ExtendsThePathAndLogsEachFileWithItsFolder) {
+TEST_F(WalkTest, LogsEachFileWithItsFolder) {
     MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
 
     Walk();
 
     const std::string r = m_root + "/";
-    EXPECT_EQ(m_settings.inputPath, r);
     EXPECT_EQ(Logged(),
               (Lines{r + "a.jpg to  " + r + "2011/3/14/a.jpg", "MoveFileToNorvane: " + r,
                      r + "b.jpg to  " + r + "2012/7/1/b.jpg", "MoveFileToNorvane: " + r}));
@@ -319,7 +318,6 @@ TEST_F(WalkTest, AMissingFolderIsWalkedAsAnEmptyOne) {
 
     Walk();
 
-    EXPECT_EQ(m_settings.inputPath, m_dir / "missing/");
     EXPECT_TRUE(Logged().empty());
     EXPECT_TRUE(m_asker.errors().empty());
     EXPECT_EQ(m_counts.failed, 0u);

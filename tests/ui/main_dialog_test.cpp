@@ -78,7 +78,6 @@ private slots:
         QCOMPARE(dialog.layoutChoice(), 0);
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), QString());
         QCOMPARE(dialog.inputFolder(), QString());
-        QCOMPARE(dialog.runStartTime(), 0);
         QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_INPUT_FOLDER));
         QVERIFY(!dialog.windowIcon().isNull());
     }

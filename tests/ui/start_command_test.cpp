@@ -125,7 +125,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.Control(IDC_START)->isEnabled());
         QVERIFY(!dialog.runInProgress());
-        QVERIFY(dialog.runStartTime() > 0);
+        QVERIFY(m_stateHome->lastRunStart() > 0);
         QVERIFY(Exists(m_stateHome->logPath()));
     }
 
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(ListTree(in), kUnsorted);
         QVERIFY(!Exists(in + "backup"));
         QVERIFY(!Exists(m_stateHome->logPath()));
-        QCOMPARE(dialog.runStartTime(), 0);
+        QCOMPARE(m_stateHome->lastRunStart(), 0);
         QCOMPARE(PathEdit(dialog)->text(), QString());
     }
 
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(ListTree(root.path()), before);
         QVERIFY(!Exists(m_stateHome->logPath()));
         QVERIFY(standIns.openedUrls().empty());
-        QCOMPARE(dialog.runStartTime(), 0);
+        QCOMPARE(m_stateHome->lastRunStart(), 0);
         QCOMPARE(PathEdit(dialog)->text(), typed);
     }
 
@@ -408,9 +408,9 @@ private slots:
         ClickStart(dialog);
 
         QVERIFY(answeredAt > 0);
-        QVERIFY2(dialog.runStartTime() >= answeredAt,
+        QVERIFY2(m_stateHome->lastRunStart() >= answeredAt,
                  qPrintable(QStringLiteral("started %1, answered %2")
-                                .arg(dialog.runStartTime())
+                                .arg(m_stateHome->lastRunStart())
                                 .arg(answeredAt)));
         QVERIFY(Exists(in + "/2011/new.jpg"));
         QVERIFY(Exists(in + "/2011/a.jpg"));

@@ -16,6 +16,9 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include "engine/journal/journal_reader.h"
 
 #include "ui/main_dialog.h"
 
@@ -88,6 +91,11 @@ ScopedStateHome::~ScopedStateHome() {
 
 std::string ScopedStateHome::logPath() const {
     return m_folder + "/norvane/log.txt";
+}
+
+std::int64_t ScopedStateHome::lastRunStart() const {
+    const std::vector<journal::RunSummary> runs = journal::ListRuns(m_folder + "/norvane/runs");
+    return runs.empty() ? 0 : runs.back().start.settings.runStartTime;
 }
 
 QString ShippedSkinFolder() {

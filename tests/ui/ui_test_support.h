@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -112,6 +113,9 @@ public:
 
     // Where a run's log goes.
     std::string logPath() const;
+    // The run start the newest sort journal here records; 0 when no sort
+    // began.
+    std::int64_t lastRunStart() const;
 
 private:
     std::string m_folder;

@@ -1,0 +1,13 @@
+#include "engine/sys/time_stamp.h"
+
+#include <time.h>
+
+namespace norvane {
+
+TimeStamp CurrentInstant() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec)};
+}
+
+}  // namespace norvane
