@@ -32,13 +32,14 @@ BackupResult BackUpOrAsk(const std::string& inputPath, Asker& asker, RunReport& 
     // as a link, so the backup is a copy of what the walk sorts.
     std::string source = inputPath;
     EnsureTrailingSlash(source);
-    report.backupComplete = ShellCopy(source, report.backupPath, backup);
+    const TransferResult copied = ShellCopy(source, report.backupPath, backup);
+    report.backupComplete = copied.ok();
     // Keep both puts the backup beside a file that had its name.
-    report.backupPath = backup.arrivedAt();
+    report.backupPath = copied.arrivedAt;
     skipAllErrors = backup.skipAllErrors();
     if (backup.stopCause() == TransferStop::StopAnswered) {
         report.ending = RunEnding::Stopped;
-        report.stopError = backup.lastError();
+        report.stopError = copied.error;
         report.stopReason =
             IsDeviceError(report.stopError) ? StopReason::DeviceError : StopReason::StopAnswered;
         return BackupResult::Stopped;

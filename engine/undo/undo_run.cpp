@@ -588,14 +588,15 @@ private:
         }
         const ItemAt source{check.placedFolder.get(), check.placedName, from};
         const ItemAt target{check.originalFolder.get(), check.originalName, to};
-        switch (
-            transfer::TransferItem(transfer::Mode::Move, source, check.status, target, m_session)) {
+        const TransferResult carried =
+            transfer::TransferItem(transfer::Mode::Move, source, check.status, target, m_session);
+        switch (carried.outcome) {
             case TransferOutcome::Done:
                 return UndoItemState::MovedBack;
             case TransferOutcome::Skipped:
                 return UndoItemState::NameTaken;
             case TransferOutcome::Failed:
-                m_cause = m_session.lastError();
+                m_cause = carried.error;
                 return UndoItemState::Failed;
             case TransferOutcome::Cancelled:
                 break;
