@@ -6,11 +6,11 @@
 #include <deque>
 #include <optional>
 
+#include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
-#include "engine/transfer/level_folder.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
 #include "engine/transfer/publish_batch.h"

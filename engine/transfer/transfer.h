@@ -5,6 +5,7 @@
 // Replace, copies appear under their names only when complete and flushed, and
 // a source is removed only after its copy is safely published.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -15,8 +16,10 @@
 #include <system_error>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/asker/asker.h"
+#include "engine/sys/unique_fd.h"
 
 namespace norvane {
 
@@ -229,6 +232,57 @@ bool IsStaleTemporaryName(std::string_view name);
 bool RemoveStaleTemporary(int folder, const std::string& name);
 // Removes every stale temporary item in the open `folder`; how many.
 std::uint64_t RemoveStaleTemporaries(int folder);
+
+// What the sort, the plan and the undo share with the transfer layer: the
+// way folders are entered and listed, path levels, and the carrying of one
+// item between folders they hold open.
+namespace transfer {
+
+inline constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens a folder by its path as given, links in it included.
+std::error_code OpenGivenFolder(const std::string& path, sys::UniqueFd& folder);
+
+// Opens `name` in `parent` as a real folder (never a link), creating it first
+// when `create` is set and it is missing.
+std::error_code EnterLevel(int parent, const std::string& name, bool create, sys::UniqueFd& folder);
+
+// The names in an open folder, "." and ".." left out, in byte order.
+std::error_code ListFolder(int folder, std::vector<std::string>& names);
+
+struct SplitPath {
+    bool absolute = false;
+    bool trailingSlash = false;
+    std::vector<std::string> levels;  // without empty and "." levels
+};
+
+SplitPath Split(const std::string& path);
+
+// `folder` + "/" + `name`, without doubling a '/'.
+std::string ChildPath(const std::string& folder, const std::string& name);
+
+// A fresh ".norvane-part-" name that says who made it: the boot's id and
+// the process id, then random digits.
+std::string NewTemporaryName();
+
+// Renames `from` in `fromFolder` to `to` in `toFolder`; EEXIST when `to` is
+// taken, which is never overwritten. Where the file system refuses
+// RENAME_NOREPLACE (EINVAL: NFS, some FUSE), a non-folder is published with
+// link + unlink (which fail atomically on a taken name) and a folder with a
+// check just before its rename.
+std::error_code RenameNoReplace(int fromFolder, const std::string& from, int toFolder,
+                                const std::string& to, bool isFolder);
+
+using Mode = TransferMode;
+
+// Carries `source` (whose lstat is `status`) to `target`, both folders held
+// open by the caller and used as they are, not reopened. Errors are
+// reported through the session here; the result says what became of the
+// item.
+TransferResult TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
+                            const ItemAt& target, TransferSession& session);
+
+}  // namespace transfer
 
 }  // namespace norvane
 
