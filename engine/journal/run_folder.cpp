@@ -7,9 +7,8 @@
 #include <variant>
 
 #include "engine/journal/journal_stream.h"
-#include "engine/transfer/fd.h"
-#include "engine/transfer/folders.h"
-#include "engine/transfer/paths.h"
+#include "engine/sys/unique_fd.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane::journal {
 namespace {
@@ -40,9 +39,9 @@ bool StatBelow(int folder, const std::string& relative, struct stat& status) {
     if (split.levels.empty() || split.absolute) {
         return false;
     }
-    transfer::UniqueFd level(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    sys::UniqueFd level(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = 0; i + 1 < split.levels.size(); ++i) {
-        transfer::UniqueFd next;
+        sys::UniqueFd next;
         if (!level.valid() || split.levels[i] == ".." ||
             transfer::EnterLevel(level.get(), split.levels[i], false, next)) {
             return false;

@@ -17,12 +17,8 @@
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/sys/deep_levels.h"
-#include "engine/transfer/fd.h"
-#include "engine/transfer/folders.h"
-#include "engine/transfer/level_folder.h"
-#include "engine/transfer/paths.h"
+#include "engine/sys/unique_fd.h"
 #include "engine/transfer/transfer.h"
-#include "engine/transfer/tree.h"
 
 namespace norvane {
 namespace {
@@ -73,7 +69,7 @@ bool MayBeMetAgain(std::string_view name) {
 // The group folder of one item, as the run would find it.
 struct GroupFolderState {
     bool exists = true;               // there now; otherwise the run makes it
-    transfer::UniqueFd opened;        // the deepest level there now, when it exists
+    sys::UniqueFd opened;             // the deepest level there now, when it exists
     std::vector<std::string> toMake;  // full paths of the levels the run would make
     std::error_code failure;          // the run could not enter or make it
 };
@@ -269,9 +265,9 @@ private:
         if (split.levels.empty()) {
             return Presence::Gone;
         }
-        transfer::UniqueFd folder(::fcntl(m_rootFd.get(), F_DUPFD_CLOEXEC, 0));
+        sys::UniqueFd folder(::fcntl(m_rootFd.get(), F_DUPFD_CLOEXEC, 0));
         for (std::size_t level = 0; level + 1 < split.levels.size() && folder.valid(); ++level) {
-            transfer::UniqueFd next;
+            sys::UniqueFd next;
             if (transfer::EnterLevel(folder.get(), split.levels[level], false, next)) {
                 return Presence::Gone;
             }
@@ -410,7 +406,7 @@ private:
     // One folder of a merge: its items, in the order the run carries them.
     // The levels far above the deepest are closed, as the run closes them.
     struct MergeLevel {
-        transfer::LevelFolder source;
+        LevelFolder source;
         std::vector<std::string> names;
         std::size_t next = 0;
         // The lengths of the paths of the folders holding it, to go back to.
@@ -422,13 +418,13 @@ private:
     // could not list it either.
     static bool OpenMergeLevel(int parentFd, const std::string& name, MergeLevel& level,
                                std::error_code& error) {
-        transfer::UniqueFd folder;
+        sys::UniqueFd folder;
         error = transfer::EnterLevel(parentFd, name, false, folder);
         if (!error) {
             error = transfer::ListFolder(folder.get(), level.names);
         }
         if (!error) {
-            level.source = transfer::LevelFolder(std::move(folder));
+            level.source = LevelFolder(std::move(folder));
         }
         return !error;
     }
@@ -501,8 +497,8 @@ private:
                 sourcePath = source;
                 targetLevelPath = target;
                 levels.push_back(std::move(inner));
-                transfer::KeepOpenLevelsBounded(levels, keptOpen,
-                                                [](MergeLevel& far) { far.source.SetAside(); });
+                KeepOpenLevelsBounded(levels, keptOpen,
+                                      [](MergeLevel& far) { far.source.SetAside(); });
                 continue;
             }
             if (taken == Presence::Gone) {
@@ -544,7 +540,7 @@ private:
     // Folders planned to move whole, by where they go: where their items
     // are now, for a merge into one of them.
     std::unordered_map<std::string, std::string> m_movedFolders;
-    transfer::UniqueFd m_rootFd;
+    sys::UniqueFd m_rootFd;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/sys/folder_listing.h"
-#include "engine/transfer/fd.h"
+#include "engine/sys/unique_fd.h"
 
 namespace norvane {
 
@@ -36,7 +36,7 @@ public:
 private:
     void Learn(const std::string& path);
     // Learns `level` and every folder above it as holders.
-    void ClimbFrom(transfer::UniqueFd level);
+    void ClimbFrom(sys::UniqueFd level);
 
     std::unordered_set<FileIdentity, FileIdentityHash> m_kept;
     std::unordered_set<FileIdentity, FileIdentityHash> m_holders;

@@ -14,6 +14,7 @@
 #include "engine/sort/merge_journal.h"
 #include "engine/sort/placement_journal.h"
 #include "engine/sort/placement_target.h"
+#include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -24,11 +25,11 @@ std::string_view HoldingFolder(const FolderEntry& entry) {
     return std::string_view(entry.fullPath).substr(0, entry.fullPath.size() - entry.name.size());
 }
 
-PlacementOutcome OutcomeOf(bool moved, const TransferSession& session) {
-    if (moved) {
+PlacementOutcome OutcomeOf(const TransferResult& carried) {
+    if (carried) {
         return PlacementOutcome::Placed;
     }
-    switch (session.lastOutcome()) {
+    switch (carried.outcome) {
         case TransferOutcome::Done:
         case TransferOutcome::Failed:
             return PlacementOutcome::Failed;
@@ -47,6 +48,32 @@ struct Target {
     const std::string& name;
     std::string_view path;
 };
+
+// What became of the item, and the name and path it has now: the target's,
+// or the ones Keep both gave it beside it.
+struct Carried {
+    PlacementOutcome outcome = PlacementOutcome::Stopped;
+    std::string finalName;
+    std::string arrivedAt;
+};
+
+Carried Unplaced(PlacementOutcome outcome, const Target& target) {
+    return {outcome, target.name, std::string(target.path)};
+}
+
+// The destination's full path below the destination root: the target's
+// path was worked out below the folder holding the entry.
+std::string BelowRoot(const PlacementFolders& folders, const FolderEntry& entry,
+                      const std::string& path) {
+    const std::string_view holding = HoldingFolder(entry);
+    if (folders.destinationRootPath == holding) {
+        return path;
+    }
+    std::string below(folders.destinationRootPath);
+    EnsureTrailingSlash(below);
+    below.append(path, holding.size());
+    return below;
+}
 
 // The entry as a second look, when the fast rename could not be done, found it.
 struct EntryNow {
@@ -82,7 +109,8 @@ std::optional<PlacementOutcome> RefuseChanged(const FolderEntry& entry, const En
 // rename, which renameat2 cannot tell: what arrived is looked at, and put
 // back when it is not the listed item. Anything else (a taken name, another
 // file system, a file system that cannot refuse to overwrite, an error) is
-// left to ShellMoveAt, which asks, copies or reports as the case needs.
+// left to TransferAt, which asks, copies or reports as the case needs. A
+// copy never takes this way.
 std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileIdentity& identity,
                                            int holdingFd, const Target& target, RunContext& run,
                                            JournaledPlacement& journaled) {
@@ -106,8 +134,6 @@ std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileI
     if (!error) {
         journaled.NoteArrived(arrived);
     }
-    run.session().setLastOutcome(TransferOutcome::Done);
-    run.session().setLastFinalName(target.name);
     run.session().AddProgress(1, 0, entry.fullPath);
     return PlacementOutcome::Placed;
 }
@@ -116,20 +142,27 @@ std::optional<PlacementOutcome> RenameInto(const FolderEntry& entry, const FileI
 // the check after the rename puts back whatever was swapped in since. Only
 // when that rename cannot be done is the entry looked at again, since what
 // follows may ask, copy or replace.
-PlacementOutcome MoveItem(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                          const Target& target, RunContext& run, JournaledPlacement& journaled) {
-    if (auto renamed = RenameInto(entry, identity, holdingFd, target, run, journaled)) {
-        return *renamed;
+Carried CarryItem(const FolderEntry& entry, const FileIdentity& identity,
+                  const PlacementFolders& folders, const Target& target, RunContext& run,
+                  JournaledPlacement& journaled) {
+    if (folders.mode == TransferMode::Move) {
+        if (auto renamed = RenameInto(entry, identity, folders.sourceFd, target, run, journaled)) {
+            return Unplaced(*renamed, target);
+        }
     }
-    const EntryNow now = LookAgain(entry, identity, holdingFd, run);
+    const EntryNow now = LookAgain(entry, identity, folders.sourceFd, run);
     if (auto refused = RefuseChanged(entry, now, run)) {
-        return *refused;
+        return Unplaced(*refused, target);
     }
     journaled.NoteDestination(target.folderFd, target.name);
-    TransferSession& session = run.session();
-    const ItemAt source{holdingFd, entry.name, entry.fullPath};
+    const ItemAt source{folders.sourceFd, entry.name, entry.fullPath};
     const ItemAt destination{target.folderFd, target.name, std::string(target.path)};
-    return OutcomeOf(ShellMoveAt(source, now.status, destination, session), session);
+    TransferResult carried =
+        TransferAt(folders.mode, source, now.status, destination, run.session());
+    if (carried.finalName.empty()) {
+        return Unplaced(OutcomeOf(carried), target);
+    }
+    return {OutcomeOf(carried), std::move(carried.finalName), std::move(carried.arrivedAt)};
 }
 
 std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
@@ -141,44 +174,42 @@ std::error_code OpenGroupFolder(int holdingFd, std::string_view holdingFolder,
     return error;
 }
 
-// The name the transfer just placed the item under: its destination's, or
-// the one Keep both gave it beside it.
-const std::string& ArrivedName(const Target& target, RunContext& run) {
-    const std::string& kept = run.session().lastFinalName();
-    return kept.empty() ? target.name : kept;
-}
-
-// Where the item the transfer just placed is: the target's path, or the one
-// Keep both gave it, made in `keptPath`.
-std::string_view ArrivedAt(const Target& target, RunContext& run, std::string& keptPath) {
-    if (run.session().lastFinalName().empty()) {
-        return target.path;
-    }
-    keptPath.assign(target.path.substr(0, target.path.size() - target.name.size()));
-    keptPath += run.session().lastFinalName();
-    return keptPath;
-}
-
 }  // namespace
 
+PlacementFolders PlacementFolders::Within(int holdingFd, const FolderEntry& entry) {
+    return {holdingFd, holdingFd, HoldingFolder(entry), TransferMode::Move};
+}
+
 PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity, int holdingFd,
-                           RunContext& run, std::string_view nameThere) {
+                           RunContext& run, std::string_view nameThere, std::string* placedName) {
+    return PlaceFile(entry, identity, PlacementFolders::Within(holdingFd, entry), run, nameThere,
+                     placedName);
+}
+
+PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
+                                int holdingFd, RunContext& run) {
+    return PlaceSubfolder(entry, identity, PlacementFolders::Within(holdingFd, entry), run);
+}
+
+PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identity,
+                           const PlacementFolders& folders, RunContext& run,
+                           std::string_view nameThere, std::string* placedName) {
     const PlacementTarget placement =
         FileTarget(entry, run.settings(), nameThere.empty() ? entry.name : nameThere);
     if (placement.kind == PlacementTarget::Kind::Stays) {
         // The destination would be the file's own path: nothing to move.
         return PlacementOutcome::Skipped;
     }
-    const std::string_view holdingFolder = HoldingFolder(entry);
+    const std::string_view rootFolder = folders.destinationRootPath;
     int groupFd = -1;
-    if (const std::error_code error =
-            OpenGroupFolder(holdingFd, holdingFolder, placement.groupPath, run, groupFd)) {
-        std::string groupFolder(holdingFolder);
+    if (const std::error_code error = OpenGroupFolder(folders.destinationRootFd, rootFolder,
+                                                      placement.groupPath, run, groupFd)) {
+        std::string groupFolder(rootFolder);
         groupFolder += placement.groupPath;
         run.session().ReportError(entry.fullPath, groupFolder, error);
         return PlacementOutcome::Failed;
     }
-    const std::string& destination = placement.path;
+    const std::string destination = BelowRoot(folders, entry, placement.path);
 
     JournaledPlacement journaled;
     if (!journaled.Begin(run, journal::Action::PlaceFile, entry, destination)) {
@@ -189,22 +220,23 @@ PlacementOutcome PlaceFile(const FolderEntry& entry, const FileIdentity& identit
         return PlacementOutcome::Stopped;
     }
     const Target target{groupFd, placement.name, destination};
-    const PlacementOutcome outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
-    std::string keptPath;
-    journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), groupFd,
-                     ArrivedName(target, run));
-    return outcome;
+    Carried carried = CarryItem(entry, identity, folders, target, run, journaled);
+    journaled.Finish(run, carried.outcome, carried.arrivedAt, groupFd, carried.finalName);
+    if (placedName != nullptr && carried.outcome == PlacementOutcome::Placed) {
+        *placedName = std::move(carried.finalName);
+    }
+    return carried.outcome;
 }
 
 PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& identity,
-                                int holdingFd, RunContext& run) {
+                                const PlacementFolders& folders, RunContext& run) {
     const PlacementTarget placement = SubfolderTarget(entry, run.settings());
     int folderFd = -1;
     switch (placement.kind) {
         case PlacementTarget::Kind::Stays:
             return PlacementOutcome::Skipped;
         case PlacementTarget::Kind::BesideGroupFolder:
-            folderFd = holdingFd;
+            folderFd = folders.destinationRootFd;
             break;
         case PlacementTarget::Kind::IntoItself:
             run.session().ReportError(entry.fullPath, placement.path,
@@ -214,45 +246,47 @@ PlacementOutcome PlaceSubfolder(const FolderEntry& entry, const FileIdentity& id
             // The group folder is made here, as for a file, so that the run
             // knows the levels it made and the sweep can take them away again
             // if the subfolder does not arrive.
-            if (const std::error_code error = OpenGroupFolder(holdingFd, HoldingFolder(entry),
-                                                              placement.groupPath, run, folderFd)) {
-                run.session().ReportError(entry.fullPath, placement.path, error);
+            if (const std::error_code error =
+                    OpenGroupFolder(folders.destinationRootFd, folders.destinationRootPath,
+                                    placement.groupPath, run, folderFd)) {
+                run.session().ReportError(entry.fullPath, BelowRoot(folders, entry, placement.path),
+                                          error);
                 return PlacementOutcome::Failed;
             }
             break;
     }
-    const Target target{folderFd, placement.name, placement.path};
+    const std::string destination = BelowRoot(folders, entry, placement.path);
+    const Target target{folderFd, placement.name, destination};
     JournaledPlacement journaled;
-    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, placement.path)) {
+    if (!journaled.Begin(run, journal::Action::PlaceFolder, entry, destination)) {
         return PlacementOutcome::Stopped;
     }
     // Logged before the move, as a file is, so the log says where every
     // folder went.
-    if (!run.WriteLogLine({entry.fullPath, " to  ", placement.path})) {
+    if (!run.WriteLogLine({entry.fullPath, " to  ", destination})) {
         journaled.Finish(run, PlacementOutcome::Stopped, {});
         return PlacementOutcome::Stopped;
     }
-    PlacementOutcome outcome = PlacementOutcome::Stopped;
+    Carried carried;
     bool merged = false;
     {
         const MergeJournal mergeJournal(run);
-        outcome = MoveItem(entry, identity, holdingFd, target, run, journaled);
+        carried = CarryItem(entry, identity, folders, target, run, journaled);
         merged = mergeJournal.merged();
     }
+    const PlacementOutcome outcome = carried.outcome;
     if (merged) {
         journaled.FinishMerge(run, target.folderFd, target.name);
     } else {
-        std::string keptPath;
-        journaled.Finish(run, outcome, ArrivedAt(target, run, keptPath), target.folderFd,
-                         ArrivedName(target, run));
+        journaled.Finish(run, outcome, carried.arrivedAt, target.folderFd, carried.finalName);
     }
     if (outcome == PlacementOutcome::Placed || merged) {
         // What now has the final name (the moved folder, the folder it merged
         // into, even in part, or the moved folder under its Keep both name)
         // is not to move again when this listing reaches it.
         struct stat status {};
-        const std::string& finalName = run.session().lastFinalName();
-        if (::fstatat(target.folderFd, finalName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(target.folderFd, carried.finalName.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
+                0 &&
             S_ISDIR(status.st_mode)) {
             run.RememberOwnFolder({static_cast<std::uint64_t>(status.st_dev),
                                    static_cast<std::uint64_t>(status.st_ino)});

@@ -30,13 +30,14 @@ enum class BackupResult {
 BackupResult BackUpOrAsk(const std::string& folder, Asker& asker, RunReport& report,
                          bool& skipAllErrors) {
     TransferSession backup(asker, RunPhase::Backup);
-    report.backupComplete = ShellCopy(folder, report.backupPath, backup);
+    const TransferResult copied = ShellCopy(folder, report.backupPath, backup);
+    report.backupComplete = copied.ok();
     // Keep both puts the backup beside a file that had its name.
-    report.backupPath = backup.arrivedAt();
+    report.backupPath = copied.arrivedAt;
     skipAllErrors = backup.skipAllErrors();
     if (backup.stopCause() == TransferStop::StopAnswered) {
         report.ending = RunEnding::Stopped;
-        report.stopError = backup.lastError();
+        report.stopError = copied.error;
         report.stopReason =
             IsDeviceError(report.stopError) ? StopReason::DeviceError : StopReason::StopAnswered;
         return BackupResult::Stopped;

@@ -91,14 +91,14 @@ private:
     PlacedFile Place(const FolderListing& holding, const FolderEntry& entry,
                      const FileIdentity& identity, const Grouping& grouping,
                      const std::string& nameThere) {
+        std::string finalName;
         const PlacementOutcome outcome =
-            norvane::PlaceFile(entry, identity, holding.fd(), m_run, nameThere);
+            norvane::PlaceFile(entry, identity, holding.fd(), m_run, nameThere, &finalName);
         PlacedFile placed;
         if (outcome == PlacementOutcome::Placed) {
             // The file is in the group folder its placement opened last, which
             // the sweep therefore need not look at.
             m_run.groupFolders().NoteLastFilled();
-            const std::string& finalName = m_run.session().lastFinalName();
             placed = {PlacedFile::Fate::Moved, finalName.empty() ? nameThere : finalName};
         }
         m_run.Count(outcome);

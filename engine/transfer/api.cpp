@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <memory>
 
-#include "engine/transfer/transfer.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
 #include "engine/transfer/item.h"
 #include "engine/transfer/paths.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane {
 namespace {
@@ -35,10 +35,30 @@ std::error_code ResolveTrailingLink(const std::string& source, SplitPath& split)
     return {};
 }
 
-TransferOutcome Carry(Mode mode, const std::string& source, const std::string& destination,
-                      TransferSession& session) {
+// A transfer refused before its item was touched, for `cause`.
+TransferResult Refused(TransferSession& session, const std::string& source,
+                       const std::string& destination, std::error_code cause) {
+    const std::uint64_t errorsBefore = session.errorsReported();
+    TransferResult result;
+    result.arrivedAt = destination;
+    result.outcome = transfer::ReportFailure(session, source, destination, cause);
+    if (session.errorsReported() != errorsBefore) {
+        result.error = cause;
+    }
+    return result;
+}
+
+TransferResult Cancelled(const std::string& destination) {
+    TransferResult result;
+    result.outcome = TransferOutcome::Cancelled;
+    result.arrivedAt = destination;
+    return result;
+}
+
+TransferResult Carry(Mode mode, const std::string& source, const std::string& destination,
+                     TransferSession& session) {
     if (session.CancelPending()) {
-        return TransferOutcome::Cancelled;
+        return Cancelled(destination);
     }
     SplitPath from = transfer::Split(source);
     const SplitPath given = from;
@@ -46,14 +66,18 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
     // ".." names the folder above, not an item of its own.
     if (from.levels.empty() || to.levels.empty() || from.levels.back() == ".." ||
         to.levels.back() == "..") {
-        return transfer::ReportFailure(session, source, destination,
-                                       std::make_error_code(std::errc::invalid_argument));
+        return Refused(session, source, destination,
+                       std::make_error_code(std::errc::invalid_argument));
     }
     if (auto error = ResolveTrailingLink(source, from)) {
-        return transfer::ReportFailure(session, source, destination, error);
+        return Refused(session, source, destination, error);
     }
     if (transfer::SamePathText(from, to)) {
-        return TransferOutcome::Skipped;
+        TransferResult same;
+        same.outcome = TransferOutcome::Skipped;
+        same.finalName = to.levels.back();
+        same.arrivedAt = destination;
+        return same;
     }
     transfer::UniqueFd sourceFolder;
     struct stat status {};
@@ -73,18 +97,19 @@ TransferOutcome Carry(Mode mode, const std::string& source, const std::string& d
         error = transfer::OpenDestinationFolder(given, to, targetFolder);
     }
     if (error) {
-        return transfer::ReportFailure(session, source, destination, error);
+        return Refused(session, source, destination, error);
     }
     const ItemAt sourceItem{sourceFolder.get(), from.levels.back(), source};
     const ItemAt targetItem{targetFolder.get(), to.levels.back(), destination};
-    session.setLastFinalName(targetItem.name);
     return transfer::TransferItem(mode, sourceItem, status, targetItem, session);
 }
 
-TransferOutcome CarryBetweenFolders(const ItemAt& source, const struct stat& status,
-                                   const ItemAt& destination, TransferSession& session) {
+}  // namespace
+
+TransferResult TransferAt(TransferMode mode, const ItemAt& source, const struct stat& status,
+                          const ItemAt& destination, TransferSession& session) {
     if (session.CancelPending()) {
-        return TransferOutcome::Cancelled;
+        return Cancelled(destination.path);
     }
     transfer::UniqueFd sourceFolder;
     transfer::UniqueFd targetFolder;
@@ -96,40 +121,26 @@ TransferOutcome CarryBetweenFolders(const ItemAt& source, const struct stat& sta
         error = transfer::CheckNotInsideFolder(status, targetFolder.get());
     }
     if (error) {
-        return transfer::ReportFailure(session, source.path, destination.path, error);
+        return Refused(session, source.path, destination.path, error);
     }
     const ItemAt sourceItem{sourceFolder.get(), source.name, source.path};
     const ItemAt targetItem{targetFolder.get(), destination.name, destination.path};
-    session.setLastFinalName(targetItem.name);
-    return transfer::TransferItem(Mode::Move, sourceItem, status, targetItem, session);
+    return transfer::TransferItem(mode, sourceItem, status, targetItem, session);
 }
 
-bool Run(Mode mode, const std::string& source, const std::string& destination,
-         TransferSession& session) {
-    session.setArrivedAt(destination);
-    const TransferOutcome outcome = Carry(mode, source, destination, session);
-    session.setLastOutcome(outcome);
-    return outcome == TransferOutcome::Done;
+TransferResult ShellMoveAt(const ItemAt& source, const struct stat& status,
+                           const ItemAt& destination, TransferSession& session) {
+    return TransferAt(TransferMode::Move, source, status, destination, session);
 }
 
-}  // namespace
-
-bool ShellMoveAt(const ItemAt& source, const struct stat& status, const ItemAt& destination,
-                 TransferSession& session) {
-    session.setArrivedAt(destination.path);
-    const TransferOutcome outcome = CarryBetweenFolders(source, status, destination, session);
-    session.setLastOutcome(outcome);
-    return outcome == TransferOutcome::Done;
+TransferResult ShellCopy(const std::string& source, const std::string& destination,
+                         TransferSession& session) {
+    return Carry(Mode::Copy, source, destination, session);
 }
 
-bool ShellCopy(const std::string& source, const std::string& destination,
-               TransferSession& session) {
-    return Run(Mode::Copy, source, destination, session);
-}
-
-bool ShellMove(const std::string& source, const std::string& destination,
-               TransferSession& session) {
-    return Run(Mode::Move, source, destination, session);
+TransferResult ShellMove(const std::string& source, const std::string& destination,
+                         TransferSession& session) {
+    return Carry(Mode::Move, source, destination, session);
 }
 
 }  // namespace norvane

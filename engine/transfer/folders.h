@@ -12,17 +12,9 @@
 
 #include "engine/transfer/fd.h"
 #include "engine/transfer/paths.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane::transfer {
-
-inline constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Opens a folder by its path as given, links in it included.
-std::error_code OpenGivenFolder(const std::string& path, UniqueFd& folder);
-
-// Opens `name` in `parent` as a real folder (never a link), creating it first
-// when `create` is set and it is missing.
-std::error_code EnterLevel(int parent, const std::string& name, bool create, UniqueFd& folder);
 
 // Opens the folder that is to hold `destination`: the levels it shares with
 // the folder holding `source` are used as given, every further level is

@@ -6,11 +6,11 @@
 #include <deque>
 #include <optional>
 
+#include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
-#include "engine/transfer/level_folder.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
 #include "engine/transfer/publish_batch.h"
@@ -304,8 +304,10 @@ int LookAt(const ItemAt& target, struct stat& existing, PublishBatch* batch) {
     return ::fstatat(target.folder, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW);
 }
 
+// `finalName` becomes the free name the item was placed under.
 TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& status,
-                         const ItemAt& target, TransferSession& session, PublishBatch* batch) {
+                         const ItemAt& target, TransferSession& session, PublishBatch* batch,
+                         std::string& finalName) {
     for (int attempt = 2; attempt <= kLastKeepBothNumber; ++attempt) {
         const ItemAt candidate =
             Sibling(target, KeepBothName(target.name, IsFolder(status), attempt));
@@ -319,10 +321,7 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
         const PlaceResult result =
             PlaceUnder(mode, source, status, candidate, false, session, batch);
         if (result.placed == Placed::Done) {
-            session.setLastFinalName(candidate.name);
-        }
-        if (result.placed == Placed::Done && session.arrivedAt() == target.path) {
-            session.setArrivedAt(candidate.path);
+            finalName = candidate.name;
         }
         if (result.placed != Placed::NameTaken) {
             return Settle(result, session);
@@ -334,10 +333,12 @@ TransferOutcome KeepBoth(Mode mode, const ItemAt& source, const struct stat& sta
 
 // Carries the item to `target`, asking where the name is taken; a folder
 // meeting a folder is left to the merge: `foldersMeet` is set, and the
-// outcome means nothing.
+// outcome means nothing. `finalName` (the target's name when called) becomes
+// the name Keep both gave the item instead.
 TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const struct stat& status,
                                        const ItemAt& target, TransferSession& session,
-                                       PublishBatch* batch, bool& foldersMeet) {
+                                       PublishBatch* batch, bool& foldersMeet,
+                                       std::string& finalName) {
     foldersMeet = false;
     if (session.CancelPending()) {
         return TransferOutcome::Cancelled;
@@ -373,7 +374,7 @@ TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const st
             case ConflictDecision::Cancel:
                 return TransferOutcome::Cancelled;
             case ConflictDecision::KeepBoth:
-                return KeepBoth(mode, source, status, target, session, batch);
+                return KeepBoth(mode, source, status, target, session, batch, finalName);
             case ConflictDecision::Replace:
                 break;
         }
@@ -448,7 +449,7 @@ public:
             if (m_levels.empty()) {
                 return carried;
             }
-            EndItem(m_levels.back(), name, carried);
+            EndItem(m_levels.back(), name, carried, name);
         }
     }
 
@@ -536,10 +537,11 @@ private:
             Note(level, TransferOutcome::Cancelled);
             return;
         }
-        m_session.setLastFinalName(name);  // Keep both and a merge inside set theirs
+        std::string finalName = name;  // or the one Keep both gives it
         bool foldersMeet = false;
-        TransferOutcome carried = CarryUnlessFoldersMeet(
-            m_mode, childSource, childStatus, childTarget, m_session, m_batch, foldersMeet);
+        TransferOutcome carried =
+            CarryUnlessFoldersMeet(m_mode, childSource, childStatus, childTarget, m_session,
+                                   m_batch, foldersMeet, finalName);
         if (foldersMeet) {
             bool entered = false;
             carried =
@@ -548,14 +550,15 @@ private:
                 return;  // its end comes when the level below is left
             }
         }
-        EndItem(level, name, carried);
+        EndItem(level, name, carried, finalName);
     }
 
-    // What became of the item `name` of `level`.
-    void EndItem(MergeLevel& level, const std::string& name, TransferOutcome carried) {
+    // What became of the item `name` of `level`, now named `finalName` there.
+    void EndItem(MergeLevel& level, const std::string& name, TransferOutcome carried,
+                 const std::string& finalName) {
         if (m_watcher != nullptr) {
             m_watcher->ItemEnds(carried, {level.target.get(), name, ChildPath(m_targetPath, name)},
-                                m_session.lastFinalName());
+                                finalName);
         }
         Note(level, carried);
     }
@@ -592,7 +595,6 @@ private:
         }
         PutTargetTimeBack(level);
         level.source = LevelFolder();
-        m_session.setLastFinalName(level.targetName);  // the items inside set their own names
         if (m_mode == Mode::Move && outcome == TransferOutcome::Done) {
             if (sys::UnlinkAt(sourceHolder, level.sourceName.c_str(), AT_REMOVEDIR) != 0) {
                 outcome = ReportFailure(m_session, m_sourcePath, m_targetPath, LastError());
@@ -663,11 +665,13 @@ private:
     const std::size_t m_keptOpen = LevelsKeptOpen();
 };
 
+// A merged folder keeps the name of the folder it merged into.
 TransferOutcome CarryItem(Mode mode, const ItemAt& source, const struct stat& status,
-                          const ItemAt& target, TransferSession& session, PublishBatch* batch) {
+                          const ItemAt& target, TransferSession& session, PublishBatch* batch,
+                          std::string& finalName) {
     bool foldersMeet = false;
-    const TransferOutcome outcome =
-        CarryUnlessFoldersMeet(mode, source, status, target, session, batch, foldersMeet);
+    const TransferOutcome outcome = CarryUnlessFoldersMeet(mode, source, status, target, session,
+                                                           batch, foldersMeet, finalName);
     if (!foldersMeet) {
         return outcome;
     }
@@ -687,9 +691,18 @@ TransferOutcome ReportFailure(TransferSession& session, const std::string& item,
                : TransferOutcome::Failed;
 }
 
-TransferOutcome TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
-                             const ItemAt& target, TransferSession& session) {
-    return CarryItem(mode, source, status, target, session, nullptr);
+TransferResult TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
+                            const ItemAt& target, TransferSession& session) {
+    const std::uint64_t errorsBefore = session.errorsReported();
+    TransferResult result;
+    result.finalName = target.name;
+    result.outcome = CarryItem(mode, source, status, target, session, nullptr, result.finalName);
+    result.arrivedAt =
+        result.finalName == target.name ? target.path : Sibling(target, result.finalName).path;
+    if (session.errorsReported() != errorsBefore) {
+        result.error = session.lastError();
+    }
+    return result;
 }
 
 }  // namespace norvane::transfer

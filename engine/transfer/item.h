@@ -11,17 +11,6 @@
 
 namespace norvane::transfer {
 
-enum class Mode {
-    Copy,
-    Move,
-};
-
-// Carries `source` (whose lstat is `status`) to `target`, whose folder is
-// open. Errors are reported through the session here; the outcome says what
-// became of the item.
-TransferOutcome TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
-                             const ItemAt& target, TransferSession& session);
-
 // Of two outcomes of one transfer, the one that says least was done: a
 // cancel outweighs a failure, which outweighs a skip.
 inline TransferOutcome Worst(TransferOutcome a, TransferOutcome b) {

@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/transfer/transfer.h"
+
 namespace norvane::transfer {
 
-struct SplitPath {
-    bool absolute = false;
-    bool trailingSlash = false;
-    std::vector<std::string> levels;  // without empty and "." levels
-};
-
-SplitPath Split(const std::string& path);
 // The path of levels [0, count) of `path`: "/" or "." when there are none.
 std::string JoinLevels(const SplitPath& path, std::size_t count);
 // True when both texts name the same path once repeated '/' and "." levels are
@@ -23,12 +18,5 @@ std::string JoinLevels(const SplitPath& path, std::size_t count);
 bool SamePathText(const SplitPath& a, const SplitPath& b);
 // How many leading levels of the folders holding `a` and `b` are the same.
 std::size_t SharedFolderLevels(const SplitPath& a, const SplitPath& b);
-
-// A fresh ".norvane-part-" name that says who made it: the boot's id and
-// the process id, then random digits.
-std::string NewTemporaryName();
-
-// `folder` + "/" + `name`, without doubling a '/'.
-std::string ChildPath(const std::string& folder, const std::string& name);
 
 }  // namespace norvane::transfer

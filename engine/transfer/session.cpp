@@ -55,6 +55,7 @@ ConflictDecision TransferSession::DecideConflict(const ConflictQuestion& questio
 ErrorDecision TransferSession::ReportError(const std::string& item, const std::string& destination,
                                            std::error_code cause) {
     m_lastError = cause;
+    ++m_errorsReported;
     if (m_skipAllErrors) {
         return ErrorDecision::Skip;
     }

@@ -5,6 +5,7 @@
 // Replace, copies appear under their names only when complete and flushed, and
 // a source is removed only after its copy is safely published.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -15,8 +16,10 @@
 #include <system_error>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/asker/asker.h"
+#include "engine/sys/unique_fd.h"
 
 namespace norvane {
 
@@ -26,6 +29,13 @@ enum class TransferOutcome {
     Skipped,    // a conflict answered Skip, or nothing to do (same file, same path)
     Failed,     // an error; reported through the asker
     Cancelled,  // Cancel or Stop answered, or a cancel requested: the phase ends
+};
+
+// What a transfer does with its source: a copy keeps it, a move takes it
+// away once its copy is safely published (or renames it, on one file system).
+enum class TransferMode {
+    Copy,
+    Move,
 };
 
 // Why a session stopped.
@@ -95,25 +105,16 @@ public:
     TransferStop stopCause() const { return m_stopCause; }
     // Polls the asker's cancel request; true once the session is stopped.
     bool CancelPending();
-    // The cause of the last error reported through ReportError, if any.
+    // The cause of the last error reported through ReportError, if any: the
+    // one Stop was answered to, once stopped.
     std::error_code lastError() const { return m_lastError; }
+    // How many errors were reported through ReportError so far.
+    std::uint64_t errorsReported() const { return m_errorsReported; }
 
     // "Skip all further errors of this run": the run carries it from the
     // backup's session into the sort's.
     bool skipAllErrors() const { return m_skipAllErrors; }
     void setSkipAllErrors(bool skip) { m_skipAllErrors = skip; }
-
-    TransferOutcome lastOutcome() const { return m_lastOutcome; }
-    void setLastOutcome(TransferOutcome outcome) { m_lastOutcome = outcome; }
-    // The name the last item got in its destination folder: its own, or the
-    // free name Keep both found for it.
-    const std::string& lastFinalName() const { return m_lastFinalName; }
-    void setLastFinalName(std::string name) { m_lastFinalName = std::move(name); }
-
-    // The path the last item given to ShellCopy or ShellMove went to: its
-    // destination, or the name Keep both gave it there.
-    const std::string& arrivedAt() const { return m_arrivedAt; }
-    void setArrivedAt(std::string path) { m_arrivedAt = std::move(path); }
 
     // Asks about a taken name, or answers with this phase's "apply to all"
     // decision. Replace is never the answer where question.canReplace is false:
@@ -142,15 +143,29 @@ private:
     TransferStop m_stopCause = TransferStop::None;
     bool m_skipAllErrors = false;
     std::error_code m_lastError;
+    std::uint64_t m_errorsReported = 0;
     std::optional<ConflictDecision> m_conflictDecisionForAll;
     // "Apply to all" for conflicts that cannot be replaced (file against folder).
     std::optional<ConflictDecision> m_clashDecisionForAll;
-    TransferOutcome m_lastOutcome = TransferOutcome::Done;
-    std::string m_lastFinalName;
-    std::string m_arrivedAt;
     std::uint64_t m_itemsDone = 0;
     std::uint64_t m_bytesDone = 0;
     std::chrono::steady_clock::time_point m_lastReport{};
+};
+
+// What one transfer did with the item it was given. True exactly when the
+// whole item arrived.
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Failed;
+    // The item's name in its destination folder: its own, or the free name
+    // Keep both found for it.
+    std::string finalName;
+    // The path it went to: its destination, or the name Keep both gave it there.
+    std::string arrivedAt;
+    // The cause of the last error this transfer reported, if it reported one.
+    std::error_code error;
+
+    bool ok() const { return outcome == TransferOutcome::Done; }
+    explicit operator bool() const { return ok(); }
 };
 
 // Both operations below take `source` as one item and never follow it when it
@@ -165,14 +180,16 @@ private:
 // arrived; a cancel, a failure or a skipped item inside a folder makes it
 // false. A folder copied into itself or below itself is refused with
 // "The destination folder is a subfolder of the source folder.".
-bool ShellCopy(const std::string& source, const std::string& destination, TransferSession& session);
+TransferResult ShellCopy(const std::string& source, const std::string& destination,
+                         TransferSession& session);
 
 // Moves the file or folder at `source` to the full path `destination`,
 // creating missing folders on the way: one rename within a file system, a
 // flushed copy then removal of the source across file systems. True exactly
 // when the whole item arrived. The same path, or another name of the same
 // file, moves nothing and gives false.
-bool ShellMove(const std::string& source, const std::string& destination, TransferSession& session);
+TransferResult ShellMove(const std::string& source, const std::string& destination,
+                         TransferSession& session);
 
 // An item named relative to the open folder that holds it.
 struct ItemAt {
@@ -187,8 +204,12 @@ struct ItemAt {
 // `status` is the source's lstat as the caller last checked it: a copy
 // across file systems is refused (SourceChanged) if the item opened is not
 // that one. Missing folders are not made here.
-bool ShellMoveAt(const ItemAt& source, const struct stat& status, const ItemAt& destination,
-                 TransferSession& session);
+TransferResult ShellMoveAt(const ItemAt& source, const struct stat& status,
+                           const ItemAt& destination, TransferSession& session);
+
+// ShellMoveAt, or its copy: the source stays where it is.
+TransferResult TransferAt(TransferMode mode, const ItemAt& source, const struct stat& status,
+                          const ItemAt& destination, TransferSession& session);
 
 // The message of the refused copy into itself.
 inline constexpr const char* kSubfolderOfSourceMessage =
@@ -211,6 +232,57 @@ bool IsStaleTemporaryName(std::string_view name);
 bool RemoveStaleTemporary(int folder, const std::string& name);
 // Removes every stale temporary item in the open `folder`; how many.
 std::uint64_t RemoveStaleTemporaries(int folder);
+
+// What the sort, the plan and the undo share with the transfer layer: the
+// way folders are entered and listed, path levels, and the carrying of one
+// item between folders they hold open.
+namespace transfer {
+
+inline constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens a folder by its path as given, links in it included.
+std::error_code OpenGivenFolder(const std::string& path, sys::UniqueFd& folder);
+
+// Opens `name` in `parent` as a real folder (never a link), creating it first
+// when `create` is set and it is missing.
+std::error_code EnterLevel(int parent, const std::string& name, bool create, sys::UniqueFd& folder);
+
+// The names in an open folder, "." and ".." left out, in byte order.
+std::error_code ListFolder(int folder, std::vector<std::string>& names);
+
+struct SplitPath {
+    bool absolute = false;
+    bool trailingSlash = false;
+    std::vector<std::string> levels;  // without empty and "." levels
+};
+
+SplitPath Split(const std::string& path);
+
+// `folder` + "/" + `name`, without doubling a '/'.
+std::string ChildPath(const std::string& folder, const std::string& name);
+
+// A fresh ".norvane-part-" name that says who made it: the boot's id and
+// the process id, then random digits.
+std::string NewTemporaryName();
+
+// Renames `from` in `fromFolder` to `to` in `toFolder`; EEXIST when `to` is
+// taken, which is never overwritten. Where the file system refuses
+// RENAME_NOREPLACE (EINVAL: NFS, some FUSE), a non-folder is published with
+// link + unlink (which fail atomically on a taken name) and a folder with a
+// check just before its rename.
+std::error_code RenameNoReplace(int fromFolder, const std::string& from, int toFolder,
+                                const std::string& to, bool isFolder);
+
+using Mode = TransferMode;
+
+// Carries `source` (whose lstat is `status`) to `target`, both folders held
+// open by the caller and used as they are, not reopened. Errors are
+// reported through the session here; the result says what became of the
+// item.
+TransferResult TransferItem(Mode mode, const ItemAt& source, const struct stat& status,
+                            const ItemAt& target, TransferSession& session);
+
+}  // namespace transfer
 
 }  // namespace norvane
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <deque>
 
+#include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
 #include "engine/transfer/item.h"
-#include "engine/transfer/level_folder.h"
 #include "engine/transfer/paths.h"
 
 namespace norvane::transfer {

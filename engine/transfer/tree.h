@@ -51,9 +51,6 @@ struct Failure {
 // set and the caller puts the old time back with PutAccessTimeBack.
 std::error_code OpenSourceFolder(const ItemAt& source, UniqueFd& folder, bool& putTimeBack);
 
-// The names in an open folder, "." and ".." left out, in byte order.
-std::error_code ListFolder(int folder, std::vector<std::string>& names);
-
 struct TreeCopyOptions {
     // Report a failing item at once and go on after Skip (a copy: the person
     // decides), rather than end the whole copy at the first failure (a move:

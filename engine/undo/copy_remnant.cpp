@@ -10,16 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/fd.h"
-#include "engine/transfer/folders.h"
-#include "engine/transfer/level_folder.h"
-#include "engine/transfer/tree.h"
+#include "engine/sys/unique_fd.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane::undo {
 namespace {
 
-using transfer::UniqueFd;
+using sys::UniqueFd;
 
 std::string LinkTarget(int folder, const std::string& name) {
     std::vector<char> buffer(4096);
@@ -92,8 +91,8 @@ namespace {
 
 // One folder of the source and the same folder of the copy, walked together.
 struct RemnantLevel {
-    transfer::LevelFolder source;
-    transfer::LevelFolder copy;
+    LevelFolder source;
+    LevelFolder copy;
     std::string name;  // in the source folder holding it
     std::vector<std::string> names;
     std::size_t next = 0;
@@ -146,11 +145,11 @@ private:
             transfer::ListFolder(source.get(), level.names)) {
             return false;
         }
-        level.source = transfer::LevelFolder(std::move(source));
-        level.copy = transfer::LevelFolder(std::move(copy));
+        level.source = LevelFolder(std::move(source));
+        level.copy = LevelFolder(std::move(copy));
         level.name = name;
         m_levels.push_back(std::move(level));
-        transfer::KeepOpenLevelsBounded(m_levels, m_keptOpen, [](RemnantLevel& far) {
+        KeepOpenLevelsBounded(m_levels, m_keptOpen, [](RemnantLevel& far) {
             far.source.SetAside();
             far.copy.SetAside();
         });

@@ -5,15 +5,13 @@
 
 #include <cerrno>
 
-#include "engine/transfer/folders.h"
-#include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
 #include "engine/undo/copy_remnant.h"
 
 namespace norvane::undo {
 namespace {
 
-using transfer::UniqueFd;
+using sys::UniqueFd;
 
 UndoItemState StateFor(std::error_code error) {
     return error == TransferError::NotAFolderOnPath ? UndoItemState::NotAFolderOnPath
@@ -69,7 +67,7 @@ std::error_code OpenHolder(int root, const std::string& relative, UniqueFd& fold
     }
     folder.Reset(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     if (!folder.valid()) {
-        return transfer::LastError();
+        return sys::LastError();
     }
     for (std::size_t level = 0; level + 1 < split.levels.size(); ++level) {
         if (split.levels[level] == "..") {
@@ -93,7 +91,7 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
     std::error_code error = OpenHolder(root, entry.placedAt, check.placedFolder, check.placedName);
     if (!error && ::fstatat(check.placedFolder.get(), check.placedName.c_str(), &check.status,
                             AT_SYMLINK_NOFOLLOW) != 0) {
-        error = transfer::LastError();
+        error = sys::LastError();
     }
     if (error == std::errc::no_such_file_or_directory) {
         CheckWhenAbsent(root, entry, halfMoved, check);
@@ -123,7 +121,7 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
                   AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             check.state = UndoItemState::Failed;
-            check.cause = transfer::LastError();
+            check.cause = sys::LastError();
             return check;
         }
         // Only the run's copy is left: the move was cut off after the item

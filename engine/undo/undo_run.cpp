@@ -18,10 +18,6 @@
 #include "engine/log/held_log.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/folders.h"
-#include "engine/transfer/item.h"
-#include "engine/transfer/paths.h"
-#include "engine/transfer/publish.h"
 #include "engine/transfer/transfer.h"
 #include "engine/undo/copy_remnant.h"
 #include "engine/undo/item_check.h"
@@ -35,7 +31,7 @@ namespace norvane {
 namespace {
 
 using journal::Result;
-using transfer::UniqueFd;
+using sys::UniqueFd;
 using undo::ItemCheck;
 using undo::MadeFolders;
 using undo::MovedEntry;
@@ -156,7 +152,7 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
     struct stat status {};
     std::error_code error = transfer::OpenGivenFolder(plan.folder, root);
     if (!error && ::fstat(root.get(), &status) != 0) {
-        error = transfer::LastError();
+        error = sys::LastError();
     }
     if (!error &&
         !journal::IsFolderOfRun(entries.start, run.path, plan.folder, root.get(), status)) {
@@ -544,7 +540,7 @@ private:
         if (check.sourceLeftBehind && !isFolder) {
             // The file never left its old name: the run's copy goes.
             if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
-                return Failure(from, to, transfer::LastError());
+                return Failure(from, to, sys::LastError());
             }
             return UndoItemState::MovedBack;
         }
@@ -555,7 +551,7 @@ private:
         }
         if (check.copyAlreadyBack) {
             if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
-                return Failure(from, to, transfer::LastError());
+                return Failure(from, to, sys::LastError());
             }
             return UndoItemState::MovedBack;
         }
@@ -574,14 +570,15 @@ private:
         }
         const ItemAt source{check.placedFolder.get(), check.placedName, from};
         const ItemAt target{check.originalFolder.get(), check.originalName, to};
-        switch (
-            transfer::TransferItem(transfer::Mode::Move, source, check.status, target, m_session)) {
+        const TransferResult carried =
+            transfer::TransferItem(transfer::Mode::Move, source, check.status, target, m_session);
+        switch (carried.outcome) {
             case TransferOutcome::Done:
                 return UndoItemState::MovedBack;
             case TransferOutcome::Skipped:
                 return UndoItemState::NameTaken;
             case TransferOutcome::Failed:
-                m_cause = m_session.lastError();
+                m_cause = carried.error;
                 return UndoItemState::Failed;
             case TransferOutcome::Cancelled:
                 break;

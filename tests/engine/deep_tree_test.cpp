@@ -513,7 +513,7 @@ TEST_F(DeepTreeTest, AMergeWhoseWayBackUpIsGoneStopsThereWithAnErrorAndLosesNoth
         sys::SetFaultPlan(std::nullopt);
         sys::SetSwapHook(sys::Op::Rename, kLevels - 10,
                          [&] { ASSERT_EQ(::rename((trip + "/d/d/d").c_str(), moved.c_str()), 0); });
-        carried = ShellMove(trip, there + "/Trip", session);
+        carried = ShellMove(trip, there + "/Trip", session).ok();
         EXPECT_TRUE(sys::SwapRan());
         sys::SetSwapHook(sys::Op::Rename, 0, {});
     }

@@ -87,7 +87,7 @@ TEST_F(ChangingSourceTest, FolderCopyOfAFileChangedMidCopyIsNotComplete) {
     RewriteDuringCopy(source + "/a.bin");
     TransferSession session(m_asker, RunPhase::Backup);
 
-    const bool complete = ShellCopy(source, m_dir / "Photosbackup", session);
+    const bool complete = ShellCopy(source, m_dir / "Photosbackup", session).ok();
 
     ASSERT_TRUE(m_rewritten);
     EXPECT_FALSE(complete && Torn(m_dir / "Photosbackup/a.bin"));
@@ -103,7 +103,7 @@ TEST_F(ChangingSourceTest, FileCopyOfAFileChangedMidCopyIsNotPublished) {
     RewriteDuringCopy(source);
     TransferSession session(m_asker, RunPhase::Backup);
 
-    const bool complete = ShellCopy(source, m_dir / "copy/a.bin", session);
+    const bool complete = ShellCopy(source, m_dir / "copy/a.bin", session).ok();
 
     ASSERT_TRUE(m_rewritten);
     EXPECT_FALSE(Torn(m_dir / "copy/a.bin"));
@@ -124,7 +124,7 @@ TEST_F(ChangingSourceTest, FolderMoveAcrossDevicesPublishesNoTornFile) {
     RewriteDuringCopy(source + "/a.bin");
     TransferSession session(m_asker, RunPhase::Sort);
 
-    const bool moved = ShellMove(source, far / "Trip", session);
+    const bool moved = ShellMove(source, far / "Trip", session).ok();
 
     ASSERT_TRUE(m_rewritten);
     EXPECT_FALSE(moved);
@@ -154,7 +154,7 @@ TEST_F(ChangingSourceTest, FolderMoveAcrossDevicesKeepsAFileThatAppearedMeanwhil
     });
     TransferSession session(m_asker, RunPhase::Sort);
 
-    const bool moved = ShellMove(source, far / "Trip", session);
+    const bool moved = ShellMove(source, far / "Trip", session).ok();
 
     ASSERT_TRUE(m_rewritten);
     EXPECT_FALSE(moved);
@@ -360,7 +360,7 @@ TEST_P(MergeFaultTest, EveryFailedCallKeepsEveryFile) {
             asker.SetDefaultConflict(GetParam());
             TransferSession session(asker, RunPhase::Sort);
             sys::SetFaultPlan(sys::FaultPlan{std::nullopt, call, error});
-            const bool moved = ShellMove(near / "Trip", far / "Trip", session);
+            const bool moved = ShellMove(near / "Trip", far / "Trip", session).ok();
             const bool injected = sys::FaultInjected();
             sys::SetFaultPlan(std::nullopt);
             SCOPED_TRACE("call " + std::to_string(call) + " errno " + std::to_string(error));

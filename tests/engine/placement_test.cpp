@@ -170,6 +170,37 @@ TEST_F(PlacementTest, ASubfolderMovesWholeIntoLevelsThePlacementMakesAndLogsItsL
     EXPECT_EQ(made, (Tree{m_root + "2011/", m_root + "2011/3/", m_root + "2011/3/14/"}));
 }
 
+// The placement takes from one open folder and makes the group folders in
+// another; a copy leaves the entries where they were.
+TEST_F(PlacementTest, ACopyGoesIntoTheGroupFoldersOfAnotherRootAndKeepsItsSource) {
+    WriteFile(m_root + "a.jpg", "A");
+    WriteFile(m_root + "Trip/c.jpg", "C");
+    SetTimes(m_root + "a.jpg", LocalSeconds(2011, 3, 14));
+    SetTimes(m_root + "Trip", LocalSeconds(2011, 3, 14));
+    const std::string archive = m_dir / "archive/";
+    MakeFolders(archive);
+    const int archiveFd = ::open(archive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(archiveFd, 0);
+
+    const FolderEntry file = Entry("a.jpg");
+    PlacementFolders folders{m_listing.fd(), archiveFd, archive, TransferMode::Copy};
+    std::string placedName;
+    EXPECT_EQ(PlaceFile(file, m_identity, folders, m_run, {}, &placedName),
+              PlacementOutcome::Placed);
+    const FolderEntry folder = Entry("Trip");
+    folders.sourceFd = m_listing.fd();
+    EXPECT_EQ(PlaceSubfolder(folder, m_identity, folders, m_run), PlacementOutcome::Placed);
+    ::close(archiveFd);
+
+    EXPECT_EQ(placedName, "a.jpg");
+    EXPECT_EQ(ListTree(m_root), (Tree{"Trip/", "Trip/c.jpg", "a.jpg"}));
+    EXPECT_EQ(ListTree(archive), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/Trip/",
+                                       "2011/3/14/Trip/c.jpg", "2011/3/14/a.jpg"}));
+    EXPECT_EQ(ReadFile(archive + "2011/3/14/a.jpg"), "A");
+    EXPECT_EQ(LogText(), m_root + "a.jpg to  " + archive + "2011/3/14/a.jpg\r\n" + m_root +
+                             "Trip to  " + archive + "2011/3/14/Trip\r\n");
+}
+
 TEST_F(PlacementTest, NoCalendarPartsLeavesTheItemWhereItIs) {
     m_settings.depth = FolderDepth::NoSelection;
     WriteFile(m_root + "a.jpg", "A");

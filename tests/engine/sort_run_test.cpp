@@ -21,7 +21,6 @@
 
 #include "engine/sort/run_context.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"

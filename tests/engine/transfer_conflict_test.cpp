@@ -68,7 +68,7 @@ TEST_F(TransferConflictTest, EachAnswerToATakenFileName) {
         asker.QueueConflict(c.decision);
         TransferSession session(asker, RunPhase::Sort);
 
-        EXPECT_EQ(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session), c.result);
+        EXPECT_EQ(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session).ok(), c.result);
 
         EXPECT_EQ(ListTree(dir / "in"), c.tree);
         EXPECT_EQ(ReadFile(dir / "in/2011/a.jpg"), c.atDestination);
@@ -87,8 +87,13 @@ TEST_F(TransferConflictTest, EachAnswerToATakenFileName) {
     WriteFile(m_dir / "in/2011/a.jpg", "1");
     WriteFile(m_dir / "in/2011/a (2).jpg", "2");
     m_asker.QueueConflict(ConflictDecision::KeepBoth);
-    EXPECT_TRUE(ShellMove(m_dir / "in/a.jpg", m_dir / "in/2011/a.jpg", m_session));
+    const TransferResult kept = ShellMove(m_dir / "in/a.jpg", m_dir / "in/2011/a.jpg", m_session);
+    EXPECT_TRUE(kept);
     EXPECT_EQ(ReadFile(m_dir / "in/2011/a (3).jpg"), "third");
+    // The result names where the item went, not where it was sent.
+    EXPECT_EQ(kept.finalName, "a (3).jpg");
+    EXPECT_EQ(kept.arrivedAt, m_dir / "in/2011/a (3).jpg");
+    EXPECT_FALSE(kept.error);
 }
 
 TEST_F(TransferConflictTest, ReplaceIsOneRenameOverTheOldFile) {
@@ -170,10 +175,12 @@ TEST_F(TransferConflictTest, CancelStopsTheSessionAndNothingMoreIsAsked) {
     m_asker.QueueConflict(ConflictDecision::Cancel);
 
     EXPECT_FALSE(ShellMove(m_dir / "in/a.jpg", m_dir / "in/2011/a.jpg", m_session));
-    EXPECT_FALSE(ShellMove(m_dir / "in/b.jpg", m_dir / "in/2011/b.jpg", m_session));
+    const TransferResult carried =
+        ShellMove(m_dir / "in/b.jpg", m_dir / "in/2011/b.jpg", m_session);
+    EXPECT_FALSE(carried);
 
     EXPECT_EQ(m_session.stopCause(), TransferStop::Cancelled);
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Cancelled);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Cancelled);
     EXPECT_TRUE(Exists(m_dir / "in/b.jpg"));
     EXPECT_EQ(m_asker.conflictCount(), 1u);
 }
@@ -189,7 +196,11 @@ TEST_F(TransferConflictTest, AFolderOntoAFolderMergesAskingPerTakenName) {
     m_asker.QueueConflict(ConflictDecision::Replace);
     m_asker.QueueConflict(ConflictDecision::KeepBoth);
 
-    EXPECT_TRUE(ShellMove(m_dir / "in/Trip", m_dir / "in/2011/Trip", m_session));
+    const TransferResult merged = ShellMove(m_dir / "in/Trip", m_dir / "in/2011/Trip", m_session);
+    EXPECT_TRUE(merged);
+    // A Keep both inside the merge gives the merged folder no other name.
+    EXPECT_EQ(merged.finalName, "Trip");
+    EXPECT_EQ(merged.arrivedAt, m_dir / "in/2011/Trip");
 
     EXPECT_EQ(m_asker.conflictCount(), 2u);
     EXPECT_EQ(ListTree(m_dir / "in"),
@@ -207,9 +218,10 @@ TEST_F(TransferConflictTest, AMergeWithASkippedItemKeepsItsSourceFolderAndIsFals
     WriteFile(m_dir / "in/2011/Trip/a.jpg", "old a");
     m_asker.QueueConflict(ConflictDecision::Skip);
 
-    EXPECT_FALSE(ShellMove(m_dir / "in/Trip", m_dir / "in/2011/Trip", m_session));
+    const TransferResult carried = ShellMove(m_dir / "in/Trip", m_dir / "in/2011/Trip", m_session);
+    EXPECT_FALSE(carried);
 
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Skipped);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Skipped);
     EXPECT_EQ(ListTree(m_dir / "in"),
               (std::vector<std::string>{"2011/", "2011/Trip/", "2011/Trip/a.jpg", "2011/Trip/b.jpg",
                                         "Trip/", "Trip/a.jpg"}));

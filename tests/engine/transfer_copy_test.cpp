@@ -217,9 +217,11 @@ TEST_P(TransferCopyTest, ACancelledCopyLeavesNothingBehind) {
     sys::SetCopyPieceSize(1000);
     m_asker.CancelAfterPolls(40);
 
-    EXPECT_FALSE(ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session));
+    const TransferResult carried =
+        ShellCopy(m_source / "Photos", Target("Photosbackup"), m_session);
+    EXPECT_FALSE(carried);
 
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Cancelled);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Cancelled);
     EXPECT_EQ(m_session.stopCause(), TransferStop::Cancelled);
     EXPECT_TRUE(ListTree(m_target->path()).empty());
     EXPECT_EQ(ListTree(m_source / "Photos"), tree);
@@ -393,8 +395,9 @@ TEST_F(TransferBackupTest, ATrailingSlashCopiesTheFolderALinkLeadsTo) {
 TEST_F(TransferBackupTest, AFileCopiedOntoAnotherNameOfItselfChangesNothing) {
     WriteFile(m_dir / "a.jpg", "a");
     ASSERT_EQ(::link((m_dir / "a.jpg").c_str(), (m_dir / "b.jpg").c_str()), 0);
-    EXPECT_FALSE(ShellCopy(m_dir / "a.jpg", m_dir / "b.jpg", m_session));
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Skipped);
+    const TransferResult carried = ShellCopy(m_dir / "a.jpg", m_dir / "b.jpg", m_session);
+    EXPECT_FALSE(carried);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Skipped);
     EXPECT_EQ(LStat(m_dir / "a.jpg").st_nlink, 2u);
     EXPECT_EQ(m_asker.conflictCount(), 0u);
 }

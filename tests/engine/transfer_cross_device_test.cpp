@@ -251,9 +251,10 @@ TEST_F(TransferCrossDeviceTest, ACancelledFolderMoveLeavesTheSourceWholeAndNoCop
     sys::SetCopyPieceSize(500);
     m_asker.CancelAfterPolls(30);
 
-    EXPECT_FALSE(ShellMove(m_source / "Trip", Target("2011/Trip"), m_session));
+    const TransferResult carried = ShellMove(m_source / "Trip", Target("2011/Trip"), m_session);
+    EXPECT_FALSE(carried);
 
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Cancelled);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Cancelled);
     EXPECT_EQ(ListTree(m_source / "Trip"), tree);
     EXPECT_EQ(ListTree(m_target->path()), (std::vector<std::string>{"2011/"}));
 }

@@ -143,8 +143,8 @@ protected:
 
     static bool Run(Kind kind, const Trees& trees, TransferSession& session) {
         const bool copy = kind == Kind::FolderCopy || kind == Kind::FolderMerge;
-        return copy ? ShellCopy(trees.source, trees.destination, session)
-                    : ShellMove(trees.source, trees.destination, session);
+        return copy ? ShellCopy(trees.source, trees.destination, session).ok()
+                    : ShellMove(trees.source, trees.destination, session).ok();
     }
 
     // Counts the changing calls of an undisturbed run.
@@ -312,7 +312,7 @@ TEST_F(TransferFaultTest, WithNobodyToAskDeviceErrorsStopAndOthersSkipTheItem) {
         EXPECT_EQ(session.stopped(), c.stops) << std::strerror(c.error);
         EXPECT_EQ(session.lastError().value(), c.error);
         // The next item goes ahead only when the run was not stopped.
-        EXPECT_EQ(ShellMove(dir / "in/b.jpg", dir / "in/2011/b.jpg", session), !c.stops);
+        EXPECT_EQ(ShellMove(dir / "in/b.jpg", dir / "in/2011/b.jpg", session).ok(), !c.stops);
         EXPECT_EQ(ReadFile(dir / "in/a.jpg"), "a");
     }
 }

@@ -102,7 +102,7 @@ protected:
     }
 
     std::string Backup() const { return *m_target / "Photosbackup"; }
-    bool Merge(TransferSession& session) {
+    TransferResult Merge(TransferSession& session) {
         return ShellCopy(m_source / "Photos", Backup(), session);
     }
     // The merged tree may hold only what was there before or what came in.
@@ -177,7 +177,7 @@ TEST_P(TransferMergeTest, EachAnswerGivesTheTreeAndTheQuestionsOfAFileByFileCopy
         }
         TransferSession session(asker, RunPhase::Backup);
 
-        EXPECT_EQ(Merge(session), c.result);
+        EXPECT_EQ(Merge(session).ok(), c.result);
 
         EXPECT_EQ(FilesBelow(Backup()), With(kEarlierBackup, c.changes));
         std::vector<std::string> asked;
@@ -231,9 +231,10 @@ TEST_P(TransferMergeTest, ACancelledMergeIsFalseAndLeavesOnlyWholeFiles) {
         asker.CancelAfterPolls(polls);
         TransferSession session(asker, RunPhase::Backup);
 
-        EXPECT_FALSE(Merge(session));
+        const TransferResult carried = Merge(session);
+        EXPECT_FALSE(carried);
 
-        EXPECT_EQ(session.lastOutcome(), TransferOutcome::Cancelled);
+        EXPECT_EQ(carried.outcome, TransferOutcome::Cancelled);
         EXPECT_EQ(asker.errorCount(), 0u);
         ExpectOnlyWholeFiles();
     }
@@ -279,7 +280,7 @@ TEST(BackgroundCloserTest, WaitReturnsOnceEveryQueuedDescriptorIsClosed) {
                 int ends[2];
                 ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
                 readEnds.push_back(ends[0]);
-                closer.Close(transfer::UniqueFd(ends[1]));
+                closer.Close(sys::UniqueFd(ends[1]));
             }
             closer.Wait();
             for (const int readEnd : readEnds) {

@@ -36,13 +36,15 @@ TEST_F(TransferMoveTest, MovesAFileIntoFoldersItCreatesLevelByLevel) {
     WriteFile(m_dir / "in/a.jpg", "photo");
     const auto before = testing::LStat(m_dir / "in/a.jpg");
 
-    EXPECT_TRUE(ShellMove(m_dir / "in/a.jpg", m_dir / "in/2011/3/14/a.jpg", m_session));
+    const TransferResult carried =
+        ShellMove(m_dir / "in/a.jpg", m_dir / "in/2011/3/14/a.jpg", m_session);
+    EXPECT_TRUE(carried);
 
     EXPECT_EQ(ListTree(m_dir / "in"),
               (std::vector<std::string>{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/a.jpg"}));
     const auto after = testing::LStat(m_dir / "in/2011/3/14/a.jpg");
     EXPECT_EQ(after.st_ino, before.st_ino);  // one rename, the same file
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Done);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Done);
     EXPECT_EQ(m_asker.conflictCount() + m_asker.errorCount(), 0u);
 }
 
@@ -68,8 +70,9 @@ TEST_F(TransferMoveTest, TheSamePathMovesNothingAndIsFalse) {
         {m_dir / "in/Trip/", m_dir / "in/Trip"},
     };
     for (const auto& [source, destination] : cases) {
-        EXPECT_FALSE(ShellMove(source, destination, m_session)) << source << " -> " << destination;
-        EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Skipped);
+        const TransferResult carried = ShellMove(source, destination, m_session);
+        EXPECT_FALSE(carried) << source << " -> " << destination;
+        EXPECT_EQ(carried.outcome, TransferOutcome::Skipped);
     }
     EXPECT_EQ(ListTree(m_dir / "in"), (std::vector<std::string>{"Trip/", "a.jpg"}));
     EXPECT_EQ(m_asker.conflictCount() + m_asker.errorCount(), 0u);
@@ -80,11 +83,13 @@ TEST_F(TransferMoveTest, AHardLinkOntoItselfStaysAndIsFalse) {
     MakeFolders(m_dir / "in/2011");
     ASSERT_EQ(::link((m_dir / "in/a.jpg").c_str(), (m_dir / "in/2011/a.jpg").c_str()), 0);
 
-    EXPECT_FALSE(ShellMove(m_dir / "in/a.jpg", m_dir / "in/2011/a.jpg", m_session));
+    const TransferResult carried =
+        ShellMove(m_dir / "in/a.jpg", m_dir / "in/2011/a.jpg", m_session);
+    EXPECT_FALSE(carried);
 
     EXPECT_EQ(ReadFile(m_dir / "in/a.jpg"), "photo");
     EXPECT_EQ(ReadFile(m_dir / "in/2011/a.jpg"), "photo");
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Skipped);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Skipped);
     EXPECT_EQ(m_asker.conflictCount(), 0u);
 }
 
@@ -144,12 +149,15 @@ TEST_F(TransferMoveTest, TheFoldersItSharesWithTheSourceAreUsedAsGiven) {
 }
 
 TEST_F(TransferMoveTest, AMissingSourceIsReportedWithItsCause) {
-    EXPECT_FALSE(ShellMove(m_dir / "in/gone.jpg", m_dir / "in/2011/gone.jpg", m_session));
+    const TransferResult carried =
+        ShellMove(m_dir / "in/gone.jpg", m_dir / "in/2011/gone.jpg", m_session);
+    EXPECT_FALSE(carried);
     ASSERT_EQ(m_asker.errorCount(), 1u);
     EXPECT_EQ(m_asker.errors()[0].cause, std::errc::no_such_file_or_directory);
     EXPECT_EQ(m_asker.errors()[0].destination, m_dir / "in/2011/gone.jpg");
     EXPECT_EQ(m_asker.errors()[0].phase, RunPhase::Sort);
-    EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Failed);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Failed);
+    EXPECT_EQ(carried.error, std::errc::no_such_file_or_directory);
     EXPECT_FALSE(m_session.stopped());
 }
 
@@ -174,8 +182,11 @@ TEST_F(TransferMoveTest, ErrorAnswersSkipSkipAllAndStop) {
     m_asker.QueueError(ErrorDecision::SkipAll);
     m_asker.QueueError(ErrorDecision::Stop);  // never asked: errors are skipped from now on
     for (int i = 0; i < 4; ++i) {
-        EXPECT_FALSE(ShellMove(m_dir / "gone", m_dir / "x/gone", m_session));
-        EXPECT_EQ(m_session.lastOutcome(), TransferOutcome::Failed);
+        const TransferResult carried = ShellMove(m_dir / "gone", m_dir / "x/gone", m_session);
+        EXPECT_FALSE(carried);
+        EXPECT_EQ(carried.outcome, TransferOutcome::Failed);
+        // Each result has its own cause, skipped or asked about.
+        EXPECT_EQ(carried.error, std::errc::no_such_file_or_directory);
     }
     EXPECT_EQ(m_asker.errorCount(), 2u);
     EXPECT_TRUE(m_session.skipAllErrors());
@@ -185,10 +196,12 @@ TEST_F(TransferMoveTest, ErrorAnswersSkipSkipAllAndStop) {
     stopping.QueueError(ErrorDecision::Stop);
     TransferSession session(stopping, RunPhase::Backup);
     WriteFile(m_dir / "b.txt", "b");
-    EXPECT_FALSE(ShellCopy(m_dir / "gone", m_dir / "x/gone", session));
+    const TransferResult carried = ShellCopy(m_dir / "gone", m_dir / "x/gone", session);
+    EXPECT_FALSE(carried);
     EXPECT_TRUE(session.stopped());
     EXPECT_EQ(session.stopCause(), TransferStop::StopAnswered);
-    EXPECT_EQ(session.lastOutcome(), TransferOutcome::Cancelled);
+    EXPECT_EQ(carried.outcome, TransferOutcome::Cancelled);
+    EXPECT_EQ(carried.error, std::errc::no_such_file_or_directory);
     // A stopped session starts nothing more.
     EXPECT_FALSE(ShellMove(m_dir / "b.txt", m_dir / "c.txt", session));
     EXPECT_EQ(ReadFile(m_dir / "b.txt"), "b");

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
 #include "tests/support/temp_tree.h"
 

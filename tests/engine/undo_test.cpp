@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/paths.h"
+#include "engine/transfer/transfer.h"
 #include "engine/undo/choose_run.h"
 #include "engine/undo/run_still_going.h"
 #include "tests/engine/sort_test_support.h"

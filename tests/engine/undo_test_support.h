@@ -140,7 +140,7 @@ public:
         ScriptedAsker asker;
         asker.SetDefaultConflict(replace ? ConflictDecision::Replace : ConflictDecision::Skip);
         TransferSession session(asker, RunPhase::Sort);
-        const bool moved = ShellMove(Path(from), Path(to), session);
+        const bool moved = ShellMove(Path(from), Path(to), session).ok();
         if (outcome) {
             journal::Outcome result{seq, journal::Result::Failed, {}, std::nullopt, {}};
             if (moved) {
