@@ -1,6 +1,6 @@
-// The program in German, as the desktop's language chooses it: every window
-// shows its texts whole (no widget narrower than its text needs) and inside
-// its frame.
+// The program in each language it ships, as the desktop's language chooses
+// it: every window shows its texts whole (no widget narrower than its text
+// needs) and inside its frame, and no two of a window's keys collide.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTranslator>
 #include <algorithm>
 
 #include "app/skin_loader.h"
@@ -73,37 +74,104 @@ void ExpectWholeTexts(QWidget& window) {
     }
 }
 
+// A few texts of each language, to see it is the one shown.
+struct Language {
+    const char* name;
+    const char* locale;
+    const char* start;
+    const char* day;
+    const char* applyToAll;
+    const char* destinationInsideSource;
+};
+
+constexpr Language kLanguages[] = {
+    {"German", "de_DE", "&Starten", "Tag", "&Für alle Konflikte so verfahren",
+     "Der Zielordner ist ein Unterordner des Quellordners."},
+    {"French", "fr_FR", "&Démarrer", "Jour", "&Appliquer à tous les conflits",
+     "Le dossier de destination est un sous-dossier du dossier source."},
+    {"Spanish", "es_ES", "&Iniciar", "Día", "&Aplicar a todos los conflictos",
+     "La carpeta de destino es una subcarpeta de la carpeta de origen."},
+};
+
+// LoadTranslations hangs every translator it installs off the application:
+// dropping them leaves it in English, ready for the next language.
+void DropTranslations() {
+    qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>());
+}
+
+// The window's underlined letters, and for the main dialog the key of the
+// button that has no letter to underline.
+QStringList Keys(QWidget& window) {
+    QStringList keys = Mnemonics(window);
+    if (auto* dialog = qobject_cast<CNorvaneDlg*>(&window)) {
+        keys << qobject_cast<QAbstractButton*>(dialog->Control(IDC_BROWSE))->shortcut().toString();
+    }
+    return keys;
+}
+
 }  // namespace
 
-class GermanTest : public QObject {
+class TranslatedDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // German, with the shipped skin, as the program starts.
+    void initTestCase_data() {
+        QTest::addColumn<int>("language");
+        for (int index = 0; index < static_cast<int>(std::size(kLanguages)); ++index) {
+            QTest::newRow(kLanguages[index].name) << index;
+        }
+    }
+
+    // The shipped skin, as the program starts.
     void initTestCase() {
-        QVERIFY(LoadTranslations(QLocale(QStringLiteral("de_DE"))));
         QVERIFY(SkinLoader(QStringList{ShippedSkinFolder()}).Load(QStringLiteral("skin.skin")));
     }
 
-    void theDialogSpeaksGerman() {
+    // Each test sees the windows in the row's language, as the program
+    // started in it would.
+    void init() {
+        QFETCH_GLOBAL(int, language);
+        DropTranslations();
+        QVERIFY(LoadTranslations(QLocale(QString::fromLatin1(kLanguages[language].locale))));
+    }
+
+    void cleanupTestCase() { DropTranslations(); }
+
+    void theDialogSpeaksTheLanguage() {
+        QFETCH_GLOBAL(int, language);
         CNorvaneDlg dialog;
         QCOMPARE(qobject_cast<QAbstractButton*>(dialog.Control(IDC_START))->text(),
-                 QStringLiteral("&Starten"));
+                 QString::fromUtf8(kLanguages[language].start));
         QCOMPARE(qobject_cast<QComboBox*>(dialog.Control(IDC_DEPTH))->itemText(2),
-                 QStringLiteral("Tag"));
+                 QString::fromUtf8(kLanguages[language].day));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Norvane"));
     }
 
-    // The German texts choose their own mnemonics: no two may share a key.
-    void noTwoMnemonicsShareAKey() {
+    // Each translation chooses its own mnemonics: no two keys of a window may
+    // be the same.
+    void noTwoKeysOfAWindowAreTheSame() {
         CNorvaneDlg dialog;
         PreviewWindow preview(SortPlan{}, QStringLiteral("/home/user/Photos"), nullptr);
-        for (const QWidget* window :
-             {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&preview)}) {
-            const QStringList mnemonics = Mnemonics(*window);
-            QVERIFY(!mnemonics.isEmpty());
-            const QStringList distinct(QSet<QString>(mnemonics.begin(), mnemonics.end()).values());
-            QVERIFY2(distinct.size() == mnemonics.size(), qPrintable(mnemonics.join(u' ')));
+        ConflictQuestion question;
+        question.phase = RunPhase::Sort;
+        question.incoming = {"/home/user/Photos/a.jpg", false, 2048, TimeStamp{1300000000, 0}};
+        question.existing = {"/home/user/Photos/2011/a.jpg", false, 10, TimeStamp{1290000000, 0}};
+        ConflictDialog conflict(question, nullptr);
+        ErrorReport error;
+        error.phase = RunPhase::Sort;
+        error.item = "/home/user/Photos/a.jpg";
+        error.destination = "/home/user/Photos/2011/a.jpg";
+        error.cause = make_error_code(TransferError::NotAFolderOnPath);
+        ErrorDialog errorDialog(error, nullptr);
+        for (QWidget* window :
+             {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&preview),
+              static_cast<QWidget*>(&conflict), static_cast<QWidget*>(&errorDialog)}) {
+            const QStringList keys = Keys(*window);
+            QVERIFY(!keys.isEmpty());
+            const QStringList distinct(QSet<QString>(keys.begin(), keys.end()).values());
+            QVERIFY2(distinct.size() == keys.size(),
+                     qPrintable(QStringLiteral("%1: %2").arg(
+                         QString::fromLatin1(window->metaObject()->className()), keys.join(u' '))));
         }
     }
 
@@ -125,6 +193,7 @@ private slots:
     }
 
     void theRunsWindowsShowEveryTextWhole() {
+        QFETCH_GLOBAL(int, language);
         CAboutDlg about;
         QVERIFY(ShowActive(about));
         ExpectWholeTexts(about);
@@ -143,7 +212,7 @@ private slots:
         QVERIFY(ShowActive(conflict));
         ExpectWholeTexts(conflict);
         QCOMPARE(conflict.applyToAllBox()->text(),
-                 QStringLiteral("&Für alle Konflikte so verfahren"));
+                 QString::fromUtf8(kLanguages[language].applyToAll));
         conflict.hide();
 
         ErrorReport error;
@@ -155,7 +224,7 @@ private slots:
         QVERIFY(ShowActive(errorDialog));
         ExpectWholeTexts(errorDialog);
         QCOMPARE(errorDialog.findChild<QLabel*>(QStringLiteral("cause"))->text(),
-                 QStringLiteral("Der Zielordner ist ein Unterordner des Quellordners."));
+                 QString::fromUtf8(kLanguages[language].destinationInsideSource));
         errorDialog.hide();
 
         progress.ShowPlanning();
@@ -170,11 +239,11 @@ private slots:
         PreviewWindow preview(std::move(plan), QStringLiteral("/home/user/Photos"), nullptr);
         QVERIFY(ShowActive(preview));
         ExpectWholeTexts(preview);
-        QCOMPARE(preview.startButton()->text(), QStringLiteral("&Starten"));
+        QCOMPARE(preview.startButton()->text(), QString::fromUtf8(kLanguages[language].start));
     }
 };
 
 }  // namespace norvane::testing
 
-NORVANE_QTEST_MAIN(norvane::testing::GermanTest)
-#include "german_test.moc"
+NORVANE_QTEST_MAIN(norvane::testing::TranslatedDialogsTest)
+#include "translated_dialogs_test.moc"
