@@ -1,18 +1,23 @@
 // The program in each language it ships, as the desktop's language chooses
 // it: every window shows its texts whole (no widget narrower than its text
-// needs) and inside its frame, and no two of a window's keys collide.
+// needs) and inside its frame, no two of a window's keys collide, and every
+// translation keeps the placeholders and underlined letter of its text.
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <algorithm>
+#include <vector>
 
 #include "app/skin_loader.h"
 #include "app/translations.h"
@@ -109,6 +114,52 @@ QStringList Keys(QWidget& window) {
     return keys;
 }
 
+// One text of a translation file, as the person translating left it.
+struct TranslatedText {
+    QString source;
+    QString translation;
+};
+
+std::vector<TranslatedText> ReadTranslationFile(const QString& path) {
+    std::vector<TranslatedText> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return texts;
+    }
+    QXmlStreamReader xml(&file);
+    TranslatedText text;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("source")) {
+            text.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            text.translation = xml.readElementText();
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+// "%1", "%2", ... in the order they are written, sorted: a translation may
+// move them, never drop or add one.
+QStringList Placeholders(const QString& text) {
+    static const QRegularExpression placeholder(QStringLiteral("%\\d+"));
+    QStringList found;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(text)) {
+        found << match.captured();
+    }
+    found.sort();
+    return found;
+}
+
+// How many letters the text underlines ("&&" is a plain ampersand).
+qsizetype MnemonicMarkers(QString text) {
+    text.remove(QStringLiteral("&&"));
+    return text.count(QLatin1Char('&'));
+}
+
 }  // namespace
 
 class TranslatedDialogsTest : public QObject {
@@ -172,6 +223,28 @@ private slots:
             QVERIFY2(distinct.size() == keys.size(),
                      qPrintable(QStringLiteral("%1: %2").arg(
                          QString::fromLatin1(window->metaObject()->className()), keys.join(u' '))));
+        }
+    }
+
+    // Every text keeps what the program fills in and the one letter it
+    // underlines; a key stays a key.
+    void everyTranslationKeepsItsMarkers() {
+        QFETCH_GLOBAL(int, language);
+        const QString code = QString::fromLatin1(kLanguages[language].locale).left(2);
+        const std::vector<TranslatedText> texts = ReadTranslationFile(
+            QStringLiteral(NORVANE_SOURCE_DIR "/res/translations/norvane_%1.ts").arg(code));
+        QVERIFY(!texts.empty());
+        static const QRegularExpression key(QStringLiteral("^Alt\\+[A-Z]$"));
+        for (const TranslatedText& text : texts) {
+            const QByteArray what =
+                (text.source + QStringLiteral(" -> ") + text.translation).toUtf8();
+            QVERIFY2(!text.translation.isEmpty(), what.constData());
+            QVERIFY2(Placeholders(text.translation) == Placeholders(text.source), what.constData());
+            QVERIFY2(MnemonicMarkers(text.translation) == MnemonicMarkers(text.source),
+                     what.constData());
+            if (key.match(text.source).hasMatch()) {
+                QVERIFY2(key.match(text.translation).hasMatch(), what.constData());
+            }
         }
     }
 
