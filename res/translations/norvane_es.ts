@@ -506,7 +506,7 @@ No devueltos:
     </message>
     <message>
         <source>The destination already has %1 named &quot;%2&quot;.</source>
-        <translation>El destino ya tiene %1 llamado «%2».</translation>
+        <translation>El destino ya tiene %1 con el nombre «%2».</translation>
     </message>
     <message>
         <source>Item being copied</source>
@@ -737,7 +737,7 @@ No devueltos:
     </message>
     <message>
         <source>Items done: %1</source>
-        <translation>Elementos hechos: %1</translation>
+        <translation>Elementos procesados: %1</translation>
     </message>
     <message>
         <source>Now: %1</source>

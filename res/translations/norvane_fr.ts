@@ -5,11 +5,11 @@
     <name>Engine</name>
     <message>
         <source>Continue Without Backup?</source>
-        <translation>Continuer sans copie de sauvegarde ?</translation>
+        <translation>Continuer sans copie de sauvegarde ?</translation>
     </message>
     <message>
         <source>We strongly recommended you backup before start!</source>
-        <translation>Nous vous recommandons vivement de faire une copie de sauvegarde avant de commencer !</translation>
+        <translation>Nous vous recommandons vivement de faire une copie de sauvegarde avant de commencer !</translation>
     </message>
     <message>
         <source>The destination folder is a subfolder of the source folder.</source>
@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>The item changed while it was being copied; it was left where it is.</source>
-        <translation>L’élément a changé pendant sa copie ; il est resté à sa place.</translation>
+        <translation>L’élément a changé pendant sa copie ; il est resté à sa place.</translation>
     </message>
     <message>
         <source>Items of this kind cannot be copied.</source>
@@ -41,39 +41,39 @@
     </message>
     <message>
         <source>&apos;%1&apos; does not exist.</source>
-        <translation>« %1 » n’existe pas.</translation>
+        <translation>« %1 » n’existe pas.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a folder.</source>
-        <translation>« %1 » n’est pas un dossier.</translation>
+        <translation>« %1 » n’est pas un dossier.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is the top of the file system: sorting it would scramble the whole system. Choose the folder that holds the files to sort.</source>
-        <translation>« %1 » est la racine du système de fichiers : le trier mettrait tout le système sens dessus dessous. Choisissez le dossier qui contient les fichiers à trier.</translation>
+        <translation>« %1 » est la racine du système de fichiers : le trier mettrait tout le système sens dessus dessous. Choisissez le dossier qui contient les fichiers à trier.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is your home folder: sorting it would scramble your settings and hidden files. Choose a folder inside it.</source>
-        <translation>« %1 » est votre dossier personnel : le trier mettrait sens dessus dessous vos réglages et vos fichiers cachés. Choisissez un dossier qu’il contient.</translation>
+        <translation>« %1 » est votre dossier personnel : le trier mettrait sens dessus dessous vos réglages et vos fichiers cachés. Choisissez un dossier qu’il contient.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; holds your home folder: sorting it would scramble your home folder with everything else. Choose a folder inside your home folder.</source>
-        <translation>« %1 » contient votre dossier personnel : le trier mettrait sens dessus dessous votre dossier personnel et tout le reste. Choisissez un dossier dans votre dossier personnel.</translation>
+        <translation>« %1 » contient votre dossier personnel : le trier mettrait sens dessus dessous votre dossier personnel et tout le reste. Choisissez un dossier dans votre dossier personnel.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is a system folder: sorting it would break the system. Choose a folder of your own.</source>
-        <translation>« %1 » est un dossier système : le trier endommagerait le système. Choisissez un dossier à vous.</translation>
+        <translation>« %1 » est un dossier système : le trier endommagerait le système. Choisissez un dossier à vous.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; holds the home folders of the users: sorting it would scramble every one of them. Choose a folder inside your home folder.</source>
-        <translation>« %1 » contient les dossiers personnels des utilisateurs : le trier les mettrait tous sens dessus dessous. Choisissez un dossier dans votre dossier personnel.</translation>
+        <translation>« %1 » contient les dossiers personnels des utilisateurs : le trier les mettrait tous sens dessus dessous. Choisissez un dossier dans votre dossier personnel.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is where drives are mounted: sorting it would scramble every drive mounted there. Choose a folder on the drive itself.</source>
-        <translation>Les lecteurs sont montés dans « %1 » : le trier mettrait sens dessus dessous chaque lecteur monté là. Choisissez un dossier sur le lecteur lui-même.</translation>
+        <translation>Les lecteurs sont montés dans « %1 » : le trier mettrait sens dessus dessous chaque lecteur monté là. Choisissez un dossier sur le lecteur lui-même.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is the home folder of a user of this system: sorting it would scramble that user&apos;s settings and hidden files. Choose a folder inside it.</source>
-        <translation>« %1 » est le dossier personnel d’un utilisateur de ce système : le trier mettrait sens dessus dessous ses réglages et ses fichiers cachés. Choisissez un dossier qu’il contient.</translation>
+        <translation>« %1 » est le dossier personnel d’un utilisateur de ce système : le trier mettrait sens dessus dessous ses réglages et ses fichiers cachés. Choisissez un dossier qu’il contient.</translation>
     </message>
     <message>
         <source>it was changed or replaced after the run</source>
@@ -167,7 +167,7 @@
 Backup: %1
 </source>
         <translation>
-Copie de sauvegarde : %1
+Copie de sauvegarde : %1
 </translation>
     </message>
     <message>
@@ -175,14 +175,14 @@ Copie de sauvegarde : %1
 Backup: %1 (not complete)
 </source>
         <translation>
-Copie de sauvegarde : %1 (incomplète)
+Copie de sauvegarde : %1 (incomplète)
 </translation>
     </message>
     <message>
         <source>
 Click OK to open the folder, or Show Log to see every step.</source>
         <translation>
-Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour voir chaque étape.</translation>
+Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour voir chaque étape.</translation>
     </message>
     <message>
         <source>Show &amp;Log</source>
@@ -203,7 +203,7 @@ Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour voi
     <message>
         <source>%1: merged into a folder that was there before
 </source>
-        <translation>%1 : fusionné avec un dossier qui existait déjà
+        <translation>%1 : fusionné avec un dossier qui existait déjà
 </translation>
     </message>
     <message>
@@ -217,30 +217,30 @@ Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour voi
 The run replaced %1 file(s) with the items it placed: those files cannot come back.
 </source>
         <translation>
-Le tri a remplacé %1 fichier(s) par les éléments qu’il a rangés : ces fichiers ne peuvent pas être récupérés.
+Le tri a remplacé %1 fichier(s) par les éléments qu’il a rangés : ces fichiers ne peuvent pas être récupérés.
 </translation>
     </message>
     <message>
         <source>Stopped. Items already moved back stay where they are; Undo Last Run... again finishes the undo.</source>
-        <translation>Arrêté. Les éléments déjà remis en place y restent ; relancer « Annuler le tri... » termine l’annulation.</translation>
+        <translation>Arrêté. Les éléments déjà remis en place y restent ; relancer « Annuler le tri... » termine l’annulation.</translation>
     </message>
     <message>
         <source>The journal of the last run of %1 cannot be read: %2</source>
-        <translation>Le registre du dernier tri de %1 est illisible : %2</translation>
+        <translation>Le registre du dernier tri de %1 est illisible : %2</translation>
     </message>
     <message>
         <source>The journal of the last run of %1 cannot be read (line %2): %3</source>
-        <translation>Le registre du dernier tri de %1 est illisible (ligne %2) : %3</translation>
+        <translation>Le registre du dernier tri de %1 est illisible (ligne %2) : %3</translation>
     </message>
     <message>
         <source>%1 is not the folder the last run sorted any more: it was moved or replaced. Type the folder&apos;s new path in the box.</source>
-        <translation>%1 n’est plus le dossier trié par le dernier tri : il a été déplacé ou remplacé. Saisissez le nouveau chemin du dossier dans le champ.</translation>
+        <translation>%1 n’est plus le dossier trié par le dernier tri : il a été déplacé ou remplacé. Saisissez le nouveau chemin du dossier dans le champ.</translation>
     </message>
     <message>
         <source>Undo the sort of %1 made on %2?
 
 </source>
-        <translation>Annuler le tri de %1 effectué le %2 ?
+        <translation>Annuler le tri de %1 effectué le %2 ?
 
 </translation>
     </message>
@@ -276,7 +276,7 @@ Le tri a remplacé %1 fichier(s) par les éléments qu’il a rangés : ces fich
         <source>
 Click OK to close, or Show Log to see every step.</source>
         <translation>
-Cliquez sur OK pour fermer, ou sur « Afficher le journal » pour voir chaque étape.</translation>
+Cliquez sur OK pour fermer, ou sur « Afficher le journal » pour voir chaque étape.</translation>
     </message>
     <message>
         <source>No run of %1 is left to take back.</source>
@@ -295,7 +295,7 @@ Cliquez sur OK pour fermer, ou sur « Afficher le journal » pour voir chaque é
 Not moved back:
 </source>
         <translation>
-Non remis en place :
+Non remis en place :
 </translation>
     </message>
     <message>
@@ -339,7 +339,7 @@ Non remis en place :
     </message>
     <message>
         <source>The smallest calendar part that names a group folder: Year gives 2011, Day gives 2011/3/14.</source>
-        <translation>La plus petite unité du calendrier qui nomme un dossier de groupe : Année donne 2011, Jour donne 2011/3/14.</translation>
+        <translation>La plus petite unité du calendrier qui nomme un dossier de groupe : Année donne 2011, Jour donne 2011/3/14.</translation>
     </message>
     <message>
         <source>&amp;Multiple Level Folder (Year/Month/Day etc...)</source>
@@ -347,7 +347,7 @@ Non remis en place :
     </message>
     <message>
         <source>One folder for each calendar part, one inside the other: 2011/3/14.</source>
-        <translation>Un dossier par unité du calendrier, l’un dans l’autre : 2011/3/14.</translation>
+        <translation>Un dossier par unité du calendrier, l’un dans l’autre : 2011/3/14.</translation>
     </message>
     <message>
         <source>Single &amp;Level Folder   (YearMonthDay etc...)</source>
@@ -355,7 +355,7 @@ Non remis en place :
     </message>
     <message>
         <source>All calendar parts joined in one folder name: 2011314.</source>
-        <translation>Toutes les unités du calendrier réunies dans un seul nom de dossier : 2011314.</translation>
+        <translation>Toutes les unités du calendrier réunies dans un seul nom de dossier : 2011314.</translation>
     </message>
     <message>
         <source>Which time of each item decides its group.</source>
@@ -375,7 +375,7 @@ Non remis en place :
     </message>
     <message>
         <source>Folder Creation Mode:</source>
-        <translation>Structure des dossiers :</translation>
+        <translation>Structure des dossiers :</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -383,19 +383,19 @@ Non remis en place :
     </message>
     <message>
         <source>&amp;Down to:</source>
-        <translation>&amp;Jusqu’à :</translation>
+        <translation>&amp;Jusqu’à :</translation>
     </message>
     <message>
         <source>Group by &amp;time:</source>
-        <translation>&amp;Horodatage :</translation>
+        <translation>&amp;Horodatage :</translation>
     </message>
     <message>
         <source>What happens to the folders inside the input folder: moved whole into their group, left where they are, or sorted in their turn.</source>
-        <translation>Ce que deviennent les dossiers du dossier source : déplacés en entier dans leur groupe, laissés à leur place, ou triés à leur tour.</translation>
+        <translation>Ce que deviennent les dossiers du dossier source : déplacés en entier dans leur groupe, laissés à leur place, ou triés à leur tour.</translation>
     </message>
     <message>
         <source>S&amp;ubFolder:</source>
-        <translation>S&amp;ous-dossiers :</translation>
+        <translation>S&amp;ous-dossiers :</translation>
     </message>
     <message>
         <source>Last Modified </source>
@@ -451,7 +451,7 @@ Non remis en place :
     </message>
     <message>
         <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>
-        <translation>Noms des dossiers de groupe avec mois, jours et heures sur deux chiffres : 2011/03/14.</translation>
+        <translation>Noms des dossiers de groupe avec mois, jours et heures sur deux chiffres : 2011/03/14.</translation>
     </message>
     <message>
         <source>Date Taken</source>
@@ -475,7 +475,7 @@ Non remis en place :
     </message>
     <message>
         <source>Shows what a sort of the input folder would do, without changing anything; the sort can be started from there.</source>
-        <translation>Montre ce que ferait un tri du dossier source, sans rien modifier ; le tri peut être lancé depuis l’aperçu.</translation>
+        <translation>Montre ce que ferait un tri du dossier source, sans rien modifier ; le tri peut être lancé depuis l’aperçu.</translation>
     </message>
 </context>
 <context>
@@ -490,15 +490,15 @@ Non remis en place :
     </message>
     <message>
         <source>Path:</source>
-        <translation>Chemin :</translation>
+        <translation>Chemin :</translation>
     </message>
     <message>
         <source>Size:</source>
-        <translation>Taille :</translation>
+        <translation>Taille :</translation>
     </message>
     <message>
         <source>Modified:</source>
-        <translation>Modifié le :</translation>
+        <translation>Modifié le :</translation>
     </message>
     <message>
         <source>Name Already Taken</source>
@@ -506,7 +506,7 @@ Non remis en place :
     </message>
     <message>
         <source>The destination already has %1 named &quot;%2&quot;.</source>
-        <translation>La destination contient déjà %1 nommé « %2 ».</translation>
+        <translation>La destination contient déjà %1 nommé « %2 ».</translation>
     </message>
     <message>
         <source>Item being copied</source>
@@ -561,15 +561,15 @@ Non remis en place :
     </message>
     <message>
         <source>Item:</source>
-        <translation>Élément :</translation>
+        <translation>Élément :</translation>
     </message>
     <message>
         <source>Destination:</source>
-        <translation>Destination :</translation>
+        <translation>Destination :</translation>
     </message>
     <message>
         <source>Cause:</source>
-        <translation>Cause :</translation>
+        <translation>Cause :</translation>
     </message>
     <message>
         <source>&amp;Skip</source>
@@ -627,7 +627,7 @@ Non remis en place :
     </message>
     <message>
         <source>cannot be placed: %1</source>
-        <translation>ne peut pas être rangé : %1</translation>
+        <translation>ne peut pas être rangé : %1</translation>
     </message>
     <message>
         <source>name taken</source>
@@ -663,7 +663,7 @@ Non remis en place :
     </message>
     <message>
         <source>could not be read: %1</source>
-        <translation>illisible : %1</translation>
+        <translation>illisible : %1</translation>
     </message>
     <message>
         <source>a sidecar, which stays with its photo or video</source>
@@ -678,7 +678,7 @@ Non remis en place :
     </message>
     <message>
         <source>A sort of %1 would do this; nothing has changed yet.</source>
-        <translation>Voici ce que ferait un tri de %1 ; rien n’a encore été modifié.</translation>
+        <translation>Voici ce que ferait un tri de %1 ; rien n’a encore été modifié.</translation>
     </message>
     <message>
         <source>Planned group folders</source>
@@ -686,7 +686,7 @@ Non remis en place :
     </message>
     <message>
         <source>The group folders the sort would make or fill, with the number of items going into each; expand one to see its items, where each comes from and whether its name is taken. The items left where they are come last.</source>
-        <translation>Les dossiers de groupe que le tri créerait ou remplirait, avec le nombre d’éléments qui iraient dans chacun ; dépliez-en un pour voir ses éléments, la provenance de chacun et si son nom est déjà pris. Les éléments laissés à leur place viennent en dernier.</translation>
+        <translation>Les dossiers de groupe que le tri créerait ou remplirait, avec le nombre d’éléments qui iraient dans chacun ; dépliez-en un pour voir ses éléments, la provenance de chacun et si son nom est déjà pris. Les éléments laissés à leur place viennent en dernier.</translation>
     </message>
     <message>
         <source>&amp;Start</source>
@@ -702,11 +702,11 @@ Non remis en place :
     </message>
     <message>
         <source>Closes the preview; nothing is changed.</source>
-        <translation>Ferme l’aperçu ; rien n’est modifié.</translation>
+        <translation>Ferme l’aperçu ; rien n’est modifié.</translation>
     </message>
     <message>
         <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items that cannot be placed: %4   Left alone (newer than the run): %5   Items left alone: %6</source>
-        <translation>À ranger : %1   Dossiers de groupe à créer : %2   Noms déjà pris : %3   Impossibles à ranger : %4   Laissés en place (plus récents que le tri) : %5   Laissés à leur place : %6</translation>
+        <translation>À ranger : %1   Dossiers de groupe à créer : %2   Noms déjà pris : %3   Impossibles à ranger : %4   Laissés en place (plus récents que le tri) : %5   Laissés à leur place : %6</translation>
     </message>
 </context>
 <context>
@@ -729,19 +729,19 @@ Non remis en place :
     </message>
     <message>
         <source>Files copied: %1</source>
-        <translation>Fichiers copiés : %1</translation>
+        <translation>Fichiers copiés : %1</translation>
     </message>
     <message>
         <source>Copied: %1</source>
-        <translation>Copié : %1</translation>
+        <translation>Copié : %1</translation>
     </message>
     <message>
         <source>Items done: %1</source>
-        <translation>Éléments traités : %1</translation>
+        <translation>Éléments traités : %1</translation>
     </message>
     <message>
         <source>Now: %1</source>
-        <translation>En cours : %1</translation>
+        <translation>En cours : %1</translation>
     </message>
     <message>
         <source>Stopping...</source>
@@ -757,7 +757,7 @@ Non remis en place :
     </message>
     <message>
         <source>Items looked at: %1</source>
-        <translation>Éléments examinés : %1</translation>
+        <translation>Éléments examinés : %1</translation>
     </message>
 </context>
 </TS>
