@@ -156,7 +156,9 @@ private slots:
         QTest::newRow("English") << "en_GB.UTF-8" << QString() << QByteArray("&Start");
         QTest::newRow("English, then German") << "de_DE.UTF-8"
                                               << "en_GB:de" << QByteArray("&Start");
-        QTest::newRow("no translation") << "fr_FR.UTF-8" << QString() << QByteArray("&Start");
+        QTest::newRow("French") << "fr_FR.UTF-8" << QString() << QByteArray("&D\xc3\xa9marrer");
+        QTest::newRow("Spanish") << "es_ES.UTF-8" << QString() << QByteArray("&Iniciar");
+        QTest::newRow("no translation") << "it_IT.UTF-8" << QString() << QByteArray("&Start");
     }
 
     void theDesktopsLanguageIsSpoken() {

@@ -1,0 +1,763 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>Engine</name>
+    <message>
+        <source>Continue Without Backup?</source>
+        <translation>Continuer sans copie de sauvegarde ?</translation>
+    </message>
+    <message>
+        <source>We strongly recommended you backup before start!</source>
+        <translation>Nous vous recommandons vivement de faire une copie de sauvegarde avant de commencer !</translation>
+    </message>
+    <message>
+        <source>The destination folder is a subfolder of the source folder.</source>
+        <translation>Le dossier de destination est un sous-dossier du dossier source.</translation>
+    </message>
+    <message>
+        <source>The item changed while it was being copied; it was left where it is.</source>
+        <translation>L’élément a changé pendant sa copie ; il est resté à sa place.</translation>
+    </message>
+    <message>
+        <source>Items of this kind cannot be copied.</source>
+        <translation>Les éléments de ce type ne peuvent pas être copiés.</translation>
+    </message>
+    <message>
+        <source>A folder on the destination&apos;s path is a link or a file.</source>
+        <translation>Un dossier du chemin de destination est un lien ou un fichier.</translation>
+    </message>
+    <message>
+        <source>Unknown transfer error.</source>
+        <translation>Erreur de transfert inconnue.</translation>
+    </message>
+    <message>
+        <source>No folder was given.</source>
+        <translation>Aucun dossier n’a été indiqué.</translation>
+    </message>
+    <message>
+        <source>Type a full path or pick the folder with ...</source>
+        <translation>Saisissez un chemin complet ou choisissez le dossier avec ...</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; does not exist.</source>
+        <translation>« %1 » n’existe pas.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a folder.</source>
+        <translation>« %1 » n’est pas un dossier.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the top of the file system: sorting it would scramble the whole system. Choose the folder that holds the files to sort.</source>
+        <translation>« %1 » est la racine du système de fichiers : le trier mettrait tout le système sens dessus dessous. Choisissez le dossier qui contient les fichiers à trier.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is your home folder: sorting it would scramble your settings and hidden files. Choose a folder inside it.</source>
+        <translation>« %1 » est votre dossier personnel : le trier mettrait sens dessus dessous vos réglages et vos fichiers cachés. Choisissez un dossier qu’il contient.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds your home folder: sorting it would scramble your home folder with everything else. Choose a folder inside your home folder.</source>
+        <translation>« %1 » contient votre dossier personnel : le trier mettrait sens dessus dessous votre dossier personnel et tout le reste. Choisissez un dossier dans votre dossier personnel.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a system folder: sorting it would break the system. Choose a folder of your own.</source>
+        <translation>« %1 » est un dossier système : le trier endommagerait le système. Choisissez un dossier à vous.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds the home folders of the users: sorting it would scramble every one of them. Choose a folder inside your home folder.</source>
+        <translation>« %1 » contient les dossiers personnels des utilisateurs : le trier les mettrait tous sens dessus dessous. Choisissez un dossier dans votre dossier personnel.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is where drives are mounted: sorting it would scramble every drive mounted there. Choose a folder on the drive itself.</source>
+        <translation>Les lecteurs sont montés dans « %1 » : le trier mettrait sens dessus dessous chaque lecteur monté là. Choisissez un dossier sur le lecteur lui-même.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the home folder of a user of this system: sorting it would scramble that user&apos;s settings and hidden files. Choose a folder inside it.</source>
+        <translation>« %1 » est le dossier personnel d’un utilisateur de ce système : le trier mettrait sens dessus dessous ses réglages et ses fichiers cachés. Choisissez un dossier qu’il contient.</translation>
+    </message>
+    <message>
+        <source>it was changed or replaced after the run</source>
+        <translation>il a été modifié ou remplacé après le tri</translation>
+    </message>
+    <message>
+        <source>it is no longer where the run put it</source>
+        <translation>il n’est plus là où le tri l’a placé</translation>
+    </message>
+    <message>
+        <source>its old name is taken</source>
+        <translation>son ancien nom est déjà pris</translation>
+    </message>
+    <message>
+        <source>a folder on its path is now a link or a file</source>
+        <translation>un dossier de son chemin est maintenant un lien ou un fichier</translation>
+    </message>
+    <message>
+        <source>it could not be moved</source>
+        <translation>il n’a pas pu être déplacé</translation>
+    </message>
+</context>
+<context>
+    <name>Norvane</name>
+    <message>
+        <source>Norvane</source>
+        <translation>Norvane</translation>
+    </message>
+    <message>
+        <source>&amp;About Norvane...</source>
+        <translation>À &amp;propos de Norvane...</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Disque plein</translation>
+    </message>
+    <message>
+        <source>%1 while accessing %2.</source>
+        <translation>%1 lors de l’accès à %2.</translation>
+    </message>
+    <message>
+        <source>About Norvane</source>
+        <translation>À propos de Norvane</translation>
+    </message>
+    <message>
+        <source>Norvane, Version 1.0</source>
+        <translation>Norvane, version 1.0</translation>
+    </message>
+    <message>
+        <source>Please select source path</source>
+        <translation>Veuillez choisir le dossier source</translation>
+    </message>
+    <message>
+        <source>All done, Click Ok to open output.</source>
+        <translation>Terminé. Cliquez sur OK pour ouvrir le dossier.</translation>
+    </message>
+    <message>
+        <source>Stopped. Items already placed stay where they are.</source>
+        <translation>Arrêté. Les éléments déjà rangés restent à leur place.</translation>
+    </message>
+    <message>
+        <source>The sort has ended, but not every item was placed.</source>
+        <translation>Le tri est terminé, mais tous les éléments n’ont pas été rangés.</translation>
+    </message>
+    <message>
+        <source>Placed</source>
+        <translation>Rangés</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Ignorés</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>En échec</translation>
+    </message>
+    <message>
+        <source>Left alone (newer than the run)</source>
+        <translation>Laissés en place (plus récents que le tri)</translation>
+    </message>
+    <message>
+        <source>Left alone (changed since it was listed)</source>
+        <translation>Laissés en place (modifiés depuis l’inventaire)</translation>
+    </message>
+    <message>
+        <source>Folders removed</source>
+        <translation>Dossiers supprimés</translation>
+    </message>
+    <message>
+        <source>
+Backup: %1
+</source>
+        <translation>
+Copie de sauvegarde : %1
+</translation>
+    </message>
+    <message>
+        <source>
+Backup: %1 (not complete)
+</source>
+        <translation>
+Copie de sauvegarde : %1 (incomplète)
+</translation>
+    </message>
+    <message>
+        <source>
+Click OK to open the folder, or Show Log to see every step.</source>
+        <translation>
+Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour voir chaque étape.</translation>
+    </message>
+    <message>
+        <source>Show &amp;Log</source>
+        <translation>Afficher le &amp;journal</translation>
+    </message>
+    <message>
+        <source>Grouped by date taken</source>
+        <translation>Groupés par date de prise de vue</translation>
+    </message>
+    <message>
+        <source>Grouped by modification time (no date taken)</source>
+        <translation>Groupés par date de modification (pas de date de prise de vue)</translation>
+    </message>
+    <message>
+        <source>Sidecars with their photo or video</source>
+        <translation>Fichiers annexes avec leur photo ou vidéo</translation>
+    </message>
+    <message>
+        <source>%1: merged into a folder that was there before
+</source>
+        <translation>%1 : fusionné avec un dossier qui existait déjà
+</translation>
+    </message>
+    <message>
+        <source>... and %1 more
+</source>
+        <translation>... et %1 de plus
+</translation>
+    </message>
+    <message>
+        <source>
+The run replaced %1 file(s) with the items it placed: those files cannot come back.
+</source>
+        <translation>
+Le tri a remplacé %1 fichier(s) par les éléments qu’il a rangés : ces fichiers ne peuvent pas être récupérés.
+</translation>
+    </message>
+    <message>
+        <source>Stopped. Items already moved back stay where they are; Undo Last Run... again finishes the undo.</source>
+        <translation>Arrêté. Les éléments déjà remis en place y restent ; relancer « Annuler le tri... » termine l’annulation.</translation>
+    </message>
+    <message>
+        <source>The journal of the last run of %1 cannot be read: %2</source>
+        <translation>Le registre du dernier tri de %1 est illisible : %2</translation>
+    </message>
+    <message>
+        <source>The journal of the last run of %1 cannot be read (line %2): %3</source>
+        <translation>Le registre du dernier tri de %1 est illisible (ligne %2) : %3</translation>
+    </message>
+    <message>
+        <source>%1 is not the folder the last run sorted any more: it was moved or replaced. Type the folder&apos;s new path in the box.</source>
+        <translation>%1 n’est plus le dossier trié par le dernier tri : il a été déplacé ou remplacé. Saisissez le nouveau chemin du dossier dans le champ.</translation>
+    </message>
+    <message>
+        <source>Undo the sort of %1 made on %2?
+
+</source>
+        <translation>Annuler le tri de %1 effectué le %2 ?
+
+</translation>
+    </message>
+    <message>
+        <source>Items going back</source>
+        <translation>Éléments remis en place</translation>
+    </message>
+    <message>
+        <source>Items staying where they are</source>
+        <translation>Éléments qui restent à leur place</translation>
+    </message>
+    <message>
+        <source>Moved back</source>
+        <translation>Remis en place</translation>
+    </message>
+    <message>
+        <source>Already back</source>
+        <translation>Déjà en place</translation>
+    </message>
+    <message>
+        <source>Stayed</source>
+        <translation>Restés</translation>
+    </message>
+    <message>
+        <source>Group folders removed</source>
+        <translation>Dossiers de groupe supprimés</translation>
+    </message>
+    <message>
+        <source>Folders made again</source>
+        <translation>Dossiers recréés</translation>
+    </message>
+    <message>
+        <source>
+Click OK to close, or Show Log to see every step.</source>
+        <translation>
+Cliquez sur OK pour fermer, ou sur « Afficher le journal » pour voir chaque étape.</translation>
+    </message>
+    <message>
+        <source>No run of %1 is left to take back.</source>
+        <translation>Il ne reste aucun tri de %1 à annuler.</translation>
+    </message>
+    <message>
+        <source>The run of %1 was taken back.</source>
+        <translation>Le tri du %1 a été annulé.</translation>
+    </message>
+    <message>
+        <source>The run of %1 was taken back, but not every item went back.</source>
+        <translation>Le tri du %1 a été annulé, mais tous les éléments n’ont pas été remis en place.</translation>
+    </message>
+    <message>
+        <source>
+Not moved back:
+</source>
+        <translation>
+Non remis en place :
+</translation>
+    </message>
+    <message>
+        <source>The last run of %1 is still going. Take it back when it has ended.</source>
+        <translation>Le dernier tri de %1 est toujours en cours. Annulez-le quand il sera terminé.</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::CAboutDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::CNorvaneDlg</name>
+    <message>
+        <source>Input folder</source>
+        <translation>Dossier source</translation>
+    </message>
+    <message>
+        <source>The folder whose contents are sorted into folders by date. Type its full path, choose it with the button beside it, or drop a folder on the window.</source>
+        <translation>Le dossier dont le contenu est trié par date dans des dossiers. Saisissez son chemin complet, choisissez-le avec le bouton d’à côté, ou déposez un dossier sur la fenêtre.</translation>
+    </message>
+    <message>
+        <source>Alt+B</source>
+        <comment>Browse for the input folder</comment>
+        <translation>Alt+R</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Parcourir</translation>
+    </message>
+    <message>
+        <source>Choose the input folder in a folder chooser.</source>
+        <translation>Choisir le dossier source dans un sélecteur de dossiers.</translation>
+    </message>
+    <message>
+        <source>Choose the input folder (Alt+B)</source>
+        <translation>Choisir le dossier source (Alt+R)</translation>
+    </message>
+    <message>
+        <source>The smallest calendar part that names a group folder: Year gives 2011, Day gives 2011/3/14.</source>
+        <translation>La plus petite unité du calendrier qui nomme un dossier de groupe : Année donne 2011, Jour donne 2011/3/14.</translation>
+    </message>
+    <message>
+        <source>&amp;Multiple Level Folder (Year/Month/Day etc...)</source>
+        <translation>&amp;Plusieurs niveaux (Année/Mois/Jour etc.)</translation>
+    </message>
+    <message>
+        <source>One folder for each calendar part, one inside the other: 2011/3/14.</source>
+        <translation>Un dossier par unité du calendrier, l’un dans l’autre : 2011/3/14.</translation>
+    </message>
+    <message>
+        <source>Single &amp;Level Folder   (YearMonthDay etc...)</source>
+        <translation>Un seul &amp;niveau   (AnnéeMoisJour etc.)</translation>
+    </message>
+    <message>
+        <source>All calendar parts joined in one folder name: 2011314.</source>
+        <translation>Toutes les unités du calendrier réunies dans un seul nom de dossier : 2011314.</translation>
+    </message>
+    <message>
+        <source>Which time of each item decides its group.</source>
+        <translation>Quelle date de chaque élément décide de son groupe.</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Démarrer</translation>
+    </message>
+    <message>
+        <source>Offers a backup copy, then sorts the input folder.</source>
+        <translation>Propose une copie de sauvegarde, puis trie le dossier source.</translation>
+    </message>
+    <message>
+        <source>Input &amp;Folder</source>
+        <translation>Dossier &amp;source</translation>
+    </message>
+    <message>
+        <source>Folder Creation Mode:</source>
+        <translation>Structure des dossiers :</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>&amp;Down to:</source>
+        <translation>&amp;Jusqu’à :</translation>
+    </message>
+    <message>
+        <source>Group by &amp;time:</source>
+        <translation>&amp;Horodatage :</translation>
+    </message>
+    <message>
+        <source>What happens to the folders inside the input folder: moved whole into their group, left where they are, or sorted in their turn.</source>
+        <translation>Ce que deviennent les dossiers du dossier source : déplacés en entier dans leur groupe, laissés à leur place, ou triés à leur tour.</translation>
+    </message>
+    <message>
+        <source>S&amp;ubFolder:</source>
+        <translation>S&amp;ous-dossiers :</translation>
+    </message>
+    <message>
+        <source>Last Modified </source>
+        <translation>Modification</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Création</translation>
+    </message>
+    <message>
+        <source>Last Accessed</source>
+        <translation>Dernier accès</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Déplacer</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Move</source>
+        <translation>Ne pas déplacer</translation>
+    </message>
+    <message>
+        <source>Recursive</source>
+        <translation>Récursif</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Année</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Mois</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Jour</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Second</source>
+        <translation>Seconde</translation>
+    </message>
+    <message>
+        <source>&amp;Zero-padded numbers (2011/03/14)</source>
+        <translation>Nombres à deux &amp;chiffres (2011/03/14)</translation>
+    </message>
+    <message>
+        <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>
+        <translation>Noms des dossiers de groupe avec mois, jours et heures sur deux chiffres : 2011/03/14.</translation>
+    </message>
+    <message>
+        <source>Date Taken</source>
+        <translation>Prise de vue</translation>
+    </message>
+    <message>
+        <source>Undo Last &amp;Run...</source>
+        <translation>Annuler le &amp;tri...</translation>
+    </message>
+    <message>
+        <source>Moves what the last sort of the input folder placed back to where it was, after saying how many items will go back.</source>
+        <translation>Remet à leur place d’origine les éléments rangés par le dernier tri du dossier source, après avoir indiqué combien d’éléments seront remis en place.</translation>
+    </message>
+    <message>
+        <source>&amp;Preview...</source>
+        <translation>&amp;Aperçu...</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>Shows what a sort of the input folder would do, without changing anything; the sort can be started from there.</source>
+        <translation>Montre ce que ferait un tri du dossier source, sans rien modifier ; le tri peut être lancé depuis l’aperçu.</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ConflictDialog</name>
+    <message>
+        <source>a folder</source>
+        <translation>un dossier</translation>
+    </message>
+    <message>
+        <source>a file</source>
+        <translation>un fichier</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Chemin :</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Taille :</translation>
+    </message>
+    <message>
+        <source>Modified:</source>
+        <translation>Modifié le :</translation>
+    </message>
+    <message>
+        <source>Name Already Taken</source>
+        <translation>Nom déjà pris</translation>
+    </message>
+    <message>
+        <source>The destination already has %1 named &quot;%2&quot;.</source>
+        <translation>La destination contient déjà %1 nommé « %2 ».</translation>
+    </message>
+    <message>
+        <source>Item being copied</source>
+        <translation>Élément en cours de copie</translation>
+    </message>
+    <message>
+        <source>Item being sorted</source>
+        <translation>Élément en cours de tri</translation>
+    </message>
+    <message>
+        <source>Item already there</source>
+        <translation>Élément déjà présent</translation>
+    </message>
+    <message>
+        <source>&amp;Do this for all conflicts</source>
+        <translation>&amp;Appliquer à tous les conflits</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Remplacer</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>&amp;Ignorer</translation>
+    </message>
+    <message>
+        <source>&amp;Keep both</source>
+        <translation>&amp;Garder les deux</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>A file and a folder cannot replace each other.</source>
+        <translation>Un fichier et un dossier ne peuvent pas se remplacer l’un l’autre.</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ErrorDialog</name>
+    <message>
+        <source>Item Not Placed</source>
+        <translation>Élément non rangé</translation>
+    </message>
+    <message>
+        <source>An item could not be copied.</source>
+        <translation>Un élément n’a pas pu être copié.</translation>
+    </message>
+    <message>
+        <source>An item could not be placed.</source>
+        <translation>Un élément n’a pas pu être rangé.</translation>
+    </message>
+    <message>
+        <source>Item:</source>
+        <translation>Élément :</translation>
+    </message>
+    <message>
+        <source>Destination:</source>
+        <translation>Destination :</translation>
+    </message>
+    <message>
+        <source>Cause:</source>
+        <translation>Cause :</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>&amp;Ignorer</translation>
+    </message>
+    <message>
+        <source>Skip &amp;all</source>
+        <translation>Ignorer &amp;tout</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>A&amp;rrêter</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ItemText</name>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 octets</translation>
+    </message>
+    <message>
+        <source>%1 (%2 bytes)</source>
+        <translation>%1 (%2 octets)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>inconnu</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::PlanModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Éléments</translation>
+    </message>
+    <message>
+        <source>Goes to</source>
+        <translation>Va dans</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Remarque</translation>
+    </message>
+    <message>
+        <source>Left where they are</source>
+        <translation>Laissés à leur place</translation>
+    </message>
+    <message>
+        <source>new folder</source>
+        <translation>nouveau dossier</translation>
+    </message>
+    <message>
+        <source>cannot be placed: %1</source>
+        <translation>ne peut pas être rangé : %1</translation>
+    </message>
+    <message>
+        <source>name taken</source>
+        <translation>nom déjà pris</translation>
+    </message>
+    <message>
+        <source>merged into the folder there</source>
+        <translation>fusionné avec le dossier présent</translation>
+    </message>
+    <message>
+        <source>replaces the file there</source>
+        <translation>remplace le fichier présent</translation>
+    </message>
+    <message>
+        <source>keep both</source>
+        <translation>garder les deux</translation>
+    </message>
+    <message>
+        <source>newer than the run</source>
+        <translation>plus récent que le tri</translation>
+    </message>
+    <message>
+        <source>a group folder of an earlier sort</source>
+        <translation>un dossier de groupe d’un tri précédent</translation>
+    </message>
+    <message>
+        <source>a subfolder, which stays as SubFolder says</source>
+        <translation>un sous-dossier, qui reste en place selon le réglage Sous-dossiers</translation>
+    </message>
+    <message>
+        <source>no group folder to go to</source>
+        <translation>aucun dossier de groupe où aller</translation>
+    </message>
+    <message>
+        <source>could not be read: %1</source>
+        <translation>illisible : %1</translation>
+    </message>
+    <message>
+        <source>a sidecar, which stays with its photo or video</source>
+        <translation>un fichier annexe, qui reste avec sa photo ou vidéo</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::PreviewWindow</name>
+    <message>
+        <source>Preview - %1</source>
+        <translation>Aperçu - %1</translation>
+    </message>
+    <message>
+        <source>A sort of %1 would do this; nothing has changed yet.</source>
+        <translation>Voici ce que ferait un tri de %1 ; rien n’a encore été modifié.</translation>
+    </message>
+    <message>
+        <source>Planned group folders</source>
+        <translation>Dossiers de groupe prévus</translation>
+    </message>
+    <message>
+        <source>The group folders the sort would make or fill, with the number of items going into each; expand one to see its items, where each comes from and whether its name is taken. The items left where they are come last.</source>
+        <translation>Les dossiers de groupe que le tri créerait ou remplirait, avec le nombre d’éléments qui iraient dans chacun ; dépliez-en un pour voir ses éléments, la provenance de chacun et si son nom est déjà pris. Les éléments laissés à leur place viennent en dernier.</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Démarrer</translation>
+    </message>
+    <message>
+        <source>Closes the preview and sorts the folder with these settings, offering a backup copy first.</source>
+        <translation>Ferme l’aperçu et trie le dossier avec ces réglages, en proposant d’abord une copie de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Closes the preview; nothing is changed.</source>
+        <translation>Ferme l’aperçu ; rien n’est modifié.</translation>
+    </message>
+    <message>
+        <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items that cannot be placed: %4   Left alone (newer than the run): %5   Items left alone: %6</source>
+        <translation>À ranger : %1   Dossiers de groupe à créer : %2   Noms déjà pris : %3   Impossibles à ranger : %4   Laissés en place (plus récents que le tri) : %5   Laissés à leur place : %6</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ProgressWindow</name>
+    <message>
+        <source>%1 (%2 bytes)</source>
+        <translation>%1 (%2 octets)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Making the backup copy...</source>
+        <translation>Création de la copie de sauvegarde...</translation>
+    </message>
+    <message>
+        <source>Sorting...</source>
+        <translation>Tri en cours...</translation>
+    </message>
+    <message>
+        <source>Files copied: %1</source>
+        <translation>Fichiers copiés : %1</translation>
+    </message>
+    <message>
+        <source>Copied: %1</source>
+        <translation>Copié : %1</translation>
+    </message>
+    <message>
+        <source>Items done: %1</source>
+        <translation>Éléments traités : %1</translation>
+    </message>
+    <message>
+        <source>Now: %1</source>
+        <translation>En cours : %1</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Arrêt en cours...</translation>
+    </message>
+    <message>
+        <source>Taking the run back...</source>
+        <translation>Annulation du tri...</translation>
+    </message>
+    <message>
+        <source>Looking at what a sort would do...</source>
+        <translation>Examen de ce que ferait un tri...</translation>
+    </message>
+    <message>
+        <source>Items looked at: %1</source>
+        <translation>Éléments examinés : %1</translation>
+    </message>
+</context>
+</TS>
