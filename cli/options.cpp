@@ -391,9 +391,9 @@ std::string UsageText() {
            OptionHelp("--list-runs", {"the runs on FOLDER, oldest first"}) +
            OptionHelp(
                "--forget-runs=DAYS",
-               {"remove the journals of runs older than DAYS",
-                "days (of every folder, or of FOLDER),", "keeping each folder's newest run; a run",
-                "still going or whose undo was cut off", "stays (runs go after a year anyway)"}) +
+               {"remove the runs older than DAYS days", "(of FOLDER, or of every folder) but",
+                "each folder's newest, one still going", "and one whose undo was cut off; runs",
+                "go after a year anyway"}) +
            OptionHelp("--help", {"this help"}) + OptionHelp("--version", {"the version"});
 }
 
