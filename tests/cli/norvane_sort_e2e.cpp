@@ -324,6 +324,34 @@ TEST_F(NorvaneSortTest, ForgetRunsRemovesOldRunsAndSaysWhichButKeepsTheNewest) {
     EXPECT_EQ(Sort({"--forget-runs=0"}).out, "Runs forgotten: 0\n");
 }
 
+TEST_F(NorvaneSortTest, ForgetRunsKeepsARunStillGoingUntilItIsGone) {
+    WriteFile(m_dir / "T/a.jpg", "incoming");
+    SetTimes(m_dir / "T/a.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(m_dir / "T/2011/a.jpg", "existing");
+    LetTheClockPassASecond();
+    int terminal = -1;
+    int programSide = -1;
+    ASSERT_EQ(::openpty(&terminal, &programSide, nullptr, nullptr, nullptr), 0);
+    // It asks about the taken name and waits: nobody answers.
+    RunningProgram waiting(SortStart({"--no-backup", "T"}, programSide));
+    ::close(programSide);
+    const std::string runs = m_dir / "state/norvane/runs";
+    for (int tries = 0; tries < 500 && (!Exists(runs) || ListTree(runs).empty()); ++tries) {
+        ::usleep(20'000);
+    }
+    ASSERT_EQ(ListTree(runs).size(), 1u);
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--no-backup", "--on-conflict=skip", "T"}).exitCode, 1);
+
+    EXPECT_EQ(Sort({"--forget-runs=0", "T"}).out, "Runs forgotten: 0\n");
+    ::kill(waiting.pid(), SIGKILL);
+    waiting.Wait();
+    ::close(terminal);
+    const ProgramResult forgot = Sort({"--forget-runs=0", "T"});
+    EXPECT_TRUE(Contains(forgot.out, "\nRuns forgotten: 1\n")) << forgot.out;
+    EXPECT_EQ(ListTree(runs).size(), 1u);
+}
+
 TEST_F(NorvaneSortTest, UndoTakesTheLatestRunBackOnceAndListRunsSaysSo) {
     MakePhotos();
     WriteFile(m_dir / "Photos/2011/a.jpg", "an earlier run's a.jpg");
