@@ -91,8 +91,27 @@ struct RawOptions {
     std::string subfolders;
     std::string onConflict;
     std::string log;
+    std::string forgetRuns;
     std::vector<std::string> folders;
 };
+
+// DAYS: a whole number of days, 0 or more, in decimal.
+bool TakeDays(const std::string& text, long long& days, std::string& error) {
+    constexpr long long kMostDays = 1000000;
+    days = 0;
+    const bool digitsOnly =
+        !text.empty() && text.size() <= 7 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digitsOnly) {
+        days = std::stoll(text);
+    }
+    if (!digitsOnly || days > kMostDays) {
+        error = "--forget-runs needs a number of days (0 to " + std::to_string(kMostDays) +
+                "), not '" + text + "'";
+        return false;
+    }
+    return true;
+}
 
 // The last of --backup and --no-backup counts, like every other option here.
 bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Option* noBackup) {
@@ -194,6 +213,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* subfolders = valueOption("--subfolders", raw.subfolders);
     CLI::Option* onConflict = valueOption("--on-conflict", raw.onConflict);
     CLI::Option* log = valueOption("--log", raw.log);
+    CLI::Option* forgetRuns = valueOption("--forget-runs", raw.forgetRuns);
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -244,6 +264,32 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     }
     line.run.makeBackup = BackupWanted(app, backup, noBackup);
     line.quiet = quiet->count() > 0;
+
+    if (forgetRuns->count() > 0) {
+        for (const CLI::Option* other : {time, depth, layout, names, subfolders, onConflict, backup,
+                                         noBackup, log, listRuns, dryRun}) {
+            if (other->count() > 0) {
+                return UsageError(other->get_name() + " cannot be given with --forget-runs");
+            }
+        }
+        if (undo.count > 0) {
+            return UsageError("--undo cannot be given with --forget-runs");
+        }
+        if (!TakeDays(raw.forgetRuns, line.forgetDays, error)) {
+            return UsageError(error);
+        }
+        if (raw.folders.size() > 1) {
+            return UsageError("--forget-runs takes one FOLDER at most");
+        }
+        line.command = Command::ForgetRuns;
+        if (!raw.folders.empty()) {
+            if (raw.folders.front().empty()) {
+                return UsageError("FOLDER is empty");
+            }
+            line.settings.inputPath = DropTrailingSlashes(raw.folders.front());
+        }
+        return result;
+    }
 
     if (undo.count > 0 || listRuns->count() > 0) {
         if (undo.count > 0 && listRuns->count() > 0) {
@@ -313,6 +359,7 @@ std::string UsageText() {
            "       norvane-sort --undo [--log=FILE] FOLDER\n"
            "       norvane-sort --undo=RUN [--log=FILE] [FOLDER]\n"
            "       norvane-sort --list-runs FOLDER\n"
+           "       norvane-sort --forget-runs=DAYS [FOLDER]\n"
            "\n"
            "Options:\n" +
            OptionHelp(
@@ -342,6 +389,11 @@ std::string UsageText() {
                       {"take back the latest run on FOLDER that", "has not been taken back"}) +
            OptionHelp("--undo=RUN", {"take back the run RUN (see --list-runs)"}) +
            OptionHelp("--list-runs", {"the runs on FOLDER, oldest first"}) +
+           OptionHelp(
+               "--forget-runs=DAYS",
+               {"remove the runs older than DAYS days", "(of FOLDER, or of every folder) but",
+                "each folder's newest, one still going", "and one whose undo was cut off; runs",
+                "go after a year anyway"}) +
            OptionHelp("--help", {"this help"}) + OptionHelp("--version", {"the version"});
 }
 

@@ -18,16 +18,18 @@ using norvane::ConflictChoice;
 // What norvane-sort is asked to do.
 enum class Command {
     Sort,
-    Undo,      // --undo FOLDER, or --undo=RUN [FOLDER]
-    ListRuns,  // --list-runs FOLDER
-    DryRun,    // --dry-run [options] FOLDER
+    Undo,        // --undo FOLDER, or --undo=RUN [FOLDER]
+    ListRuns,    // --list-runs FOLDER
+    DryRun,      // --dry-run [options] FOLDER
+    ForgetRuns,  // --forget-runs=DAYS [FOLDER]
 };
 
 struct CommandLine {
     Command command = Command::Sort;
-    std::string undoRun;    // the RUN of --undo=RUN
-    SortSettings settings;  // inputPath is FOLDER without its trailing slashes
-    RunOptions run;         // logPath stays empty unless --log was given
+    std::string undoRun;       // the RUN of --undo=RUN
+    long long forgetDays = 0;  // the DAYS of --forget-runs=DAYS
+    SortSettings settings;     // inputPath is FOLDER without its trailing slashes
+    RunOptions run;            // logPath stays empty unless --log was given
     // None: ask on a terminal, otherwise skip.
     std::optional<ConflictChoice> onConflict;
     bool quiet = false;

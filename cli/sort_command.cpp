@@ -75,6 +75,9 @@ int SortCommand(int argc, char** argv) {
             break;
     }
     CommandLine& line = parsed.commandLine;
+    if (line.command == Command::ForgetRuns) {
+        return ForgetRunsCommand(line);
+    }
     // --undo=RUN may go without FOLDER: the run's journal names it.
     if (line.command == Command::Undo && line.settings.inputPath.empty()) {
         return UndoCommand(line);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/display.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signal.h"
 #include "cli/summary.h"
@@ -16,8 +17,10 @@
 #include "cli/unattended_cli_asker.h"
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_reader.h"
+#include "engine/journal/old_journals.h"
 #include "engine/log/run_log.h"
 #include "engine/sys/sys_ops.h"
+#include "engine/sys/time_stamp.h"
 #include "engine/undo/choose_run.h"
 #include "engine/undo/undo.h"
 
@@ -149,6 +152,35 @@ int ListRunsCommand(const CommandLine& line) {
     for (const journal::RunSummary& run : runs) {
         std::cout << run.id << "  " << ReadableTime(run.start.started) << "  " << run.itemsPlaced
                   << " placed  " << StateOf(run) << "\n";
+    }
+    return kExitAllPlaced;
+}
+
+int ForgetRunsCommand(const CommandLine& line) {
+    std::string folder = line.settings.inputPath;
+    // Journals name their folders in full; a folder may be gone by now, so
+    // it is not looked up, only completed from the working folder.
+    if (!folder.empty() && folder.front() != '/') {
+        char working[4096];
+        if (::getcwd(working, sizeof working) == nullptr) {
+            std::cerr << "norvane-sort: the working folder cannot be read\n";
+            return kExitStopped;
+        }
+        folder = std::string(working) + "/" + folder;
+    }
+    const journal::ForgetResult result = journal::ForgetOldRuns(
+        {.journalFolder = journal::JournalFolder(),
+         .olderThanSeconds = journal::DaysBefore(CurrentInstant().seconds, line.forgetDays),
+         .inputFolder = folder});
+    for (const journal::RunSummary& run : result.removed) {
+        std::cout << "Removed: " << run.id << "  " << ReadableTime(run.start.started) << "  "
+                  << DisplayPath(run.start.input) << "\n";
+    }
+    std::cout << "Runs forgotten: " << result.removed.size() << "\n" << std::flush;
+    if (result.error) {
+        std::cerr << "norvane-sort: some journals in " << DisplayPath(journal::JournalFolder())
+                  << " could not be removed: " << result.error.message() << "\n";
+        return kExitStopped;
     }
     return kExitAllPlaced;
 }

@@ -540,7 +540,10 @@ void CNorvaneDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Enter on a push button clicks it, in the folder box it starts the
-    // run as Start does; anywhere else it closes the dialog.
+    // run as Start does. On a box, a layout button or the check box the
+    // control already holds its choice (an open list takes Enter itself), so
+    // Enter confirms it and the dialog stays: closing here would lose every
+    // choice made.
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
         button->click();
         return;
@@ -549,7 +552,7 @@ void CNorvaneDlg::keyPressEvent(QKeyEvent* event) {
         OnStart();
         return;
     }
-    accept();
+    event->accept();
 }
 
 void CNorvaneDlg::showEvent(QShowEvent* event) {

@@ -32,8 +32,9 @@ class UndoFlow;
 
 // The main dialog (IDD_MAIN_DIALOG): the input folder, the grouping choices,
 // "Preview...", Start and "Undo Last Run...". Enter in the folder box starts a run as Start
-// does; Enter outside it and the push buttons closes the dialog as OK, Escape
-// and the close button as Cancel; a run in progress is asked to stop first.
+// does, on a push button clicks it, and elsewhere confirms the focused control
+// and leaves the dialog open; Escape and the close button close it as Cancel,
+// a run in progress being asked to stop first.
 // The commands' work and end boxes are their flows'; the dialog holds the
 // controls, takes no second command while one works and locks its choices
 // meanwhile.

@@ -164,6 +164,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
         if (found == undos.end()) {
             continue;
         }
+        run.undoJournals = found->second.journals;
         run.undone = found->second.finished;
         run.undoInterrupted = found->second.begun && !found->second.finished;
         run.undoLeftItems = !found->second.finished && found->second.leftItems;

@@ -39,6 +39,8 @@ struct RunSummary {
     // only these may be found back at their old names as copies, or both
     // there and back, when that undo was cut off.
     std::vector<std::string> movesBackBegun;
+    // The journals of the undos of it, finished or not, oldest first.
+    std::vector<std::string> undoJournals;
 };
 
 // Every sort run journaled in `folder`, oldest first; journals that cannot be

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/journal/journal_files.h"
+#include "engine/journal/old_journals.h"
+#include "engine/log/log_rotation.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/run_context.h"
 #include "engine/sort/run_start.h"
@@ -93,9 +95,24 @@ void ReportStop(RunContext& run, RunReport& report) {
     report.stopReason = StopReason::Cancelled;
 }
 
+std::string JournalFolderOf(const RunOptions& options) {
+    return options.journalFolder.empty() ? journal::JournalFolder() : options.journalFolder;
+}
+
+// What earlier runs left grows no further: a large log is rotated before
+// this run opens it, and journals older than a year go. Neither stops the
+// run when it fails; what stays is tried again at the next.
+void TidyOwnState(const RunOptions& options, const RunReport& report) {
+    static_cast<void>(RotateLogIfLarge(report.logPath));
+    static_cast<void>(
+        journal::ForgetOldRuns({.journalFolder = JournalFolderOf(options),
+                                .olderThanSeconds = journal::DaysBefore(CurrentInstant().seconds,
+                                                                        journal::kJournalKeepDays),
+                                .inputFolder = {}}));
+}
+
 void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run) {
-    const std::string folder =
-        options.journalFolder.empty() ? journal::JournalFolder() : options.journalFolder;
+    const std::string folder = JournalFolderOf(options);
     run.Journaled(run.journal().Begin(folder, run.settings(), run.settings().inputPath,
                                       options.makeBackup ? report.backupPath : std::string(),
                                       report.backupComplete));
@@ -163,6 +180,7 @@ RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& 
     // The time zone as it is now holds for the run: localtime_r does not
     // look at it again, so a zone changed since the last run takes effect.
     ::tzset();
+    TidyOwnState(options, report);
 
     report.temporariesRemoved =
         options.makeBackup ? RemoveLeftoverCopiesBeside(report.backupPath) : 0;

@@ -34,6 +34,10 @@ _norvane_sort()
             _filedir
             return
             ;;
+        --forget-runs)
+            # DAYS: a number, nothing to offer.
+            return
+            ;;
         --help | --version)
             return
             ;;
@@ -53,7 +57,7 @@ _norvane_sort()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
             --backup --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
-            --list-runs --help --version --' -- "$cur"))
+            --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -285,6 +285,73 @@ TEST_F(NorvaneSortTest, ASecondRunChangesNothing) {
     }
 }
 
+// A run made to look as though it ran long ago: its start record and its
+// journal's last write both in 2020.
+void Backdate(const std::string& journal) {
+    std::string text = ReadFile(journal);
+    const std::string key = "\"started\":\"";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at + key.size(), 19, "2020-01-01T12:00:00");
+    WriteFile(journal, text);
+    SetTimes(journal, 1577880000);
+}
+
+TEST_F(NorvaneSortTest, ForgetRunsRemovesOldRunsAndSaysWhichButKeepsTheNewest) {
+    MakePhotos();
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
+    const Lines first = SplitLines(Sort({"--list-runs", "Photos"}).out, "\n");
+    ASSERT_EQ(first.size(), 1u);
+    const std::string oldId = first.front().substr(0, first.front().find(' '));
+    Backdate(m_dir / ("state/norvane/runs/" + oldId + ".sort.jsonl"));
+    WriteFile(m_dir / "Photos/b.jpg", "b");
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
+
+    // The newest run of the folder stays however old it is.
+    const ProgramResult none = Sort({"--forget-runs=0", "/elsewhere"});
+    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.out, "Runs forgotten: 0\n");
+
+    const ProgramResult forgot = Sort({"--forget-runs=30", "Photos"});
+    EXPECT_EQ(forgot.exitCode, 0) << forgot.err;
+    EXPECT_EQ(forgot.out, "Removed: " + oldId + "  2020-01-01 12:00:00 UTC  " + (m_dir / "Photos") +
+                              "\nRuns forgotten: 1\n");
+    const Lines left = SplitLines(Sort({"--list-runs", "Photos"}).out, "\n");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left.front().substr(0, oldId.size()), oldId);
+    EXPECT_EQ(Sort({"--forget-runs=0"}).out, "Runs forgotten: 0\n");
+}
+
+TEST_F(NorvaneSortTest, ForgetRunsKeepsARunStillGoingUntilItIsGone) {
+    WriteFile(m_dir / "T/a.jpg", "incoming");
+    SetTimes(m_dir / "T/a.jpg", LocalSeconds(2011, 3, 14));
+    WriteFile(m_dir / "T/2011/a.jpg", "existing");
+    LetTheClockPassASecond();
+    int terminal = -1;
+    int programSide = -1;
+    ASSERT_EQ(::openpty(&terminal, &programSide, nullptr, nullptr, nullptr), 0);
+    // It asks about the taken name and waits: nobody answers.
+    RunningProgram waiting(SortStart({"--no-backup", "T"}, programSide));
+    ::close(programSide);
+    const std::string runs = m_dir / "state/norvane/runs";
+    for (int tries = 0; tries < 500 && (!Exists(runs) || ListTree(runs).empty()); ++tries) {
+        ::usleep(20'000);
+    }
+    ASSERT_EQ(ListTree(runs).size(), 1u);
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--no-backup", "--on-conflict=skip", "T"}).exitCode, 1);
+
+    EXPECT_EQ(Sort({"--forget-runs=0", "T"}).out, "Runs forgotten: 0\n");
+    ::kill(waiting.pid(), SIGKILL);
+    waiting.Wait();
+    ::close(terminal);
+    const ProgramResult forgot = Sort({"--forget-runs=0", "T"});
+    EXPECT_TRUE(Contains(forgot.out, "\nRuns forgotten: 1\n")) << forgot.out;
+    EXPECT_EQ(ListTree(runs).size(), 1u);
+}
+
 TEST_F(NorvaneSortTest, UndoTakesTheLatestRunBackOnceAndListRunsSaysSo) {
     MakePhotos();
     WriteFile(m_dir / "Photos/2011/a.jpg", "an earlier run's a.jpg");

@@ -254,6 +254,44 @@ TEST(OptionsTest, UndoAndListRunsRefuseWhatTheyCannotUse) {
     }
 }
 
+TEST(OptionsTest, ForgetRunsTakesDaysAndAtMostOneFolder) {
+    struct Case {
+        Args args;
+        long long days;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{"--forget-runs=30"}, 30, ""},
+        {{"--forget-runs=0", "Photos/"}, 0, "Photos"},
+        {{"Photos", "--forget-runs=365"}, 365, "Photos"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result = ParseCommandLine(c.args);
+        ASSERT_EQ(result.outcome, ParseOutcome::Run) << c.args.front() << ": " << result.error;
+        EXPECT_EQ(result.commandLine.command, Command::ForgetRuns) << c.args.front();
+        EXPECT_EQ(result.commandLine.forgetDays, c.days) << c.args.front();
+        EXPECT_EQ(result.commandLine.settings.inputPath, c.folder) << c.args.front();
+    }
+    const std::pair<Args, std::string> refused[] = {
+        {{"--forget-runs="}, "--forget-runs needs a value"},
+        {{"--forget-runs=-1"}, "a number of days"},
+        {{"--forget-runs=a week"}, "a number of days"},
+        {{"--forget-runs=99999999"}, "a number of days"},
+        {{"--forget-runs=3", "a", "b"}, "one FOLDER at most"},
+        {{"--forget-runs=3", "--undo", "a"}, "--undo cannot be given with --forget-runs"},
+        {{"--forget-runs=3", "--list-runs", "a"}, "cannot be given with --forget-runs"},
+        {{"--forget-runs=3", "--depth=day", "a"}, "--depth cannot be given with --forget-runs"},
+        {{"--forget-runs=3", "--dry-run", "a"}, "cannot be given with --forget-runs"},
+    };
+    for (const auto& [args, errorPart] : refused) {
+        const ParseResult result = ParseCommandLine(args);
+        EXPECT_EQ(result.outcome, ParseOutcome::UsageError) << errorPart;
+        EXPECT_NE(result.error.find(errorPart), std::string::npos)
+            << errorPart << " gave: " << result.error;
+    }
+    EXPECT_NE(UsageText().find("--forget-runs=DAYS [FOLDER]"), std::string::npos);
+}
+
 // The words after "--OPTION=" in the help, up to the space before its
 // description.
 std::vector<std::string> HelpChoices(const std::string& option) {

@@ -22,6 +22,7 @@
 #include "engine/sort/run_context.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
+#include "tests/engine/dated_journals.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/support/open_file_limit.h"
@@ -114,6 +115,31 @@ protected:
     RunOptions m_options;
     ScriptedAsker m_asker;
 };
+
+// What earlier runs left does not pile up: a run rotates a large log before
+// it opens it and forgets runs older than a year, its folder's newest kept.
+TEST_F(SortRunTest, ARunRotatesALargeLogAndForgetsRunsOlderThanAYear) {
+    MakeSmallTree();
+    const std::string earlierLines(10 * 1024 * 1024 + 1, 'x');
+    WriteFile(m_logPath, earlierLines);
+    const std::string& runs = m_options.journalFolder;
+    const std::string yearOld = testing::WriteDatedRun(runs, {m_root, 400, true}, 1);
+    const std::string newestBefore = testing::WriteDatedRun(runs, {m_root, 200, true}, 2);
+
+    const RunReport report = Run();
+
+    ASSERT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(ReadFile(m_logPath + ".1"), earlierLines);
+    const std::string logged = ReadFile(m_logPath);
+    EXPECT_FALSE(logged.empty());
+    EXPECT_EQ(logged.find(earlierLines.substr(0, 64)), std::string::npos) << "only this run's";
+    std::vector<std::string> ids;
+    for (const journal::RunSummary& run : journal::ListRuns(runs)) {
+        ids.push_back(run.id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{newestBefore, report.runId}));
+    EXPECT_NE(yearOld, newestBefore);
+}
 
 struct ModeCase {
     const char* name;

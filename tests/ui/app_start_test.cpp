@@ -222,9 +222,8 @@ private slots:
     void startUpRunsTheDialogUntilItCloses_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("focusedId");
-        QTest::newRow("escape") << int(Qt::Key_Escape) << IDC_INPUT_FOLDER;
-        // Enter in the folder box would start a run.
-        QTest::newRow("enter") << int(Qt::Key_Return) << IDC_DEPTH;
+        QTest::newRow("escape in the folder box") << int(Qt::Key_Escape) << IDC_INPUT_FOLDER;
+        QTest::newRow("escape in the depth box") << int(Qt::Key_Escape) << IDC_DEPTH;
     }
 
     void startUpRunsTheDialogUntilItCloses() {

@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("&Start"));
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_UNDO_LAST_RUN)->text(),
                  QStringLiteral("Undo Last &Run..."));
-        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_PREVIEW)->text(), QStringLiteral("&Preview..."));
+        QCOMPARE(ControlOf<QPushButton>(dialog, IDC_PREVIEW)->text(),
+                 QStringLiteral("&Preview..."));
 
         QStringList groupTitles;
         for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
@@ -254,10 +255,9 @@ private slots:
         if (singleLevel) {
             ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
         }
-        const QList<int> expected{IDC_BROWSE,       IDC_DEPTH,         layoutStop,
-                                  IDC_PADDED_NAMES, IDC_TIME_STAMP,    IDC_SUBFOLDER,
-                                  IDC_PREVIEW,      IDC_START,         IDC_UNDO_LAST_RUN,
-                                  IDC_INPUT_FOLDER};
+        const QList<int> expected{IDC_BROWSE,        IDC_DEPTH,       layoutStop,  IDC_PADDED_NAMES,
+                                  IDC_TIME_STAMP,    IDC_SUBFOLDER,   IDC_PREVIEW, IDC_START,
+                                  IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -326,26 +326,48 @@ private slots:
         QCOMPARE(dialog.layoutChoice(), 0);
     }
 
-    void enterOutsideAPushButtonClosesAsOk_data() {
+    void enterOnAChoiceKeepsTheDialogAndTheChoices_data() {
         QTest::addColumn<int>("focusedId");
-        QTest::newRow("depth box") << IDC_DEPTH;
-        QTest::newRow("time stamp box") << IDC_TIME_STAMP;
-        QTest::newRow("subfolder box") << IDC_SUBFOLDER;
-        QTest::newRow("radio button") << IDC_SINGLE_LEVEL;
+        QTest::addColumn<int>("key");
+        QTest::newRow("depth box") << IDC_DEPTH << int(Qt::Key_Return);
+        QTest::newRow("time stamp box") << IDC_TIME_STAMP << int(Qt::Key_Return);
+        QTest::newRow("subfolder box") << IDC_SUBFOLDER << int(Qt::Key_Return);
+        QTest::newRow("chosen layout button") << IDC_SINGLE_LEVEL << int(Qt::Key_Return);
+        QTest::newRow("other layout button") << IDC_MULTIPLE_LEVEL << int(Qt::Key_Return);
+        QTest::newRow("zero-padded box") << IDC_PADDED_NAMES << int(Qt::Key_Return);
+        QTest::newRow("keypad enter") << IDC_DEPTH << int(Qt::Key_Enter);
     }
 
-    void enterOutsideAPushButtonClosesAsOk() {
+    void enterOnAChoiceKeepsTheDialogAndTheChoices() {
         QFETCH(int, focusedId);
+        QFETCH(int, key);
         StandIns standIns;
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), QStringLiteral("/typed/path"));
+        // Every choice away from where the dialog opens.
+        ControlOf<QComboBox>(dialog, IDC_DEPTH)->setCurrentIndex(2);
+        ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->setCurrentIndex(1);
+        ControlOf<QComboBox>(dialog, IDC_SUBFOLDER)->setCurrentIndex(1);
+        ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
+        ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->setChecked(true);
+
         dialog.Control(focusedId)->setFocus();
-        QTest::keyClick(dialog.Control(focusedId), Qt::Key_Return);
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        // The closing exchange read the controls.
-        QCOMPARE(dialog.inputFolder(), QStringLiteral("/typed/path"));
+        QTest::keyClick(dialog.Control(focusedId), Qt::Key(key));
+
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.Control(focusedId), dialog.focusWidget());
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_DEPTH)->currentIndex(), 2);
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->currentIndex(), 1);
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_SUBFOLDER)->currentIndex(), 1);
+        QVERIFY(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->isChecked());
+        QVERIFY(ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->isChecked());
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(),
+                 QStringLiteral("/typed/path"));
+        dialog.DoDataExchange(true);
+        QCOMPARE(dialog.layoutChoice(), 1);
+        // Nothing ran and nothing was asked.
+        QVERIFY(!dialog.runInProgress());
         QVERIFY(standIns.boxes().empty());
         QVERIFY(standIns.pickerTitles().empty());
     }
@@ -506,10 +528,9 @@ private slots:
         QVERIFY(ShowActive(dialog));
         const QRect client = dialog.rect();
         QList<QWidget*> controls;
-        for (const int id :
-             {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL, IDC_SINGLE_LEVEL,
-              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER, IDC_UNDO_LAST_RUN,
-              IDC_PREVIEW}) {
+        for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
+                             IDC_SINGLE_LEVEL, IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START,
+                             IDC_SUBFOLDER, IDC_UNDO_LAST_RUN, IDC_PREVIEW}) {
             controls << dialog.Control(id);
         }
         for (QLabel* label : dialog.findChildren<QLabel*>()) {

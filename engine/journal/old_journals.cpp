@@ -1,0 +1,144 @@
+#include "engine/journal/old_journals.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "engine/journal/run_folder.h"
+#include "engine/transfer/fd.h"
+#include "engine/undo/run_still_going.h"
+
+namespace norvane::journal {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+
+// "2026-12-15T11:57:31.123456789Z" in seconds since 1970.
+std::optional<std::int64_t> StartSeconds(const std::string& started) {
+    struct tm fields {};
+    if (started.size() < 19 ||
+        ::strptime(started.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &fields) == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(::timegm(&fields));
+}
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// When the run was last written to: its start, or a later write to its
+// journal or to an undo's. None when no journal can be looked at.
+std::optional<std::int64_t> LastWritten(int folder, const RunSummary& run) {
+    std::optional<std::int64_t> latest = StartSeconds(run.start.started);
+    std::vector<std::string> journals = run.undoJournals;
+    journals.push_back(run.path);
+    for (const std::string& journal : journals) {
+        struct stat status {};
+        if (::fstatat(folder, NameOf(journal).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            return std::nullopt;
+        }
+        latest = std::max(latest.value_or(status.st_mtim.tv_sec),
+                          static_cast<std::int64_t>(status.st_mtim.tv_sec));
+    }
+    return latest;
+}
+
+// Runs of one folder share its device, inode and path. A disk mounted again
+// under another device number counts as another folder: that keeps one run
+// more, never one less.
+using FolderKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
+
+FolderKey KeyOf(const RunSummary& run) {
+    std::string path = run.start.input;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return {run.start.inputDevice, run.start.inputInode, path};
+}
+
+// The ids of each folder's newest run; `runs` are oldest first.
+std::set<std::string> NewestOfEachFolder(const std::vector<RunSummary>& runs) {
+    std::set<FolderKey> seen;
+    std::set<std::string> newest;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (seen.insert(KeyOf(*run)).second) {
+            newest.insert(run->id);
+        }
+    }
+    return newest;
+}
+
+bool MayBeForgotten(int folder, const RunSummary& run, std::int64_t olderThanSeconds) {
+    if (run.undoInterrupted || undo::RunMayStillBeGoing(run)) {
+        return false;
+    }
+    const std::optional<std::int64_t> written = LastWritten(folder, run);
+    return written && *written < olderThanSeconds;
+}
+
+// The undos first: a run whose undo journal stayed would show as taken back
+// by nothing, while an undo journal without its run is passed over.
+std::error_code RemoveJournals(int folder, const RunSummary& run) {
+    std::error_code first;
+    for (const std::string& journal : run.undoJournals) {
+        if (::unlinkat(folder, NameOf(journal).c_str(), 0) != 0 && errno != ENOENT && !first) {
+            first.assign(errno, std::generic_category());
+        }
+    }
+    if (first) {
+        return first;
+    }
+    if (::unlinkat(folder, NameOf(run.path).c_str(), 0) != 0 && errno != ENOENT) {
+        return {errno, std::generic_category()};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::int64_t DaysBefore(std::int64_t nowSeconds, std::int64_t days) {
+    return nowSeconds - std::max<std::int64_t>(days, 0) * kSecondsPerDay;
+}
+
+ForgetResult ForgetOldRuns(const ForgetRequest& request) {
+    ForgetResult result;
+    const transfer::UniqueFd folder(
+        ::open(request.journalFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        if (errno != ENOENT) {
+            result.error.assign(errno, std::generic_category());
+        }
+        return result;
+    }
+    const std::vector<RunSummary> all = ListRuns(request.journalFolder);
+    std::set<std::string> kept = NewestOfEachFolder(all);
+    std::vector<RunSummary> candidates = all;
+    if (!request.inputFolder.empty()) {
+        candidates = RunsOfFolder(all, request.inputFolder);
+        if (!candidates.empty()) {
+            kept.insert(candidates.back().id);
+        }
+    }
+    for (const RunSummary& run : candidates) {
+        if (kept.count(run.id) > 0 ||
+            !MayBeForgotten(folder.get(), run, request.olderThanSeconds)) {
+            continue;
+        }
+        if (const std::error_code error = RemoveJournals(folder.get(), run)) {
+            result.error = result.error ? result.error : error;
+            continue;
+        }
+        result.removed.push_back(run);
+    }
+    return result;
+}
+
+}  // namespace norvane::journal
