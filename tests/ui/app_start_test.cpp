@@ -209,7 +209,9 @@ private slots:
         QVERIFY(!entry.empty());
         QCOMPARE(entry.at(QStringLiteral("Icon")), QGuiApplication::desktopFileName());
         QCOMPARE(entry.at(QStringLiteral("Exec")), QStringLiteral("Norvane %f"));
-        QCOMPARE(entry.at(QStringLiteral("MimeType")), QStringLiteral("inode/directory;"));
+        // Claiming folders would make the desktop open every folder with
+        // Norvane; file managers offer it as an action on folders instead.
+        QVERIFY(entry.count(QStringLiteral("MimeType")) == 0);
         // X11 window class: the application name, that is the executable's.
         QCOMPARE(entry.at(QStringLiteral("StartupWMClass")),
                  QStringLiteral(NORVANE_GUI_PROGRAM_NAME));
