@@ -13,4 +13,13 @@ namespace norvane {
 // takes them out of argv.
 QString FolderFromArguments(int argc, const char* const* argv, const std::string& currentFolder);
 
+// What the command line asks for that needs no window: --help (-h) or
+// --version (-v), before any "--".
+enum class InfoRequest { None, Help, Version };
+InfoRequest InfoRequested(int argc, const char* const* argv);
+
+// The texts printed for --help and --version.
+std::string HelpText();
+std::string VersionText();
+
 }  // namespace norvane

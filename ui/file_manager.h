@@ -15,17 +15,32 @@ QString AbsoluteFolderPath(const QString& folder);
 // its bytes.
 QUrl FolderUrl(const QString& folder);
 
-// Asks the desktop's file manager to show `folder`; the outcome is not looked
-// at (nothing can be done about a desktop without a file manager).
-void OpenInFileManager(const QString& folder);
+// What came of asking the desktop to open something.
+enum class OpenOutcome {
+    Opened,
+    // Nothing on the desktop opens that kind of thing, or the opener failed.
+    NoProgram,
+    // The desktop would start this very program (it is set to open folders):
+    // a second Norvane instead of the file manager, so it is not asked.
+    WouldStartItself,
+};
 
-// Asks the desktop to open the file `file` with the program it uses for its
-// kind (the run log: a text viewer); the outcome is not looked at.
-void OpenWithDesktop(const QString& file);
+// Asks the desktop's file manager to show `folder`, unless the desktop has no
+// program for folders or its program for them is this one.
+OpenOutcome OpenInFileManager(const QString& folder);
+
+// Asks the desktop to open the text file `file` (the run log) with its
+// program for text, unless it has none.
+OpenOutcome OpenWithDesktop(const QString& file);
+
+// What to tell the person when `outcome` is not Opened: why nothing opened and
+// where `path` (a folder, or the log when `isLog`) is. Empty when it opened.
+QString NotOpenedText(OpenOutcome outcome, const QString& path, bool isLog);
 
 // Who opens: by default the desktop. Tests record the request instead; the
 // previous opener is returned so it can be put back. Empty means the desktop.
-using UrlOpener = std::function<void(const QUrl& url)>;
+// True when the request was handed on.
+using UrlOpener = std::function<bool(const QUrl& url)>;
 UrlOpener SetUrlOpener(UrlOpener opener);
 
 }  // namespace norvane

@@ -22,7 +22,11 @@ void ShowWithLogButton(QWidget* owner, const QString& text, QMessageBox::Icon ic
         {QMessageBox::Open, QCoreApplication::translate("Norvane", kShowLogText)}};
     // The box comes back after the log is shown, until OK.
     while (ShowMessageBox(owner, request) == QMessageBox::Open) {
-        OpenWithDesktop(PathText(logPath));
+        const QString log = PathText(logPath);
+        const OpenOutcome opened = OpenWithDesktop(log);
+        if (opened != OpenOutcome::Opened) {
+            ShowAppMessageBox(owner, NotOpenedText(opened, log, true));
+        }
     }
 }
 

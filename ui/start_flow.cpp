@@ -63,7 +63,11 @@ void StartFlow::ShowEnd() {
             report.ending == RunEnding::Stopped ? QMessageBox::Warning : QMessageBox::Information,
             report.logPath);
     }
-    OpenInFileManager(PathText(report.folderToOpen));
+    const QString folder = PathText(report.folderToOpen);
+    const OpenOutcome opened = OpenInFileManager(folder);
+    if (opened != OpenOutcome::Opened) {
+        ShowAppMessageBox(m_owner, NotOpenedText(opened, folder, false));
+    }
 }
 
 }  // namespace norvane

@@ -302,6 +302,24 @@ Nicht zurückgebracht:
         <source>The last run of %1 is still going. Take it back when it has ended.</source>
         <translation>Der letzte Lauf von %1 ist noch im Gang. Machen Sie ihn rückgängig, wenn er beendet ist.</translation>
     </message>
+    <message>
+        <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:
+%1</source>
+        <translation>Dieser Desktop öffnet Ordner mit Norvane selbst, daher wird der Ordner nicht geöffnet. Er liegt hier:
+%1</translation>
+    </message>
+    <message>
+        <source>There is no program on this desktop to show the log. It is here:
+%1</source>
+        <translation>Auf diesem Desktop gibt es kein Programm, um das Protokoll anzuzeigen. Es liegt hier:
+%1</translation>
+    </message>
+    <message>
+        <source>There is no file manager on this desktop to open the folder. It is here:
+%1</source>
+        <translation>Auf diesem Desktop gibt es keinen Dateimanager, um den Ordner zu öffnen. Er liegt hier:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>

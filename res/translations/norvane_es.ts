@@ -302,6 +302,24 @@ No devueltos:
         <source>The last run of %1 is still going. Take it back when it has ended.</source>
         <translation>La última ordenación de %1 sigue en curso. Deshágala cuando haya terminado.</translation>
     </message>
+    <message>
+        <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:
+%1</source>
+        <translation>Este escritorio abre las carpetas con el propio Norvane, así que la carpeta no se abre. Está aquí:
+%1</translation>
+    </message>
+    <message>
+        <source>There is no program on this desktop to show the log. It is here:
+%1</source>
+        <translation>No hay ningún programa en este escritorio para mostrar el registro. Está aquí:
+%1</translation>
+    </message>
+    <message>
+        <source>There is no file manager on this desktop to open the folder. It is here:
+%1</source>
+        <translation>No hay ningún gestor de archivos en este escritorio para abrir la carpeta. Está aquí:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>

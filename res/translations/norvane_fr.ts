@@ -302,6 +302,24 @@ Non remis en place :
         <source>The last run of %1 is still going. Take it back when it has ended.</source>
         <translation>Le dernier tri de %1 est toujours en cours. Annulez-le quand il sera terminé.</translation>
     </message>
+    <message>
+        <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:
+%1</source>
+        <translation>Ce bureau ouvre les dossiers avec Norvane lui-même ; le dossier n’est donc pas ouvert. Il se trouve ici :
+%1</translation>
+    </message>
+    <message>
+        <source>There is no program on this desktop to show the log. It is here:
+%1</source>
+        <translation>Aucun programme de ce bureau ne peut afficher le journal. Il se trouve ici :
+%1</translation>
+    </message>
+    <message>
+        <source>There is no file manager on this desktop to open the folder. It is here:
+%1</source>
+        <translation>Aucun gestionnaire de fichiers de ce bureau ne peut ouvrir le dossier. Il se trouve ici :
+%1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>

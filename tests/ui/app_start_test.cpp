@@ -119,6 +119,34 @@ private slots:
         QCOMPARE(Reported(result.out, "title"), QByteArray("Norvane"));
     }
 
+    // Help and version are printed without a window, and without a display
+    // to show one on.
+    void helpAndVersionArePrintedWithoutADisplay_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("printed");
+        const QString help = QStringLiteral("Usage: Norvane [options] [FOLDER]");
+        const QString version = QStringLiteral("Norvane 1.0.0.1\n");
+        QTest::newRow("--help") << QStringLiteral("--help") << help;
+        QTest::newRow("-h") << QStringLiteral("-h") << help;
+        QTest::newRow("--version") << QStringLiteral("--version") << version;
+        QTest::newRow("-v after a folder") << QStringLiteral("-v") << version;
+    }
+
+    void helpAndVersionArePrintedWithoutADisplay() {
+        QFETCH(QString, argument);
+        QFETCH(QString, printed);
+        TempDir folder;
+        ProgramStart start;
+        start.program = NORVANE_GUI_PROGRAM;
+        start.args = {"/srv/Photos", argument.toStdString()};
+        start.workingFolder = folder.path();
+        start.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+        const ProgramResult result = RunProgram(start);
+        QVERIFY2(result.exitCode == 0, result.err.c_str());
+        QVERIFY2(QString::fromStdString(result.out).contains(printed), result.out.c_str());
+        QCOMPARE(result.err, std::string());
+    }
+
     // `Norvane FOLDER`, as a file manager's "Open With" starts it, shows the
     // folder in the box and starts nothing.
     void aFolderOnTheCommandLineFillsTheBox_data() {
@@ -211,7 +239,9 @@ private slots:
         QVERIFY(!entry.empty());
         QCOMPARE(entry.at(QStringLiteral("Icon")), QGuiApplication::desktopFileName());
         QCOMPARE(entry.at(QStringLiteral("Exec")), QStringLiteral("Norvane %f"));
-        QCOMPARE(entry.at(QStringLiteral("MimeType")), QStringLiteral("inode/directory;"));
+        // Claiming folders would make the desktop open every folder with
+        // Norvane; file managers offer it as an action on folders instead.
+        QVERIFY(entry.count(QStringLiteral("MimeType")) == 0);
         // X11 window class: the application name, that is the executable's.
         QCOMPARE(entry.at(QStringLiteral("StartupWMClass")),
                  QStringLiteral(NORVANE_GUI_PROGRAM_NAME));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -592,6 +593,71 @@ private slots:
         QCOMPARE(standIns.openedUrls(), (std::vector<QUrl>{log, log, folder}));
         QCOMPARE(ReadFile(in + "backup"), std::string("someone else's file"));
         QVERIFY(Exists(in + "backup (2)/a.jpg"));
+    }
+
+    // OK never starts a second Norvane (the desktop may be set to open
+    // folders with it), nor does nothing where nothing opens folders: the box
+    // that follows says where the folder is.
+    void theFolderIsNamedWhenTheDesktopCannotOpenIt_data() {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("folders open with Norvane")
+            << QStringLiteral(NORVANE_APP_ID ".desktop")
+            << QStringLiteral(
+                   "This desktop opens folders with Norvane itself, so the folder is "
+                   "not opened. It is here:\n%1");
+        QTest::newRow("nothing opens folders")
+            << QString()
+            << QStringLiteral(
+                   "There is no file manager on this desktop to open the "
+                   "folder. It is here:\n%1");
+    }
+
+    void theFolderIsNamedWhenTheDesktopCannotOpenIt() {
+        QFETCH(QString, handler);
+        QFETCH(QString, told);
+        QGuiApplication::setDesktopFileName(QStringLiteral(NORVANE_APP_ID));
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        standIns.SetHandler("inode/directory", handler.toStdString());
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+
+        ClickStart(dialog);
+
+        QCOMPARE(standIns.boxes().size(), size_t{2});
+        QCOMPARE(standIns.boxes().front().request.text, QString::fromLatin1(kAllDoneText));
+        QCOMPARE(standIns.boxes().back().request.text, told.arg(ToQString(in + "/")));
+        QVERIFY(standIns.openedUrls().empty());
+    }
+
+    void showLogNamesTheLogWhereNothingShowsText() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        const Unmovable stuck(::geteuid() == 0 ? in + "/a.jpg" : in + "/Trip");
+        if (!stuck.done()) {
+            QSKIP("this file system cannot make an item unmovable");
+        }
+        StandIns standIns;
+        standIns.SetHandler("text/plain", "");
+        standIns.AnswerNextBox(QMessageBox::Open);
+        auto errorWatcher =
+            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+
+        ClickStart(dialog);
+
+        QCOMPARE(standIns.boxes().size(), size_t{3});
+        QCOMPARE(standIns.boxes()[1].request.text,
+                 QStringLiteral("There is no program on this desktop to show the log. It is "
+                                "here:\n%1")
+                     .arg(ToQString(m_stateHome->logPath())));
+        QCOMPARE(standIns.openedUrls(),
+                 std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
     }
 
     // The click hands the run to its worker and returns; the dialog stays

@@ -24,7 +24,13 @@
 
 namespace norvane::testing {
 
-StandIns::StandIns() {
+StandIns::StandIns()
+    : m_configHome("XDG_CONFIG_HOME", m_desktop / "config"),
+      m_configDirs("XDG_CONFIG_DIRS", m_desktop / "config-dirs"),
+      m_dataHome("XDG_DATA_HOME", m_desktop / "data"),
+      m_dataDirs("XDG_DATA_DIRS", m_desktop / "data-dirs") {
+    SetHandler("inode/directory", "test-file-manager.desktop");
+    SetHandler("text/plain", "test-text-viewer.desktop");
     m_oldAnswerer = SetMessageBoxAnswerer([this](QWidget* owner, const MessageBoxRequest& request) {
         m_boxes.push_back({owner, request});
         if (m_reader) {
@@ -42,7 +48,21 @@ StandIns::StandIns() {
         m_pickerTitles.push_back(title);
         return m_chosenFolder;
     });
-    m_oldOpener = SetUrlOpener([this](const QUrl& url) { m_openedUrls.push_back(url); });
+    m_oldOpener = SetUrlOpener([this](const QUrl& url) {
+        m_openedUrls.push_back(url);
+        return true;
+    });
+}
+
+void StandIns::SetHandler(const std::string& mimeType, const std::string& desktopId) {
+    m_handlers[mimeType] = desktopId;
+    std::string list = "[Default Applications]\n";
+    for (const auto& [type, id] : m_handlers) {
+        if (!id.empty()) {
+            list += type + "=" + id + ";\n";
+        }
+    }
+    WriteFile(m_desktop / "config/mimeapps.list", list);
 }
 
 StandIns::~StandIns() {

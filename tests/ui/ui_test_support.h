@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_tree.h"
 #include "ui/file_manager.h"
 #include "ui/folder_picker.h"
@@ -38,7 +40,8 @@ struct ShownBox {
 // For the life of the object: message boxes are recorded and answered from a
 // queue (with the box's default button, or OK, once the queue is empty), the
 // folder picker returns the folder given to ChooseFolder, and requests to open
-// a folder are recorded.
+// a folder are recorded. The desktop's lists of programs are its own: folders
+// and text open with a file manager, until SetHandler says otherwise.
 class StandIns {
 public:
     StandIns();
@@ -58,7 +61,16 @@ public:
     const std::vector<QString>& pickerTitles() const { return m_pickerTitles; }
     const std::vector<QUrl>& openedUrls() const { return m_openedUrls; }
 
+    // The desktop id the desktop's list names for `mimeType`; empty: none.
+    void SetHandler(const std::string& mimeType, const std::string& desktopId);
+
 private:
+    TempDir m_desktop;
+    ScopedEnvironmentValue m_configHome;
+    ScopedEnvironmentValue m_configDirs;
+    ScopedEnvironmentValue m_dataHome;
+    ScopedEnvironmentValue m_dataDirs;
+    std::map<std::string, std::string> m_handlers;
     std::deque<QMessageBox::StandardButton> m_answers;
     std::function<void(const MessageBoxRequest&)> m_reader;
     QString m_chosenFolder;
