@@ -1,8 +1,10 @@
 #include "engine/journal/journal_files.h"
 
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/log/run_log.h"
@@ -57,6 +59,18 @@ std::optional<JournalFileNameParts> ParseJournalFileName(std::string_view name) 
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> JournalNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            names.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace norvane::journal

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/journal/records.h"
 
@@ -32,5 +33,9 @@ struct JournalFileNameParts {
 };
 // Nothing for a name that is not a journal's.
 std::optional<JournalFileNameParts> ParseJournalFileName(std::string_view name);
+
+// The names in the journal folder `folder`, in byte order (nothing when it
+// cannot be listed); ParseJournalFileName tells the journals among them.
+std::vector<std::string> JournalNames(const std::string& folder);
 
 }  // namespace norvane::journal

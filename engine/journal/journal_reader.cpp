@@ -1,6 +1,5 @@
 #include "engine/journal/journal_reader.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,14 +111,7 @@ std::error_code ReadJournal(const std::string& path, JournalContents& contents) 
 }
 
 std::vector<RunSummary> ListRuns(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            names.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = JournalNames(folder);
 
     // Of each journal only the first record (the start) and the last (the
     // end, if the run has one) are read.

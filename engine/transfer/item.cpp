@@ -385,15 +385,6 @@ TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const st
                          std::make_error_code(std::errc::file_exists));
 }
 
-// Appends `name` to `path` as ChildPath does, in place: the levels of a
-// deep merge share one path rather than each keeping its own.
-void AppendChild(std::string& path, const std::string& name) {
-    if (!path.empty() && path.back() != '/') {
-        path.push_back('/');
-    }
-    path.append(name);
-}
-
 // One folder of a merge in progress: a source folder whose items are being
 // carried into the folder of the same place that was there already.
 struct MergeLevel {

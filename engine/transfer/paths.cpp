@@ -60,6 +60,13 @@ std::string ChildPath(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+void AppendChild(std::string& path, const std::string& name) {
+    if (!path.empty() && path.back() != '/') {
+        path.push_back('/');
+    }
+    path.append(name);
+}
+
 }  // namespace transfer
 
 std::string KeepBothName(const std::string& name, bool isFolder, int attempt) {

@@ -18,5 +18,8 @@ std::string JoinLevels(const SplitPath& path, std::size_t count);
 bool SamePathText(const SplitPath& a, const SplitPath& b);
 // How many leading levels of the folders holding `a` and `b` are the same.
 std::size_t SharedFolderLevels(const SplitPath& a, const SplitPath& b);
+// Appends `name` to `path` as ChildPath does, in place: the levels of a deep
+// tree or merge share one path rather than each keeping its own.
+void AppendChild(std::string& path, const std::string& name);
 
 }  // namespace norvane::transfer

@@ -42,15 +42,6 @@ Failure SettleChild(Failure failure, const TreeCopyOptions& options, TransferSes
     return {};
 }
 
-// Appends `name` to `path` as ChildPath does, in place: a deep tree's
-// levels share one path rather than each keeping its own.
-void AppendChild(std::string& path, const std::string& name) {
-    if (!path.empty() && path.back() != '/') {
-        path.push_back('/');
-    }
-    path.append(name);
-}
-
 // One folder of a tree copy in progress.
 struct CopyLevel {
     LevelFolder source;

@@ -1,7 +1,5 @@
 #include "engine/undo/made_folders.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -20,18 +18,6 @@ using journal::JournalKind;
 
 std::size_t Depth(const std::string& path) {
     return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
-}
-
-std::vector<std::string> JournalNames(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            names.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Calls `take` for the first record of the journal and for each later one
@@ -117,7 +103,7 @@ std::vector<FolderMade> FoldersOfRunsTakenBack(const journal::RunSummary& run,
         return made;
     }
     const std::string folder = run.path.substr(0, slash);
-    const std::vector<std::string> names = JournalNames(folder);
+    const std::vector<std::string> names = journal::JournalNames(folder);
     const auto takenBack = RunsTakenBack(folder, names);
     for (const std::string& name : names) {
         const auto parts = journal::ParseJournalFileName(name);
