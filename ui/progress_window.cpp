@@ -50,16 +50,14 @@ std::optional<std::chrono::seconds> TimeLeft(const ProgressReport& progress,
 // "1:05" or "2:03:09", a clock's way of writing a duration in any language.
 QString Duration(std::chrono::seconds duration) {
     const auto total = static_cast<qlonglong>(duration.count());
-    const qlonglong hours = total / 3600;
     const auto twoDigits = [](qlonglong value) {
         return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
     };
-    const QString minutesAndSeconds =
-        twoDigits(total / 60 % 60) + QLatin1Char(':') + twoDigits(total % 60);
-    if (hours > 0) {
-        return QString::number(hours) + QLatin1Char(':') + minutesAndSeconds;
+    const QString seconds = QLatin1Char(':') + twoDigits(total % 60);
+    if (total < 3600) {
+        return QString::number(total / 60) + seconds;
     }
-    return QString::number(total / 60) + QLatin1Char(':') + twoDigits(total % 60);
+    return QString::number(total / 3600) + QLatin1Char(':') + twoDigits(total / 60 % 60) + seconds;
 }
 
 // The bar's range in steps, so that any total fits an int.

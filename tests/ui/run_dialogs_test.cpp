@@ -410,6 +410,10 @@ private slots:
 
         progress.Show(report, std::chrono::seconds(20));
         QCOMPARE(label("timeLeft"), QStringLiteral("Time left: about 1:00"));
+        report.entriesHandled = 5;
+        report.entriesTotal = 15005;
+        progress.Show(report, std::chrono::seconds(4));
+        QCOMPARE(label("timeLeft"), QStringLiteral("Time left: about 3:20:00"));
         report.entriesHandled = 1;
         report.entriesTotal = 3601;
         progress.Show(report, std::chrono::seconds(4));
