@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "cli/display.h"
@@ -9,10 +11,26 @@ namespace {
 
 constexpr const char* kClearLine = "\r\x1b[K";
 
+// "12 of 100 (12%)"; while folders still to be walked may add to the
+// total, "12 of 100 so far" and no percentage that would go back.
+std::string HowFarOfTotal(const ProgressReport& progress) {
+    std::string text =
+        std::to_string(progress.entriesHandled) + " of " + std::to_string(progress.entriesTotal);
+    if (!progress.totalFinal) {
+        return text + " so far";
+    }
+    const std::uint64_t done = std::min(progress.entriesHandled, progress.entriesTotal);
+    return text + " (" + std::to_string(done * 100 / progress.entriesTotal) + "%)";
+}
+
 std::string ProgressText(const ProgressReport& progress) {
     std::string text = progress.phase == RunPhase::Backup ? "Backup: " : "Sorting: ";
-    text += std::to_string(progress.itemsDone);
-    text += progress.itemsDone == 1 ? " item" : " items";
+    if (progress.phase == RunPhase::Sort && progress.entriesTotal > 0) {
+        text += HowFarOfTotal(progress);
+    } else {
+        text += std::to_string(progress.itemsDone);
+        text += progress.itemsDone == 1 ? " item" : " items";
+    }
     if (progress.phase == RunPhase::Backup) {
         text += ", " + std::to_string(progress.bytesDone / (1024 * 1024)) + " MiB";
     }

@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "ui/app_icon.h"
 #include "ui/path_text.h"
@@ -25,6 +27,41 @@ QString Bytes(std::uint64_t value) {
     return ProgressWindow::tr("%1 (%2 bytes)")
         .arg(locale.formattedDataSize(static_cast<qint64>(value)), Count(value));
 }
+
+// Before this much of the sort has gone by, or this few entries are done,
+// a rate would swing too much to be worth telling.
+constexpr std::chrono::seconds kTimeLeftAfter{3};
+constexpr std::uint64_t kTimeLeftAfterEntries = 5;
+
+// A simple rate over the sort so far; nothing while too little is known.
+std::optional<std::chrono::seconds> TimeLeft(const ProgressReport& progress,
+                                             std::chrono::milliseconds sortTime) {
+    if (!progress.totalFinal || sortTime < kTimeLeftAfter ||
+        progress.entriesHandled < kTimeLeftAfterEntries ||
+        progress.entriesHandled >= progress.entriesTotal) {
+        return std::nullopt;
+    }
+    const double left = static_cast<double>(progress.entriesTotal - progress.entriesHandled) *
+                        static_cast<double>(sortTime.count()) /
+                        static_cast<double>(progress.entriesHandled) / 1000.0;
+    return std::chrono::seconds(static_cast<std::int64_t>(left + 0.5));
+}
+
+// "1:05" or "2:03:09", a clock's way of writing a duration in any language.
+QString Duration(std::chrono::seconds duration) {
+    const auto total = static_cast<qlonglong>(duration.count());
+    const auto twoDigits = [](qlonglong value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    const QString seconds = QLatin1Char(':') + twoDigits(total % 60);
+    if (total < 3600) {
+        return QString::number(total / 60) + seconds;
+    }
+    return QString::number(total / 3600) + QLatin1Char(':') + twoDigits(total / 60 % 60) + seconds;
+}
+
+// The bar's range in steps, so that any total fits an int.
+constexpr int kBarSteps = 1000;
 
 }  // namespace
 
@@ -46,6 +83,8 @@ ProgressWindow::ProgressWindow(QWidget* owner)
     m_detailLabel = new QLabel(this);
     m_detailLabel->setObjectName(QStringLiteral("detail"));
     m_detailLabel->setTextFormat(Qt::PlainText);
+    m_timeLeftLabel = new QLabel(this);
+    m_timeLeftLabel->setObjectName(QStringLiteral("timeLeft"));
     m_activity = new QProgressBar(this);
     m_activity->setRange(0, 0);  // the run does not know its total in advance
     m_activity->setTextVisible(false);
@@ -61,6 +100,7 @@ ProgressWindow::ProgressWindow(QWidget* owner)
     layout->addWidget(m_activity);
     layout->addWidget(m_countLabel);
     layout->addWidget(m_detailLabel);
+    layout->addWidget(m_timeLeftLabel);
     layout->addLayout(buttons);
 
     const int width = QFontMetrics(font()).averageCharWidth() * 60;
@@ -99,6 +139,13 @@ void ProgressWindow::ShowLookedAt(std::uint64_t entries) {
 }
 
 void ProgressWindow::Show(const ProgressReport& progress) {
+    if (progress.phase == RunPhase::Sort && progress.entriesTotal > 0 && !m_sortClock.isValid()) {
+        m_sortClock.start();
+    }
+    Show(progress, std::chrono::milliseconds(m_sortClock.isValid() ? m_sortClock.elapsed() : 0));
+}
+
+void ProgressWindow::Show(const ProgressReport& progress, std::chrono::milliseconds sortTime) {
     ShowPhase(progress.phase);
     const QString name = PathText(progress.currentName);
     if (progress.phase == RunPhase::Backup) {
@@ -106,10 +153,35 @@ void ProgressWindow::Show(const ProgressReport& progress) {
         m_detailLabel->setText(tr("Copied: %1").arg(Bytes(progress.bytesDone)));
         return;
     }
-    m_countLabel->setText(tr("Items done: %1").arg(Count(progress.itemsDone)));
+    ShowHowFar(progress, sortTime);
     const QFontMetrics metrics(m_detailLabel->font());
     m_detailLabel->setText(
         metrics.elidedText(tr("Now: %1").arg(name), Qt::ElideMiddle, m_detailLabel->width()));
+}
+
+// "12,345 of 100,000 (12%)" with the bar filled that far once the total is
+// known; while folders still to be walked may add to it, "of 40 so far"
+// and a bar that only says the run is busy, since a percentage would go back.
+void ProgressWindow::ShowHowFar(const ProgressReport& progress,
+                                std::chrono::milliseconds sortTime) {
+    if (progress.entriesTotal == 0) {
+        m_countLabel->setText(tr("Items done: %1").arg(Count(progress.itemsDone)));
+        return;
+    }
+    const QString handled = Count(progress.entriesHandled);
+    const QString total = Count(progress.entriesTotal);
+    if (!progress.totalFinal) {
+        m_countLabel->setText(tr("%1 of %2 so far").arg(handled, total));
+        m_activity->setRange(0, 0);
+        return;
+    }
+    const std::uint64_t done = std::min(progress.entriesHandled, progress.entriesTotal);
+    m_countLabel->setText(
+        tr("%1 of %2 (%3%)").arg(handled, total, Count(done * 100 / progress.entriesTotal)));
+    m_activity->setRange(0, kBarSteps);
+    m_activity->setValue(static_cast<int>(done * kBarSteps / progress.entriesTotal));
+    const std::optional<std::chrono::seconds> left = TimeLeft(progress, sortTime);
+    m_timeLeftLabel->setText(left ? tr("Time left: about %1").arg(Duration(*left)) : QString());
 }
 
 void ProgressWindow::ShowNow() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <chrono>
 #include <cstdint>
 
 #include "engine/asker/asker.h"
@@ -21,6 +23,9 @@ public:
     explicit ProgressWindow(QWidget* owner);
 
     void Show(const ProgressReport& progress);
+    // The same, with how long the sort has gone on so far (from its first
+    // report with a total): the time left is told from that.
+    void Show(const ProgressReport& progress, std::chrono::milliseconds sortTime);
     // The window tells of taking a run back rather than of a sort's phases.
     void ShowUndoing();
     // The window tells of looking at the folder for a preview, and how many
@@ -50,16 +55,19 @@ protected:
 
 private:
     void ShowPhase(RunPhase phase);
+    void ShowHowFar(const ProgressReport& progress, std::chrono::milliseconds sortTime);
 
     QLabel* m_phaseLabel;
     QLabel* m_countLabel;
     QLabel* m_detailLabel;
+    QLabel* m_timeLeftLabel;
     QProgressBar* m_activity;
     QPushButton* m_cancelButton;
     bool m_cancelPressed = false;
     bool m_runEnded = false;
     bool m_undoing = false;
     bool m_planning = false;
+    QElapsedTimer m_sortClock;
 };
 
 }  // namespace norvane

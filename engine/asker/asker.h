@@ -71,6 +71,13 @@ struct ProgressReport {
     std::uint64_t itemsDone = 0;
     std::uint64_t bytesDone = 0;
     std::string currentName;
+    // A sort's end: the entries it will deal with (earlier group folders and
+    // what it leaves alone not counted) and how many of them it dealt with.
+    // Zero while the sort has listed nothing. Until `totalFinal`, folders
+    // still to be walked may add to the total.
+    std::uint64_t entriesHandled = 0;
+    std::uint64_t entriesTotal = 0;
+    bool totalFinal = false;
 };
 
 // The engine's only way to reach a person. The dialog, norvane-sort and the

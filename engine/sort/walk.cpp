@@ -86,6 +86,10 @@ public:
         m_run.session().AddProgress(0, 0, entry.fullPath);
     }
 
+    void EntriesListed(std::size_t entries) override { m_run.session().AddToTotal(entries); }
+    void EntryHandled() override { m_run.session().NoteEntryHandled(); }
+    void EntryLeftOut() override { m_run.session().TakeFromTotal(1); }
+
 private:
     // Moves the file `entry` into its group under the name `nameThere`.
     PlacedFile Place(const FolderListing& holding, const FolderEntry& entry,
@@ -116,6 +120,8 @@ private:
 
 void WalkFolder(const std::string& folderPath, RunContext& run) {
     RunWalk actions(run);
+    // Only a walk into subfolders finds more to do after the top is listed.
+    run.session().SetTotalFinal(run.settings().subfolderMode != SubfolderMode::Recursive);
     WalkWithRules(folderPath, actions);
 }
 

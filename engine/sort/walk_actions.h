@@ -70,6 +70,14 @@ public:
     virtual void SubfolderWalked(const FolderListing& holding) = 0;
     // The entry was dealt with, whatever became of it.
     virtual void EntryDone(const FolderEntry& entry) = 0;
+
+    // How far the walk is: a folder was listed with `entries` to deal with,
+    // and each of them is later either dealt with (placed, left as the
+    // subfolder mode says, or failed) or left out (gone, the program's own,
+    // sorted already, newer than the run, or a folder walked in its turn).
+    virtual void EntriesListed(std::size_t /*entries*/) {}
+    virtual void EntryHandled() {}
+    virtual void EntryLeftOut() {}
 };
 
 // Walks `folderPath` (with its trailing '/') by the rules, telling `actions`

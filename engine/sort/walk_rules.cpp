@@ -88,6 +88,54 @@ StampsWanted StampsToRead(const SortSettings& settings) {
     return wanted;
 }
 
+// Whether the listing alone shows that the entry at `index` is no item to
+// deal with: an earlier group folder, or a subfolder that is walked or left
+// where it is rather than moved. Entries the walk finds otherwise later
+// (the listing did not say it is a folder, say) are taken from the total then.
+bool LeftOutAtListing(const FolderListing& listing, std::size_t index,
+                      const SortSettings& settings) {
+    return listing.kind(index) == ListedKind::Folder &&
+           (settings.subfolderMode != SubfolderMode::Move ||
+            IsGroupFolderName(listing.name(index)));
+}
+
+// The entries of a freshly listed folder the walk expects to deal with.
+std::size_t EntriesToHandle(const FolderListing& listing, const SortSettings& settings) {
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (!IsTransferPart(listing.name(i)) && !LeftOutAtListing(listing, i, settings)) {
+            ++entries;
+        }
+    }
+    return entries;
+}
+
+// Tells the walk's progress what became of one entry when the walk is done
+// with it, so the total only ever holds entries dealt with or still to come.
+class EntryTally {
+public:
+    EntryTally(WalkActions& actions, bool counted) : m_actions(actions), m_counted(counted) {}
+    EntryTally(const EntryTally&) = delete;
+    EntryTally& operator=(const EntryTally&) = delete;
+    ~EntryTally() {
+        if (m_handled) {
+            if (!m_counted) {
+                m_actions.EntriesListed(1);
+            }
+            m_actions.EntryHandled();
+        } else if (m_counted) {
+            m_actions.EntryLeftOut();
+        }
+    }
+
+    void Handled() { m_handled = true; }
+
+private:
+    WalkActions& m_actions;
+    bool m_counted;
+    bool m_handled = false;
+};
+
 // The main file a sidecar goes with, once the walk has dealt with it.
 struct MainFileDone {
     std::string_view name;
@@ -105,6 +153,7 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
                                     FileIdentity& identity, WalkActions& actions,
                                     bool* descend = nullptr) {
     const SortSettings& settings = actions.settings();
+    EntryTally tally(actions, !LeftOutAtListing(listing, index, settings));
     if (const std::error_code error = listing.ReadEntry(index, entry, identity, wanted)) {
         if (error == std::errc::no_such_file_or_directory) {
             return std::nullopt;  // gone since the listing: fine
@@ -113,6 +162,7 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         std::string path = listing.folderPath();
         path += listing.name(index);
         actions.Unreadable(path, error);
+        tally.Handled();  // as a failure
         return PlacedFile{};
     }
     if (LeavesOwnState(identity, actions)) {
@@ -143,6 +193,9 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         placed.emplace();
     } else {
         placed = actions.PlaceFile(listing, entry, identity, grouping);
+    }
+    if (!entry.isFolder || settings.subfolderMode == SubfolderMode::Move) {
+        tally.Handled();
     }
     actions.EntryDone(entry);
     return placed;
@@ -199,6 +252,9 @@ bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
     const FolderListing& listing = level.listing;
     const StampsWanted wanted = StampsToRead(actions.settings());
     TakenDateGrouping* grouping = level.byDateTaken ? &*level.byDateTaken : nullptr;
+    if (level.next == 0) {
+        actions.EntriesListed(EntriesToHandle(listing, actions.settings()));
+    }
     while (level.next < listing.size()) {
         const std::size_t i = level.next++;
         if (actions.ShouldStop()) {

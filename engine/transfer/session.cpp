@@ -80,7 +80,8 @@ void TransferSession::AddProgress(std::uint64_t items, std::uint64_t bytes,
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastReport >= kProgressInterval) {
         m_lastReport = now;
-        m_asker.ReportProgress({m_phase, m_itemsDone, m_bytesDone, currentName});
+        m_asker.ReportProgress({m_phase, m_itemsDone, m_bytesDone, currentName, m_entriesHandled,
+                                m_entriesTotal, m_totalFinal});
     }
     CancelPending();
 }

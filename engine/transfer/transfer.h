@@ -129,6 +129,16 @@ public:
     // also polls the asker's cancel request.
     void AddProgress(std::uint64_t items, std::uint64_t bytes, const std::string& currentName);
     std::uint64_t itemsDone() const { return m_itemsDone; }
+    // The sort's entries to deal with, as the walk lists folders and meets
+    // entries it leaves alone; reported with the progress from then on.
+    void AddToTotal(std::uint64_t entries) { m_entriesTotal += entries; }
+    void TakeFromTotal(std::uint64_t entries) {
+        m_entriesTotal -= entries < m_entriesTotal ? entries : m_entriesTotal;
+    }
+    void NoteEntryHandled() { ++m_entriesHandled; }
+    void SetTotalFinal(bool final) { m_totalFinal = final; }
+    std::uint64_t entriesTotal() const { return m_entriesTotal; }
+    std::uint64_t entriesHandled() const { return m_entriesHandled; }
     std::uint64_t bytesDone() const { return m_bytesDone; }
 
     // Who is told of the items merges carry; none unless set.
@@ -149,6 +159,9 @@ private:
     std::optional<ConflictDecision> m_clashDecisionForAll;
     std::uint64_t m_itemsDone = 0;
     std::uint64_t m_bytesDone = 0;
+    std::uint64_t m_entriesHandled = 0;
+    std::uint64_t m_entriesTotal = 0;
+    bool m_totalFinal = false;
     std::chrono::steady_clock::time_point m_lastReport{};
 };
 

@@ -758,6 +758,18 @@ Nicht zurückgebracht:
         <translation>Erledigte Elemente: %1</translation>
     </message>
     <message>
+        <source>%1 of %2 so far</source>
+        <translation>%1 von bisher %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3%)</source>
+        <translation>%1 von %2 (%3 %)</translation>
+    </message>
+    <message>
+        <source>Time left: about %1</source>
+        <translation>Verbleibende Zeit: etwa %1</translation>
+    </message>
+    <message>
         <source>Now: %1</source>
         <translation>Gerade: %1</translation>
     </message>

@@ -758,6 +758,18 @@ No devueltos:
         <translation>Elementos procesados: %1</translation>
     </message>
     <message>
+        <source>%1 of %2 so far</source>
+        <translation>%1 de %2 por ahora</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3%)</source>
+        <translation>%1 de %2 (%3 %)</translation>
+    </message>
+    <message>
+        <source>Time left: about %1</source>
+        <translation>Tiempo restante: unos %1</translation>
+    </message>
+    <message>
         <source>Now: %1</source>
         <translation>Ahora: %1</translation>
     </message>

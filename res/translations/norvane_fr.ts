@@ -758,6 +758,18 @@ Non remis en place :
         <translation>Éléments traités : %1</translation>
     </message>
     <message>
+        <source>%1 of %2 so far</source>
+        <translation>%1 sur %2 pour l’instant</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3%)</source>
+        <translation>%1 sur %2 (%3 %)</translation>
+    </message>
+    <message>
+        <source>Time left: about %1</source>
+        <translation>Temps restant : environ %1</translation>
+    </message>
+    <message>
         <source>Now: %1</source>
         <translation>En cours : %1</translation>
     </message>

@@ -38,6 +38,28 @@ TEST(ProgressLineTest, NeverCutsACharacterInHalf) {
     EXPECT_EQ(out.str(), "\r\x1b[KSorting: 3 items  \xC3\xA9");
 }
 
+TEST(ProgressLineTest, ASortWithAKnownTotalSaysHowFarItIs) {
+    struct Case {
+        std::uint64_t handled;
+        std::uint64_t total;
+        bool final;
+        const char* expected;
+    };
+    for (const Case& c : {Case{12, 100, true, "Sorting: 12 of 100 (12%)  a.jpg"},
+                          Case{100, 100, true, "Sorting: 100 of 100 (100%)  a.jpg"},
+                          Case{12, 40, false, "Sorting: 12 of 40 so far  a.jpg"},
+                          Case{0, 0, true, "Sorting: 5 items  a.jpg"}}) {
+        std::ostringstream out;
+        ProgressLine line(out, true, 80);
+        ProgressReport progress{RunPhase::Sort, 5, 0, "a.jpg"};
+        progress.entriesHandled = c.handled;
+        progress.entriesTotal = c.total;
+        progress.totalFinal = c.final;
+        line.Show(progress);
+        EXPECT_EQ(out.str(), std::string("\r\x1b[K") + c.expected);
+    }
+}
+
 TEST(DisplayTest, ControlCharactersCannotBreakALine) {
     EXPECT_EQ(DisplayPath("a b/\xC3\xA9\n\t\x01\x7F-x"), "a b/\xC3\xA9\\n\\t\\x01\\x7F-x");
     EXPECT_EQ(DisplaySize(0), "0 bytes");

@@ -343,5 +343,45 @@ TEST_F(WalkTest, AnErrorAnsweredStopEndsTheWalkAfterThatItem) {
     EXPECT_EQ(Logged(), (Lines{"MoveFileToNorvane: " + m_root + "/"}));
 }
 
+// The sort's total is known once the top is listed: its files and the
+// subfolder it moves, never an earlier group folder or a transfer part. A
+// walk into subfolders adds their entries as it lists them.
+TEST_F(WalkTest, TheTotalReportedIsTheEntriesThereAreToPlace) {
+    struct Case {
+        SubfolderMode mode;
+        std::uint64_t firstTotal;
+        std::uint64_t total;
+        bool totalFinal;
+    };
+    for (const Case& c :
+         {Case{SubfolderMode::Move, 4, 4, true}, Case{SubfolderMode::DontMove, 3, 3, true},
+          Case{SubfolderMode::Recursive, 3, 4, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        TempDir dir;
+        m_settings.inputPath = dir / "Photos";
+        m_settings.subfolderMode = c.mode;
+        const std::string r = m_settings.inputPath + "/";
+        MakeFolders(r + "2010");
+        WriteFile(r + "2010/earlier.jpg", "x");
+        WriteFile(r + ".norvane-part-left", "x");
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "trip/inside.jpg"}) {
+            WriteFile(r + name, name);
+            SetTimes(r + name, LocalSeconds(2011, 3, 14));
+        }
+        SetTimes(r + "trip", LocalSeconds(2011, 3, 14));
+        ScriptedAsker asker;
+        TransferSession session(asker, RunPhase::Sort);
+        RunContext run(m_settings, session, dir / "log.txt");
+        WalkFolder(r, run);
+        run.CloseLog();
+
+        ASSERT_FALSE(asker.progress().empty());
+        EXPECT_EQ(asker.progress().front().entriesTotal, c.firstTotal);
+        EXPECT_EQ(asker.progress().front().totalFinal, c.totalFinal);
+        EXPECT_EQ(session.entriesTotal(), c.total);
+        EXPECT_EQ(session.entriesHandled(), c.total);
+    }
+}
+
 }  // namespace
 }  // namespace norvane

@@ -4,12 +4,15 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "tests/ui/qt_test_main.h"
@@ -383,6 +386,46 @@ private slots:
         QTRY_VERIFY(labelText("count").contains(QStringLiteral("Items done: 7")));
         QCOMPARE(labelText("phase"), QStringLiteral("Sorting..."));
         QVERIFY(labelText("detail").contains(QStringLiteral("b.jpg")));
+    }
+
+    // With the total known the window says how far the sort is and fills
+    // its bar; the time left only once the rate means something.
+    void aSortWithAKnownTotalShowsHowFarAndTheTimeLeft() {
+        QLocale::setDefault(QLocale::c());
+        ProgressWindow progress(nullptr);
+        const auto label = [&progress](const char* name) {
+            return progress.findChild<QLabel*>(QString::fromLatin1(name))->text();
+        };
+        const auto bar = progress.findChild<QProgressBar*>();
+        ProgressReport report{RunPhase::Sort, 3, 0, "/photos/a.jpg"};
+        report.entriesHandled = 25;
+        report.entriesTotal = 100;
+        report.totalFinal = true;
+
+        progress.Show(report, std::chrono::seconds(2));
+        QCOMPARE(label("count"), QStringLiteral("25 of 100 (25%)"));
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value() * 4, bar->maximum());
+        QCOMPARE(label("timeLeft"), QString());
+
+        progress.Show(report, std::chrono::seconds(20));
+        QCOMPARE(label("timeLeft"), QStringLiteral("Time left: about 1:00"));
+        report.entriesHandled = 5;
+        report.entriesTotal = 15005;
+        progress.Show(report, std::chrono::seconds(4));
+        QCOMPARE(label("timeLeft"), QStringLiteral("Time left: about 3:20:00"));
+        report.entriesHandled = 1;
+        report.entriesTotal = 3601;
+        progress.Show(report, std::chrono::seconds(4));
+        QCOMPARE(label("timeLeft"), QString());  // too few done for a rate
+
+        report.entriesHandled = 12;
+        report.entriesTotal = 40;
+        report.totalFinal = false;
+        progress.Show(report, std::chrono::seconds(20));
+        QCOMPARE(label("count"), QStringLiteral("12 of 40 so far"));
+        QCOMPARE(bar->maximum(), 0);
+        QLocale::setDefault(QLocale::system());
     }
 };
 
