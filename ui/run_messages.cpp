@@ -55,11 +55,14 @@ QString RunSummaryText(const RunReport& report) {
                           report.withMainFile);
     }
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
-    const QString backup = PathText(report.backupPath);
-    text +=
-        report.backupComplete
-            ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
-            : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n").arg(backup);
+    // Only a backup that was made, where it is.
+    if (!report.backupPath.empty()) {
+        const QString backup = PathText(report.backupPath);
+        text += report.backupComplete
+                    ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
+                    : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n")
+                          .arg(backup);
+    }
     text += QCoreApplication::translate(
         "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
     return text;

@@ -472,6 +472,14 @@ Nicht zurückgebracht:
         <translation>Gruppenordner mit zweistelligen Monaten, Tagen und Uhrzeiten benennen: 2011/03/14.</translation>
     </message>
     <message>
+        <source>Make a backup &amp;copy first</source>
+        <translation>Zuerst eine Sicherungs&amp;kopie anlegen</translation>
+    </message>
+    <message>
+        <source>Copies the input folder beside it before the sort, to a new folder each time.</source>
+        <translation>Kopiert den Eingabeordner vor dem Sortieren daneben, jedes Mal in einen neuen Ordner.</translation>
+    </message>
+    <message>
         <source>Date Taken</source>
         <translation>Aufnahmedatum</translation>
     </message>

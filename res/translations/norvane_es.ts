@@ -472,6 +472,14 @@ No devueltos:
         <translation>Nombres de carpetas de grupo con meses, días y horas de dos cifras: 2011/03/14.</translation>
     </message>
     <message>
+        <source>Make a backup &amp;copy first</source>
+        <translation>Hacer antes una copia de segu&amp;ridad</translation>
+    </message>
+    <message>
+        <source>Copies the input folder beside it before the sort, to a new folder each time.</source>
+        <translation>Copia la carpeta de origen a su lado antes de ordenar, en una carpeta nueva cada vez.</translation>
+    </message>
+    <message>
         <source>Date Taken</source>
         <translation>Fecha de captura</translation>
     </message>

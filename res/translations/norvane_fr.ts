@@ -472,6 +472,14 @@ Non remis en place :
         <translation>Noms des dossiers de groupe avec mois, jours et heures sur deux chiffres : 2011/03/14.</translation>
     </message>
     <message>
+        <source>Make a backup &amp;copy first</source>
+        <translation>Faire d’abord une copie de sauve&amp;garde</translation>
+    </message>
+    <message>
+        <source>Copies the input folder beside it before the sort, to a new folder each time.</source>
+        <translation>Copie le dossier source à côté de lui avant le tri, dans un nouveau dossier à chaque fois.</translation>
+    </message>
+    <message>
         <source>Date Taken</source>
         <translation>Prise de vue</translation>
     </message>

@@ -594,27 +594,22 @@ TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
     }
 }
 
-TEST_F(NorvaneSortTest, ABackupIntoATakenNameStopsWithNobodyToAsk) {
+TEST_F(NorvaneSortTest, AnEarlierBackupIsLeftAloneAndTheSummaryNamesTheNewOne) {
     MakePhotos();
     WriteFile(m_dir / "Photosbackup/a.jpg", "older copy");
     LetTheClockPassASecond();
     const Lines before = ListTree(m_dir / "Photos");
 
+    // Nobody can be asked, and nothing needs asking.
     const ProgramResult result = Sort({"Photos"});
 
-    EXPECT_EQ(result.exitCode, 3);
-    EXPECT_TRUE(Contains(result.err, At("norvane-sort: stopped: the backup '@/Photosbackup' is not "
-                                        "complete and nobody can be asked")))
-        << result.err;
-    EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind(At("Backup: @/Photosbackup (2)\nPlaced: 4\n"), 0), 0U)
+        << result.out;
+    EXPECT_EQ(ListTree(m_dir / "Photosbackup (2)"), before);
+    EXPECT_EQ(ListTree(m_dir / "Photosbackup"), (Lines{"a.jpg"}));
     EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "older copy");
-    EXPECT_FALSE(Exists(DefaultLog()));
-
-    // Told what to do with taken names, the backup completes and the sort runs.
-    const ProgramResult replacing = Sort({"--on-conflict=replace", "Photos"});
-    EXPECT_EQ(replacing.exitCode, 0) << replacing.err;
-    EXPECT_EQ(ListTree(m_dir / "Photosbackup"), before);
-    EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "a");
     EXPECT_TRUE(Exists(m_dir / "Photos/2011/a.jpg"));
 }
 
