@@ -473,7 +473,7 @@ Nicht zurückgebracht:
     </message>
     <message>
         <source>Make a backup &amp;copy first</source>
-        <translation>Zuerst eine Sicherungs&amp;kopie anlegen</translation>
+        <translation>Erst Sicherungs&amp;kopie</translation>
     </message>
     <message>
         <source>Copies the input folder beside it before the sort, to a new folder each time.</source>

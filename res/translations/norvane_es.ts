@@ -473,7 +473,7 @@ No devueltos:
     </message>
     <message>
         <source>Make a backup &amp;copy first</source>
-        <translation>Hacer antes una copia de segu&amp;ridad</translation>
+        <translation>&amp;Respaldar antes</translation>
     </message>
     <message>
         <source>Copies the input folder beside it before the sort, to a new folder each time.</source>

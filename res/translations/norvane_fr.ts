@@ -473,7 +473,7 @@ Non remis en place :
     </message>
     <message>
         <source>Make a backup &amp;copy first</source>
-        <translation>Faire d’abord une copie de sauve&amp;garde</translation>
+        <translation>Sauve&amp;garde d’abord</translation>
     </message>
     <message>
         <source>Copies the input folder beside it before the sort, to a new folder each time.</source>
