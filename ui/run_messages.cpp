@@ -55,8 +55,11 @@ QString RunSummaryText(const RunReport& report) {
                           report.withMainFile);
     }
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
-    // Only a backup that was made, where it is.
-    if (!report.backupPath.empty()) {
+    // A backup asked for whose copy was refused left nothing to name; with
+    // no backup asked for, there is nothing to say.
+    if (report.backupPath.empty() && report.backupAsked) {
+        text += QCoreApplication::translate("Norvane", "\nBackup: none made\n");
+    } else if (!report.backupPath.empty()) {
         const QString backup = PathText(report.backupPath);
         text += report.backupComplete
                     ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)

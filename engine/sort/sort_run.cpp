@@ -174,6 +174,7 @@ void EndJournal(RunContext& run, RunReport& report) {
 RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& options) {
     RunReport report;
     report.logPath = options.logPath.empty() ? LogFilePath() : options.logPath;
+    report.backupAsked = options.makeBackup;
     if (options.makeBackup) {
         report.backupPath = settings.inputPath + "backup";
     }

@@ -49,6 +49,7 @@ enum class StopReason {
 struct RunReport : SortCounts {
     RunEnding ending = RunEnding::Completed;
     StopReason stopReason = StopReason::None;
+    bool backupAsked = false;     // the run was told to make a backup
     bool backupComplete = false;  // a backup was made and every item arrived
     // Input path + "backup", or the first free "Photosbackup (2)", "(3)", ...
     // when an earlier backup or another item has that name. Empty when no

@@ -180,6 +180,14 @@ Sicherungskopie: %1 (nicht vollständig)
     </message>
     <message>
         <source>
+Backup: none made
+</source>
+        <translation>
+Sicherungskopie: keine angelegt
+</translation>
+    </message>
+    <message>
+        <source>
 Click OK to open the folder, or Show Log to see every step.</source>
         <translation>
 Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</translation>

@@ -180,6 +180,14 @@ Copia de seguridad: %1 (incompleta)
     </message>
     <message>
         <source>
+Backup: none made
+</source>
+        <translation>
+Copia de seguridad: ninguna hecha
+</translation>
+    </message>
+    <message>
+        <source>
 Click OK to open the folder, or Show Log to see every step.</source>
         <translation>
 Pulse Aceptar para abrir la carpeta, o «Ver el registro» para ver cada paso.</translation>

@@ -180,6 +180,14 @@ Copie de sauvegarde : %1 (incomplète)
     </message>
     <message>
         <source>
+Backup: none made
+</source>
+        <translation>
+Copie de sauvegarde : aucune faite
+</translation>
+    </message>
+    <message>
+        <source>
 Click OK to open the folder, or Show Log to see every step.</source>
         <translation>
 Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour voir chaque étape.</translation>
