@@ -605,8 +605,7 @@ TEST_F(NorvaneSortTest, AnEarlierBackupIsLeftAloneAndTheSummaryNamesTheNewOne) {
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out.rfind(At("Backup: @/Photosbackup (2)\nPlaced: 4\n"), 0), 0U)
-        << result.out;
+    EXPECT_EQ(result.out.rfind(At("Backup: @/Photosbackup (2)\nPlaced: 4\n"), 0), 0U) << result.out;
     EXPECT_EQ(ListTree(m_dir / "Photosbackup (2)"), before);
     EXPECT_EQ(ListTree(m_dir / "Photosbackup"), (Lines{"a.jpg"}));
     EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "older copy");
@@ -1211,8 +1210,7 @@ TEST_F(NorvaneSortTest, OnATerminalEveryQuestionIsAsked) {
     ASSERT_EQ(::write(terminal, answers.data(), answers.size()),
               static_cast<ssize_t>(answers.size()));
 
-    RunningProgram running(
-        SortStart({"--subfolders=leave", "--log=run.log", folder}, programSide));
+    RunningProgram running(SortStart({"--subfolders=leave", "--log=run.log", folder}, programSide));
     ::close(programSide);
     const ProgramResult result = running.Wait();
     ::close(terminal);

@@ -257,10 +257,10 @@ private slots:
         if (singleLevel) {
             ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
         }
-        const QList<int> expected{IDC_BROWSE,        IDC_DEPTH,       layoutStop,  IDC_PADDED_NAMES,
-                                  IDC_TIME_STAMP,    IDC_SUBFOLDER,   IDC_BACKUP_FIRST,
-                                  IDC_PREVIEW,       IDC_START,       IDC_UNDO_LAST_RUN,
-                                  IDC_INPUT_FOLDER};
+        const QList<int> expected{IDC_BROWSE,        IDC_DEPTH,       layoutStop,
+                                  IDC_PADDED_NAMES,  IDC_TIME_STAMP,  IDC_SUBFOLDER,
+                                  IDC_BACKUP_FIRST,  IDC_PREVIEW,     IDC_START,
+                                  IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
