@@ -17,6 +17,10 @@ std::string BackupDeclinedText(const RunReport& report, const StopContext& conte
     if (context.interrupted) {
         return "interrupted during the backup; nothing was sorted";
     }
+    if (context.nobodyToAsk && report.backupPath.empty()) {
+        return "the backup could not begin and nobody can be asked whether to continue without"
+               " it; nothing was sorted (--no-backup sorts without a backup)";
+    }
     if (context.nobodyToAsk) {
         return "the backup '" + DisplayPath(report.backupPath) +
                "' is not complete and nobody can be asked whether to continue without it;"
@@ -59,7 +63,9 @@ int ExitCode(const RunReport& report) {
 
 std::string SummaryText(const RunReport& report, bool backupWanted, bool groupedByDateTaken) {
     std::string text;
-    if (backupWanted) {
+    if (backupWanted && report.backupPath.empty()) {
+        text += "Backup: none, the copy could not begin\n";
+    } else if (backupWanted) {
         text += "Backup: " + DisplayPath(report.backupPath) +
                 (report.backupComplete ? "\n" : " (not complete)\n");
     }

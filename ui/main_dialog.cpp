@@ -275,6 +275,15 @@ void CNorvaneDlg::CreateControls() {
         tr("What happens to the folders inside the input folder: moved whole into their "
            "group, left where they are, or sorted in their turn."));
 
+    // Beside the lists, in the free part of the settings frame: checked on
+    // every start, so Start backs up unless the person says otherwise now.
+    m_backupCheck = new QCheckBox(tr("Make a backup &copy first"), this);
+    Tag(m_backupCheck, IDC_BACKUP_FIRST, "IDC_BACKUP_FIRST");
+    PlaceText(m_backupCheck, at(192, 136 + kNamesRow, 96, 10));
+    m_backupCheck->setChecked(true);
+    m_backupCheck->setAccessibleDescription(
+        tr("Copies the input folder beside it before the sort, to a new folder each time."));
+
     auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
     PlaceText(subfolderLabel, at(62, 136 + kNamesRow, 36, 8));
     subfolderLabel->setBuddy(m_subfolderCombo);
@@ -340,8 +349,8 @@ void CNorvaneDlg::FillLists() {
 void CNorvaneDlg::SetTabOrder() {
     const QList<QWidget*> order{m_inputEdit,          m_browseButton,     m_depthCombo,
                                 m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck,
-                                m_timeStampCombo,     m_subfolderCombo,   m_previewButton,
-                                m_startButton,        m_undoButton};
+                                m_timeStampCombo,     m_subfolderCombo,   m_backupCheck,
+                                m_previewButton,      m_startButton,      m_undoButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
     }
@@ -447,7 +456,7 @@ void CNorvaneDlg::OnPreview() {
 }
 
 void CNorvaneDlg::RunAndReport(const std::string& folder, SortSettings settings) {
-    m_startFlow->Begin(folder, std::move(settings));
+    m_startFlow->Begin(folder, std::move(settings), m_backupCheck->isChecked());
 }
 
 void CNorvaneDlg::Follow(CommandFlow& flow) {
@@ -497,7 +506,7 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
           static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_paddedNamesCheck),
           static_cast<QWidget*>(m_timeStampCombo), static_cast<QWidget*>(m_startButton),
           static_cast<QWidget*>(m_subfolderCombo), static_cast<QWidget*>(m_undoButton),
-          static_cast<QWidget*>(m_previewButton)}) {
+          static_cast<QWidget*>(m_previewButton), static_cast<QWidget*>(m_backupCheck)}) {
         control->setEnabled(enabled);
     }
     if (enabled) {

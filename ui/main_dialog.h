@@ -132,6 +132,7 @@ private:
     QRadioButton* m_multipleLevelRadio = nullptr;
     QRadioButton* m_singleLevelRadio = nullptr;
     QCheckBox* m_paddedNamesCheck = nullptr;
+    QCheckBox* m_backupCheck = nullptr;
 
     std::unique_ptr<StartFlow> m_startFlow;
     std::unique_ptr<PreviewFlow> m_previewFlow;

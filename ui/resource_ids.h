@@ -23,6 +23,7 @@ inline constexpr int IDC_SINGLE_LEVEL = 1046;
 inline constexpr int IDC_PADDED_NAMES = 1047;
 inline constexpr int IDC_UNDO_LAST_RUN = 1048;
 inline constexpr int IDC_PREVIEW = 1049;
+inline constexpr int IDC_BACKUP_FIRST = 1050;
 
 // Static texts and group boxes.
 inline constexpr int IDC_STATIC = -1;

@@ -55,11 +55,17 @@ QString RunSummaryText(const RunReport& report) {
                           report.withMainFile);
     }
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
-    const QString backup = PathText(report.backupPath);
-    text +=
-        report.backupComplete
-            ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
-            : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n").arg(backup);
+    // A backup asked for whose copy was refused left nothing to name; with
+    // no backup asked for, there is nothing to say.
+    if (report.backupPath.empty() && report.backupAsked) {
+        text += QCoreApplication::translate("Norvane", "\nBackup: none made\n");
+    } else if (!report.backupPath.empty()) {
+        const QString backup = PathText(report.backupPath);
+        text += report.backupComplete
+                    ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
+                    : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n")
+                          .arg(backup);
+    }
     text += QCoreApplication::translate(
         "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
     return text;

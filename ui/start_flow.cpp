@@ -17,10 +17,11 @@ StartFlow::StartFlow(QWidget* owner) : m_owner(owner) {}
 
 StartFlow::~StartFlow() = default;
 
-void StartFlow::Begin(const std::string& folder, SortSettings settings) {
+void StartFlow::Begin(const std::string& folder, SortSettings settings, bool makeBackup) {
     settings.inputPath = folder;
     RunOptions options;
     options.logPath = LogFilePath();
+    options.makeBackup = makeBackup;
 
     // The last run's runner may be the one whose end is being shown.
     if (m_runner != nullptr) {

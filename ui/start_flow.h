@@ -23,7 +23,7 @@ public:
     explicit StartFlow(QWidget* owner);
     ~StartFlow() override;
 
-    void Begin(const std::string& folder, SortSettings settings);
+    void Begin(const std::string& folder, SortSettings settings, bool makeBackup = true);
     // The start time the last run stored in its settings; 0 before one ended.
     void RequestStop() override;
     // Nothing after a declined backup; the box of a log or journal that

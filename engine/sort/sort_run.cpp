@@ -1,6 +1,7 @@
 #include "engine/sort/sort_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "engine/journal/old_journals.h"
 #include "engine/log/log_rotation.h"
 #include "engine/log/run_log.h"
+#include "engine/sort/backup_name.h"
 #include "engine/sort/run_context.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/sweep.h"
@@ -34,8 +36,13 @@ BackupResult BackUpOrAsk(const std::string& folder, Asker& asker, RunReport& rep
     TransferSession backup(asker, RunPhase::Backup);
     const TransferResult copied = ShellCopy(folder, report.backupPath, backup);
     report.backupComplete = copied.ok();
-    // Keep both puts the backup beside a file that had its name.
+    // Keep both puts the backup beside an item that took its name since.
     report.backupPath = copied.arrivedAt;
+    // A copy refused before it began left nothing to name.
+    struct stat status {};
+    if (!report.backupComplete && ::lstat(report.backupPath.c_str(), &status) != 0) {
+        report.backupPath.clear();
+    }
     skipAllErrors = backup.skipAllErrors();
     if (backup.stopCause() == TransferStop::StopAnswered) {
         report.ending = RunEnding::Stopped;
@@ -167,7 +174,10 @@ void EndJournal(RunContext& run, RunReport& report) {
 RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& options) {
     RunReport report;
     report.logPath = options.logPath.empty() ? LogFilePath() : options.logPath;
-    report.backupPath = settings.inputPath + "backup";
+    report.backupAsked = options.makeBackup;
+    if (options.makeBackup) {
+        report.backupPath = settings.inputPath + "backup";
+    }
     if (settings.inputPath.empty()) {
         return report;
     }
@@ -184,6 +194,10 @@ RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& 
 
     report.temporariesRemoved =
         options.makeBackup ? RemoveLeftoverCopiesBeside(report.backupPath) : 0;
+    // Chosen after the leftovers went, which may have held a name.
+    if (options.makeBackup) {
+        report.backupPath = FirstFreeBackupPath(report.backupPath);
+    }
     bool skipAllErrors = false;
     if (options.makeBackup &&
         BackUpOrAsk(folder, asker, report, skipAllErrors) != BackupResult::GoOn) {

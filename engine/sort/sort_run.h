@@ -49,9 +49,11 @@ enum class StopReason {
 struct RunReport : SortCounts {
     RunEnding ending = RunEnding::Completed;
     StopReason stopReason = StopReason::None;
+    bool backupAsked = false;     // the run was told to make a backup
     bool backupComplete = false;  // a backup was made and every item arrived
-    // Input path + "backup", or the name Keep both gave the backup when that
-    // name was taken ("Photosbackup (2)").
+    // Input path + "backup", or the first free "Photosbackup (2)", "(3)", ...
+    // when an earlier backup or another item has that name. Empty when no
+    // backup was asked for, or its copy was refused before anything arrived.
     std::string backupPath;
     std::error_code logError;      // set when the ending is LogFailure
     std::error_code journalError;  // set when the ending is JournalFailure

@@ -180,6 +180,14 @@ Sicherungskopie: %1 (nicht vollständig)
     </message>
     <message>
         <source>
+Backup: none made
+</source>
+        <translation>
+Sicherungskopie: keine angelegt
+</translation>
+    </message>
+    <message>
+        <source>
 Click OK to open the folder, or Show Log to see every step.</source>
         <translation>
 Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</translation>
@@ -470,6 +478,14 @@ Nicht zurückgebracht:
     <message>
         <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>
         <translation>Gruppenordner mit zweistelligen Monaten, Tagen und Uhrzeiten benennen: 2011/03/14.</translation>
+    </message>
+    <message>
+        <source>Make a backup &amp;copy first</source>
+        <translation>Erst Sicherungs&amp;kopie</translation>
+    </message>
+    <message>
+        <source>Copies the input folder beside it before the sort, to a new folder each time.</source>
+        <translation>Kopiert den Eingabeordner vor dem Sortieren daneben, jedes Mal in einen neuen Ordner.</translation>
     </message>
     <message>
         <source>Date Taken</source>

@@ -180,6 +180,14 @@ Copia de seguridad: %1 (incompleta)
     </message>
     <message>
         <source>
+Backup: none made
+</source>
+        <translation>
+Copia de seguridad: ninguna hecha
+</translation>
+    </message>
+    <message>
+        <source>
 Click OK to open the folder, or Show Log to see every step.</source>
         <translation>
 Pulse Aceptar para abrir la carpeta, o «Ver el registro» para ver cada paso.</translation>
@@ -470,6 +478,14 @@ No devueltos:
     <message>
         <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>
         <translation>Nombres de carpetas de grupo con meses, días y horas de dos cifras: 2011/03/14.</translation>
+    </message>
+    <message>
+        <source>Make a backup &amp;copy first</source>
+        <translation>&amp;Respaldar antes</translation>
+    </message>
+    <message>
+        <source>Copies the input folder beside it before the sort, to a new folder each time.</source>
+        <translation>Copia la carpeta de origen a su lado antes de ordenar, en una carpeta nueva cada vez.</translation>
     </message>
     <message>
         <source>Date Taken</source>

@@ -180,6 +180,14 @@ Copie de sauvegarde : %1 (incomplète)
     </message>
     <message>
         <source>
+Backup: none made
+</source>
+        <translation>
+Copie de sauvegarde : aucune faite
+</translation>
+    </message>
+    <message>
+        <source>
 Click OK to open the folder, or Show Log to see every step.</source>
         <translation>
 Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour voir chaque étape.</translation>
@@ -470,6 +478,14 @@ Non remis en place :
     <message>
         <source>Group folder names with two-digit months, days and times: 2011/03/14.</source>
         <translation>Noms des dossiers de groupe avec mois, jours et heures sur deux chiffres : 2011/03/14.</translation>
+    </message>
+    <message>
+        <source>Make a backup &amp;copy first</source>
+        <translation>Sauve&amp;garde d’abord</translation>
+    </message>
+    <message>
+        <source>Copies the input folder beside it before the sort, to a new folder each time.</source>
+        <translation>Copie le dossier source à côté de lui avant le tri, dans un nouveau dossier à chaque fois.</translation>
     </message>
     <message>
         <source>Date Taken</source>

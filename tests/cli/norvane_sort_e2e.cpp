@@ -594,27 +594,21 @@ TEST_F(NorvaneSortTest, ConflictsAreDecidedByOnConflict) {
     }
 }
 
-TEST_F(NorvaneSortTest, ABackupIntoATakenNameStopsWithNobodyToAsk) {
+TEST_F(NorvaneSortTest, AnEarlierBackupIsLeftAloneAndTheSummaryNamesTheNewOne) {
     MakePhotos();
     WriteFile(m_dir / "Photosbackup/a.jpg", "older copy");
     LetTheClockPassASecond();
     const Lines before = ListTree(m_dir / "Photos");
 
+    // Nobody can be asked, and nothing needs asking.
     const ProgramResult result = Sort({"Photos"});
 
-    EXPECT_EQ(result.exitCode, 3);
-    EXPECT_TRUE(Contains(result.err, At("norvane-sort: stopped: the backup '@/Photosbackup' is not "
-                                        "complete and nobody can be asked")))
-        << result.err;
-    EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind(At("Backup: @/Photosbackup (2)\nPlaced: 4\n"), 0), 0U) << result.out;
+    EXPECT_EQ(ListTree(m_dir / "Photosbackup (2)"), before);
+    EXPECT_EQ(ListTree(m_dir / "Photosbackup"), (Lines{"a.jpg"}));
     EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "older copy");
-    EXPECT_FALSE(Exists(DefaultLog()));
-
-    // Told what to do with taken names, the backup completes and the sort runs.
-    const ProgramResult replacing = Sort({"--on-conflict=replace", "Photos"});
-    EXPECT_EQ(replacing.exitCode, 0) << replacing.err;
-    EXPECT_EQ(ListTree(m_dir / "Photosbackup"), before);
-    EXPECT_EQ(ReadFile(m_dir / "Photosbackup/a.jpg"), "a");
     EXPECT_TRUE(Exists(m_dir / "Photos/2011/a.jpg"));
 }
 
@@ -1201,36 +1195,39 @@ TEST_F(NorvaneSortTest, DeviceErrorsStopAndOtherErrorsSkip) {
 }
 
 TEST_F(NorvaneSortTest, OnATerminalEveryQuestionIsAsked) {
-    WriteFile(m_dir / "T/a.jpg", "incoming");
-    SetTimes(m_dir / "T/a.jpg", LocalSeconds(2011, 3, 14));
-    WriteFile(m_dir / "T/2011/a.jpg", "existing");
-    WriteFile(m_dir / "Tbackup/a.jpg", "older copy");
+    // A name that leaves no room for "backup" after it: the backup's copy fails.
+    const std::string folder(250, 'T');
+    WriteFile(m_dir / (folder + "/a.jpg"), "incoming");
+    SetTimes(m_dir / (folder + "/a.jpg"), LocalSeconds(2011, 3, 14));
+    WriteFile(m_dir / (folder + "/2011/a.jpg"), "existing");
     LetTheClockPassASecond();
     int terminal = -1;
     int programSide = -1;
     ASSERT_EQ(::openpty(&terminal, &programSide, nullptr, nullptr, nullptr), 0);
-    // Skip the backup's taken name, continue without a complete backup, keep
+    // Skip the backup's error, continue without a complete backup, keep
     // both in the sort.
     const std::string answers = "s\ny\nk\n";
     ASSERT_EQ(::write(terminal, answers.data(), answers.size()),
               static_cast<ssize_t>(answers.size()));
 
-    RunningProgram running(SortStart({"--subfolders=leave", "--log=run.log", "T"}, programSide));
+    RunningProgram running(SortStart({"--subfolders=leave", "--log=run.log", folder}, programSide));
     ::close(programSide);
     const ProgramResult result = running.Wait();
     ::close(terminal);
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.err, At("'@/Tbackup/a.jpg' already exists.\n"))) << result.err;
+    EXPECT_TRUE(Contains(result.err, "File name too long")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Skip (s), skip all further errors (a) or stop (t)? "))
+        << result.err;
     EXPECT_TRUE(Contains(result.err,
                          "We strongly recommended you backup before start!\n"
                          "Continue Without Backup? [y/N] "))
         << result.err;
-    EXPECT_TRUE(Contains(result.err, At("'@/T/2011/a.jpg' already exists.\n"))) << result.err;
-    EXPECT_EQ(ListTree(m_dir / "T"), (Lines{"2011/", "2011/a (2).jpg", "2011/a.jpg"}));
-    EXPECT_EQ(ReadFile(m_dir / "T/2011/a (2).jpg"), "incoming");
-    EXPECT_EQ(ReadFile(m_dir / "Tbackup/a.jpg"), "older copy");
-    EXPECT_TRUE(Contains(result.out, At("Backup: @/Tbackup (not complete)\nPlaced: 1\n")))
+    EXPECT_TRUE(Contains(result.err, At("'@/" + folder + "/2011/a.jpg' already exists.\n")))
+        << result.err;
+    EXPECT_EQ(ListTree(m_dir / folder), (Lines{"2011/", "2011/a (2).jpg", "2011/a.jpg"}));
+    EXPECT_EQ(ReadFile(m_dir / (folder + "/2011/a (2).jpg")), "incoming");
+    EXPECT_TRUE(Contains(result.out, "Backup: none, the copy could not begin\nPlaced: 1\n"))
         << result.out;
 }
 

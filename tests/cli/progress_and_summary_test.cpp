@@ -111,6 +111,10 @@ TEST(SummaryTest, CountsBackupAndLog) {
     EXPECT_EQ(SummaryText(report, true).rfind("Backup: Photosbackup (not complete)\nPlaced", 0),
               0U);
     EXPECT_EQ(SummaryText(report, false).rfind("Placed: 12\n", 0), 0U);
+    // A copy refused before it began left no folder to name.
+    report.backupPath.clear();
+    EXPECT_EQ(SummaryText(report, true).rfind("Backup: none, the copy could not begin\nPlaced", 0),
+              0U);
 }
 
 TEST(SummaryTest, AnItemChangedSinceTheListingIsNoSuccess) {

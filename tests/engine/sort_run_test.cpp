@@ -461,18 +461,44 @@ TEST_F(SortRunTest, ABackupIsMadeBesideTheFolderAndTheOldAccessTimesStillCount) 
     EXPECT_EQ(ReadFile(m_root + "/2011/3/14/a.jpg"), "A");
 }
 
-TEST_F(SortRunTest, ABackupKeptBesideAFileWithItsNameIsReportedWhereItIs) {
+TEST_F(SortRunTest, ABackupBesideAFileWithItsNameTakesTheNextFreeNameAndAsksNothing) {
     m_options.makeBackup = true;
     MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
     WriteFile(m_root + "backup", "someone else's file");
-    m_asker.QueueConflict(ConflictDecision::KeepBoth);
+    // Taken by a link that leads nowhere: a name is taken however it is.
+    ASSERT_EQ(::symlink("nowhere", (m_root + "backup (2)").c_str()), 0);
 
     const RunReport report = Run();
 
     EXPECT_TRUE(report.backupComplete);
-    EXPECT_EQ(report.backupPath, m_root + "backup (2)");
-    EXPECT_EQ(ReadFile(m_root + "backup (2)/a.jpg"), "a.jpg");
+    EXPECT_EQ(report.backupPath, m_root + "backup (3)");
+    EXPECT_EQ(ReadFile(m_root + "backup (3)/a.jpg"), "a.jpg");
     EXPECT_EQ(ReadFile(m_root + "backup"), "someone else's file");
+    EXPECT_EQ(m_asker.conflictCount(), 0U);
+    EXPECT_TRUE(m_asker.yesNoQuestions().empty());
+}
+
+TEST_F(SortRunTest, EachRunsBackupIsTheFolderAsItWasBeforeThatRun) {
+    m_options.makeBackup = true;
+    MakeFile("a.jpg", LocalSeconds(2011, 3, 14));
+    MakeFile("Trip/c.jpg", LocalSeconds(2010, 1, 5));
+
+    const RunReport first = Run();
+    ASSERT_EQ(first.backupPath, m_root + "backup");
+    const Tree sortedOnce = ListTree(m_root);
+    MakeFile("b.jpg", LocalSeconds(2012, 7, 1));
+    const Tree beforeSecond = ListTree(m_root);
+
+    const RunReport second = Run();
+
+    EXPECT_EQ(second.ending, RunEnding::Completed);
+    EXPECT_TRUE(second.backupComplete);
+    EXPECT_EQ(second.backupPath, m_root + "backup (2)");
+    EXPECT_EQ(ListTree(m_root + "backup"), (Tree{"Trip/", "Trip/c.jpg", "a.jpg"}));
+    EXPECT_EQ(ListTree(m_root + "backup (2)"), beforeSecond);
+    EXPECT_NE(beforeSecond, sortedOnce);
+    EXPECT_EQ(m_asker.conflictCount(), 0U);
+    EXPECT_TRUE(m_asker.yesNoQuestions().empty());
 }
 
 TEST_F(SortRunTest, TheBackupOfAFolderGivenAsALinkIsACopyOfTheFolder) {
@@ -522,7 +548,9 @@ TEST_F(SortRunTest, ADeclinedBackupChangesNothingAndWritesNoLine) {
     const RunReport report = Run();
 
     EXPECT_EQ(report.ending, RunEnding::BackupDeclined);
-    EXPECT_EQ(report.backupPath, m_root + "/backup");
+    // Refused before anything was copied: no backup to name.
+    EXPECT_EQ(report.backupPath, "");
+    EXPECT_FALSE(Exists(m_root + "/backup"));
     EXPECT_FALSE(report.backupComplete);
     ASSERT_EQ(m_asker.yesNoQuestions().size(), 1u);
     EXPECT_EQ(m_asker.yesNoQuestions()[0].text, "Continue Without Backup?");

@@ -146,6 +146,7 @@ private slots:
         QCOMPARE(ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->text(),
                  QStringLiteral("&Zero-padded numbers (2011/03/14)"));
         QVERIFY(!ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->isChecked());
+        QVERIFY(ControlOf<QCheckBox>(dialog, IDC_BACKUP_FIRST)->isChecked());
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_BROWSE)->text(), QStringLiteral("..."));
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_START)->text(), QStringLiteral("&Start"));
         QCOMPARE(ControlOf<QPushButton>(dialog, IDC_UNDO_LAST_RUN)->text(),
@@ -215,6 +216,7 @@ private slots:
         QTest::newRow("group by time") << QChar('t') << IDC_TIME_STAMP;
         QTest::newRow("subfolder") << QChar('u') << IDC_SUBFOLDER;
         QTest::newRow("zero-padded") << QChar('z') << IDC_PADDED_NAMES;
+        QTest::newRow("backup first") << QChar('c') << IDC_BACKUP_FIRST;
     }
 
     void mnemonicsTakeTheKeyboardToTheirControls() {
@@ -255,8 +257,9 @@ private slots:
         if (singleLevel) {
             ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
         }
-        const QList<int> expected{IDC_BROWSE,        IDC_DEPTH,       layoutStop,  IDC_PADDED_NAMES,
-                                  IDC_TIME_STAMP,    IDC_SUBFOLDER,   IDC_PREVIEW, IDC_START,
+        const QList<int> expected{IDC_BROWSE,        IDC_DEPTH,       layoutStop,
+                                  IDC_PADDED_NAMES,  IDC_TIME_STAMP,  IDC_SUBFOLDER,
+                                  IDC_BACKUP_FIRST,  IDC_PREVIEW,     IDC_START,
                                   IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {

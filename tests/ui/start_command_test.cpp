@@ -52,6 +52,17 @@ void Choose(CNorvaneDlg& dialog, int boxId, int index) {
     qobject_cast<QComboBox*>(dialog.Control(boxId))->setCurrentIndex(index);
 }
 
+// The photos in a folder whose name leaves no room for "backup" after it:
+// the backup's name is longer than any name can be, so its copy fails.
+std::string MakePhotosWithNoRoomForABackup(const TempDir& root) {
+    const std::string made = MakePhotos(root);
+    const std::string in = root / std::string(250, 'p');
+    if (::rename(made.c_str(), in.c_str()) != 0) {
+        return made;
+    }
+    return in;
+}
+
 bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
 }
@@ -326,16 +337,37 @@ private slots:
                  std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
     }
 
-    // A file has the backup's name; Skip leaves the backup unmade, and the
+    // Unchecked, the box makes Start sort without a backup and without the
+    // question about going on without one.
+    void startWithTheBackupBoxUncheckedMakesNoBackupAndAsksNothing() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        auto* backupBox = qobject_cast<QCheckBox*>(dialog.Control(IDC_BACKUP_FIRST));
+        QVERIFY(backupBox->isChecked());
+        QTest::mouseClick(backupBox, Qt::LeftButton);
+        QVERIFY(!backupBox->isChecked());
+
+        ClickStart(dialog);
+
+        QVERIFY(!Exists(in + "backup"));
+        QCOMPARE(ListTree(in), (Tree{"2011/", "2011/a.jpg", "2012/", "2012/b.jpg", "2013/",
+                                     "2013/Trip/", "2013/Trip/c.jpg"}));
+        ExpectAllDone(standIns);
+    }
+
+    // A backup whose copy fails: Skip leaves the backup unmade, and the
     // person then decides.
     void aFailedBackupAnsweredNoChangesNothing() {
         TempDir root;
-        const std::string in = MakePhotos(root);
-        WriteFile(in + "backup", "someone else's file");
+        const std::string in = MakePhotosWithNoRoomForABackup(root);
         StandIns standIns;
         standIns.AnswerNextBox(QMessageBox::No);
-        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
-            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
+        auto conflictWatcher =
+            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         TypePath(dialog, ToQString(in + "/"));
@@ -358,12 +390,11 @@ private slots:
 
     void aFailedBackupAnsweredYesRuns() {
         TempDir root;
-        const std::string in = MakePhotos(root);
+        const std::string in = MakePhotosWithNoRoomForABackup(root);
         StandIns standIns;
-        WriteFile(in + "backup", "someone else's file");
         standIns.AnswerNextBox(QMessageBox::Yes);
-        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
-            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
+        auto conflictWatcher =
+            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         TypePath(dialog, ToQString(in + "/"));
@@ -384,8 +415,7 @@ private slots:
     // than the run and is sorted with the rest.
     void theRunStartsAfterTheBackupQuestionIsAnswered() {
         TempDir root;
-        const std::string in = MakePhotos(root);
-        WriteFile(in + "backup", "someone else's file");  // the backup fails
+        const std::string in = MakePhotosWithNoRoomForABackup(root);
         StandIns standIns;
         std::int64_t answeredAt = 0;
         standIns.OnBox([&](const MessageBoxRequest& box) {
@@ -401,8 +431,8 @@ private slots:
             answeredAt = std::time(nullptr);
         });
         standIns.AnswerNextBox(QMessageBox::Yes);
-        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
-            [](ConflictDialog* conflict) { conflict->skipButton()->click(); });
+        auto conflictWatcher =
+            WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         TypePath(dialog, ToQString(in));
@@ -517,18 +547,18 @@ private slots:
     // follows, and Yes sorts the whole folder.
     void cancelDuringTheBackupLeadsToTheBackupQuestion() {
         TempDir root;
-        const std::string in = MakePhotos(root);
-        WriteFile(in + "backup/a.jpg", "an earlier backup");
+        const std::string in = MakePhotosWithNoRoomForABackup(root);
         StandIns standIns;
         standIns.AnswerNextBox(QMessageBox::Yes);
         RunPhase askedIn = RunPhase::Sort;
-        auto watcher = WhenModalOpens<ConflictDialog>([&](ConflictDialog* conflict) {
-            askedIn =
-                conflict->findChild<QGroupBox*>()->title() == QStringLiteral("Item being copied")
-                    ? RunPhase::Backup
-                    : RunPhase::Sort;
-            qobject_cast<ProgressWindow*>(conflict->parentWidget())->cancelButton()->click();
-            conflict->skipButton()->click();
+        auto watcher = WhenModalOpens<ErrorDialog>([&](ErrorDialog* error) {
+            for (const QLabel* label : error->findChildren<QLabel*>()) {
+                if (label->text() == QStringLiteral("An item could not be copied.")) {
+                    askedIn = RunPhase::Backup;
+                }
+            }
+            qobject_cast<ProgressWindow*>(error->parentWidget())->cancelButton()->click();
+            error->skipButton()->click();
         });
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
@@ -540,13 +570,16 @@ private slots:
         QCOMPARE(standIns.boxes().size(), size_t{2});
         QCOMPARE(standIns.boxes()[0].request.text, QStringLiteral("Continue Without Backup?"));
         QCOMPARE(standIns.boxes()[1].request.text, QString::fromLatin1(kAllDoneText));
-        QCOMPARE(ReadFile(in + "backup/a.jpg"), std::string("an earlier backup"));
+        // Nothing was made beside the folder.
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(root.path()),
+                               std::filesystem::directory_iterator()),
+                 1);
         QVERIFY(Exists(in + "/2011/a.jpg"));
         QVERIFY(Exists(in + "/2012/b.jpg"));
     }
 
     // An item that cannot be moved: the end box gives the counts, the backup
-    // where Keep both put it, and shows the log as often as asked.
+    // beside the file that had its name, and shows the log as often as asked.
     void theEndBoxTellsWhatWasNotPlacedAndShowsTheLog() {
         TempDir root;
         const std::string in = MakePhotos(root);
@@ -560,8 +593,6 @@ private slots:
         standIns.AnswerNextBox(QMessageBox::Open);
         standIns.AnswerNextBox(QMessageBox::Open);
         standIns.AnswerNextBox(QMessageBox::Ok);
-        auto conflictWatcher = WhenModalOpens<ConflictDialog>(
-            [](ConflictDialog* conflict) { conflict->keepBothButton()->click(); });
         auto errorWatcher =
             WhenModalOpens<ErrorDialog>([](ErrorDialog* error) { error->skipButton()->click(); });
         CNorvaneDlg dialog;
@@ -569,7 +600,6 @@ private slots:
         TypePath(dialog, ToQString(in));
         ClickStart(dialog);
 
-        QVERIFY(conflictWatcher->fired());
         QVERIFY(errorWatcher->fired());
         QCOMPARE(standIns.boxes().size(), size_t{3});
         const MessageBoxRequest& box = standIns.boxes().front().request;
@@ -736,9 +766,9 @@ private slots:
         QVERIFY(standIns.openedUrls().empty());
     }
 
-    // Stop answered to an error of the backup: the end box says the backup
-    // is not complete (no half-made copy is left), and the folder opened is
-    // the input folder.
+    // Stop answered to an error of the backup: the end box says no backup
+    // was made and names no folder (no half-made copy is left), and the
+    // folder opened is the input folder.
     void aStopDuringTheBackupOpensTheInputFolder() {
         if (::geteuid() != 0) {
             QSKIP("only root can keep a folder it may write from taking new entries");
@@ -762,9 +792,8 @@ private slots:
         QCOMPARE(standIns.boxes().size(), size_t{1});
         const MessageBoxRequest& box = standIns.boxes().front().request;
         QVERIFY2(box.text.startsWith(QString::fromLatin1(kStoppedText)), qPrintable(box.text));
-        QVERIFY2(box.text.contains(
-                     QStringLiteral("\nBackup: %1 (not complete)\n").arg(ToQString(in + "backup"))),
-                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("\nBackup: none made\n")), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(ToQString(in + "backup")), qPrintable(box.text));
         QVERIFY(!Exists(in + "backup"));
         QCOMPARE(standIns.openedUrls(),
                  std::vector<QUrl>{QUrl::fromLocalFile(ToQString(in + "/"))});
