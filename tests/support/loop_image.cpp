@@ -53,6 +53,15 @@ bool LoopImage::Mount(const std::string& at) {
 
 void LoopImage::Unmount() {
     if (!m_at.empty()) {
+        // Another test's child may have copied this mount into a namespace of
+        // its own for a moment, which keeps the file system alive past the
+        // unmount: flushed first, the image holds everything written to it
+        // whenever it is attached again.
+        const int mounted = ::open(m_at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (mounted >= 0) {
+            ::syncfs(mounted);
+            ::close(mounted);
+        }
         ::umount2(m_at.c_str(), 0);
         m_at.clear();
     }
