@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "engine/journal/run_folder.h"
-#include "engine/transfer/fd.h"
+#include "engine/sys/unique_fd.h"
 #include "engine/undo/run_still_going.h"
 
 namespace norvane::journal {
@@ -110,7 +110,7 @@ std::int64_t DaysBefore(std::int64_t nowSeconds, std::int64_t days) {
 
 ForgetResult ForgetOldRuns(const ForgetRequest& request) {
     ForgetResult result;
-    const transfer::UniqueFd folder(
+    const sys::UniqueFd folder(
         ::open(request.journalFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         if (errno != ENOENT) {

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "engine/transfer/fd.h"
+#include "engine/sys/unique_fd.h"
 
 namespace norvane {
 namespace {
@@ -30,11 +30,11 @@ std::error_code RotateLogIfLarge(const std::string& path, std::uint64_t limitByt
     if (name.empty()) {
         return {};
     }
-    const transfer::UniqueFd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const sys::UniqueFd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         return errno == ENOENT ? std::error_code() : LastError();
     }
-    const transfer::UniqueFd log(
+    const sys::UniqueFd log(
         ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!log.valid()) {
         return errno == ENOENT || errno == ELOOP ? std::error_code() : LastError();
