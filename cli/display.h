@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sort/folder_entry.h"
+#include "engine/core/folder_entry.h"
 
 namespace norvane::cli {
 

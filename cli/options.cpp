@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/sort/setting_names.h"
+#include "engine/core/setting_names.h"
 
 namespace norvane::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/asker/asker.h"
+#include "engine/core/sort_settings.h"
 #include "engine/sort/sort_run.h"
-#include "engine/sort/sort_settings.h"
 
 namespace norvane::cli {
 

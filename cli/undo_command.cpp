@@ -19,8 +19,8 @@
 #include "engine/journal/journal_reader.h"
 #include "engine/journal/old_journals.h"
 #include "engine/log/run_log.h"
+#include "engine/sys/clock.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/sys/time_stamp.h"
 #include "engine/undo/choose_run.h"
 #include "engine/undo/undo.h"
 

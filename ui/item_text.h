@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/sort/folder_entry.h"
+#include "engine/core/folder_entry.h"
 #include "ui/path_text.h"
 
 namespace norvane {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/sort_settings.h"
 #include "engine/sort/sort_run.h"
-#include "engine/sort/sort_settings.h"
 #include "engine/undo/undo.h"
 
 class QCheckBox;

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/sort_settings.h"
 #include "engine/preview/sort_plan.h"
-#include "engine/sort/sort_settings.h"
 
 class QWidget;
 

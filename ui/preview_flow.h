@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/sort/sort_settings.h"
+#include "engine/core/sort_settings.h"
 #include "ui/command_flow.h"
 
 class QWidget;

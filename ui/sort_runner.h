@@ -7,9 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include "engine/core/sort_settings.h"
 #include "engine/journal/journal_reader.h"
 #include "engine/sort/sort_run.h"
-#include "engine/sort/sort_settings.h"
 #include "engine/undo/undo.h"
 
 class QWidget;

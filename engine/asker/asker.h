@@ -5,7 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/sort/folder_entry.h"
+#include "engine/core/folder_entry.h"
+#include "engine/core/sort_settings.h"
 
 namespace norvane {
 
@@ -37,15 +38,6 @@ enum class ConflictDecision {
     Skip,
     KeepBoth,  // the incoming item takes the first free "name (2).ext"
     Cancel,    // cancels the backup copy, or stops the sort
-};
-
-// The answer chosen before a run for every name that is taken: ask each
-// time, or always one decision.
-enum class ConflictChoice {
-    Ask,
-    Skip,
-    Replace,
-    KeepBoth,
 };
 
 struct ConflictAnswer {

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "engine/log/run_log.h"
-#include "engine/sys/time_stamp.h"
+#include "engine/sys/clock.h"
 
 namespace norvane::journal {
 namespace {

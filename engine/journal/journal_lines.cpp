@@ -1,5 +1,7 @@
 #include "engine/journal/journal_lines.h"
 
+#include "engine/core/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +14,6 @@ namespace {
 
 constexpr std::size_t kReadSize = 65536;
 constexpr std::size_t kRereadSize = 4096;
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
 
 }  // namespace
 

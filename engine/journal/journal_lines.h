@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/sys/unique_fd.h"
+#include "engine/core/unique_fd.h"
 
 namespace norvane::journal {
 
@@ -40,7 +40,7 @@ public:
 private:
     bool Fill();
 
-    sys::UniqueFd m_fd;
+    UniqueFd m_fd;
     std::string m_buffer;
     std::size_t m_begin = 0;       // the first byte of m_buffer not yet given out
     std::uint64_t m_bufferAt = 0;  // the file offset of m_buffer[0]

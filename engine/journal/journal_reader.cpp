@@ -10,10 +10,10 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/unique_fd.h"
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_stream.h"
 #include "engine/journal/run_folder.h"
-#include "engine/sys/unique_fd.h"
 
 namespace norvane::journal {
 namespace {
@@ -174,7 +174,7 @@ std::vector<RunSummary> ListRuns(const std::string& folder) {
 std::vector<RunSummary> RunsOfFolder(const std::vector<RunSummary>& runs,
                                      const std::string& inputPath) {
     // The folder named, its own link followed as the sort follows it.
-    const sys::UniqueFd folder(::open(inputPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(::open(inputPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat status {};
     const bool exists = folder.valid() && ::fstat(folder.get(), &status) == 0;
     std::vector<RunSummary> found;

@@ -10,18 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/sys/unique_fd.h"
+#include "engine/core/unique_fd.h"
 
 namespace norvane::journal {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
-
-std::error_code OpenJournal(const std::string& path, sys::UniqueFd& fd) {
+std::error_code OpenJournal(const std::string& path, UniqueFd& fd) {
     fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd.valid() ? std::error_code() : LastError();
 }
@@ -151,7 +147,7 @@ std::error_code ReadLineEndingAt(int fd, off_t newline, std::optional<Record>& l
 
 std::error_code ForEachRecord(const std::string& path,
                               const std::function<bool(const Record&)>& visit) {
-    sys::UniqueFd fd;
+    UniqueFd fd;
     if (auto error = OpenJournal(path, fd)) {
         return error;
     }
@@ -199,7 +195,7 @@ std::error_code ForEachRecord(const std::string& path,
 
 std::error_code ReadJournalEnds(const std::string& path, JournalEnds& ends) {
     ends = {};
-    sys::UniqueFd fd;
+    UniqueFd fd;
     if (auto error = OpenJournal(path, fd)) {
         return error;
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/make_folders.h"
 #include "engine/sys/sys_ops.h"
 
@@ -19,10 +20,6 @@ namespace {
 // Journals name the user's files: private, like the folders XDG state holds.
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
 
 // Appends `count` zero bytes at the end of the file.
 std::error_code AppendZeros(int fd, std::size_t count) {

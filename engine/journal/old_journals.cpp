@@ -11,9 +11,9 @@
 #include <set>
 #include <tuple>
 
+#include "engine/core/unique_fd.h"
 #include "engine/journal/run_folder.h"
-#include "engine/sys/unique_fd.h"
-#include "engine/undo/run_still_going.h"
+#include "engine/journal/run_still_going.h"
 
 namespace norvane::journal {
 namespace {
@@ -77,7 +77,7 @@ std::set<std::string> NewestOfEachFolder(const std::vector<RunSummary>& runs) {
 }
 
 bool MayBeForgotten(int folder, const RunSummary& run, std::int64_t olderThanSeconds) {
-    if (run.undoInterrupted || undo::RunMayStillBeGoing(run)) {
+    if (run.undoInterrupted || journal::RunMayStillBeGoing(run)) {
         return false;
     }
     const std::optional<std::int64_t> written = LastWritten(folder, run);
@@ -110,7 +110,7 @@ std::int64_t DaysBefore(std::int64_t nowSeconds, std::int64_t days) {
 
 ForgetResult ForgetOldRuns(const ForgetRequest& request) {
     ForgetResult result;
-    const sys::UniqueFd folder(
+    const UniqueFd folder(
         ::open(request.journalFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         if (errno != ENOENT) {

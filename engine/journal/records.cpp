@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/setting_names.h"
 #include "engine/journal/name_field.h"
-#include "engine/sort/setting_names.h"
 #include "engine/text/ascii_runs.h"
 
 namespace norvane::journal {
@@ -274,26 +274,6 @@ Record RecordFrom(const json& record) {
 }
 
 }  // namespace
-
-ItemIdentity IdentityOf(const struct stat& status) {
-    ItemIdentity item;
-    item.device = static_cast<std::uint64_t>(status.st_dev);
-    item.inode = static_cast<std::uint64_t>(status.st_ino);
-    item.isFolder = S_ISDIR(status.st_mode);
-    item.size = static_cast<std::uint64_t>(status.st_size);
-    item.modifiedNs =
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    return item;
-}
-
-bool SameItem(const ItemIdentity& recorded, const struct stat& now) {
-    const ItemIdentity current = IdentityOf(now);
-    if (recorded.isFolder) {
-        return current.isFolder && current.device == recorded.device &&
-               current.inode == recorded.inode;
-    }
-    return current == recorded;
-}
 
 namespace {
 

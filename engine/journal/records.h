@@ -13,28 +13,12 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/sort/sort_settings.h"
+#include "engine/core/file_identity.h"
+#include "engine/core/sort_settings.h"
 
 namespace norvane::journal {
 
 inline constexpr int kFormatVersion = 1;
-
-// Which item a record means: the same device and inode, and for a file the
-// same size and modification time, mean nobody has replaced or edited it.
-struct ItemIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;  // since 1970-01-01 00:00:00 UTC
-    bool isFolder = false;
-
-    friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;
-};
-
-ItemIdentity IdentityOf(const struct stat& status);
-// A folder's size and time change with what is put into it, so a folder is
-// the same folder when its device and inode are.
-bool SameItem(const ItemIdentity& recorded, const struct stat& now);
 
 enum class JournalKind {
     Sort,

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/core/unique_fd.h"
 #include "engine/journal/journal_stream.h"
-#include "engine/sys/unique_fd.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane::journal {
@@ -39,9 +39,9 @@ bool StatBelow(int folder, const std::string& relative, struct stat& status) {
     if (split.levels.empty() || split.absolute) {
         return false;
     }
-    sys::UniqueFd level(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    UniqueFd level(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = 0; i + 1 < split.levels.size(); ++i) {
-        sys::UniqueFd next;
+        UniqueFd next;
         if (!level.valid() || split.levels[i] == ".." ||
             transfer::EnterLevel(level.get(), split.levels[i], false, next)) {
             return false;
@@ -56,7 +56,7 @@ bool StatBelow(int folder, const std::string& relative, struct stat& status) {
 // and size, or for a file on a file system that numbers its inodes anew at
 // each mount (FUSE), the same size and modification time.
 bool IsJournaledItem(const ItemIdentity& item, const struct stat& status) {
-    const ItemIdentity now = IdentityOf(status);
+    const ItemIdentity now = ItemIdentityOf(status);
     if (now.isFolder != item.isFolder) {
         return false;
     }

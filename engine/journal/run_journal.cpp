@@ -8,29 +8,25 @@
 namespace norvane::journal {
 
 std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSettings& settings,
-                                  const std::string& inputPath, const std::string& backupPath,
+                                  const std::string& folder, const std::string& backupPath,
                                   bool backupComplete) {
     if (journalFolder.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
     const RunId runId = NewRunId();
     m_id = runId.id;
-    m_prefix = inputPath;
-    while (!m_prefix.empty() && m_prefix.back() == '/') {
-        m_prefix.pop_back();
-    }
-    m_prefix += '/';
+    m_prefix = folder;
 
     RunStart start;
     start.kind = JournalKind::Sort;
     start.version = NORVANE_VERSION;
     start.started = runId.started;
     start.pid = ::getpid();
-    start.input = inputPath;
-    struct stat folder {};
-    if (::stat(inputPath.c_str(), &folder) == 0) {
-        start.inputDevice = static_cast<std::uint64_t>(folder.st_dev);
-        start.inputInode = static_cast<std::uint64_t>(folder.st_ino);
+    start.input = settings.inputPath;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+        start.inputDevice = static_cast<std::uint64_t>(status.st_dev);
+        start.inputInode = static_cast<std::uint64_t>(status.st_ino);
     }
     start.backup = backupPath;
     start.backupComplete = backupComplete;
@@ -57,7 +53,7 @@ std::error_code RunJournal::Intend(Action action, std::string_view fromPath,
                                    std::string_view toPath, const struct stat& item,
                                    std::uint64_t& seq) {
     seq = ++m_seq;
-    m_intended = {seq, IdentityOf(item)};
+    m_intended = {seq, ItemIdentityOf(item)};
     return m_writer.Append(
         IntentView{seq, action, Relative(fromPath), Relative(toPath), m_intended.item});
 }
@@ -70,7 +66,7 @@ std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string
         ++m_itemsPlaced;
     }
     if (at != nullptr && cause.empty()) {
-        OutcomeView outcome{seq, result, Relative(atPath), IdentityOf(*at)};
+        OutcomeView outcome{seq, result, Relative(atPath), ItemIdentityOf(*at)};
         if (seq == m_intended.seq && outcome.item == m_intended.item) {
             // The intent's line has it already; a reader takes it from there.
             outcome.item.reset();
@@ -79,7 +75,7 @@ std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string
     }
     Outcome outcome{seq, result, std::string(Relative(atPath)), std::nullopt, std::string(cause)};
     if (at != nullptr) {
-        outcome.item = IdentityOf(*at);
+        outcome.item = ItemIdentityOf(*at);
     }
     return m_writer.AppendLater(outcome);
 }
@@ -88,7 +84,7 @@ std::error_code RunJournal::FinishMerge(std::uint64_t seq, std::string_view atPa
                                         const struct stat* at) {
     Outcome outcome{seq, Result::Merged, std::string(Relative(atPath)), std::nullopt, {}};
     if (at != nullptr) {
-        outcome.item = IdentityOf(*at);
+        outcome.item = ItemIdentityOf(*at);
     }
     outcome.itemsJournaled = true;
     return m_writer.AppendLater(outcome);

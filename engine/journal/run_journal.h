@@ -14,19 +14,20 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/core/sort_settings.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/journal/records.h"
-#include "engine/sort/sort_settings.h"
 
 namespace norvane::journal {
 
 class RunJournal {
 public:
     // Makes a new journal in `journalFolder` (none when it is empty) and
-    // writes the run's start. `inputPath` is the sorted folder as the run
-    // names it (the walk's paths start with it).
+    // writes the run's start. `folder` is the sorted folder with the '/' the
+    // run settled it with (the walk's paths start with it); the start records
+    // the folder as the settings give it.
     std::error_code Begin(const std::string& journalFolder, const SortSettings& settings,
-                          const std::string& inputPath, const std::string& backupPath,
+                          const std::string& folder, const std::string& backupPath,
                           bool backupComplete);
 
     // Before the item at `fromPath` (whose lstat is `item`) moves to `toPath`;

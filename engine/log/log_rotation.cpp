@@ -7,14 +7,10 @@
 
 #include <cerrno>
 
-#include "engine/sys/unique_fd.h"
+#include "engine/core/unique_fd.h"
 
 namespace norvane {
 namespace {
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
 
 std::string Numbered(const std::string& name, int number) {
     return name + "." + std::to_string(number);
@@ -30,11 +26,11 @@ std::error_code RotateLogIfLarge(const std::string& path, std::uint64_t limitByt
     if (name.empty()) {
         return {};
     }
-    const sys::UniqueFd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         return errno == ENOENT ? std::error_code() : LastError();
     }
-    const sys::UniqueFd log(
+    const UniqueFd log(
         ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!log.valid()) {
         return errno == ENOENT || errno == ELOOP ? std::error_code() : LastError();

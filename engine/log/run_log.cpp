@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/home_folder.h"
 #include "engine/sys/make_folders.h"
 #include "engine/sys/sys_ops.h"
@@ -23,10 +24,6 @@ constexpr mode_t kFileMode = 0644;  // the umask applies
 // State folders hold private data; 0700 is what the XDG base directory rules
 // ask of folders a program creates there.
 constexpr mode_t kFolderMode = 0700;
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
 
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/metadata/calendar_time.h"
+#include "engine/core/calendar_time.h"
 
 namespace norvane {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "engine/metadata/calendar_time.h"
+#include "engine/core/calendar_time.h"
 #include "engine/metadata/file_bytes.h"
 
 namespace norvane {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/metadata/calendar_time.h"
+#include "engine/core/calendar_time.h"
 
 namespace norvane {
 

@@ -11,13 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/placement_target.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
+#include "engine/sys/clock.h"
 #include "engine/sys/deep_levels.h"
-#include "engine/sys/unique_fd.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane {
@@ -69,7 +70,7 @@ bool MayBeMetAgain(std::string_view name) {
 // The group folder of one item, as the run would find it.
 struct GroupFolderState {
     bool exists = true;               // there now; otherwise the run makes it
-    sys::UniqueFd opened;             // the deepest level there now, when it exists
+    UniqueFd opened;                  // the deepest level there now, when it exists
     std::vector<std::string> toMake;  // full paths of the levels the run would make
     std::error_code failure;          // the run could not enter or make it
 };
@@ -265,9 +266,9 @@ private:
         if (split.levels.empty()) {
             return Presence::Gone;
         }
-        sys::UniqueFd folder(::fcntl(m_rootFd.get(), F_DUPFD_CLOEXEC, 0));
+        UniqueFd folder(::fcntl(m_rootFd.get(), F_DUPFD_CLOEXEC, 0));
         for (std::size_t level = 0; level + 1 < split.levels.size() && folder.valid(); ++level) {
-            sys::UniqueFd next;
+            UniqueFd next;
             if (transfer::EnterLevel(folder.get(), split.levels[level], false, next)) {
                 return Presence::Gone;
             }
@@ -418,7 +419,7 @@ private:
     // could not list it either.
     static bool OpenMergeLevel(int parentFd, const std::string& name, MergeLevel& level,
                                std::error_code& error) {
-        sys::UniqueFd folder;
+        UniqueFd folder;
         error = transfer::EnterLevel(parentFd, name, false, folder);
         if (!error) {
             error = transfer::ListFolder(folder.get(), level.names);
@@ -540,7 +541,7 @@ private:
     // Folders planned to move whole, by where they go: where their items
     // are now, for a merge into one of them.
     std::unordered_map<std::string, std::string> m_movedFolders;
-    sys::UniqueFd m_rootFd;
+    UniqueFd m_rootFd;
 };
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/asker/asker.h"
+#include "engine/core/sort_settings.h"
 #include "engine/preview/sort_plan.h"
-#include "engine/sort/sort_settings.h"
 
 namespace norvane {
 

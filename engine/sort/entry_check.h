@@ -8,8 +8,8 @@
 
 #include <system_error>
 
-#include "engine/sort/folder_entry.h"
-#include "engine/sort/sort_settings.h"
+#include "engine/core/folder_entry.h"
+#include "engine/core/sort_settings.h"
 #include "engine/sys/folder_listing.h"
 
 namespace norvane {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/open_files.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
@@ -22,10 +23,6 @@ constexpr mode_t kGroupFolderMode = 0777;
 constexpr int kLevelOpenFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // The deepest group path has six levels; they must all stay open at once.
 constexpr std::size_t kFewestKeptOpen = 8;
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sort/folder_entry.h"
-#include "engine/sort/sort_settings.h"
+#include "engine/core/folder_entry.h"
+#include "engine/core/sort_settings.h"
 
 namespace norvane {
 

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/unique_fd.h"
 #include "engine/journal/journal_files.h"
 #include "engine/log/run_log.h"
-#include "engine/sys/unique_fd.h"
 
 namespace norvane {
 namespace {
@@ -41,9 +41,9 @@ OwnStateItems::OwnStateItems(const std::vector<std::string>& paths) {
 }
 
 void OwnStateItems::Learn(const std::string& path) {
-    sys::UniqueFd item(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    UniqueFd item(::open(path.c_str(), O_PATH | O_CLOEXEC));
     FileIdentity identity;
-    sys::UniqueFd level;
+    UniqueFd level;
     struct stat status {};
     if (item.valid() && IdentityOf(item.get(), identity)) {
         m_kept.insert(identity);
@@ -64,7 +64,7 @@ void OwnStateItems::Learn(const std::string& path) {
     ClimbFrom(std::move(level));
 }
 
-void OwnStateItems::ClimbFrom(sys::UniqueFd level) {
+void OwnStateItems::ClimbFrom(UniqueFd level) {
     FileIdentity below;
     for (int climbed = 0; level.valid() && climbed < kMostLevelsAbove; ++climbed) {
         FileIdentity identity;

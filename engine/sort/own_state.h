@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/folder_listing.h"
-#include "engine/sys/unique_fd.h"
 
 namespace norvane {
 
@@ -36,7 +36,7 @@ public:
 private:
     void Learn(const std::string& path);
     // Learns `level` and every folder above it as holders.
-    void ClimbFrom(sys::UniqueFd level);
+    void ClimbFrom(UniqueFd level);
 
     std::unordered_set<FileIdentity, FileIdentityHash> m_kept;
     std::unordered_set<FileIdentity, FileIdentityHash> m_holders;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sort/folder_entry.h"
+#include "engine/core/folder_entry.h"
 #include "engine/sort/run_context.h"
 #include "engine/transfer/transfer.h"
 

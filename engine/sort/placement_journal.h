@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/folder_entry.h"
 #include "engine/journal/records.h"
-#include "engine/sort/folder_entry.h"
 #include "engine/sort/run_context.h"
 
 namespace norvane {

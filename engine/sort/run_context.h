@@ -13,13 +13,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/sort_settings.h"
 #include "engine/journal/run_journal.h"
 #include "engine/log/held_log.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/grouped_item.h"
 #include "engine/sort/own_state.h"
 #include "engine/sort/sort_counts.h"
-#include "engine/sort/sort_settings.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/transfer/transfer.h"
 

@@ -5,8 +5,8 @@
 // is sorted; one born at or after that instant (still being written by
 // another program, or stamped by a wrong clock) stays where it is.
 
-#include "engine/sort/folder_entry.h"
-#include "engine/sort/sort_settings.h"
+#include "engine/core/folder_entry.h"
+#include "engine/core/sort_settings.h"
 
 namespace norvane {
 

@@ -16,6 +16,7 @@
 #include "engine/sort/run_start.h"
 #include "engine/sort/sweep.h"
 #include "engine/sort/walk.h"
+#include "engine/sys/clock.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/transfer/transfer.h"
 
@@ -120,7 +121,7 @@ void TidyOwnState(const RunOptions& options, const RunReport& report) {
 
 void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run) {
     const std::string folder = JournalFolderOf(options);
-    run.Journaled(run.journal().Begin(folder, run.settings(), run.settings().inputPath,
+    run.Journaled(run.journal().Begin(folder, run.settings(), report.folderToOpen,
                                       options.makeBackup ? report.backupPath : std::string(),
                                       report.backupComplete));
     report.journalPath = run.journal().path();

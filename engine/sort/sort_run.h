@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "engine/asker/asker.h"
+#include "engine/core/sort_settings.h"
+#include "engine/core/time_stamp.h"
 #include "engine/sort/sort_counts.h"
-#include "engine/sort/sort_settings.h"
-#include "engine/sys/time_stamp.h"
 
 namespace norvane {
 

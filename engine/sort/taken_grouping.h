@@ -8,11 +8,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/metadata/calendar_time.h"
-#include "engine/sort/folder_entry.h"
+#include "engine/core/calendar_time.h"
+#include "engine/core/folder_entry.h"
+#include "engine/core/sort_settings.h"
 #include "engine/sort/grouped_item.h"
 #include "engine/sort/sidecars.h"
-#include "engine/sort/sort_settings.h"
 #include "engine/sys/folder_listing.h"
 
 namespace norvane {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/sort/folder_entry.h"
+#include "engine/core/folder_entry.h"
+#include "engine/core/sort_settings.h"
 #include "engine/sort/grouped_item.h"
 #include "engine/sort/own_state.h"
-#include "engine/sort/sort_settings.h"
 #include "engine/sys/folder_listing.h"
 
 namespace norvane {

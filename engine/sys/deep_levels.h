@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/sys/unique_fd.h"
+#include "engine/core/unique_fd.h"
 
 namespace norvane {
 
@@ -31,7 +31,7 @@ int ReopenHoldingFolder(int childFd, int flags, std::uint64_t device, std::uint6
 class LevelFolder {
 public:
     LevelFolder() = default;
-    explicit LevelFolder(sys::UniqueFd fd) : m_fd(std::move(fd)) {}
+    explicit LevelFolder(UniqueFd fd) : m_fd(std::move(fd)) {}
 
     int get() const { return m_fd.get(); }
 
@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    sys::UniqueFd m_fd;
+    UniqueFd m_fd;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
     bool m_setAside = false;

@@ -11,16 +11,12 @@
 #include <cerrno>
 #include <utility>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/transfer.h"
 
 namespace norvane {
 namespace {
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
 
 ListedKind KindFromDirentType(unsigned char type) {
     switch (type) {
@@ -57,19 +53,7 @@ int OpenForListing(int dirFd, const char* path, int flags) {
     return sys::OpenAt(dirFd, path, flags);
 }
 
-static_assert(kTransferPartPrefix == std::string_view(kTemporaryNamePrefix),
-              "the walk must know the transfer layer's temporary names");
-
 }  // namespace
-
-bool IsTransferPart(std::string_view name) {
-    return name.substr(0, kTransferPartPrefix.size()) == kTransferPartPrefix;
-}
-
-std::size_t FileIdentityHash::operator()(const FileIdentity& identity) const noexcept {
-    // Inodes are close to sequential; mixing in the device is enough.
-    return std::hash<std::uint64_t>{}(identity.inode * 0x9E3779B97F4A7C15ULL ^ identity.device);
-}
 
 void EnsureTrailingSlash(std::string& path) {
     if (path.empty() || path.back() != '/') {

@@ -14,27 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/sort/folder_entry.h"
+#include "engine/core/file_identity.h"
+#include "engine/core/folder_entry.h"
+#include "engine/core/part_names.h"
 
 namespace norvane {
-
-// Names the transfer layer gives its unfinished copies; walk and sweep leave
-// such entries alone.
-inline constexpr std::string_view kTransferPartPrefix = ".norvane-part-";
-bool IsTransferPart(std::string_view name);
-
-// Which file an entry is: the same pair means the same file, whatever its
-// name. The device is encoded as stat() gives it.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-struct FileIdentityHash {
-    std::size_t operator()(const FileIdentity& identity) const noexcept;
-};
 
 // The kind the listing itself reports for a name, before any stat.
 enum class ListedKind : std::uint8_t {

@@ -6,14 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/sys_ops.h"
 
 namespace norvane {
 namespace {
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
 
 bool MadeOrThere(const std::string& folder, mode_t mode) {
     return sys::MkdirAt(AT_FDCWD, folder.c_str(), mode) == 0 || errno == EEXIST;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "engine/transfer/fd.h"
+#include "engine/core/unique_fd.h"
 #include "engine/transfer/folders.h"
 #include "engine/transfer/item.h"
 #include "engine/transfer/paths.h"
@@ -29,7 +29,7 @@ std::error_code ResolveTrailingLink(const std::string& source, SplitPath& split)
     }
     std::unique_ptr<char, decltype(&::free)> real(::realpath(source.c_str(), nullptr), &::free);
     if (!real) {
-        return transfer::LastError();
+        return LastError();
     }
     split = transfer::Split(real.get());
     return {};
@@ -79,18 +79,18 @@ TransferResult Carry(Mode mode, const std::string& source, const std::string& de
         same.arrivedAt = destination;
         return same;
     }
-    transfer::UniqueFd sourceFolder;
+    UniqueFd sourceFolder;
     struct stat status {};
     std::error_code error =
         transfer::OpenGivenFolder(transfer::JoinLevels(from, from.levels.size() - 1), sourceFolder);
     if (!error && ::fstatat(sourceFolder.get(), from.levels.back().c_str(), &status,
                             AT_SYMLINK_NOFOLLOW) != 0) {
-        error = transfer::LastError();
+        error = LastError();
     }
     if (!error && S_ISDIR(status.st_mode)) {
         error = transfer::CheckNotInside(status, to);
     }
-    transfer::UniqueFd targetFolder;
+    UniqueFd targetFolder;
     if (!error) {
         // The folders shared with the source as given (not as a final link
         // resolved it) are used as given: "/home" may itself be a link.
@@ -111,8 +111,8 @@ TransferResult TransferAt(TransferMode mode, const ItemAt& source, const struct 
     if (session.CancelPending()) {
         return Cancelled(destination.path);
     }
-    transfer::UniqueFd sourceFolder;
-    transfer::UniqueFd targetFolder;
+    UniqueFd sourceFolder;
+    UniqueFd targetFolder;
     std::error_code error = transfer::ReopenFolder(source.folder, sourceFolder);
     if (!error) {
         error = transfer::ReopenFolder(destination.folder, targetFolder);

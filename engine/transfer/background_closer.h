@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/transfer/fd.h"
+#include "engine/core/unique_fd.h"
 
 namespace norvane::transfer {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/fd.h"
 
 namespace norvane::transfer {
 namespace {
@@ -62,23 +62,6 @@ struct timespec* TimesOf(const struct stat& source, struct timespec (&times)[2])
 }
 
 }  // namespace
-
-Identity IdentityOf(const struct stat& status) {
-    return {status.st_dev,           status.st_ino,  status.st_size,
-            S_ISLNK(status.st_mode), status.st_mtim, status.st_ctim};
-}
-
-bool SameIdentity(const Identity& before, const struct stat& now) {
-    if (before.device != now.st_dev || before.inode != now.st_ino || before.size != now.st_size) {
-        return false;
-    }
-    return before.isLink ||
-           (SameTime(before.modified, now.st_mtim) && SameTime(before.changed, now.st_ctim));
-}
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 std::error_code CopyExtendedAttributes(int from, int to) {
     std::vector<char> names;

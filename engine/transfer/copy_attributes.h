@@ -1,7 +1,7 @@
 #pragma once
 
 // What a copy carries over besides the bytes: extended attributes, owner,
-// permissions and times; and how a source is recognised as unchanged.
+// permissions and times.
 
 #include <sys/stat.h>
 
@@ -9,24 +9,6 @@
 #include <system_error>
 
 namespace norvane::transfer {
-
-// What identifies the state of a source item: if any of it differs after a
-// copy, the item changed while it was copied.
-// A link cannot be changed in place, only replaced (a new inode), so its
-// times are left out: putting back the access time that reading it moved
-// changes its change time.
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    bool isLink = false;
-    struct timespec modified {};
-    struct timespec changed {};
-};
-
-Identity IdentityOf(const struct stat& status);
-bool SameIdentity(const Identity& before, const struct stat& now);
-bool SameInode(const struct stat& a, const struct stat& b);
 
 // Copies every extended attribute that the destination's file system takes.
 // A file system without them, or an attribute name space this process may not

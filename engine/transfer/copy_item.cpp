@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "engine/core/file_identity.h"
+#include "engine/core/unique_fd.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/fd.h"
 #include "engine/transfer/copy_attributes.h"
 
 namespace norvane::transfer {
@@ -165,7 +166,7 @@ std::error_code CheckUnchanged(int in, const struct stat& status) {
     if (::fstat(in, &after) != 0) {
         return LastError();
     }
-    return SameIdentity(IdentityOf(status), after) ? std::error_code{}
+    return Unchanged(SourceStateOf(status), after) ? std::error_code{}
                                                    : TransferError::SourceChanged;
 }
 
@@ -190,7 +191,7 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     if (::fstat(in.get(), &opened) != 0) {
         return LastError();
     }
-    if (!S_ISREG(opened.st_mode) || !SameIdentity(IdentityOf(status), opened)) {
+    if (!S_ISREG(opened.st_mode) || !Unchanged(SourceStateOf(status), opened)) {
         return TransferError::SourceChanged;
     }
     // A regular file ignores O_NONBLOCK, but reads should wait as usual

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "engine/core/file_identity.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
@@ -9,10 +10,6 @@ namespace norvane::transfer {
 namespace {
 
 constexpr mode_t kNewFolderMode = 0777;  // narrowed by the umask, as mkdir -p does
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 }  // namespace
 
@@ -84,7 +81,7 @@ std::error_code CheckNotInsideFolder(const struct stat& source, int destinationF
         return LastError();
     }
     for (;;) {
-        if (SameInode(current, source)) {
+        if (SameFile(current, source)) {
             return TransferError::DestinationInsideSource;
         }
         UniqueFd up(sys::OpenAt(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -92,7 +89,7 @@ std::error_code CheckNotInsideFolder(const struct stat& source, int destinationF
         if (!up.valid() || ::fstat(up.get(), &above) != 0) {
             return LastError();
         }
-        if (SameInode(above, current)) {
+        if (SameFile(above, current)) {
             return {};  // the root
         }
         folder = std::move(up);

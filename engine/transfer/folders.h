@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/transfer/fd.h"
+#include "engine/core/unique_fd.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
 

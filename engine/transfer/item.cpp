@@ -6,10 +6,11 @@
 #include <deque>
 #include <optional>
 
+#include "engine/core/file_identity.h"
+#include "engine/core/unique_fd.h"
 #include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/copy_attributes.h"
-#include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
@@ -73,7 +74,7 @@ ItemSummary SummaryOf(const std::string& path, const struct stat& status) {
 bool StillAsCopied(const ItemAt& source, const struct stat& status) {
     struct stat now {};
     return ::fstatat(source.folder, source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           SameIdentity(IdentityOf(status), now);
+           Unchanged(SourceStateOf(status), now);
 }
 
 // After a copy across file systems: the source goes only if it is still what
@@ -87,11 +88,11 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
     if (::fstatat(source.folder, source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return FailedWith(LastError(), source, target);
     }
-    if (!SameIdentity(IdentityOf(status), now)) {
+    if (!Unchanged(SourceStateOf(status), now)) {
         struct stat published {};
         if (!replaced &&
             ::fstatat(target.folder, target.name.c_str(), &published, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameInode(published, copy)) {
+            SameFile(published, copy)) {
             sys::UnlinkAt(target.folder, target.name.c_str(), 0);
         }
         return FailedWith(TransferError::SourceChanged, source, target);
@@ -107,7 +108,7 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
         struct stat published {};
         if (!replaced &&
             ::fstatat(target.folder, target.name.c_str(), &published, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameInode(published, copy) &&
+            SameFile(published, copy) &&
             sys::UnlinkAt(target.folder, target.name.c_str(), 0) == 0) {
             sys::Fsync(target.folder);
         }
@@ -167,7 +168,7 @@ PlaceResult CopyFolderAcross(Mode mode, const ItemAt& source, const struct stat&
     }
     ItemAt temporary = Sibling(target, NewTemporaryName());
     temporary.path = target.path;  // reports name the place the person knows
-    CopiedItem copied{source.name, true, IdentityOf(status), {}};
+    CopiedItem copied{source.name, true, SourceStateOf(status), {}};
     bool incomplete = false;
     Failure failure = CopyTree(source, status, temporary, session, copied,
                                {/*askPerItem=*/mode == Mode::Copy}, incomplete);
@@ -219,7 +220,7 @@ PlaceResult CopyIntoBatch(const ItemAt& source, const struct stat& status, const
     const std::uint64_t bytesBefore = session.bytesDone();
     if (IsFolder(status)) {
         temporary.path = target.path;  // reports name the place the person knows
-        CopiedItem copied{source.name, true, IdentityOf(status), {}};
+        CopiedItem copied{source.name, true, SourceStateOf(status), {}};
         bool incomplete = false;
         Failure failure =
             CopyTree(source, status, temporary, session, copied, {/*askPerItem=*/true}, incomplete);
@@ -356,7 +357,7 @@ TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const st
             }
             return Settle(result, session);
         }
-        if (SameInode(existing, status)) {
+        if (SameFile(existing, status)) {
             return TransferOutcome::Skipped;  // another name of the very same item
         }
         if (IsFolder(status) && IsFolder(existing)) {

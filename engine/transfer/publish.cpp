@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/fd.h"
 
 namespace norvane::transfer {
 namespace {

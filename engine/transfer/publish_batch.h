@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
 #include "engine/transfer/background_closer.h"
-#include "engine/transfer/fd.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane::transfer {

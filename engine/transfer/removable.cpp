@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "engine/transfer/fd.h"
+#include "engine/core/unique_fd.h"
 
 namespace norvane::transfer {
 namespace {

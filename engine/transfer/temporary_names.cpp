@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/part_names.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/transfer.h"
 #include "engine/transfer/tree.h"
@@ -43,7 +44,7 @@ struct Writer {
 };
 
 bool ParseWriter(std::string_view name, Writer& writer) {
-    const std::string_view prefix(kTemporaryNamePrefix);
+    const std::string_view prefix(kTransferPartPrefix);
     if (name.substr(0, prefix.size()) != prefix) {
         return false;
     }
@@ -76,7 +77,7 @@ std::string NewTemporaryName() {
     }
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
-    return std::string(kTemporaryNamePrefix) + BootId() + "-" + std::to_string(::getpid()) + "-" +
+    return std::string(kTransferPartPrefix) + BootId() + "-" + std::to_string(::getpid()) + "-" +
            digits;
 }
 
@@ -104,7 +105,7 @@ std::uint64_t RemoveStaleTemporaries(int folder) {
     }
     std::uint64_t removed = 0;
     for (const std::string& name : names) {
-        if (name.rfind(kTemporaryNamePrefix, 0) == 0 && RemoveStaleTemporary(folder, name)) {
+        if (IsTransferPart(name) && RemoveStaleTemporary(folder, name)) {
             ++removed;
         }
     }

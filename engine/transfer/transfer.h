@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/asker/asker.h"
-#include "engine/sys/unique_fd.h"
+#include "engine/core/unique_fd.h"
 
 namespace norvane {
 
@@ -233,10 +233,6 @@ inline constexpr const char* kSubfolderOfSourceMessage =
 // such as ".bashrc" get the number at the end: "Trip (2)", ".bashrc (2)".
 std::string KeepBothName(const std::string& name, bool isFolder, int attempt);
 
-// Temporary names of the transfer layer start with this; the walk and the
-// sweep leave such entries alone.
-inline constexpr const char* kTemporaryNamePrefix = ".norvane-part-";
-
 // True for a temporary name whose writer no longer exists: made before the
 // last boot, or by a process that has ended (a run killed outright).
 bool IsStaleTemporaryName(std::string_view name);
@@ -254,11 +250,11 @@ namespace transfer {
 inline constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // Opens a folder by its path as given, links in it included.
-std::error_code OpenGivenFolder(const std::string& path, sys::UniqueFd& folder);
+std::error_code OpenGivenFolder(const std::string& path, UniqueFd& folder);
 
 // Opens `name` in `parent` as a real folder (never a link), creating it first
 // when `create` is set and it is missing.
-std::error_code EnterLevel(int parent, const std::string& name, bool create, sys::UniqueFd& folder);
+std::error_code EnterLevel(int parent, const std::string& name, bool create, UniqueFd& folder);
 
 // The names in an open folder, "." and ".." left out, in byte order.
 std::error_code ListFolder(int folder, std::vector<std::string>& names);

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <deque>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
 #include "engine/transfer/item.h"
 #include "engine/transfer/paths.h"
@@ -120,7 +120,7 @@ private:
         }
         level.recordedAt = m_copied.below.size();
         if (!m_levels.empty()) {
-            m_copied.below.push_back({sourceName, true, IdentityOf(status), m_levels.size()});
+            m_copied.below.push_back({sourceName, true, SourceStateOf(status), m_levels.size()});
         }
         m_levels.push_back(std::move(level));
         KeepOpenLevelsBounded(m_levels, m_keptOpen, [](CopyLevel& far) {
@@ -139,7 +139,7 @@ private:
         if (::fstat(sourceFolder.get(), &level.opened) != 0) {
             return Here(LastError());
         }
-        if (!SameInode(level.opened, level.status)) {
+        if (!SameFile(level.opened, level.status)) {
             return Here(TransferError::SourceChanged);
         }
         if (sys::MkdirAt(targetHolder, level.targetName.c_str(), kTemporaryFolderMode) != 0) {
@@ -183,7 +183,7 @@ private:
         if (auto error = CopyNonFolder(childSource, status, childTarget, false, m_session)) {
             return FailAt(error, childSource.path, childTarget.path);
         }
-        m_copied.below.push_back({name, false, IdentityOf(status), m_levels.size()});
+        m_copied.below.push_back({name, false, SourceStateOf(status), m_levels.size()});
         return {};
     }
 
@@ -434,7 +434,7 @@ private:
         }
     }
 
-    Failure Enter(int holder, const std::string& name, const Identity& identity) {
+    Failure Enter(int holder, const std::string& name, const SourceState& identity) {
         const std::size_t holderPathLength = m_path.size();
         if (!m_levels.empty()) {
             AppendChild(m_path, name);
@@ -448,7 +448,7 @@ private:
         if (!error && ::fstat(inner.get(), &opened) != 0) {
             error = LastError();
         }
-        if (!error && (opened.st_dev != identity.device || opened.st_ino != identity.inode)) {
+        if (!error && FileIdentityOf(opened) != identity.item.file()) {
             error = TransferError::SourceChanged;
         }
         if (error) {
@@ -471,7 +471,7 @@ private:
             }
             return FailAt(LastError(), ChildPath(m_path, entry.name), {});
         }
-        if (!SameIdentity(entry.identity, now)) {
+        if (!Unchanged(entry.identity, now)) {
             return FailAt(TransferError::SourceChanged, ChildPath(m_path, entry.name), {});
         }
         if (sys::UnlinkAt(folder, entry.name.c_str(), 0) != 0) {

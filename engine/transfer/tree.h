@@ -10,9 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/file_identity.h"
+#include "engine/core/unique_fd.h"
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/copy_item.h"
-#include "engine/transfer/fd.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane::transfer {
@@ -21,7 +22,7 @@ namespace norvane::transfer {
 struct CopiedEntry {
     std::string name;
     bool isFolder = false;
-    Identity identity;
+    SourceState identity;
     std::size_t depth = 1;  // 1 for an item of the copied folder itself
 };
 
@@ -30,7 +31,7 @@ struct CopiedEntry {
 struct CopiedItem {
     std::string name;
     bool isFolder = false;
-    Identity identity;
+    SourceState identity;
     // Everything below it, each folder followed by what it holds: a list
     // rather than a tree, so that no depth of folders makes its handling
     // (or its destruction) recurse.

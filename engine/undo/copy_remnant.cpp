@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
 #include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
-#include "engine/sys/unique_fd.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane::undo {
 namespace {
-
-using sys::UniqueFd;
 
 std::string LinkTarget(int folder, const std::string& name) {
     std::vector<char> buffer(4096);

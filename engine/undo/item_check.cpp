@@ -11,8 +11,6 @@
 namespace norvane::undo {
 namespace {
 
-using sys::UniqueFd;
-
 UndoItemState StateFor(std::error_code error) {
     return error == TransferError::NotAFolderOnPath ? UndoItemState::NotAFolderOnPath
                                                     : UndoItemState::Failed;
@@ -20,8 +18,8 @@ UndoItemState StateFor(std::error_code error) {
 
 // The copy a move across file systems makes keeps the size and the
 // modification time; its device and inode are new.
-bool LooksLikeCopyOf(const journal::ItemIdentity& item, const struct stat& other) {
-    const journal::ItemIdentity copy = journal::IdentityOf(other);
+bool LooksLikeCopyOf(const ItemIdentity& item, const struct stat& other) {
+    const ItemIdentity copy = ItemIdentityOf(other);
     if (item.isFolder || copy.isFolder) {
         return item.isFolder && copy.isFolder;
     }
@@ -32,8 +30,8 @@ bool LooksLikeCopyOf(const journal::ItemIdentity& item, const struct stat& other
 // item: a copy with the item's kind and modification time (and size, for a
 // file). A folder the run merged into is not one: what the merge put into it
 // gave it a new modification time.
-bool IsRunsCopy(const journal::ItemIdentity& item, const struct stat& other) {
-    const journal::ItemIdentity copy = journal::IdentityOf(other);
+bool IsRunsCopy(const ItemIdentity& item, const struct stat& other) {
+    const ItemIdentity copy = ItemIdentityOf(other);
     return copy.isFolder == item.isFolder && copy.modifiedNs == item.modifiedNs &&
            (item.isFolder || copy.size == item.size);
 }
@@ -51,7 +49,7 @@ void CheckWhenAbsent(int root, const MovedEntry& entry, bool halfMoved, ItemChec
     struct stat status {};
     if (!OpenHolder(root, entry.original, folder, name) &&
         ::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (journal::SameItem(entry.identity, status) ||
+        (SameItem(entry.identity, status) ||
          (halfMoved && LooksLikeCopyOf(entry.identity, status)))) {
         check.state = UndoItemState::AlreadyBack;
     }
@@ -67,7 +65,7 @@ std::error_code OpenHolder(int root, const std::string& relative, UniqueFd& fold
     }
     folder.Reset(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     if (!folder.valid()) {
-        return sys::LastError();
+        return LastError();
     }
     for (std::size_t level = 0; level + 1 < split.levels.size(); ++level) {
         if (split.levels[level] == "..") {
@@ -91,7 +89,7 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
     std::error_code error = OpenHolder(root, entry.placedAt, check.placedFolder, check.placedName);
     if (!error && ::fstatat(check.placedFolder.get(), check.placedName.c_str(), &check.status,
                             AT_SYMLINK_NOFOLLOW) != 0) {
-        error = sys::LastError();
+        error = LastError();
     }
     if (error == std::errc::no_such_file_or_directory) {
         CheckWhenAbsent(root, entry, halfMoved, check);
@@ -105,7 +103,7 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
     // Where a move was cut off, the item where the run put it may be a copy
     // with an inode of its own; it is told from the item only by what is at
     // the old name.
-    const bool placedIsTheItem = journal::SameItem(entry.identity, check.status);
+    const bool placedIsTheItem = SameItem(entry.identity, check.status);
     if (!placedIsTheItem && !halfMoved) {
         check.state = UndoItemState::Changed;
         return check;
@@ -121,7 +119,7 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
                   AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             check.state = UndoItemState::Failed;
-            check.cause = sys::LastError();
+            check.cause = LastError();
             return check;
         }
         // Only the run's copy is left: the move was cut off after the item
@@ -131,7 +129,7 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
                           : UndoItemState::Changed;
         return check;
     }
-    if (!placedIsTheItem && journal::SameItem(entry.identity, taken)) {
+    if (!placedIsTheItem && SameItem(entry.identity, taken)) {
         // The run published its copy and was cut off before the item at the
         // old name was all removed. A folder's remnant is compared item by
         // item as it is removed.

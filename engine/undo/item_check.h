@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/sys/unique_fd.h"
+#include "engine/core/unique_fd.h"
 #include "engine/undo/run_entries.h"
 #include "engine/undo/undo.h"
 
@@ -18,16 +18,16 @@ namespace norvane::undo {
 // Opens the folder that holds `relative` below `root`, every level a real
 // folder; `name` gets the last level. TransferError::NotAFolderOnPath when a
 // level is a link or a file.
-std::error_code OpenHolder(int root, const std::string& relative, sys::UniqueFd& folder,
+std::error_code OpenHolder(int root, const std::string& relative, UniqueFd& folder,
                            std::string& name);
 
 struct ItemCheck {
     UndoItemState state = UndoItemState::GoesBack;
     std::error_code cause;  // for Failed
     struct stat status {};  // of the item where the run put it
-    sys::UniqueFd placedFolder;
+    UniqueFd placedFolder;
     std::string placedName;
-    sys::UniqueFd originalFolder;
+    UniqueFd originalFolder;
     std::string originalName;
     // An undo cut off across file systems had published the copy at the old
     // name but not yet removed the item: only the removal is left to do.

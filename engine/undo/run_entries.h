@@ -24,7 +24,7 @@ namespace norvane::undo {
 struct MovedEntry {
     std::string original;  // relative to the sorted folder
     std::string placedAt;
-    journal::ItemIdentity identity;  // of the item at placedAt
+    ItemIdentity identity;  // of the item at placedAt
     bool replacedAFile = false;
     // False when the run was cut off between the intent and the outcome: the
     // item is at `placedAt` or still at `original`.

@@ -15,6 +15,7 @@
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_writer.h"
 #include "engine/journal/run_folder.h"
+#include "engine/journal/run_still_going.h"
 #include "engine/log/held_log.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
@@ -24,14 +25,12 @@
 #include "engine/undo/made_folders.h"
 #include "engine/undo/never_replace_asker.h"
 #include "engine/undo/run_entries.h"
-#include "engine/undo/run_still_going.h"
 #include "engine/undo/undo.h"
 
 namespace norvane {
 namespace {
 
 using journal::Result;
-using sys::UniqueFd;
 using undo::ItemCheck;
 using undo::MadeFolders;
 using undo::MovedEntry;
@@ -138,7 +137,7 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
         plan.refusal = UndoRefusal::AlreadyUndone;
         return plan;
     }
-    if (undo::RunMayStillBeGoing(run)) {
+    if (journal::RunMayStillBeGoing(run)) {
         plan.refusal = UndoRefusal::StillGoing;
         return plan;
     }
@@ -152,7 +151,7 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
     struct stat status {};
     std::error_code error = transfer::OpenGivenFolder(plan.folder, root);
     if (!error && ::fstat(root.get(), &status) != 0) {
-        error = sys::LastError();
+        error = LastError();
     }
     if (!error &&
         !journal::IsFolderOfRun(entries.start, run.path, plan.folder, root.get(), status)) {
@@ -540,7 +539,7 @@ private:
         if (check.sourceLeftBehind && !isFolder) {
             // The file never left its old name: the run's copy goes.
             if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
-                return Failure(from, to, sys::LastError());
+                return Failure(from, to, LastError());
             }
             return UndoItemState::MovedBack;
         }
@@ -551,7 +550,7 @@ private:
         }
         if (check.copyAlreadyBack) {
             if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
-                return Failure(from, to, sys::LastError());
+                return Failure(from, to, LastError());
             }
             return UndoItemState::MovedBack;
         }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/sort/setting_names.h"
+#include "engine/core/setting_names.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 

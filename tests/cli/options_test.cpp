@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/sort/setting_names.h"
+#include "engine/core/setting_names.h"
 
 namespace norvane::cli {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/journal/journal_files.h"
 #include "engine/journal/records.h"
-#include "engine/sys/time_stamp.h"
+#include "engine/sys/clock.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::testing {

@@ -120,8 +120,9 @@ TEST(JournalEndsTest, ARunsEndRecordCountsTheItemsItPlaced) {
     const std::string photos = dir / "Photos";
     testing::MakeFolders(photos + "/2011");
     SortSettings settings;
+    settings.inputPath = photos;
     RunJournal run;
-    ASSERT_FALSE(run.Begin(dir / "runs", settings, photos, "", false));
+    ASSERT_FALSE(run.Begin(dir / "runs", settings, photos + "/", "", false));
     const struct stat item = testing::LStat(photos + "/2011");
     const Result results[] = {Result::Placed, Result::Replaced, Result::Skipped, Result::Failed,
                               Result::Merged, Result::Placed,   Result::Stopped};

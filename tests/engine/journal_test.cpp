@@ -458,7 +458,7 @@ TEST_F(JournalTest, ARunsJournalNamesItsItemsRelativeToTheSortedFolder) {
             WriteFile(photos + "/2011/" + name, "longer");
         }
         const struct stat after = testing::LStat(photos + "/2011/" + name);
-        arrived.push_back(IdentityOf(after));
+        arrived.push_back(ItemIdentityOf(after));
         ASSERT_FALSE(run.Finish(seq, Result::Placed, photos + "/2011/" + name, &after));
     }
     const struct stat made = testing::LStat(photos + "/2011");

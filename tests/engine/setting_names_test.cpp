@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/core/setting_names.h"
 #include "engine/journal/records.h"
-#include "engine/sort/setting_names.h"
 
 namespace norvane {
 namespace {

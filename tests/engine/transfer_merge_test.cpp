@@ -280,7 +280,7 @@ TEST(BackgroundCloserTest, WaitReturnsOnceEveryQueuedDescriptorIsClosed) {
                 int ends[2];
                 ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
                 readEnds.push_back(ends[0]);
-                closer.Close(sys::UniqueFd(ends[1]));
+                closer.Close(UniqueFd(ends[1]));
             }
             closer.Wait();
             for (const int readEnd : readEnds) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/part_names.h"
 #include "engine/transfer/transfer.h"
 #include "tests/support/temp_tree.h"
 
@@ -94,7 +95,7 @@ inline std::string TemporaryNameOfAnEndedWriter() {
 // `name`, a temporary name of this boot, as a writer of an earlier boot
 // would have made it: the first digit of its boot id changed.
 inline std::string FromAnEarlierBoot(std::string name) {
-    char& digit = name.at(std::strlen(kTemporaryNamePrefix));
+    char& digit = name.at(kTransferPartPrefix.size());
     digit = digit == '0' ? '1' : '0';
     return name;
 }

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/journal/run_still_going.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "engine/undo/choose_run.h"
-#include "engine/undo/run_still_going.h"
 #include "tests/engine/sort_test_support.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/engine/undo_test_support.h"
@@ -361,7 +361,7 @@ TEST_F(UndoTest, ARunStillGoingIsRefusedUntilItsProcessEnds) {
     // that had the same number.
     journal::RunSummary earlier = run.Summary();
     earlier.start.started = "2026-01-01T00:00:00.000000000Z";
-    const bool earlierStillGoing = undo::RunMayStillBeGoing(earlier);
+    const bool earlierStillGoing = journal::RunMayStillBeGoing(earlier);
     ::kill(sort, SIGKILL);
     ::waitpid(sort, nullptr, 0);
     EXPECT_EQ(refused.ending, UndoEnding::Refused);

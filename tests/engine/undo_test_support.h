@@ -136,7 +136,7 @@ public:
         m_writer.Append(journal::Intent{
             seq,
             S_ISDIR(before.st_mode) ? journal::Action::PlaceFolder : journal::Action::PlaceFile,
-            from, to, journal::IdentityOf(before)});
+            from, to, ItemIdentityOf(before)});
         ScriptedAsker asker;
         asker.SetDefaultConflict(replace ? ConflictDecision::Replace : ConflictDecision::Skip);
         TransferSession session(asker, RunPhase::Sort);
@@ -146,7 +146,7 @@ public:
             if (moved) {
                 result.result = replace ? journal::Result::Replaced : journal::Result::Placed;
                 result.at = to;
-                result.item = journal::IdentityOf(LStat(Path(to)));
+                result.item = ItemIdentityOf(LStat(Path(to)));
             }
             m_writer.Append(result);
         }

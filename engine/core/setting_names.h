@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asker/asker.h"
-#include "engine/sort/sort_settings.h"
+#include "engine/core/sort_settings.h"
 
 namespace norvane {
 

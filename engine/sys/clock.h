@@ -1,17 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "engine/core/time_stamp.h"
 
 namespace norvane {
-
-// An instant as the file system records it: seconds and nanoseconds since
-// 1970-01-01 00:00:00 UTC. Seconds may be negative (stamps before 1970).
-struct TimeStamp {
-    std::int64_t seconds = 0;
-    std::int32_t nanoseconds = 0;
-
-    friend bool operator==(const TimeStamp&, const TimeStamp&) = default;
-};
 
 // The current instant of the fine clock, the one every run's start and
 // journal name are read from. time() may read a coarse clock that lags the

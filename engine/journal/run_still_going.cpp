@@ -1,4 +1,4 @@
-#include "engine/undo/run_still_going.h"
+#include "engine/journal/run_still_going.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace norvane::undo {
+namespace norvane::journal {
 namespace {
 
 // The program a live process runs, by the name of its executable; empty
@@ -88,7 +88,7 @@ std::optional<std::int64_t> RunStartSeconds(const std::string& started) {
 
 }  // namespace
 
-bool RunMayStillBeGoing(const journal::RunSummary& run) {
+bool RunMayStillBeGoing(const RunSummary& run) {
     if (run.end || run.start.pid <= 0 || run.start.pid == ::getpid()) {
         return false;
     }
@@ -107,4 +107,4 @@ bool RunMayStillBeGoing(const journal::RunSummary& run) {
     return !processStart || !runStart || *processStart <= *runStart + 1;
 }
 
-}  // namespace norvane::undo
+}  // namespace norvane::journal

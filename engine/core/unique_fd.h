@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-namespace norvane::sys {
+namespace norvane {
 
 class UniqueFd {
 public:
@@ -55,4 +55,4 @@ inline std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-}  // namespace norvane::sys
+}  // namespace norvane

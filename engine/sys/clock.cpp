@@ -1,4 +1,4 @@
-#include "engine/sys/time_stamp.h"
+#include "engine/sys/clock.h"
 
 #include <time.h>
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/metadata/calendar_time.h"
-#include "engine/sys/time_stamp.h"
+#include "engine/core/calendar_time.h"
+#include "engine/core/time_stamp.h"
 
 namespace norvane {
 

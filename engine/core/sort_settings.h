@@ -49,6 +49,15 @@ enum class SubfolderMode : int {
     Recursive = 2,
 };
 
+// The answer chosen before a run for every name that is taken: ask each
+// time, or always one decision.
+enum class ConflictChoice {
+    Ask,
+    Skip,
+    Replace,
+    KeepBoth,
+};
+
 // The settings of one run.
 struct SortSettings {
     // The folder as the front end settled it (CheckInputFolder gives it

@@ -1,4 +1,4 @@
-#include "engine/sort/setting_names.h"
+#include "engine/core/setting_names.h"
 
 namespace norvane {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "engine/journal/journal_reader.h"
 
-namespace norvane::undo {
+namespace norvane::journal {
 
 // True when the run has no end record and its process (by the pid in its
 // start record) is alive and is one of Norvane's programs.
-bool RunMayStillBeGoing(const journal::RunSummary& run);
+bool RunMayStillBeGoing(const RunSummary& run);
 
-}  // namespace norvane::undo
+}  // namespace norvane::journal
