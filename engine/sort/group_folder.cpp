@@ -57,23 +57,9 @@ void GroupPathLevels(std::string_view groupPath, std::vector<std::string_view>& 
 
 namespace {
 
-// A level made by another user than the folder's owner (root cleaning up a
-// user's folder) gets the owner, group and permissions of the folder it is
-// made in, so the owner can still add and remove files in it. Where the
-// process may not set them, the level stays as made.
-void TakeOwnerOfParent(int parentFd, int levelFd, const struct stat& level) {
-    struct stat parent {};
-    if (::fstat(parentFd, &parent) != 0 ||
-        (parent.st_uid == level.st_uid && parent.st_gid == level.st_gid)) {
-        return;
-    }
-    if (sys::FchownAt(levelFd, "", parent.st_uid, parent.st_gid, AT_EMPTY_PATH) != 0) {
-        return;
-    }
-    // The level is open as O_PATH, which fchmod does not take; its /proc
-    // name leads to this very folder, whatever its path has become.
-    const std::string self = "/proc/self/fd/" + std::to_string(levelFd);
-    sys::FchmodAt(AT_FDCWD, self.c_str(), parent.st_mode & 07777);
+bool IsOutOfDescriptors(std::error_code error) {
+    return error == std::errc::too_many_files_open ||
+           error == std::errc::too_many_files_open_in_system;
 }
 
 // A killed run's copies wait in the group folder they were going to under
@@ -90,47 +76,7 @@ std::uint64_t RemoveLeftoverCopies(int levelFd) {
     return removed;
 }
 
-bool IsOutOfDescriptors(std::error_code error) {
-    return error == std::errc::too_many_files_open ||
-           error == std::errc::too_many_files_open_in_system;
-}
-
-// A level just made takes its parent's owner, and the run learns of it.
-void ReportMade(int parentFd, int levelFd, const std::string& path, const MadeFolderHook& onMade) {
-    struct stat status {};
-    if (::fstat(levelFd, &status) == 0) {
-        TakeOwnerOfParent(parentFd, levelFd, status);
-        onMade({path,
-                {static_cast<std::uint64_t>(status.st_dev),
-                 static_cast<std::uint64_t>(status.st_ino)}});
-    }
-}
-
 }  // namespace
-
-std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const std::string& path,
-                                 bool parentIsNew, const MadeFolderHook& onMade, int& levelFd,
-                                 bool& made) {
-    made = false;
-    if (!parentIsNew) {
-        // Most levels exist already: one open then, and a make only when missing.
-        const std::error_code error = OpenGroupLevel(parentFd, name, levelFd);
-        if (error != std::errc::no_such_file_or_directory) {
-            return error;
-        }
-    }
-    made = sys::MkdirAt(parentFd, name.c_str(), kGroupFolderMode) == 0;
-    if (!made && errno != EEXIST) {
-        return LastError();
-    }
-    if (std::error_code openError = OpenGroupLevel(parentFd, name, levelFd)) {
-        return openError;
-    }
-    if (made) {
-        ReportMade(parentFd, levelFd, path, onMade);
-    }
-    return {};
-}
 
 std::size_t GroupFoldersKeptOpen() {
     // A folder per level of every group of a large run would be best; what
@@ -143,149 +89,239 @@ GroupFolders::GroupFolders(std::size_t keptOpen)
     : m_keptOpen(std::max(keptOpen, kFewestKeptOpen)) {}
 
 GroupFolders::~GroupFolders() {
-    for (const auto& [key, kept] : m_open) {
-        ::close(kept.fd);
+    for (Level* level : m_openLevels) {
+        ::close(level->fd);
     }
 }
 
-GroupFolders::Kept* GroupFolders::Find(std::string_view key) {
-    const auto found = m_open.find(key);
-    if (found == m_open.end()) {
-        return nullptr;
+GroupFolders::Level& GroupFolders::HoldingLevel(std::string_view holdingPath) {
+    m_holdingKey.assign(holdingPath);
+    EnsureTrailingSlash(m_holdingKey);
+    auto found = m_holdings.find(std::string_view(m_holdingKey));
+    if (found == m_holdings.end()) {
+        found = m_holdings.emplace(m_holdingKey, std::make_unique<Level>()).first;
     }
-    found->second.lastUse = ++m_useClock;
-    return &found->second;
+    return *found->second;
 }
 
-void GroupFolders::EvictDownTo(std::size_t count) {
-    if (m_open.size() <= count) {
-        return;
+GroupFolders::Level* GroupFolders::ChildNamed(Level& level, std::string_view name) {
+    if (level.lastChild != nullptr && level.lastChild->name == name) {
+        return level.lastChild;
     }
-    using Entry = decltype(m_open)::iterator;
-    std::vector<Entry> entries;
-    entries.reserve(m_open.size());
-    for (auto entry = m_open.begin(); entry != m_open.end(); ++entry) {
-        entries.push_back(entry);
-    }
-    const auto oldestEnd = entries.begin() + static_cast<std::ptrdiff_t>(m_open.size() - count);
-    std::nth_element(entries.begin(), oldestEnd - 1, entries.end(),
-                     [](Entry a, Entry b) { return a->second.lastUse < b->second.lastUse; });
-    for (auto oldest = entries.begin(); oldest != oldestEnd; ++oldest) {
-        if (&(*oldest)->second == m_lastKept) {
-            m_lastKept = nullptr;
+    for (const std::unique_ptr<Level>& child : level.children) {
+        if (child->name == name) {
+            level.lastChild = child.get();
+            return child.get();
         }
-        ::close((*oldest)->second.fd);
-        m_open.erase(*oldest);
     }
-}
-
-GroupFolders::Kept& GroupFolders::Keep(const std::string& key, int fd, bool madeByRun) {
-    if (m_open.size() >= m_keptOpen) {
-        // A quarter at a time, so that finding the oldest is rare work.
-        EvictDownTo(m_keptOpen - std::max<std::size_t>(1, m_keptOpen / 4));
-    }
-    Kept& kept = m_open.emplace(key, Kept{fd, madeByRun}).first->second;
-    kept.lastUse = ++m_useClock;
-    return kept;
+    return nullptr;
 }
 
 std::error_code GroupFolders::Open(int holdingFd, std::string_view holdingPath,
                                    std::string_view groupPath, const MadeFolderHook& onMade,
                                    int& groupFd) {
-    if (m_lastFd >= 0 && groupPath == m_lastGroup && holdingPath == m_lastHolding) {
-        groupFd = m_lastFd;
+    if (m_last != nullptr && m_last->fd >= 0 && groupPath == m_lastGroup &&
+        holdingPath == m_lastHolding) {
+        groupFd = m_last->fd;
         return {};
     }
-    m_lastFd = -1;
-    m_lastKept = nullptr;
-    m_key.assign(holdingPath);
-    EnsureTrailingSlash(m_key);
-    m_holdingKeyEnd = m_key.size();
-    if (const std::error_code error = OpenLevels(holdingFd, groupPath, onMade, groupFd)) {
+    m_last = nullptr;
+    GroupPathLevels(groupPath, m_levels);
+    if (m_levels.empty()) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (m_lastHoldingLevel == nullptr || holdingPath != m_lastHolding) {
+        m_lastHoldingLevel = &HoldingLevel(holdingPath);
+        m_lastHolding.assign(holdingPath);
+    } else {
+        m_holdingKey.assign(holdingPath);
+        EnsureTrailingSlash(m_holdingKey);
+    }
+    Level* level = m_lastHoldingLevel;
+    level->fd = holdingFd;  // the caller's, never closed here
+    ++m_useClock;
+    for (std::size_t depth = 0; depth < m_levels.size(); ++depth) {
+        Level* child = ChildNamed(*level, m_levels[depth]);
+        if (child == nullptr || child->fd < 0) {
+            if (const std::error_code error =
+                    Enter(*level, m_levels[depth], depth, onMade, child)) {
+                return error;
+            }
+        }
+        child->lastUse = m_useClock;
+        level = child;
+    }
+    if (!level->madeByRun && !level->leftoversRemoved) {
+        m_temporariesRemoved += RemoveLeftoverCopies(level->fd);
+        level->leftoversRemoved = true;
+    }
+    groupFd = level->fd;
+    m_last = level;
+    m_lastGroup.assign(groupPath);
+    return {};
+}
+
+std::error_code GroupFolders::Enter(Level& parent, std::string_view name, std::size_t depth,
+                                    const MadeFolderHook& onMade, Level*& child) {
+    const std::string levelName(name);
+    // A level the run has met is there (or was: it is made again when it is
+    // gone); one missing below a level the run made can hardly be there yet.
+    // Only the others are looked for before they are made.
+    const bool known = child != nullptr;
+    const bool lookFirst = !known && !parent.madeByRun;
+    int fd = -1;
+    bool made = false;
+    std::error_code error = OpenOrMake(parent, levelName, lookFirst || known, fd, made);
+    if (IsOutOfDescriptors(error) && m_openLevels.size() > kFewestKeptOpen) {
+        // The rest of the program holds more than was left for it: keep
+        // fewer open from now on, and try again.
+        m_keptOpen = std::max(kFewestKeptOpen, m_openLevels.size() / 2);
+        CloseDownTo(m_keptOpen);
+        const bool madeBefore = made;
+        error = OpenOrMake(parent, levelName, true, fd, made);
+        made = made || madeBefore;
+    }
+    if (error) {
         return error;
     }
-    m_lastHolding.assign(holdingPath);
-    m_lastGroup.assign(groupPath);
-    m_lastFd = groupFd;
+    if (!known) {
+        parent.children.push_back(std::make_unique<Level>());
+        child = parent.children.back().get();
+        child->name = levelName;
+        child->parent = &parent;
+        parent.lastChild = child;
+    }
+    KeepOpen(*child, fd);
+    if (made) {
+        Made(parent, *child, depth, onMade);
+    }
     return {};
+}
+
+std::error_code GroupFolders::OpenOrMake(Level& parent, const std::string& name, bool lookFirst,
+                                         int& fd, bool& made) {
+    made = false;
+    if (lookFirst) {
+        const std::error_code error = OpenGroupLevel(parent.fd, name, fd);
+        if (error != std::errc::no_such_file_or_directory) {
+            return error;
+        }
+    }
+    made = sys::MkdirAt(parent.fd, name.c_str(), kGroupFolderMode) == 0;
+    if (!made && errno != EEXIST) {
+        return LastError();
+    }
+    return OpenGroupLevel(parent.fd, name, fd);
+}
+
+// A level just made takes the owner, group and permissions of the folder it
+// is made in when another user made it (root cleaning up a user's folder),
+// so the owner can still add and remove files in it; where the process may
+// not set them, the level stays as made. Then the run learns of it.
+void GroupFolders::Made(Level& parent, Level& child, std::size_t depth,
+                        const MadeFolderHook& onMade) {
+    child.madeByRun = true;
+    child.leftoversRemoved = true;
+    struct stat status {};
+    if (::fstat(child.fd, &status) != 0) {
+        return;
+    }
+    if (!parent.ownerKnown) {
+        struct stat holding {};
+        if (::fstat(parent.fd, &holding) == 0) {
+            parent.ownerKnown = true;
+            parent.uid = holding.st_uid;
+            parent.gid = holding.st_gid;
+            parent.mode = holding.st_mode & 07777;
+        }
+    }
+    child.ownerKnown = true;
+    child.uid = status.st_uid;
+    child.gid = status.st_gid;
+    child.mode = status.st_mode & 07777;
+    if (parent.ownerKnown && (parent.uid != status.st_uid || parent.gid != status.st_gid) &&
+        sys::FchownAt(child.fd, "", parent.uid, parent.gid, AT_EMPTY_PATH) == 0) {
+        // The level is open as O_PATH, which fchmod does not take; its /proc
+        // name leads to this very folder, whatever its path has become.
+        const std::string self = "/proc/self/fd/" + std::to_string(child.fd);
+        sys::FchmodAt(AT_FDCWD, self.c_str(), parent.mode);
+        child.uid = parent.uid;
+        child.gid = parent.gid;
+        child.mode = parent.mode;
+    }
+    std::string path = m_holdingKey;
+    for (std::size_t i = 0; i <= depth; ++i) {
+        path.append(m_levels[i]).push_back('/');
+    }
+    onMade(
+        {std::move(path),
+         {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}});
+}
+
+void GroupFolders::KeepOpen(Level& level, int fd) {
+    if (m_openLevels.size() >= m_keptOpen) {
+        // A quarter at a time, so that finding the oldest is rare work.
+        CloseDownTo(m_keptOpen - std::max<std::size_t>(1, m_keptOpen / 4));
+    }
+    level.fd = fd;
+    level.lastUse = m_useClock;
+    m_openLevels.push_back(&level);
+}
+
+void GroupFolders::CloseDownTo(std::size_t count) {
+    if (m_openLevels.size() <= count) {
+        return;
+    }
+    // The levels of the group being opened now stay open: they are the
+    // folders the next levels are opened in.
+    const auto inUse = [this](const Level* level) { return level->lastUse == m_useClock; };
+    const auto firstInUse = std::partition(m_openLevels.begin(), m_openLevels.end(),
+                                           [&inUse](const Level* level) { return !inUse(level); });
+    const std::size_t closable = static_cast<std::size_t>(firstInUse - m_openLevels.begin());
+    const std::size_t toClose = std::min(closable, m_openLevels.size() - count);
+    if (toClose == 0) {
+        return;
+    }
+    const auto oldestEnd = m_openLevels.begin() + static_cast<std::ptrdiff_t>(toClose);
+    std::nth_element(m_openLevels.begin(), oldestEnd - 1, firstInUse,
+                     [](const Level* a, const Level* b) { return a->lastUse < b->lastUse; });
+    for (auto oldest = m_openLevels.begin(); oldest != oldestEnd; ++oldest) {
+        ::close((*oldest)->fd);
+        (*oldest)->fd = -1;
+    }
+    m_openLevels.erase(m_openLevels.begin(), oldestEnd);
 }
 
 void GroupFolders::NoteLastFilled() {
-    if (m_lastFd < 0 || (m_lastKept != nullptr && m_lastKept->filled)) {
-        return;
-    }
-    if (m_lastKept != nullptr) {
-        m_lastKept->filled = true;
-    }
-    // m_key is still the last group's key; its levels end at each '/' after
-    // the holding folder's path.
-    std::string_view level = m_key;
-    while (level.size() > m_holdingKeyEnd) {
-        if (Filled(level)) {
-            return;  // and so are the levels above it
-        }
-        m_filled.emplace(level);
-        level.remove_suffix(1);
-        level = level.substr(0, level.rfind('/') + 1);
+    for (Level* level = m_last; level != nullptr && level->parent != nullptr && !level->filled;
+         level = level->parent) {
+        level->filled = true;
     }
 }
 
-std::error_code GroupFolders::OpenLevels(int holdingFd, std::string_view groupPath,
-                                         const MadeFolderHook& onMade, int& groupFd) {
-    GroupPathLevels(groupPath, m_levels);
-    const std::vector<std::string_view>& levels = m_levels;
-    if (levels.empty()) {
-        return std::make_error_code(std::errc::invalid_argument);
-    }
-    // Keys name each level by its path, ending with '/': "<holding>/2011/3/".
-    std::vector<std::size_t>& keyEnds = m_keyEnds;
-    keyEnds.clear();
-    for (const std::string_view level : levels) {
-        m_key.append(level).push_back('/');
-        keyEnds.push_back(m_key.size());
-    }
-    // The deepest level already open; the ones below it are opened from there.
-    std::size_t next = levels.size();
-    Kept* parent = nullptr;
-    while (next > 0 &&
-           (parent = Find(std::string_view(m_key).substr(0, keyEnds[next - 1]))) == nullptr) {
-        --next;
-    }
-    int parentFd = parent != nullptr ? parent->fd : holdingFd;
-    bool parentIsNew = parent != nullptr && parent->madeByRun;
-    std::string name;
-    for (; next < levels.size(); ++next) {
-        name.assign(levels[next]);
-        const std::string levelKey = m_key.substr(0, keyEnds[next]);
-        int levelFd = -1;
-        bool made = false;
-        std::error_code error =
-            EnterOrMakeLevel(parentFd, name, levelKey, parentIsNew, onMade, levelFd, made);
-        if (IsOutOfDescriptors(error) && m_open.size() > kFewestKeptOpen) {
-            // The rest of the program holds more than was left for it: keep
-            // fewer open from now on, and try again.
-            m_keptOpen = std::max(kFewestKeptOpen, m_open.size() / 2);
-            EvictDownTo(m_keptOpen);
-            const bool madeBefore = made;
-            error = EnterOrMakeLevel(parentFd, name, levelKey, false, onMade, levelFd, made);
-            if (!error && madeBefore) {
-                ReportMade(parentFd, levelFd, levelKey, onMade);
-                made = true;
-            }
+bool GroupFolders::Filled(std::string_view folderPath) const {
+    // The holding folder is the longest leading part of the path that is one;
+    // the rest names levels below it.
+    std::vector<std::string_view> levels;
+    for (std::size_t end = folderPath.size(); end > 0;) {
+        end = folderPath.rfind('/', end - 1);
+        if (end == std::string_view::npos) {
+            break;
         }
-        if (error) {
-            return error;
+        const auto holding = m_holdings.find(folderPath.substr(0, end + 1));
+        if (holding == m_holdings.end()) {
+            continue;
         }
-        if (!made && next + 1 == levels.size()) {
-            m_temporariesRemoved += RemoveLeftoverCopies(levelFd);
+        GroupPathLevels(folderPath.substr(end + 1), levels);
+        Level* level = holding->second.get();
+        for (std::size_t i = 0; i < levels.size() && level != nullptr; ++i) {
+            level = ChildNamed(*level, levels[i]);
         }
-        parent = &Keep(levelKey, levelFd, made);
-        parentFd = parent->fd;
-        parentIsNew = made;
+        if (level != nullptr && !levels.empty()) {
+            return level->filled;
+        }
     }
-    groupFd = parentFd;
-    m_lastKept = parent;
-    return {};
+    return false;
 }
 
 }  // namespace norvane

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,26 +38,19 @@ void GroupPathLevels(std::string_view groupPath, std::vector<std::string_view>& 
 // holds its name.
 std::error_code OpenGroupLevel(int parentFd, const std::string& name, int& levelFd);
 
-// Opens the level `name` below the open folder `parentFd`, making it first
-// when it is missing, into `levelFd` (the caller closes it). A level is
-// entered only as a real folder, never through a link: one that exists as a
-// link or a file fails with TransferError::NotAFolderOnPath. `path` is the
-// level's full path, for the hook. Below a folder this run made, the level is
-// made without looking first (it can hardly be there yet); `made` says
-// whether it was made now.
-std::error_code EnterOrMakeLevel(int parentFd, const std::string& name, const std::string& path,
-                                 bool parentIsNew, const MadeFolderHook& onMade, int& levelFd,
-                                 bool& made);
-
 // How many group folder levels a run keeps open: half of what the process may
 // open, so that the walk, the log and the copies keep room, and never fewer
 // than a group path's levels.
 std::size_t GroupFoldersKeptOpen();
 
-// The group folders one run uses, with every missing level made, kept open
-// (the most recently used ones, and the levels above them) so that most items
-// cost no more than their rename, and so that items are moved into the open
-// folder, never along a path that could have become a link since.
+// The group folders one run uses, with every missing level made. The folders
+// most recently used stay open (and the levels above them), so that most
+// items cost no more than their rename and are moved into the open folder,
+// never along a path that could have become a link since. What the run
+// learnt of each level (that it is there, that the run made it, that an item
+// arrived in it) is kept in a tree per holding folder for the whole run, so
+// that a level closed to make room is opened again with one call, without
+// looking for it first or making it again.
 class GroupFolders {
 public:
     explicit GroupFolders(std::size_t keptOpen = GroupFoldersKeptOpen());
@@ -78,18 +73,26 @@ public:
     std::uint64_t TakeTemporariesRemoved() { return std::exchange(m_temporariesRemoved, 0); }
     // Whether an item arrived in the folder at `folderPath` (ending with
     // '/') or below it during this run.
-    bool Filled(std::string_view folderPath) const {
-        return !m_filled.empty() && m_filled.find(folderPath) != m_filled.end();
-    }
+    bool Filled(std::string_view folderPath) const;
 
 private:
-    struct Kept {
-        int fd = -1;
+    // One level of a group path below a holding folder, or (without a
+    // parent) the holding folder itself, which the caller keeps open.
+    struct Level {
+        std::string name;
+        Level* parent = nullptr;
+        std::vector<std::unique_ptr<Level>> children;
+        Level* lastChild = nullptr;  // most items go where the one before went
+        int fd = -1;                 // while it is kept open
+        std::uint64_t lastUse = 0;   // the Open that last went through it
         bool madeByRun = false;
-        std::uint64_t lastUse = 0;  // the higher, the more recent
-        // An item arrived in it: most items go where one went before, and
-        // this spares them the look into m_filled.
         bool filled = false;
+        bool leftoversRemoved = false;
+        // Its owner, group and permissions, which levels made in it take.
+        bool ownerKnown = false;
+        uid_t uid = 0;
+        gid_t gid = 0;
+        mode_t mode = 0;
     };
     // Looks keys up by view, without making a string of each.
     struct KeyHash {
@@ -99,27 +102,28 @@ private:
         }
     };
 
-    Kept* Find(std::string_view key);
-    Kept& Keep(const std::string& key, int fd, bool madeByRun);
-    void EvictDownTo(std::size_t count);
-    std::error_code OpenLevels(int holdingFd, std::string_view groupPath,
-                               const MadeFolderHook& onMade, int& groupFd);
+    Level& HoldingLevel(std::string_view holdingPath);
+    static Level* ChildNamed(Level& level, std::string_view name);
+    std::error_code Enter(Level& parent, std::string_view name, std::size_t depth,
+                          const MadeFolderHook& onMade, Level*& child);
+    std::error_code OpenOrMake(Level& parent, const std::string& name, bool lookFirst, int& fd,
+                               bool& made);
+    void Made(Level& parent, Level& child, std::size_t depth, const MadeFolderHook& onMade);
+    void KeepOpen(Level& level, int fd);
+    void CloseDownTo(std::size_t count);
 
     std::size_t m_keptOpen;
-    std::unordered_map<std::string, Kept, KeyHash, std::equal_to<>> m_open;
+    std::unordered_map<std::string, std::unique_ptr<Level>, KeyHash, std::equal_to<>> m_holdings;
+    std::vector<Level*> m_openLevels;
     std::uint64_t m_useClock = 0;
     // Reused by every Open that misses the last group, so that it allocates nothing.
     std::vector<std::string_view> m_levels;
-    std::vector<std::size_t> m_keyEnds;
-    std::string m_key;
-    std::size_t m_holdingKeyEnd = 0;  // where the holding folder's path ends in m_key
+    std::string m_holdingKey;
     // The group of the last call, which the next item most often shares.
+    Level* m_lastHoldingLevel = nullptr;
     std::string m_lastHolding;
     std::string m_lastGroup;
-    int m_lastFd = -1;
-    Kept* m_lastKept = nullptr;  // the last group's entry in m_open
-    // Every level that an item arrived in or below, by its key.
-    std::unordered_set<std::string, KeyHash, std::equal_to<>> m_filled;
+    Level* m_last = nullptr;
     std::uint64_t m_temporariesRemoved = 0;
 };
 

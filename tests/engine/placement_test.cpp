@@ -654,5 +654,30 @@ TEST_F(GroupFolderTest, KeepsRecentFoldersOpenAndChecksAgainAfterClosingOne) {
     EXPECT_EQ(Open("2011/3/14/", refused), TransferError::NotAFolderOnPath);
 }
 
+// What the run learnt of a level outlives its descriptor: a folder closed to
+// make room is opened again with one call, and a new level below one the
+// run made is made without looking for it first. The sweep still knows which
+// levels were filled.
+TEST_F(GroupFolderTest, ALevelClosedToMakeRoomIsOpenedAgainWithoutLookingForItOrMakingIt) {
+    int fd = -1;
+    ASSERT_FALSE(Open("2011/3/14/", fd));
+    m_folders.NoteLastFilled();
+    for (const char* year :
+         {"2001/", "2002/", "2003/", "2004/", "2005/", "2006/", "2007/", "2008/", "2009/"}) {
+        ASSERT_FALSE(Open(year, fd));
+    }
+    sys::SetFaultPlan(std::nullopt);  // resets the counts
+
+    ASSERT_FALSE(Open("2011/3/15/", fd));
+
+    EXPECT_EQ(IdentityOfFd(fd), IdentityOf(m_dir / "2011/3/15"));
+    EXPECT_EQ(sys::CallCount(sys::Op::OpenRead), 3u) << "2011, 2011/3 and the new 15";
+    EXPECT_EQ(sys::CallCount(sys::Op::Mkdir), 1u);
+    EXPECT_TRUE(m_folders.Filled(m_dir.path() + "/2011/3/"));
+    EXPECT_TRUE(m_folders.Filled(m_dir.path() + "/2011/3/14/"));
+    EXPECT_FALSE(m_folders.Filled(m_dir.path() + "/2011/3/15/"));
+    EXPECT_FALSE(m_folders.Filled(m_dir.path() + "/2001/"));
+}
+
 }  // namespace
 }  // namespace norvane
