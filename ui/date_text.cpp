@@ -16,6 +16,16 @@ QString LongDateWithoutWeekday(const QLocale& locale) {
     return format.trimmed();
 }
 
+// The locale's time of day to the second, without the time zone's name:
+// "HH:mm:ss t" gives "HH:mm:ss", "H:mm:ss (t)" gives "H:mm:ss".
+QString TimeWithSeconds(const QLocale& locale) {
+    static const QRegularExpression zone(
+        QStringLiteral("[\\s(]*(?<![A-Za-z'])t+(?![A-Za-z'])[\\s)]*"));
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.replace(zone, QStringLiteral(" "));
+    return format.trimmed();
+}
+
 }  // namespace
 
 QString DateText(const QDate& date, const QLocale& locale) {
@@ -24,9 +34,10 @@ QString DateText(const QDate& date, const QLocale& locale) {
 
 QString DateTimeText(const QDateTime& instant, const QLocale& locale) {
     const QDateTime local = instant.toLocalTime();
-    //: A date and a time of day, as in "14 March 2026, 09:05".
+    //: A date and a time of day, as in "14 March 2026, 09:05:07".
     return QCoreApplication::translate("norvane::DateText", "%1, %2")
-        .arg(DateText(local.date(), locale), locale.toString(local.time(), QLocale::ShortFormat));
+        .arg(DateText(local.date(), locale),
+             locale.toString(local.time(), TimeWithSeconds(locale)));
 }
 
 QDateTime JournalInstant(const std::string& started) {

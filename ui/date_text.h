@@ -3,7 +3,8 @@
 // Dates as every dialog shows them, in the desktop's locale and in one
 // format: the locale's long date without the day of the week ("14 March
 // 2026", "14. März 2026", "14 mars 2026", "14 de marzo de 2026"), and where
-// the time matters too, the locale's short time after it.
+// the time matters too, the locale's time of day to the second after it
+// (which tells apart two files modified in the same minute).
 
 #include <QDate>
 #include <QDateTime>

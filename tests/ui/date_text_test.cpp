@@ -1,5 +1,5 @@
 // Dates in the dialogs: one format, the desktop locale's long date without
-// the day of the week, with its short time where the time matters; the same
+// the day of the week, with its time to the second where the time matters; the same
 // in the undo's question and end box and in the conflict question.
 
 #include <QLocale>
@@ -25,17 +25,15 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("dateAndTime");
         QTest::newRow("en_GB") << QStringLiteral("14 March 2026")
-                               << QStringLiteral("14 March 2026, 09:05");
-        QTest::newRow("en_US")
-            << QStringLiteral("March 14, 2026")
-            << QStringLiteral("March 14, 2026, ") +
-                   QLocale(QStringLiteral("en_US")).toString(QTime(9, 5), QLocale::ShortFormat);
+                               << QStringLiteral("14 March 2026, 09:05:07");
+        QTest::newRow("en_US") << QStringLiteral("March 14, 2026")
+                               << QStringLiteral("March 14, 2026, 9:05:07 AM");
         QTest::newRow("de_DE") << QStringLiteral("14. März 2026")
-                               << QStringLiteral("14. März 2026, 09:05");
+                               << QStringLiteral("14. März 2026, 09:05:07");
         QTest::newRow("fr_FR") << QStringLiteral("14 mars 2026")
-                               << QStringLiteral("14 mars 2026, 09:05");
+                               << QStringLiteral("14 mars 2026, 09:05:07");
         QTest::newRow("es_ES") << QStringLiteral("14 de marzo de 2026")
-                               << QStringLiteral("14 de marzo de 2026, 9:05");
+                               << QStringLiteral("14 de marzo de 2026, 9:05:07");
     }
 
     void everyDateShownHasTheLocalesOneFormat() {
@@ -61,7 +59,7 @@ private slots:
         const ScopedTimeZone zone("EST5");
         journal::RunSummary run;
         run.start.started = "2026-03-14T02:05:07.000000000Z";
-        QCOMPARE(RunTimeText(run), QStringLiteral("13 March 2026, 21:05"));
+        QCOMPARE(RunTimeText(run), QStringLiteral("13 March 2026, 21:05:07"));
     }
 };
 
