@@ -220,7 +220,7 @@ void CNorvaneDlg::CreateControls() {
 
     m_lastRunLine = new LastRunLine([this] { return ShownChoices(); }, this);
     Tag(m_lastRunLine, IDC_LAST_RUN, "IDC_LAST_RUN");
-    m_lastRunLine->setGeometry(at(35, 42, 245, 18));
+    m_lastRunLine->setGeometry(at(30, 42, 258, 18));
 
     m_depthCombo = MakeList(this);
     Tag(m_depthCombo, IDC_DEPTH, "IDC_DEPTH");
