@@ -536,6 +536,10 @@ SortSettings CNorvaneDlg::ShownChoices() const {
 }
 
 void CNorvaneDlg::ShowChoices(const SortSettings& settings) {
+    // The choices are locked while a command works.
+    if (runInProgress()) {
+        return;
+    }
     SelectValue(m_timeStampCombo, settings.timeStampKind);
     SelectValue(m_depthCombo, settings.depth);
     SelectValue(m_subfolderCombo, settings.subfolderMode);
