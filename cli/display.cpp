@@ -46,4 +46,11 @@ std::string DisplayTime(const std::optional<TimeStamp>& stamp) {
     return text.data();
 }
 
+std::string ReadableTime(const std::string& started) {
+    if (started.size() < 19) {
+        return started;
+    }
+    return started.substr(0, 10) + " " + started.substr(11, 8) + " UTC";
+}
+
 }  // namespace norvane::cli

@@ -21,4 +21,8 @@ std::string DisplaySize(std::uint64_t bytes);
 // Local time "2011-03-14 15:09:26", or "unknown" for a stamp that could not be read.
 std::string DisplayTime(const std::optional<TimeStamp>& stamp);
 
+// A run's start as its journal has it, "2026-12-15T11:57:31.123456789Z", as
+// "2026-12-15 11:57:31 UTC".
+std::string ReadableTime(const std::string& started);
+
 }  // namespace norvane::cli

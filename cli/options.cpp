@@ -130,8 +130,9 @@ bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Opt
 // value (a script's empty variable would eat FOLDER), and "--quiet=no" would
 // be read as a flag value.
 std::string ShapeProblem(const std::vector<std::string>& args) {
-    static const std::vector<std::string> flags{"--backup",  "--no-backup", "--quiet",  "--help",
-                                                "--version", "--list-runs", "--dry-run"};
+    static const std::vector<std::string> flags{"--backup",  "--no-backup",   "--quiet",
+                                                "--help",    "--version",     "--list-runs",
+                                                "--dry-run", "--same-as-last"};
     for (const std::string& arg : args) {
         if (arg == "--") {
             break;
@@ -221,6 +222,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* version = app.add_flag("--version");
     CLI::Option* listRuns = app.add_flag("--list-runs");
     CLI::Option* dryRun = app.add_flag("--dry-run");
+    CLI::Option* sameAsLast = app.add_flag("--same-as-last");
     app.add_option("FOLDER", raw.folders);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -264,10 +266,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     }
     line.run.makeBackup = BackupWanted(app, backup, noBackup);
     line.quiet = quiet->count() > 0;
+    line.sameAsLast = sameAsLast->count() > 0;
+    line.given = {time->count() > 0, depth->count() > 0, layout->count() > 0, names->count() > 0,
+                  subfolders->count() > 0};
 
     if (forgetRuns->count() > 0) {
         for (const CLI::Option* other : {time, depth, layout, names, subfolders, onConflict, backup,
-                                         noBackup, log, listRuns, dryRun}) {
+                                         noBackup, log, listRuns, dryRun, sameAsLast}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -301,7 +306,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
         for (const CLI::Option* sortOnly :
-             {time, depth, layout, names, subfolders, onConflict, backup, noBackup}) {
+             {time, depth, layout, names, subfolders, onConflict, backup, noBackup, sameAsLast}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -377,6 +382,9 @@ std::string UsageText() {
                ChoiceOption<SubfolderMode>("subfolders"),
                {"move a subfolder whole into its group,", "leave it, or sort inside it in turn",
                 "(default " + Named(defaults.subfolderMode) + ")"}) +
+           OptionHelp("--same-as-last", {"each setting not given is the one of",
+                                         "FOLDER's last completed run (--time,",
+                                         "--depth, --layout, --names, --subfolders)"}) +
            OptionHelp("--backup, --no-backup", {"copy FOLDER before sorting (default --backup)"}) +
            OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
                       {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
@@ -422,6 +430,14 @@ std::string HelpText() {
            "  At the end, the group folders this run made but could not fill (their item\n"
            "  could not be moved) are removed again; folders that were there before, empty\n"
            "  or not, are never removed.\n"
+           "\n"
+           "Same as last:\n"
+           "  --same-as-last takes the settings of the newest run on FOLDER that ran to its\n"
+           "  end and was not taken back (FOLDER is known by what it is, so a renamed or\n"
+           "  moved folder keeps its runs); an option given on the command line wins over\n"
+           "  it. Without such a run nothing is done and the exit status is 2. Nothing but\n"
+           "  the run journals remembers settings: without --same-as-last every run starts\n"
+           "  from the defaults.\n"
            "\n"
            "Date taken:\n"
            "  --time=taken reads the date a photo or video was taken from the file itself:\n"
@@ -482,7 +498,8 @@ std::string HelpText() {
            "  0  every item was placed (entries newer than the run are left alone and do not\n"
            "     count against it)\n"
            "  1  some items were skipped or failed\n"
-           "  2  wrong usage, or FOLDER is missing, not a folder or refused (see above)\n"
+           "  2  wrong usage, or FOLDER is missing, not a folder or refused (see above), or\n"
+           "     --same-as-last finds no earlier run of it\n"
            "  3  the run was stopped: the backup was declined or incomplete with nobody to\n"
            "     ask, Stop or Cancel was answered, it was interrupted, a device error, or\n"
            "     the run log could not be written\n"

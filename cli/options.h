@@ -24,6 +24,16 @@ enum class Command {
     ForgetRuns,  // --forget-runs=DAYS [FOLDER]
 };
 
+// Which settings the command line names itself; with --same-as-last only
+// the others come from the folder's last run.
+struct SettingsGiven {
+    bool time = false;
+    bool depth = false;
+    bool layout = false;
+    bool names = false;
+    bool subfolders = false;
+};
+
 struct CommandLine {
     Command command = Command::Sort;
     std::string undoRun;       // the RUN of --undo=RUN
@@ -33,6 +43,10 @@ struct CommandLine {
     // None: ask on a terminal, otherwise skip.
     std::optional<ConflictChoice> onConflict;
     bool quiet = false;
+    // --same-as-last: each setting not given here is the one of FOLDER's
+    // last completed run (ApplyLastRun).
+    bool sameAsLast = false;
+    SettingsGiven given;
 };
 
 enum class ParseOutcome {

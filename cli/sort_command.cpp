@@ -12,6 +12,7 @@
 #include "cli/dry_run_command.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/same_as_last.h"
 #include "cli/stop_signal.h"
 #include "cli/summary.h"
 #include "cli/terminal_asker.h"
@@ -89,6 +90,9 @@ int SortCommand(int argc, char** argv) {
         return kExitUsage;
     }
     line.settings.inputPath = input.folder;
+    if (line.sameAsLast && !TakeLastRunSettings(line)) {
+        return kExitUsage;
+    }
     if (line.command == Command::ListRuns) {
         return ListRunsCommand(line);
     }

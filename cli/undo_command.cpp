@@ -48,14 +48,6 @@ std::string StateOf(const journal::RunSummary& run) {
     return run.end->ending;
 }
 
-// "2026-12-15T11:57:31.123456789Z" as "2026-12-15 11:57:31 UTC".
-std::string ReadableTime(const std::string& started) {
-    if (started.size() < 19) {
-        return started;
-    }
-    return started.substr(0, 10) + " " + started.substr(11, 8) + " UTC";
-}
-
 std::optional<journal::RunSummary> ChooseRun(const CommandLine& line, std::string& problem) {
     const std::string& folder = line.settings.inputPath;
     RunChoice choice =

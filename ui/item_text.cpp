@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "ui/date_text.h"
+
 namespace norvane {
 
 QString SizeText(std::uint64_t bytes) {
@@ -20,8 +22,7 @@ QString TimeText(const std::optional<TimeStamp>& stamp) {
     if (!stamp) {
         return QCoreApplication::translate("norvane::ItemText", "unknown");
     }
-    return QDateTime::fromSecsSinceEpoch(stamp->seconds)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return DateTimeText(QDateTime::fromSecsSinceEpoch(stamp->seconds));
 }
 
 }  // namespace norvane

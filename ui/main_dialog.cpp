@@ -31,6 +31,7 @@
 #include "ui/engine_texts.h"
 #include "ui/folder_picker.h"
 #include "ui/labelled_frame.h"
+#include "ui/last_run_line.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
 #include "ui/preview_flow.h"
@@ -48,10 +49,14 @@ constexpr const char* kAboutMenuText = QT_TRANSLATE_NOOP("Norvane", "&About Norv
 // The row the padded-names check box takes below the layout choice; what
 // lies below it moves down by as much.
 constexpr int kNamesRow = 14;
+// The rows the last-run line takes inside the input frame, below the folder
+// box (two lines, for the longer languages); everything below the frame
+// moves down by as much.
+constexpr int kLastRunRow = 20;
 
 // Client size of the template, in dialog units.
 constexpr int kDialogWidth = 313;
-constexpr int kDialogHeight = 190 + kNamesRow;
+constexpr int kDialogHeight = 190 + kNamesRow + kLastRunRow;
 
 QWidget* Tag(QWidget* control, int id, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -106,6 +111,15 @@ void InsertItems(QComboBox* box, std::initializer_list<ListItem<Value>> items) {
 template <typename Value>
 Value SelectedValue(const QComboBox* box) {
     return static_cast<Value>(box->currentIndex() < 0 ? -1 : box->currentData().toInt());
+}
+
+// Selects the item that carries `value`; nothing changes when none does.
+template <typename Value>
+void SelectValue(QComboBox* box, Value value) {
+    const int index = box->findData(QVariant::fromValue(static_cast<int>(value)));
+    if (index >= 0) {
+        box->setCurrentIndex(index);
+    }
 }
 
 // The folder a drag carries: exactly one local folder (a link to one counts),
@@ -177,6 +191,11 @@ void CNorvaneDlg::CreateControls() {
     const auto at = [&units](int x, int y, int width, int height) {
         return units.ToPixels(x, y, width, height);
     };
+    // A place in the template below the input frame, moved down by the
+    // last-run line's row.
+    const auto below = [&units](int x, int y, int width, int height) {
+        return units.ToPixels(x, y + kLastRunRow, width, height);
+    };
 
     // Template order, which is also the stacking order.
     m_inputEdit = new QLineEdit(this);
@@ -199,9 +218,13 @@ void CNorvaneDlg::CreateControls() {
     m_browseButton->setAccessibleDescription(tr("Choose the input folder in a folder chooser."));
     m_browseButton->setToolTip(tr("Choose the input folder (Alt+B)"));
 
+    m_lastRunLine = new LastRunLine([this] { return ShownChoices(); }, this);
+    Tag(m_lastRunLine, IDC_LAST_RUN, "IDC_LAST_RUN");
+    m_lastRunLine->setGeometry(at(30, 42, 258, 18));
+
     m_depthCombo = MakeList(this);
     Tag(m_depthCombo, IDC_DEPTH, "IDC_DEPTH");
-    PlaceComboBox(m_depthCombo, at(36, 73, 66, 30));
+    PlaceComboBox(m_depthCombo, below(36, 73, 66, 30));
     m_depthCombo->setAccessibleDescription(
         tr("The smallest calendar part that names a group folder: Year gives 2011, "
            "Day gives 2011/3/14."));
@@ -209,13 +232,13 @@ void CNorvaneDlg::CreateControls() {
     m_multipleLevelRadio =
         new QRadioButton(tr("&Multiple Level Folder (Year/Month/Day etc...)"), this);
     Tag(m_multipleLevelRadio, IDC_MULTIPLE_LEVEL, "IDC_MULTIPLE_LEVEL");
-    PlaceText(m_multipleLevelRadio, at(116, 67, 166, 10));
+    PlaceText(m_multipleLevelRadio, below(116, 67, 166, 10));
     m_multipleLevelRadio->setAccessibleDescription(
         tr("One folder for each calendar part, one inside the other: 2011/3/14."));
 
     m_singleLevelRadio = new QRadioButton(tr("Single &Level Folder   (YearMonthDay etc...)"), this);
     Tag(m_singleLevelRadio, IDC_SINGLE_LEVEL, "IDC_SINGLE_LEVEL");
-    PlaceText(m_singleLevelRadio, at(116, 81, 154, 10));
+    PlaceText(m_singleLevelRadio, below(116, 81, 154, 10));
     m_singleLevelRadio->setAccessibleDescription(
         tr("All calendar parts joined in one folder name: 2011314."));
 
@@ -223,22 +246,22 @@ void CNorvaneDlg::CreateControls() {
     m_paddedNamesCheck->setAccessibleDescription(
         tr("Group folder names with two-digit months, days and times: 2011/03/14."));
     Tag(m_paddedNamesCheck, IDC_PADDED_NAMES, "IDC_PADDED_NAMES");
-    PlaceText(m_paddedNamesCheck, at(116, 95, 130, 10));
+    PlaceText(m_paddedNamesCheck, below(116, 95, 130, 10));
 
     m_timeStampCombo = MakeList(this);
     Tag(m_timeStampCombo, IDC_TIME_STAMP, "IDC_TIME_STAMP");
-    PlaceComboBox(m_timeStampCombo, at(116, 115 + kNamesRow, 69, 52));
+    PlaceComboBox(m_timeStampCombo, below(116, 115 + kNamesRow, 69, 52));
     m_timeStampCombo->setAccessibleDescription(tr("Which time of each item decides its group."));
 
     m_startButton = new QPushButton(tr("&Start"), this);
     Tag(m_startButton, IDC_START, "IDC_START");
-    m_startButton->setGeometry(at(111, 162 + kNamesRow, 98, 18));
+    m_startButton->setGeometry(below(111, 162 + kNamesRow, 98, 18));
     m_startButton->setAccessibleDescription(
         tr("Offers a backup copy, then sorts the input folder."));
 
     m_previewButton = new QPushButton(tr("&Preview..."), this);
     Tag(m_previewButton, IDC_PREVIEW, "IDC_PREVIEW");
-    m_previewButton->setGeometry(at(24, 162 + kNamesRow, 81, 18));
+    m_previewButton->setGeometry(below(24, 162 + kNamesRow, 81, 18));
     m_previewButton->setAccessibleName(tr("Preview"));
     m_previewButton->setAccessibleDescription(
         tr("Shows what a sort of the input folder would do, without changing anything; "
@@ -246,31 +269,31 @@ void CNorvaneDlg::CreateControls() {
 
     m_undoButton = new QPushButton(tr("Undo Last &Run..."), this);
     Tag(m_undoButton, IDC_UNDO_LAST_RUN, "IDC_UNDO_LAST_RUN");
-    m_undoButton->setGeometry(at(215, 162 + kNamesRow, 77, 18));
+    m_undoButton->setGeometry(below(215, 162 + kNamesRow, 77, 18));
     m_undoButton->setAccessibleDescription(
         tr("Moves what the last sort of the input folder placed back to where it was, after "
            "saying how many items will go back."));
 
     auto* inputGroup = new LabelledFrame(tr("Input &Folder"), this);
-    inputGroup->setGeometry(at(24, 18, 268, 30));
+    inputGroup->setGeometry(at(24, 18, 268, 30 + kLastRunRow));
     inputGroup->setBuddy(m_inputEdit);
     auto* modeGroup = new QGroupBox(tr("Folder Creation Mode:"), this);
-    modeGroup->setGeometry(at(24, 55, 268, 41 + kNamesRow));
+    modeGroup->setGeometry(below(24, 55, 268, 41 + kNamesRow));
     auto* settingsGroup = new QGroupBox(tr("Settings"), this);
-    settingsGroup->setGeometry(at(24, 102 + kNamesRow, 268, 53));
+    settingsGroup->setGeometry(below(24, 102 + kNamesRow, 268, 53));
 
     auto* depthLabel = new QLabel(tr("&Down to:"), this);
     depthLabel->setObjectName(QStringLiteral("depthLabel"));
-    PlaceText(depthLabel, at(36, 63, 66, 8));
+    PlaceText(depthLabel, below(36, 63, 66, 8));
     depthLabel->setBuddy(m_depthCombo);
 
     auto* groupByLabel = new QLabel(tr("Group by &time:"), this);
-    PlaceText(groupByLabel, at(52, 117 + kNamesRow, 48, 8));
+    PlaceText(groupByLabel, below(52, 117 + kNamesRow, 48, 8));
     groupByLabel->setBuddy(m_timeStampCombo);
 
     m_subfolderCombo = MakeList(this);
     Tag(m_subfolderCombo, IDC_SUBFOLDER, "IDC_SUBFOLDER");
-    PlaceComboBox(m_subfolderCombo, at(116, 135 + kNamesRow, 69, 30));
+    PlaceComboBox(m_subfolderCombo, below(116, 135 + kNamesRow, 69, 30));
     m_subfolderCombo->setAccessibleDescription(
         tr("What happens to the folders inside the input folder: moved whole into their "
            "group, left where they are, or sorted in their turn."));
@@ -279,13 +302,13 @@ void CNorvaneDlg::CreateControls() {
     // every start, so Start backs up unless the person says otherwise now.
     m_backupCheck = new QCheckBox(tr("Make a backup &copy first"), this);
     Tag(m_backupCheck, IDC_BACKUP_FIRST, "IDC_BACKUP_FIRST");
-    PlaceText(m_backupCheck, at(192, 136 + kNamesRow, 96, 10));
+    PlaceText(m_backupCheck, below(192, 136 + kNamesRow, 96, 10));
     m_backupCheck->setChecked(true);
     m_backupCheck->setAccessibleDescription(
         tr("Copies the input folder beside it before the sort, to a new folder each time."));
 
     auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
-    PlaceText(subfolderLabel, at(62, 136 + kNamesRow, 36, 8));
+    PlaceText(subfolderLabel, below(62, 136 + kNamesRow, 36, 8));
     subfolderLabel->setBuddy(m_subfolderCombo);
 
     for (QGroupBox* frame : {static_cast<QGroupBox*>(inputGroup), modeGroup, settingsGroup}) {
@@ -308,12 +331,25 @@ void CNorvaneDlg::CreateControls() {
         connect(radio, &QRadioButton::toggled, this, &CNorvaneDlg::UpdateLayoutTabStop);
     }
     connect(m_browseButton, &QPushButton::clicked, this, &CNorvaneDlg::OnBrowse);
+    ConnectLastRunLine();
     connect(m_previewButton, &QPushButton::clicked, this, &CNorvaneDlg::OnPreview);
     connect(m_startButton, &QPushButton::clicked, this, &CNorvaneDlg::OnStart);
     connect(m_undoButton, &QPushButton::clicked, this, &CNorvaneDlg::OnUndoLastRun);
 
     setAcceptDrops(true);
     setFixedSize(units.ToPixelsX(kDialogWidth), units.ToPixelsY(kDialogHeight));
+}
+
+void CNorvaneDlg::ConnectLastRunLine() {
+    connect(m_inputEdit, &QLineEdit::textChanged, m_lastRunLine, &LastRunLine::FolderTextChanged);
+    for (QComboBox* box : {m_timeStampCombo, m_subfolderCombo, m_depthCombo}) {
+        connect(box, &QComboBox::currentIndexChanged, m_lastRunLine, &LastRunLine::ChoicesChanged);
+    }
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck}) {
+        connect(button, &QAbstractButton::toggled, m_lastRunLine, &LastRunLine::ChoicesChanged);
+    }
+    connect(m_lastRunLine, &LastRunLine::useChosen, this, &CNorvaneDlg::ShowChoices);
 }
 
 void CNorvaneDlg::FillLists() {
@@ -347,10 +383,11 @@ void CNorvaneDlg::FillLists() {
 // Reading order: top to bottom, left to right. The two layout buttons are one
 // stop (the checked one); the arrow keys move between them.
 void CNorvaneDlg::SetTabOrder() {
-    const QList<QWidget*> order{m_inputEdit,          m_browseButton,     m_depthCombo,
-                                m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck,
-                                m_timeStampCombo,     m_subfolderCombo,   m_backupCheck,
-                                m_previewButton,      m_startButton,      m_undoButton};
+    const QList<QWidget*> order{m_inputEdit,        m_browseButton,       m_lastRunLine,
+                                m_depthCombo,       m_multipleLevelRadio, m_singleLevelRadio,
+                                m_paddedNamesCheck, m_timeStampCombo,     m_subfolderCombo,
+                                m_backupCheck,      m_previewButton,      m_startButton,
+                                m_undoButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
     }
@@ -473,6 +510,8 @@ void CNorvaneDlg::OnWorkEnded() {
         return;
     }
     SetChoicesEnabled(true);
+    // A sort or an undo of the folder changes which run is its last.
+    m_lastRunLine->FolderSortedAgain();
     if (!CloseAskedForDuringRun()) {
         flow->ShowEnd();
     }
@@ -487,6 +526,26 @@ void CNorvaneDlg::OnUndoLastRun() {
         return;
     }
     m_undoFlow->Begin(folder);
+}
+
+SortSettings CNorvaneDlg::ShownChoices() const {
+    SortSettings settings = TakeSettings();
+    settings.layout =
+        m_multipleLevelRadio->isChecked() ? FolderLayout::MultipleLevel : FolderLayout::SingleLevel;
+    return settings;
+}
+
+void CNorvaneDlg::ShowChoices(const SortSettings& settings) {
+    // The choices are locked while a command works.
+    if (runInProgress()) {
+        return;
+    }
+    SelectValue(m_timeStampCombo, settings.timeStampKind);
+    SelectValue(m_depthCombo, settings.depth);
+    SelectValue(m_subfolderCombo, settings.subfolderMode);
+    const bool nested = settings.layout == FolderLayout::MultipleLevel;
+    (nested ? m_multipleLevelRadio : m_singleLevelRadio)->setChecked(true);
+    m_paddedNamesCheck->setChecked(settings.names == GroupNames::Padded);
 }
 
 SortSettings CNorvaneDlg::TakeSettings() const {
@@ -506,7 +565,8 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
           static_cast<QWidget*>(m_singleLevelRadio), static_cast<QWidget*>(m_paddedNamesCheck),
           static_cast<QWidget*>(m_timeStampCombo), static_cast<QWidget*>(m_startButton),
           static_cast<QWidget*>(m_subfolderCombo), static_cast<QWidget*>(m_undoButton),
-          static_cast<QWidget*>(m_previewButton), static_cast<QWidget*>(m_backupCheck)}) {
+          static_cast<QWidget*>(m_previewButton), static_cast<QWidget*>(m_backupCheck),
+          static_cast<QWidget*>(m_lastRunLine)}) {
         control->setEnabled(enabled);
     }
     if (enabled) {

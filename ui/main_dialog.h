@@ -26,6 +26,7 @@ class QShowEvent;
 namespace norvane {
 
 class CommandFlow;
+class LastRunLine;
 class PreviewFlow;
 class StartFlow;
 class UndoFlow;
@@ -75,6 +76,7 @@ public:
     // The control with this id (one of the IDC_ constants), or nullptr.
     QWidget* Control(int id) const;
     const QString& inputFolder() const { return m_inputFolder; }
+    LastRunLine* lastRunLine() const { return m_lastRunLine; }
     int layoutChoice() const { return m_layout; }
     bool runInProgress() const { return m_activeFlow != nullptr; }
     // Stops the run in progress after its current item (or the planning of a
@@ -105,6 +107,12 @@ private:
     void SetTabOrder();
     void UpdateLayoutTabStop();
     SortSettings TakeSettings() const;
+    // The choices the controls show now, the layout buttons included (which
+    // TakeSettings reads from the last data exchange).
+    SortSettings ShownChoices() const;
+    // Sets the controls to `settings`' choices; the folder box stays.
+    void ShowChoices(const SortSettings& settings);
+    void ConnectLastRunLine();
     // One run of `folder` (settled already) with progress; its end box
     // follows when it has ended.
     void RunAndReport(const std::string& folder, SortSettings settings);
@@ -133,6 +141,7 @@ private:
     QRadioButton* m_singleLevelRadio = nullptr;
     QCheckBox* m_paddedNamesCheck = nullptr;
     QCheckBox* m_backupCheck = nullptr;
+    LastRunLine* m_lastRunLine = nullptr;
 
     std::unique_ptr<StartFlow> m_startFlow;
     std::unique_ptr<PreviewFlow> m_previewFlow;

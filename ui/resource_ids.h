@@ -24,6 +24,8 @@ inline constexpr int IDC_PADDED_NAMES = 1047;
 inline constexpr int IDC_UNDO_LAST_RUN = 1048;
 inline constexpr int IDC_PREVIEW = 1049;
 inline constexpr int IDC_BACKUP_FIRST = 1050;
+// The line under the folder box offering the folder's last run's choices.
+inline constexpr int IDC_LAST_RUN = 1056;
 
 // Static texts and group boxes.
 inline constexpr int IDC_STATIC = -1;

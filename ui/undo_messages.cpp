@@ -2,10 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
-#include <QTimeZone>
 #include <cstdint>
 
+#include "ui/date_text.h"
 #include "ui/engine_texts.h"
 #include "ui/path_text.h"
 
@@ -103,14 +102,11 @@ QString EndingText(const journal::RunSummary& run, const UndoReport& report) {
 }  // namespace
 
 QString RunTimeText(const journal::RunSummary& run) {
-    // "2026-12-15T11:57:31.123456789Z": the seconds are enough.
-    QDateTime started =
-        QDateTime::fromString(QString::fromStdString(run.start.started.substr(0, 19)), Qt::ISODate);
+    const QDateTime started = JournalInstant(run.start.started);
     if (!started.isValid()) {
         return QString::fromStdString(run.start.started);
     }
-    started.setTimeZone(QTimeZone::utc());
-    return QLocale().toString(started.toLocalTime(), QLocale::ShortFormat);
+    return DateTimeText(started);
 }
 
 QString UndoRefusalText(const UndoPlan& plan, const QString& folder) {

@@ -38,7 +38,7 @@ _norvane_sort()
             # DAYS: a number, nothing to offer.
             return
             ;;
-        --help | --version)
+        --help | --version | --same-as-last)
             return
             ;;
     esac
@@ -56,7 +56,8 @@ _norvane_sort()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
-            --backup --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
+            --same-as-last --backup --no-backup --on-conflict= --log= --dry-run --quiet --undo
+            --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

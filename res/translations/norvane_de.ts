@@ -806,4 +806,98 @@ Nicht zurückgebracht:
         <translation>Angesehene Elemente: %1</translation>
     </message>
 </context>
+<context>
+    <name>norvane::DateText</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::LastRunLine</name>
+    <message>
+        <source>month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>Sekunde</translation>
+    </message>
+    <message>
+        <source>year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>time created</source>
+        <translation>Erstellungszeit</translation>
+    </message>
+    <message>
+        <source>time last accessed</source>
+        <translation>Zeit des letzten Zugriffs</translation>
+    </message>
+    <message>
+        <source>date taken</source>
+        <translation>Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>time last modified</source>
+        <translation>Zeit der letzten Änderung</translation>
+    </message>
+    <message>
+        <source>nested folders</source>
+        <translation>verschachtelte Ordner</translation>
+    </message>
+    <message>
+        <source>joined names</source>
+        <translation>Namen zusammengesetzt</translation>
+    </message>
+    <message>
+        <source>zero-padded</source>
+        <translation>mit Nullen</translation>
+    </message>
+    <message>
+        <source>plain numbers</source>
+        <translation>einfache Zahlen</translation>
+    </message>
+    <message>
+        <source>subfolders left alone</source>
+        <translation>Unterordner bleiben</translation>
+    </message>
+    <message>
+        <source>subfolders sorted too</source>
+        <translation>Unterordner mitsortiert</translation>
+    </message>
+    <message>
+        <source>subfolders moved</source>
+        <translation>Unterordner verschoben</translation>
+    </message>
+    <message>
+        <source>Settings of the last run</source>
+        <translation>Einstellungen des letzten Laufs</translation>
+    </message>
+    <message>
+        <source>Shown when the input folder was sorted before with other choices than these; its link sets the choices of that run.</source>
+        <translation>Erscheint, wenn der Eingabeordner schon einmal mit anderen Einstellungen als diesen sortiert wurde; sein Link übernimmt die Einstellungen jenes Laufs.</translation>
+    </message>
+    <message>
+        <source>Sorted on %1 by %2:</source>
+        <translation>Am %1 sortiert nach %2:</translation>
+    </message>
+    <message>
+        <source>use these settings</source>
+        <translation>Einstellungen übernehmen</translation>
+    </message>
+</context>
 </TS>

@@ -806,4 +806,98 @@ No devueltos:
         <translation>Elementos examinados: %1</translation>
     </message>
 </context>
+<context>
+    <name>norvane::DateText</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::LastRunLine</name>
+    <message>
+        <source>month</source>
+        <translation>mes</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>día</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>hora</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>minuto</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>segundo</translation>
+    </message>
+    <message>
+        <source>year</source>
+        <translation>año</translation>
+    </message>
+    <message>
+        <source>time created</source>
+        <translation>fecha de creación</translation>
+    </message>
+    <message>
+        <source>time last accessed</source>
+        <translation>fecha del último acceso</translation>
+    </message>
+    <message>
+        <source>date taken</source>
+        <translation>fecha de captura</translation>
+    </message>
+    <message>
+        <source>time last modified</source>
+        <translation>fecha de última modificación</translation>
+    </message>
+    <message>
+        <source>nested folders</source>
+        <translation>carpetas anidadas</translation>
+    </message>
+    <message>
+        <source>joined names</source>
+        <translation>nombres unidos</translation>
+    </message>
+    <message>
+        <source>zero-padded</source>
+        <translation>con ceros</translation>
+    </message>
+    <message>
+        <source>plain numbers</source>
+        <translation>números simples</translation>
+    </message>
+    <message>
+        <source>subfolders left alone</source>
+        <translation>subcarpetas sin tocar</translation>
+    </message>
+    <message>
+        <source>subfolders sorted too</source>
+        <translation>subcarpetas ordenadas</translation>
+    </message>
+    <message>
+        <source>subfolders moved</source>
+        <translation>subcarpetas movidas</translation>
+    </message>
+    <message>
+        <source>Settings of the last run</source>
+        <translation>Ajustes de la última ejecución</translation>
+    </message>
+    <message>
+        <source>Shown when the input folder was sorted before with other choices than these; its link sets the choices of that run.</source>
+        <translation>Se muestra cuando la carpeta de entrada ya se ordenó con otras opciones distintas de estas; su enlace aplica las opciones de aquella ejecución.</translation>
+    </message>
+    <message>
+        <source>Sorted on %1 by %2:</source>
+        <translation>Ordenada el %1 por %2:</translation>
+    </message>
+    <message>
+        <source>use these settings</source>
+        <translation>usar estos ajustes</translation>
+    </message>
+</context>
 </TS>

@@ -806,4 +806,98 @@ Non remis en place :
         <translation>Éléments examinés : %1</translation>
     </message>
 </context>
+<context>
+    <name>norvane::DateText</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1 à %2</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::LastRunLine</name>
+    <message>
+        <source>month</source>
+        <translation>mois</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>jour</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>heure</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>seconde</translation>
+    </message>
+    <message>
+        <source>year</source>
+        <translation>année</translation>
+    </message>
+    <message>
+        <source>time created</source>
+        <translation>date de création</translation>
+    </message>
+    <message>
+        <source>time last accessed</source>
+        <translation>date du dernier accès</translation>
+    </message>
+    <message>
+        <source>date taken</source>
+        <translation>date de prise de vue</translation>
+    </message>
+    <message>
+        <source>time last modified</source>
+        <translation>date de dernière modification</translation>
+    </message>
+    <message>
+        <source>nested folders</source>
+        <translation>dossiers imbriqués</translation>
+    </message>
+    <message>
+        <source>joined names</source>
+        <translation>noms accolés</translation>
+    </message>
+    <message>
+        <source>zero-padded</source>
+        <translation>avec zéros</translation>
+    </message>
+    <message>
+        <source>plain numbers</source>
+        <translation>nombres simples</translation>
+    </message>
+    <message>
+        <source>subfolders left alone</source>
+        <translation>sous-dossiers laissés en place</translation>
+    </message>
+    <message>
+        <source>subfolders sorted too</source>
+        <translation>sous-dossiers triés aussi</translation>
+    </message>
+    <message>
+        <source>subfolders moved</source>
+        <translation>sous-dossiers déplacés</translation>
+    </message>
+    <message>
+        <source>Settings of the last run</source>
+        <translation>Réglages du dernier tri</translation>
+    </message>
+    <message>
+        <source>Shown when the input folder was sorted before with other choices than these; its link sets the choices of that run.</source>
+        <translation>Affiché quand le dossier d’entrée a déjà été trié avec d’autres choix que ceux-ci ; son lien reprend les choix de ce tri.</translation>
+    </message>
+    <message>
+        <source>Sorted on %1 by %2:</source>
+        <translation>Trié le %1 par %2 :</translation>
+    </message>
+    <message>
+        <source>use these settings</source>
+        <translation>utiliser ces réglages</translation>
+    </message>
+</context>
 </TS>

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "engine/core/setting_names.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
@@ -15,7 +16,8 @@ namespace {
 
 // Loads the completion into a plain bash, with the few helpers of the
 // bash-completion package it calls standing in as their simplest selves,
-// and prints what it offers after "norvane-sort OPTION ", one per line.
+// and prints what it offers after "norvane-sort WORD " for the word begun
+// (none by default), one per line.
 constexpr const char* kCompleteAfterOption = R"(
 _init_completion() {
     words=("${COMP_WORDS[@]}")
@@ -27,7 +29,7 @@ _init_completion() {
 _filedir() { :; }
 compopt() { :; }
 source "$1" || exit 9
-COMP_WORDS=(norvane-sort "$2" '')
+COMP_WORDS=(norvane-sort "$2" "${3-}")
 COMP_CWORD=2
 _norvane_sort
 printf '%s\n' "${COMPREPLY[@]}"
@@ -55,12 +57,12 @@ std::vector<std::string> SortedNames() {
     return names;
 }
 
-std::vector<std::string> Offered(const std::string& option) {
+std::vector<std::string> Offered(const std::string& word, const std::string& begun = {}) {
     testing::TempDir workingFolder;
     const testing::ProgramResult result =
         testing::RunProgram({NORVANE_BASH,
                              {"--norc", "--noprofile", "-c", kCompleteAfterOption, "completion",
-                              NORVANE_COMPLETION_SCRIPT, option},
+                              NORVANE_COMPLETION_SCRIPT, word, begun},
                              workingFolder.path(),
                              {}});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -77,6 +79,30 @@ TEST(CompletionTest, EachChoiceOptionOffersExactlyTheNamesTheProgramTakes) {
     EXPECT_EQ(Offered("--names"), SortedNames<GroupNames>());
     EXPECT_EQ(Offered("--subfolders"), SortedNames<SubfolderMode>());
     EXPECT_EQ(Offered("--on-conflict"), SortedNames<ConflictChoice>());
+}
+
+// Every option the help lists, "--time=" for "--time=modified|...", and
+// nothing more, is offered after "-".
+TEST(CompletionTest, TheOptionsOfferedAreThoseOfTheHelp) {
+    if (std::string_view(NORVANE_BASH).empty()) {
+        GTEST_SKIP() << "no bash found at configure time to run the completion with";
+    }
+    std::vector<std::string> inHelp{"--"};
+    std::istringstream usage(UsageText());
+    for (std::string line; std::getline(usage, line);) {
+        if (line.rfind("  --", 0) != 0) {
+            continue;
+        }
+        const std::string spelling = line.substr(2, line.find("  ", 2) - 2);
+        std::istringstream options(spelling);
+        for (std::string option; std::getline(options >> std::ws, option, ',');) {
+            const std::size_t equals = option.find('=');
+            inHelp.push_back(equals == std::string::npos ? option : option.substr(0, equals + 1));
+        }
+    }
+    std::sort(inHelp.begin(), inHelp.end());
+    inHelp.erase(std::unique(inHelp.begin(), inHelp.end()), inHelp.end());
+    EXPECT_EQ(Offered("Photos", "-"), inHelp);
 }
 
 }  // namespace

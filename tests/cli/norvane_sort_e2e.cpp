@@ -285,6 +285,42 @@ TEST_F(NorvaneSortTest, ASecondRunChangesNothing) {
     }
 }
 
+TEST_F(NorvaneSortTest, SameAsLastTakesTheLastRunsSettingsWhereNoOptionIsGiven) {
+    MakePhotos();
+    const Lines untouched = ListTree(m_dir.path());
+    const ProgramResult never = Sort({"--same-as-last", "--no-backup", "Photos"});
+    EXPECT_EQ(never.exitCode, 2);
+    EXPECT_EQ(never.out, "");
+    EXPECT_TRUE(Contains(never.err, At("norvane-sort: @/Photos has no earlier run that ran to its "
+                                       "end, so --same-as-last has no settings to take; nothing "
+                                       "was done\n")))
+        << never.err;
+    EXPECT_EQ(ListTree(m_dir.path()), untouched);
+
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--depth=day", "--layout=joined", "--names=padded", "--subfolders=leave",
+                    "--no-backup", "--log=run.log", "Photos"})
+                  .exitCode,
+              0);
+    WriteFile(m_dir / "Photos/new.jpg", "n");
+    SetTimes(m_dir / "Photos/new.jpg", LocalSeconds(2014, 2, 3));
+    LetTheClockPassASecond();
+
+    const ProgramResult again =
+        Sort({"--same-as-last", "--layout=nested", "--no-backup", "--log=run.log", "Photos"});
+
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(Contains(again.err,
+                         " UTC: --time=modified --depth=day --layout=nested "
+                         "--names=padded --subfolders=leave\n"))
+        << again.err;
+    // The day, the padded names and "leave" of the last run; the layout given.
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{"20110314/", "20110314/a.jpg", "20111231/", "20111231/.hidden", "20120701/",
+                     "20120701/b.png", "2014/", "2014/02/", "2014/02/03/", "2014/02/03/new.jpg",
+                     "Trip/", "Trip/c.jpg"}));
+}
+
 // A run made to look as though it ran long ago: its start record and its
 // journal's last write both in 2020.
 void Backdate(const std::string& journal) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/same_as_last.h"
 #include "engine/core/setting_names.h"
 
 namespace norvane::cli {
@@ -336,6 +337,54 @@ TEST(OptionsTest, HelpExplainsTheBackupAndTheExitCodes) {
     for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  "}) {
         EXPECT_NE(help.find(code), std::string::npos) << code;
     }
+}
+
+// With --same-as-last an option given on the command line wins over the
+// last run's setting; the others, and nothing else, come from that run.
+TEST(OptionsTest, SameAsLastTakesOnlyTheSettingsNotGiven) {
+    journal::LastRun last;
+    last.settings.inputPath = "/elsewhere/Photos";
+    last.settings.timeStampKind = TimeStampKind::Created;
+    last.settings.depth = FolderDepth::Minute;
+    last.settings.layout = FolderLayout::SingleLevel;
+    last.settings.names = GroupNames::Padded;
+    last.settings.subfolderMode = SubfolderMode::Recursive;
+
+    ParseResult parsed =
+        ParseCommandLine({"--same-as-last", "--depth=month", "--no-backup", "Photos"});
+    ASSERT_EQ(parsed.outcome, ParseOutcome::Run) << parsed.error;
+    CommandLine& line = parsed.commandLine;
+    EXPECT_TRUE(line.sameAsLast);
+    ApplyLastRun(last, line);
+    EXPECT_EQ(line.settings.inputPath, "Photos");
+    EXPECT_EQ(line.settings.depth, FolderDepth::Month);
+    EXPECT_EQ(line.settings.timeStampKind, TimeStampKind::Created);
+    EXPECT_EQ(line.settings.layout, FolderLayout::SingleLevel);
+    EXPECT_EQ(line.settings.names, GroupNames::Padded);
+    EXPECT_EQ(line.settings.subfolderMode, SubfolderMode::Recursive);
+    EXPECT_FALSE(line.run.makeBackup);
+    EXPECT_EQ(SettingsAsOptions(line.settings),
+              "--time=created --depth=month --layout=joined --names=padded --subfolders=recurse");
+
+    ParseResult every =
+        ParseCommandLine({"--same-as-last", "--time=modified", "--depth=year", "--layout=nested",
+                          "--names=plain", "--subfolders=move", "Photos"});
+    ASSERT_EQ(every.outcome, ParseOutcome::Run) << every.error;
+    ApplyLastRun(last, every.commandLine);
+    EXPECT_EQ(SettingsAsOptions(every.commandLine.settings),
+              "--time=modified --depth=year --layout=nested --names=plain --subfolders=move");
+}
+
+TEST(OptionsTest, SameAsLastIsForSortingOnly) {
+    for (const Args& args :
+         {Args{"--same-as-last", "--undo", "Photos"},
+          Args{"--same-as-last", "--list-runs", "Photos"},
+          Args{"--same-as-last", "--forget-runs=3"}, Args{"--same-as-last=yes", "Photos"}}) {
+        EXPECT_EQ(ParseCommandLine(args).outcome, ParseOutcome::UsageError)
+            << ::testing::PrintToString(args);
+    }
+    EXPECT_EQ(ParseCommandLine({"--dry-run", "--same-as-last", "Photos"}).outcome,
+              ParseOutcome::Run);
 }
 
 }  // namespace

@@ -162,7 +162,10 @@ private slots:
         QCOMPARE(groupTitles, (QStringList{"Folder Creation Mode:", "Input &Folder", "Settings"}));
         QStringList labels;
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-            labels << label->text();
+            // The last-run line is empty until a folder's last run is known.
+            if (label != dialog.Control(IDC_LAST_RUN)) {
+                labels << label->text();
+            }
         }
         labels.sort();
         QCOMPARE(labels, (QStringList{"&Down to:", "Group by &time:", "S&ubFolder:"}));
@@ -174,6 +177,10 @@ private slots:
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            // The last-run line labels nothing: it is a link of its own.
+            if (label == dialog.Control(IDC_LAST_RUN)) {
+                continue;
+            }
             QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
             QVERIFY2(label->text().contains(QLatin1Char('&')), qPrintable(label->text()));
         }
@@ -489,8 +496,9 @@ private slots:
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         const DialogUnits units(dialog.font());
-        // The template's 190 units and a row for the padded-names check box.
-        const QSize templateSize(units.ToPixelsX(313), units.ToPixelsY(204));
+        // The template's 190 units, a row for the padded-names check box and
+        // two for the last-run line.
+        const QSize templateSize(units.ToPixelsX(313), units.ToPixelsY(224));
         QCOMPARE(dialog.size(), templateSize);
         QCOMPARE(dialog.minimumSize(), templateSize);
         QCOMPARE(dialog.maximumSize(), templateSize);
@@ -508,11 +516,11 @@ private slots:
         QTest::addColumn<QRect>("units");
         QTest::newRow("path edit") << IDC_INPUT_FOLDER << QRect(35, 29, 232, 12);
         QTest::newRow("browse") << IDC_BROWSE << QRect(267, 28, 13, 14);
-        QTest::newRow("start") << IDC_START << QRect(111, 176, 98, 18);
+        QTest::newRow("start") << IDC_START << QRect(111, 196, 98, 18);
         // Beside Start, its right edge on the frames' right edge.
-        QTest::newRow("undo last run") << IDC_UNDO_LAST_RUN << QRect(215, 176, 77, 18);
+        QTest::newRow("undo last run") << IDC_UNDO_LAST_RUN << QRect(215, 196, 77, 18);
         // Before Start, its left edge on the frames' left edge.
-        QTest::newRow("preview") << IDC_PREVIEW << QRect(24, 176, 81, 18);
+        QTest::newRow("preview") << IDC_PREVIEW << QRect(24, 196, 81, 18);
     }
 
     void controlsSitAtTheirTemplatePlaces() {
@@ -537,7 +545,10 @@ private slots:
             controls << dialog.Control(id);
         }
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
-            controls << label;
+            // A line shown only sometimes is checked where it shows.
+            if (label->isVisible()) {
+                controls << label;
+            }
         }
         for (QWidget* control : controls) {
             QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));

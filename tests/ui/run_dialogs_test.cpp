@@ -161,13 +161,15 @@ private slots:
     }
 
     void aConflictShowsBothItemsAndItsChoices() {
+        QLocale::setDefault(QLocale::c());
         ConflictDialog dialog(FileOntoFile(), nullptr);
+        QLocale::setDefault(QLocale::system());
         QVERIFY(ShowActive(dialog));
         const QString text = AllLabelText(dialog);
         QVERIFY2(text.contains(QStringLiteral("already has a file named \"a.jpg\"")),
                  qPrintable(text));
         for (const char* expected : {"/photos/a.jpg", "/photos/2011/a.jpg", "5 bytes", "700 bytes",
-                                     "2011-03-14 09:30:00", "2010-12-31 23:59:58"}) {
+                                     "14 March 2011, 09:30:00", "31 December 2010, 23:59:58"}) {
             QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
         }
         QCOMPARE(dialog.replaceButton()->text(), QStringLiteral("&Replace"));

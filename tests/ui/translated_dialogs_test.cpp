@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimeZone>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -21,11 +22,16 @@
 
 #include "app/skin_loader.h"
 #include "app/translations.h"
+#include "engine/sort/sort_run.h"
+#include "engine/sys/clock.h"
 #include "engine/transfer/transfer.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
 #include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/conflict_dialog.h"
+#include "ui/date_text.h"
 #include "ui/error_dialog.h"
 #include "ui/main_dialog.h"
 #include "ui/preview_window.h"
@@ -187,6 +193,63 @@ private slots:
     }
 
     void cleanupTestCase() { DropTranslations(); }
+
+    // The last-run line with every choice other than the dialog's, its
+    // longest, in the language, and the date in the locale's format.
+    void theLastRunLineSpeaksTheLanguageAndFits() {
+        QFETCH_GLOBAL(int, language);
+        struct Words {
+            const char* dateAndTime;
+            const char* line;
+            const char* use;
+        };
+        constexpr Words kWords[] = {
+            {"14. März 2026, 09:05:07",
+             "sortiert nach Tag, Namen zusammengesetzt, mit Nullen, Erstellungszeit, "
+             "Unterordner mitsortiert:",
+             "Einstellungen übernehmen"},
+            {"14 mars 2026 à 09:05:07",
+             "par jour, noms accolés, avec zéros, date de création, sous-dossiers triés "
+             "aussi\u00a0:",
+             "utiliser ces réglages"},
+            {"14 de marzo de 2026, 9:05:07",
+             "por día, nombres unidos, con ceros, fecha de creación, subcarpetas ordenadas:",
+             "usar estos ajustes"},
+        };
+        static_assert(std::size(kWords) == std::size(kLanguages));
+        QLocale::setDefault(QLocale(QString::fromLatin1(kLanguages[language].locale)));
+        const ScopedTimeZone zone("UTC0");
+        QCOMPARE(DateTimeText(QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7), QTimeZone::utc())),
+                 QString::fromUtf8(kWords[language].dateAndTime));
+
+        TempDir folder;
+        WriteFile(folder / "a.jpg", "a");
+        SortSettings settings;
+        settings.inputPath = folder.path();
+        settings.depth = FolderDepth::Day;
+        settings.layout = FolderLayout::SingleLevel;
+        settings.names = GroupNames::Padded;
+        settings.timeStampKind = TimeStampKind::Created;
+        settings.subfolderMode = SubfolderMode::Recursive;
+        RunOptions options;
+        options.makeBackup = false;
+        options.logPath = folder / "log.txt";
+        options.runStartTime = CurrentInstant().seconds + 1000;
+        ScriptedAsker asker;
+        QCOMPARE(RunSort(settings, asker, options).ending, RunEnding::Completed);
+
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), ToQString(folder.path()));
+        auto* line = qobject_cast<QLabel*>(dialog.Control(IDC_LAST_RUN));
+        QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 5000);
+        QVERIFY2(line->text().contains(QString::fromUtf8(kWords[language].line)),
+                 qPrintable(line->text()));
+        QVERIFY2(line->text().contains(QString::fromUtf8(kWords[language].use)),
+                 qPrintable(line->text()));
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(line->text()));
+        QLocale::setDefault(QLocale::system());
+    }
 
     void theDialogSpeaksTheLanguage() {
         QFETCH_GLOBAL(int, language);
