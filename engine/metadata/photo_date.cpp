@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/metadata/date_text.h"
+#include "engine/metadata/exif_date.h"
 #include "engine/metadata/iso_media_check.h"
 
 namespace norvane {
@@ -176,8 +177,14 @@ std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
             return std::nullopt;
         }
         if (IsJpeg(bytes)) {
-            const std::size_t header = JpegHeaderLength(bytes);
-            return DateFromImage(bytes.data(), std::min(header, bytes.size()));
+            const std::size_t header = std::min(JpegHeaderLength(bytes), bytes.size());
+            // Most photos are read by our own reader of the one tag chain
+            // that holds the date; the library takes the rest.
+            const JpegExifDate own = ReadJpegExifDate(bytes.data(), header);
+            if (own.result != JpegExifDate::Result::NotHandled) {
+                return own.taken;
+            }
+            return DateFromImage(bytes.data(), header);
         }
         if (IsPng(bytes)) {
             // Its metadata comes before its image data: a large screenshot

@@ -1,0 +1,29 @@
+#pragma once
+
+// The date taken of a JPEG, read from its Exif block by a small reader of our
+// own that follows one tag chain only: IFD0, its Exif IFD, DateTimeOriginal
+// (with OffsetTimeOriginal) and then DateTimeDigitized (with
+// OffsetTimeDigitized). Anything it does not plainly understand it leaves to
+// the image library, so that every photo gets the date it would get there.
+
+#include <cstddef>
+#include <optional>
+
+#include "engine/core/calendar_time.h"
+
+namespace norvane {
+
+struct JpegExifDate {
+    enum class Result {
+        Found,       // `taken` is the date
+        NoDate,      // neither Exif nor XMP can give one
+        NotHandled,  // ask the image library (XMP, or a block out of the ordinary)
+    };
+    Result result = Result::NotHandled;
+    std::optional<TakenDate> taken;
+};
+
+// `header` is a JPEG's segments up to its image data (`size` bytes).
+JpegExifDate ReadJpegExifDate(const unsigned char* header, std::size_t size);
+
+}  // namespace norvane
