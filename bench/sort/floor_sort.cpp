@@ -1,6 +1,6 @@
 // The least a sort can do, as a yardstick for norvane-sort: list the folder,
 // read each file's modification time, make each group folder once and rename
-// the files into them. No log, no checks beyond what the calls report, no
+// the files into them, in name order. No log, no checks beyond what the calls report, no
 // backup. With --recursive each subfolder is sorted within itself, as
 // norvane-sort --subfolders=recurse does (the group folders it makes are
 // made after the listing, so they are never walked).
@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,9 @@ std::vector<std::string> ListNames(int folderFd) {
         }
     }
     ::closedir(listing);
+    // In name order, as norvane-sort works: the order decides which group
+    // folders follow one another, and so how often a folder is met again.
+    std::sort(names.begin(), names.end());
     return names;
 }
 
