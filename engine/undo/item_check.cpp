@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
+#include "engine/sys/open_files.h"
 #include "engine/transfer/transfer.h"
 #include "engine/undo/copy_remnant.h"
 
@@ -36,19 +39,16 @@ bool IsRunsCopy(const ItemIdentity& item, const struct stat& other) {
            (item.isFolder || copy.size == item.size);
 }
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Nothing where the run put the item: it is back already (an earlier undo
 // was cut off after moving it), or gone.
-void CheckWhenAbsent(int root, const MovedEntry& entry, bool halfMoved, ItemCheck& check) {
+void CheckWhenAbsent(HolderFolders& holders, const MovedEntry& entry, bool halfMoved,
+                     ItemCheck& check) {
     check.state = UndoItemState::Missing;
-    UniqueFd folder;
+    std::shared_ptr<const UniqueFd> folder;
     std::string name;
     struct stat status {};
-    if (!OpenHolder(root, entry.original, folder, name) &&
-        ::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (!holders.Open(entry.original, folder, name) &&
+        ::fstatat(folder->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         (SameItem(entry.identity, status) ||
          (halfMoved && LooksLikeCopyOf(entry.identity, status)))) {
         check.state = UndoItemState::AlreadyBack;
@@ -84,15 +84,97 @@ std::error_code OpenHolder(int root, const std::string& relative, UniqueFd& fold
     return {};
 }
 
-ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
+std::shared_ptr<const UniqueFd> NoFolder() {
+    static const std::shared_ptr<const UniqueFd> none = std::make_shared<const UniqueFd>();
+    return none;
+}
+
+HolderFolders::HolderFolders(int root)
+    : m_root(root), m_mostKept(ShareOfOpenFileLimit(4, 16, 4096)) {}
+
+const HolderFolders::Kept* HolderFolders::Find(const std::string& holder) {
+    const auto found = m_open.find(holder);
+    if (found == m_open.end()) {
+        return nullptr;
+    }
+    found->second.lastUse = ++m_useClock;
+    return &found->second;
+}
+
+void HolderFolders::Keep(const std::string& holder, std::shared_ptr<const UniqueFd> fd) {
+    if (m_open.size() >= m_mostKept) {
+        // The least recently used quarter goes, so that finding it is rare work.
+        std::vector<std::uint64_t> uses;
+        uses.reserve(m_open.size());
+        for (const auto& [path, kept] : m_open) {
+            uses.push_back(kept.lastUse);
+        }
+        const auto cut = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 4);
+        std::nth_element(uses.begin(), cut, uses.end());
+        const std::uint64_t oldestKept = *cut;
+        std::erase_if(
+            m_open, [oldestKept](const auto& entry) { return entry.second.lastUse < oldestKept; });
+    }
+    m_open.insert_or_assign(holder, Kept{std::move(fd), ++m_useClock});
+}
+
+std::error_code HolderFolders::Open(const std::string& relative,
+                                    std::shared_ptr<const UniqueFd>& folder, std::string& name) {
+    const transfer::SplitPath split = transfer::Split(relative);
+    if (split.levels.empty() || split.absolute) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    for (const std::string& level : split.levels) {
+        if (level == "..") {
+            return std::make_error_code(std::errc::invalid_argument);
+        }
+    }
+    name = split.levels.back();
+    const std::size_t holderLevels = split.levels.size() - 1;
+    std::vector<std::string> holders(holderLevels + 1);  // [i]: the first i levels
+    for (std::size_t i = 1; i <= holderLevels; ++i) {
+        holders[i] = i == 1 ? split.levels[0] : holders[i - 1] + "/" + split.levels[i - 1];
+    }
+    // The deepest folder on the way that is open already ("" is the sorted
+    // folder itself).
+    std::size_t opened = holderLevels + 1;
+    const Kept* kept = nullptr;
+    while (opened > 0 && (kept = Find(holders[opened - 1])) == nullptr) {
+        --opened;
+    }
+    std::shared_ptr<const UniqueFd> level;
+    if (kept != nullptr) {
+        level = kept->fd;
+        --opened;
+    } else {
+        auto root = std::make_shared<UniqueFd>(::fcntl(m_root, F_DUPFD_CLOEXEC, 0));
+        if (!root->valid()) {
+            return LastError();
+        }
+        Keep(holders[0], root);
+        level = std::move(root);
+    }
+    for (; opened < holderLevels; ++opened) {
+        auto next = std::make_shared<UniqueFd>();
+        if (auto error = transfer::EnterLevel(level->get(), split.levels[opened], false, *next)) {
+            return error;
+        }
+        Keep(holders[opened + 1], next);
+        level = std::move(next);
+    }
+    folder = std::move(level);
+    return {};
+}
+
+ItemCheck CheckItem(HolderFolders& holders, const MovedEntry& entry, bool halfMoved) {
     ItemCheck check;
-    std::error_code error = OpenHolder(root, entry.placedAt, check.placedFolder, check.placedName);
-    if (!error && ::fstatat(check.placedFolder.get(), check.placedName.c_str(), &check.status,
+    std::error_code error = holders.Open(entry.placedAt, check.placedFolder, check.placedName);
+    if (!error && ::fstatat(check.placedFolder->get(), check.placedName.c_str(), &check.status,
                             AT_SYMLINK_NOFOLLOW) != 0) {
         error = LastError();
     }
     if (error == std::errc::no_such_file_or_directory) {
-        CheckWhenAbsent(root, entry, halfMoved, check);
+        CheckWhenAbsent(holders, entry, halfMoved, check);
         return check;
     }
     if (error) {
@@ -108,14 +190,13 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
         check.state = UndoItemState::Changed;
         return check;
     }
-    if (auto holderError =
-            OpenHolder(root, entry.original, check.originalFolder, check.originalName)) {
+    if (auto holderError = holders.Open(entry.original, check.originalFolder, check.originalName)) {
         check.state = StateFor(holderError);
         check.cause = holderError;
         return check;
     }
     struct stat taken {};
-    if (::fstatat(check.originalFolder.get(), check.originalName.c_str(), &taken,
+    if (::fstatat(check.originalFolder->get(), check.originalName.c_str(), &taken,
                   AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             check.state = UndoItemState::Failed;
@@ -136,18 +217,18 @@ ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved) {
         check.sourceLeftBehind =
             IsRunsCopy(entry.identity, check.status) &&
             (S_ISDIR(taken.st_mode) ||
-             SameNonFolder(check.placedFolder.get(), check.placedName, check.status,
-                           check.originalFolder.get(), check.originalName, taken));
+             SameNonFolder(check.placedFolder->get(), check.placedName, check.status,
+                           check.originalFolder->get(), check.originalName, taken));
         check.state = check.sourceLeftBehind ? UndoItemState::GoesBack : UndoItemState::Changed;
         return check;
     }
     // An undo cut off moving the item back had published its copy at the
     // old name. A folder's remnant is compared item by item as it is removed.
-    check.copyAlreadyBack = halfMoved && !SameInode(taken, check.status) &&
-                            LooksLikeCopyOf(entry.identity, taken) &&
-                            (S_ISDIR(taken.st_mode) ||
-                             SameNonFolder(check.placedFolder.get(), check.placedName, check.status,
-                                           check.originalFolder.get(), check.originalName, taken));
+    check.copyAlreadyBack =
+        halfMoved && !SameFile(taken, check.status) && LooksLikeCopyOf(entry.identity, taken) &&
+        (S_ISDIR(taken.st_mode) ||
+         SameNonFolder(check.placedFolder->get(), check.placedName, check.status,
+                       check.originalFolder->get(), check.originalName, taken));
     if (check.copyAlreadyBack) {
         check.state = UndoItemState::GoesBack;
     } else {

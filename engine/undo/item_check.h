@@ -6,8 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/core/unique_fd.h"
 #include "engine/undo/run_entries.h"
@@ -21,13 +25,44 @@ namespace norvane::undo {
 std::error_code OpenHolder(int root, const std::string& relative, UniqueFd& folder,
                            std::string& name);
 
+// The folders that hold the items of one undo, each opened from the sorted
+// folder level by level without following a link and then kept open, so
+// that the items of one group folder share one open. Whatever the undo
+// changes in the tree itself (a folder made, removed or moved back) makes it
+// forget them all, so a path always means what it means now.
+class HolderFolders {
+public:
+    explicit HolderFolders(int root);
+
+    // The folder holding `relative`, and its last level in `name`.
+    std::error_code Open(const std::string& relative, std::shared_ptr<const UniqueFd>& folder,
+                         std::string& name);
+    void Forget() { m_open.clear(); }
+
+private:
+    struct Kept {
+        std::shared_ptr<const UniqueFd> fd;
+        std::uint64_t lastUse = 0;
+    };
+    const Kept* Find(const std::string& holder);
+    void Keep(const std::string& holder, std::shared_ptr<const UniqueFd> fd);
+
+    int m_root;
+    std::size_t m_mostKept;
+    std::unordered_map<std::string, Kept> m_open;
+    std::uint64_t m_useClock = 0;
+};
+
+// No folder (a descriptor of -1), for a check that did not get as far.
+std::shared_ptr<const UniqueFd> NoFolder();
+
 struct ItemCheck {
     UndoItemState state = UndoItemState::GoesBack;
     std::error_code cause;  // for Failed
     struct stat status {};  // of the item where the run put it
-    UniqueFd placedFolder;
+    std::shared_ptr<const UniqueFd> placedFolder = NoFolder();
     std::string placedName;
-    UniqueFd originalFolder;
+    std::shared_ptr<const UniqueFd> originalFolder = NoFolder();
     std::string originalName;
     // An undo cut off across file systems had published the copy at the old
     // name but not yet removed the item: only the removal is left to do.
@@ -44,6 +79,6 @@ struct ItemCheck {
 // moving it across file systems. Only then is a copy, at either name, taken
 // for the item; otherwise it is someone else's: the name is taken, or the
 // item where the run put it was changed.
-ItemCheck CheckItem(int root, const MovedEntry& entry, bool halfMoved);
+ItemCheck CheckItem(HolderFolders& holders, const MovedEntry& entry, bool halfMoved);
 
 }  // namespace norvane::undo

@@ -191,7 +191,7 @@ class Planner {
 public:
     Planner(const journal::RunSummary& run, const RunEntries& entries, int root,
             const MadeFolders& made, UndoPlan& plan)
-        : m_entries(entries), m_root(root), m_halfMoved(run), m_made(made), m_plan(plan) {}
+        : m_entries(entries), m_holders(root), m_halfMoved(run), m_made(made), m_plan(plan) {}
 
     void Run() {
         for (std::size_t i = m_entries.movedCount(); i-- > 0;) {
@@ -201,7 +201,7 @@ public:
                 m_plan.items.push_back(ItemOf(entry, UndoItemState::Failed, error));
                 continue;
             }
-            const ItemCheck check = undo::CheckItem(m_root, entry, m_halfMoved(entry));
+            const ItemCheck check = undo::CheckItem(m_holders, entry, m_halfMoved(entry));
             UndoItemState state = check.state;
             if ((state == UndoItemState::NameTaken && WillBeFree(check)) ||
                 HolderMadeAgain(m_entries, entry, check)) {
@@ -233,7 +233,7 @@ private:
 
     bool WillBeFree(const ItemCheck& check) const {
         struct stat taken {};
-        if (::fstatat(check.originalFolder.get(), check.originalName.c_str(), &taken,
+        if (::fstatat(check.originalFolder->get(), check.originalName.c_str(), &taken,
                       AT_SYMLINK_NOFOLLOW) != 0) {
             return false;
         }
@@ -242,7 +242,7 @@ private:
         }
         const journal::FolderMade* made = m_made.Find(taken);
         return made != nullptr &&
-               WillBeEmpty(check.originalFolder.get(), check.originalName, made->path);
+               WillBeEmpty(check.originalFolder->get(), check.originalName, made->path);
     }
 
     // Whether the made folder `name` in `holder` holds nothing by now but
@@ -277,7 +277,7 @@ private:
     }
 
     const RunEntries& m_entries;
-    int m_root;
+    undo::HolderFolders m_holders;
     HalfMoved m_halfMoved;
     const MadeFolders& m_made;
     UndoPlan& m_plan;
@@ -429,6 +429,7 @@ private:
                 return false;
             }
             ++m_report.foldersMade;
+            m_holders.Forget();
             if (!Record(journal::FolderMade{path, static_cast<std::uint64_t>(made.st_dev),
                                             static_cast<std::uint64_t>(made.st_ino)})) {
                 return false;
@@ -443,9 +444,10 @@ private:
     }
 
     void MoveBack(const MovedEntry& entry) {
-        ItemCheck check = undo::CheckItem(m_root.get(), entry, m_halfMoved(entry));
+        ItemCheck check = undo::CheckItem(m_holders, entry, m_halfMoved(entry));
         if (check.state == UndoItemState::NameTaken && FreeName(check)) {
-            check = undo::CheckItem(m_root.get(), entry, m_halfMoved(entry));
+            m_holders.Forget();
+            check = undo::CheckItem(m_holders, entry, m_halfMoved(entry));
         }
         const std::uint64_t seq = ++m_seq;
         if (check.state != UndoItemState::GoesBack) {
@@ -460,6 +462,9 @@ private:
             return;
         }
         const UndoItemState state = Carry(check, from, to);
+        if (entry.identity.isFolder) {
+            m_holders.Forget();  // the paths below it lead elsewhere now
+        }
         Settle(entry, seq, state, m_cause);
     }
 
@@ -468,13 +473,13 @@ private:
     // folders inside it, the deepest first.
     bool FreeName(const ItemCheck& check) {
         struct stat taken {};
-        if (::fstatat(check.originalFolder.get(), check.originalName.c_str(), &taken,
+        if (::fstatat(check.originalFolder->get(), check.originalName.c_str(), &taken,
                       AT_SYMLINK_NOFOLLOW) != 0) {
             return false;
         }
         const journal::FolderMade* made = m_made.Find(taken);
         return made != nullptr &&
-               RemoveEmptyMadeTree(check.originalFolder.get(), check.originalName, made->path);
+               RemoveEmptyMadeTree(check.originalFolder->get(), check.originalName, made->path);
     }
 
     bool RemoveEmptyMadeTree(int holder, const std::string& name, const std::string& path) {
@@ -531,32 +536,32 @@ private:
         m_cause = {};
         const bool isFolder = S_ISDIR(check.status.st_mode);
         if (check.copyAlreadyBack && isFolder) {
-            return undo::RemoveCopiedRemnant(check.placedFolder.get(), check.placedName,
-                                             check.originalFolder.get(), check.originalName)
+            return undo::RemoveCopiedRemnant(check.placedFolder->get(), check.placedName,
+                                             check.originalFolder->get(), check.originalName)
                        ? UndoItemState::MovedBack
                        : UndoItemState::NameTaken;
         }
         if (check.sourceLeftBehind && !isFolder) {
             // The file never left its old name: the run's copy goes.
-            if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
+            if (sys::UnlinkAt(check.placedFolder->get(), check.placedName.c_str(), 0) != 0) {
                 return Failure(from, to, LastError());
             }
             return UndoItemState::MovedBack;
         }
         if (check.sourceLeftBehind &&
-            !undo::RemoveCopiedRemnant(check.originalFolder.get(), check.originalName,
-                                       check.placedFolder.get(), check.placedName)) {
+            !undo::RemoveCopiedRemnant(check.originalFolder->get(), check.originalName,
+                                       check.placedFolder->get(), check.placedName)) {
             return UndoItemState::NameTaken;
         }
         if (check.copyAlreadyBack) {
-            if (sys::UnlinkAt(check.placedFolder.get(), check.placedName.c_str(), 0) != 0) {
+            if (sys::UnlinkAt(check.placedFolder->get(), check.placedName.c_str(), 0) != 0) {
                 return Failure(from, to, LastError());
             }
             return UndoItemState::MovedBack;
         }
         const std::error_code error =
-            transfer::RenameNoReplace(check.placedFolder.get(), check.placedName,
-                                      check.originalFolder.get(), check.originalName, isFolder);
+            transfer::RenameNoReplace(check.placedFolder->get(), check.placedName,
+                                      check.originalFolder->get(), check.originalName, isFolder);
         if (!error) {
             m_session.AddProgress(1, 0, from);
             return UndoItemState::MovedBack;
@@ -567,8 +572,8 @@ private:
         if (error != std::errc::cross_device_link) {
             return Failure(from, to, error);
         }
-        const ItemAt source{check.placedFolder.get(), check.placedName, from};
-        const ItemAt target{check.originalFolder.get(), check.originalName, to};
+        const ItemAt source{check.placedFolder->get(), check.placedName, from};
+        const ItemAt target{check.originalFolder->get(), check.originalName, to};
         const TransferResult carried =
             transfer::TransferItem(transfer::Mode::Move, source, check.status, target, m_session);
         switch (carried.outcome) {
@@ -691,6 +696,7 @@ private:
     const journal::RunSummary& m_run;
     const RunEntries& m_entries;
     UniqueFd m_root;
+    undo::HolderFolders m_holders{m_root.get()};
     const MadeFolders& m_made;
     undo::NeverReplaceAsker m_neverReplace;
     TransferSession m_session;

@@ -157,6 +157,34 @@ TEST_F(UndoTest, WritesItsFirstLineAtOnceAndHoldsTheRestBackToTheEnd) {
     EXPECT_EQ(lines.back(), Input("2011/a.jpg") + " to  " + Input("a.jpg"));
 }
 
+// The items of one group folder share its open: the undo does not open every
+// level of the way again for each item it looks at or moves back.
+TEST_F(UndoTest, TheItemsOfOneGroupFolderShareItsOpen) {
+    constexpr int kItems = 300;
+    for (int i = 0; i < kItems; ++i) {
+        File("f" + std::to_string(i) + ".jpg", "x");
+    }
+    JournaledRun run(Input(), Runs());
+    run.MakeFolder("2011");
+    run.MakeFolder("2011/3");
+    run.MakeFolder("2011/3/14");
+    for (int i = 0; i < kItems; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".jpg";
+        run.Place(name, "2011/3/14/" + name);
+    }
+    const journal::RunSummary summary = run.Finish();
+    sys::SetFaultPlan(std::nullopt);  // resets the counts
+
+    const UndoReport report = UndoRun(summary, m_asker, Options());
+
+    EXPECT_EQ(report.movedBack, static_cast<std::uint64_t>(kItems));
+    EXPECT_EQ(report.foldersRemoved, 3u);
+    // Opening the three levels for each item would take three opens per
+    // item for the look and three for the move; a few dozen go to telling
+    // the run's folder by its first items.
+    EXPECT_LT(sys::CallCount(sys::Op::OpenRead), static_cast<std::uint64_t>(kItems) / 2);
+}
+
 TEST_F(UndoTest, ItemsOnAnotherFileSystemComeBackWhole) {
     File("a.jpg", "aaa");
     File("Trip/x.jpg", "x");
