@@ -30,6 +30,9 @@ struct ConflictQuestion {
     ItemSummary existing;  // what already has its name
     // False for a file onto a folder or a folder onto a file: Replace is not offered.
     bool canReplace = true;
+    // Both are files of the same size holding the same bytes. Only files small
+    // enough to compare cheaply are compared; false says nothing for larger ones.
+    bool identical = false;
 };
 
 enum class ConflictDecision {

@@ -11,6 +11,7 @@
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/fd.h"
 #include "engine/transfer/folders.h"
+#include "engine/transfer/identical_files.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
 #include "engine/transfer/publish_batch.h"
@@ -368,6 +369,7 @@ TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const st
         question.incoming = SummaryOf(source.path, status);
         question.existing = SummaryOf(target.path, existing);
         question.canReplace = !IsFolder(status) && !IsFolder(existing);
+        question.identical = IdenticalFiles(source, status, target, existing);
         switch (session.DecideConflict(question)) {
             case ConflictDecision::Skip:
                 return TransferOutcome::Skipped;
