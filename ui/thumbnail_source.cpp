@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QMimeDatabase>
 #include <cerrno>
 
 #include "engine/sys/unique_fd.h"
@@ -93,11 +92,15 @@ QImage FromCache(const std::string& path, const struct stat& status, int side) {
     return {};
 }
 
+// Told by the name's extension, as Qt's image plugins name their formats:
+// the file's bytes are read only for what should be a picture.
 bool IsReadableImageName(const std::string& path) {
-    static const QMimeDatabase mimeTypes;
-    const QMimeType type = mimeTypes.mimeTypeForFile(
-        QFile::decodeName(QByteArray::fromStdString(path)), QMimeDatabase::MatchExtension);
-    return QImageReader::supportedMimeTypes().contains(type.name().toLatin1());
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+        return false;
+    }
+    const QByteArray extension = QByteArray::fromStdString(path.substr(dot + 1)).toLower();
+    return !extension.isEmpty() && QImageReader::supportedImageFormats().contains(extension);
 }
 
 // Decodes the picture small, refusing what is over the bounds before any
