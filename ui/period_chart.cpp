@@ -76,6 +76,8 @@ void PeriodChart::paintEvent(QPaintEvent*) {
     const int barsBottom = height() - line;
     const int barsHeight = line * kBarLines;
     const QColor barColour = palette().color(QPalette::Highlight);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, barsBottom, width(), barsBottom);
     for (std::size_t index = 0; index < m_periods.size(); ++index) {
         const PeriodCount& period = m_periods[index];
         const int left = static_cast<int>(slot * static_cast<double>(index));

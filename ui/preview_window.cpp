@@ -112,7 +112,7 @@ PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owne
     setTabOrder(m_tree, m_startButton);
     setTabOrder(m_startButton, m_closeButton);
     m_tree->setFocus();
-    resize(metrics.averageCharWidth() * 110, metrics.height() * 30);
+    resize(metrics.averageCharWidth() * 110 + m_picture->width(), metrics.height() * 34);
 }
 
 PreviewWindow::~PreviewWindow() = default;
