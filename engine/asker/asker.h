@@ -98,6 +98,9 @@ public:
     // Polled between steps; true asks the current phase to end as soon as
     // nothing would be left half done.
     virtual bool CancelRequested() = 0;
+    // Whether a person reads ConflictQuestion::identical: only then are the
+    // two files' bytes read to compare them.
+    virtual bool ShowsIdenticalFiles() const { return false; }
 };
 
 // Errors that concern the whole device rather than one item: with nobody to

@@ -369,7 +369,9 @@ TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const st
         question.incoming = SummaryOf(source.path, status);
         question.existing = SummaryOf(target.path, existing);
         question.canReplace = !IsFolder(status) && !IsFolder(existing);
-        question.identical = IdenticalFiles(source, status, target, existing);
+        // Read only when a person will read the answer.
+        question.identical = session.AsksWhetherIdentical(question.canReplace) &&
+                             IdenticalFiles(source, status, target, existing);
         switch (session.DecideConflict(question)) {
             case ConflictDecision::Skip:
                 return TransferOutcome::Skipped;

@@ -260,6 +260,7 @@ TEST(IdenticalConflictTest, SaysSoOnlyForTheSameBytes) {
             WriteFile(dir / "in/2011/a.jpg", c.existing);
         }
         testing::ScriptedAsker asker;
+        asker.ShowIdenticalFiles();
         asker.QueueConflict(ConflictDecision::Skip);
         TransferSession session(asker, RunPhase::Sort);
         EXPECT_FALSE(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session).ok());
@@ -272,6 +273,20 @@ TEST(IdenticalConflictTest, ALinkIsNeverIdenticalToWhatItPointsAt) {
     TempDir dir;
     WriteFile(dir / "in/2011/a.jpg", "photo");
     ASSERT_EQ(::symlink((dir / "in/2011/a.jpg").c_str(), (dir / "in/a.jpg").c_str()), 0);
+    testing::ScriptedAsker asker;
+    asker.ShowIdenticalFiles();
+    asker.QueueConflict(ConflictDecision::Skip);
+    TransferSession session(asker, RunPhase::Sort);
+    EXPECT_FALSE(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session).ok());
+    ASSERT_EQ(asker.conflictCount(), 1u);
+    EXPECT_FALSE(asker.conflicts()[0].identical);
+}
+
+// With nobody to read it (norvane-sort unattended), nothing is compared.
+TEST(IdenticalConflictTest, NotComparedForAnAskerThatDoesNotShowIt) {
+    TempDir dir;
+    WriteFile(dir / "in/a.jpg", "photo");
+    WriteFile(dir / "in/2011/a.jpg", "photo");
     testing::ScriptedAsker asker;
     asker.QueueConflict(ConflictDecision::Skip);
     TransferSession session(asker, RunPhase::Sort);
