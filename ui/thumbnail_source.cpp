@@ -145,20 +145,24 @@ QImage ReadThumbnail(const std::string& path, int side) {
     if (path.empty() || path.front() != '/' || side <= 0) {
         return {};
     }
-    const UniqueFd fd(::open(path.c_str(), kOpenFlags | O_NOATIME));
-    const bool keepsAccessTime = fd.valid();
-    const UniqueFd metadataOnly(
-        keepsAccessTime ? -1 : ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    // Looked at before anything is opened for reading: a device or a pipe
+    // under a picture's name is never opened.
+    const UniqueFd item(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
-    if (::fstat(keepsAccessTime ? fd.get() : metadataOnly.get(), &status) != 0 ||
-        !S_ISREG(status.st_mode)) {
+    if (!item.valid() || ::fstat(item.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
     QImage cached = FromCache(path, status, side);
-    if (!cached.isNull() || !keepsAccessTime || !IsReadableImageName(path)) {
+    if (!cached.isNull() || !IsReadableImageName(path)) {
         return cached;
     }
-    return FromImageFile(fd.get(), status, side);
+    const UniqueFd file(::open(path.c_str(), kOpenFlags | O_NOATIME));
+    struct stat opened {};
+    if (!file.valid() || ::fstat(file.get(), &opened) != 0 || opened.st_dev != status.st_dev ||
+        opened.st_ino != status.st_ino) {
+        return {};
+    }
+    return FromImageFile(file.get(), opened, side);
 }
 
 }  // namespace norvane
