@@ -193,6 +193,30 @@ private slots:
         QVERIFY(note->text().contains(QStringLiteral("identical")));
     }
 
+    // Only the item asked for last shows its picture, however the earlier
+    // readings end.
+    void theLastItemAskedForIsTheOneShown() {
+        const std::string red = *m_root / "red.png";
+        const std::string blue = *m_root / "blue.png";
+        // Large enough to be still decoding when the next item is asked for.
+        SaveImage(red, Qt::red, {4000, 4000});
+        SaveImage(blue, Qt::blue);
+        ThumbnailView view(kSide, nullptr);
+        view.ShowItem(red, false);
+        QTest::qSleep(20);
+        view.ShowItem(blue, false);
+        QTRY_VERIFY(view.showsPicture());
+        QTest::qWait(1500);
+        QVERIFY(LooksLike(view.picture(), Qt::blue));
+
+        view.ShowItem(red, false);
+        QTest::qSleep(20);
+        view.ShowNothing();
+        QTest::qWait(1500);
+        QVERIFY(!view.showsPicture());
+        QVERIFY(view.pixmap().isNull());
+    }
+
     // A window that goes while a picture is still being read is no harm.
     void aQuestionClosedBeforeItsPictureArrivesIsSafe() {
         const std::string photo = *m_root / "big.png";
