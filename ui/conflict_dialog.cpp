@@ -13,21 +13,31 @@
 
 #include "ui/app_icon.h"
 #include "ui/item_text.h"
+#include "ui/thumbnail_view.h"
 
 namespace norvane {
 namespace {
 
 // Room for a usual path on one line; longer ones wrap at their slashes.
 constexpr int kPathWidthInChars = 48;
+// The pictures are as tall as this many lines of text.
+constexpr int kPictureSideInLines = 6;
 
 QString KindText(bool isFolder) {
     return isFolder ? QCoreApplication::translate("norvane::ConflictDialog", "a folder")
                     : QCoreApplication::translate("norvane::ConflictDialog", "a file");
 }
 
-QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, QWidget* parent) {
+// The item's picture beside its path, size and time.
+QGroupBox* DescribeItem(const QString& title, const ItemSummary& item, ThumbnailView* picture,
+                        QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
-    auto* form = new QFormLayout(box);
+    auto* row = new QHBoxLayout(box);
+    picture->setParent(box);
+    picture->ShowItem(item.path, item.isFolder);
+    row->addWidget(picture, 0, Qt::AlignTop);
+    auto* form = new QFormLayout;
+    row->addLayout(form, 1);
     auto* path = new QLabel(PathText(item.path), box);
     path->setTextFormat(Qt::PlainText);
     path->setWordWrap(true);
@@ -60,10 +70,16 @@ ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
 
+    const int pictureSide = heading->fontMetrics().height() * kPictureSideInLines;
+    m_incomingPicture = new ThumbnailView(pictureSide, this);
+    m_incomingPicture->setObjectName(QStringLiteral("incomingPicture"));
+    m_existingPicture = new ThumbnailView(pictureSide, this);
+    m_existingPicture->setObjectName(QStringLiteral("existingPicture"));
     const bool backup = question.phase == RunPhase::Backup;
     auto* incoming = DescribeItem(backup ? tr("Item being copied") : tr("Item being sorted"),
-                                  question.incoming, this);
-    auto* existing = DescribeItem(tr("Item already there"), question.existing, this);
+                                  question.incoming, m_incomingPicture, this);
+    auto* existing =
+        DescribeItem(tr("Item already there"), question.existing, m_existingPicture, this);
 
     m_applyToAll = new QCheckBox(tr("&Do this for all conflicts"), this);
 
@@ -82,6 +98,13 @@ ConflictDialog::ConflictDialog(const ConflictQuestion& question, QWidget* owner)
     layout->addWidget(heading);
     layout->addWidget(incoming);
     layout->addWidget(existing);
+    if (question.identical) {
+        auto* note =
+            new QLabel(tr("The two files are identical: the same size and the same bytes."), this);
+        note->setObjectName(QStringLiteral("identicalNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     if (!question.canReplace) {
         // A file cannot take a folder's place, nor a folder a file's.
         m_replace->setEnabled(false);

@@ -9,8 +9,11 @@ class QPushButton;
 
 namespace norvane {
 
+class ThumbnailView;
+
 // Asks what to do with an item whose name is taken at its destination,
-// showing both items' size and modification time.
+// showing both items' pictures, size and modification time, and saying so
+// when the two files are identical.
 class ConflictDialog : public QDialog {
     Q_OBJECT
 
@@ -25,6 +28,8 @@ public:
     QPushButton* keepBothButton() const { return m_keepBoth; }
     QPushButton* cancelButton() const { return m_cancel; }
     QCheckBox* applyToAllBox() const { return m_applyToAll; }
+    ThumbnailView* incomingPicture() const { return m_incomingPicture; }
+    ThumbnailView* existingPicture() const { return m_existingPicture; }
 
 private:
     QPushButton* AddChoice(const QString& text, ConflictDecision decision);
@@ -34,6 +39,8 @@ private:
     QPushButton* m_keepBoth = nullptr;
     QPushButton* m_cancel = nullptr;
     QCheckBox* m_applyToAll = nullptr;
+    ThumbnailView* m_incomingPicture = nullptr;
+    ThumbnailView* m_existingPicture = nullptr;
     ConflictDecision m_decision = ConflictDecision::Cancel;
 };
 

@@ -238,6 +238,18 @@ QVariant PlanModel::headerData(int section, Qt::Orientation orientation, int rol
     }
 }
 
+std::optional<PlannedMove> PlanModel::MoveAt(const QModelIndex& index) const {
+    if (!index.isValid() || NodeOf(index) != nullptr) {
+        return std::nullopt;
+    }
+    const Node* parent = static_cast<const Node*>(index.internalPointer());
+    if (parent->kind == Node::Kind::LeftAlone) {
+        return std::nullopt;
+    }
+    const auto row = static_cast<std::size_t>(index.row());
+    return m_plan.move(m_entries[parent->begin + row - parent->folders.size()].move);
+}
+
 QVariant PlanModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};

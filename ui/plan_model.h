@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     std::size_t foldersMade() const { return m_foldersMade; }
     // The row of the items left where they are; invalid without any.
     QModelIndex leftAloneIndex() const;
+    // The planned move a row shows; none for a folder or a left-alone row.
+    std::optional<PlannedMove> MoveAt(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

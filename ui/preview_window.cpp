@@ -4,17 +4,25 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "engine/preview/items_per_period.h"
 #include "ui/app_icon.h"
+#include "ui/path_text.h"
+#include "ui/period_chart.h"
 #include "ui/plan_model.h"
+#include "ui/thumbnail_view.h"
 
 namespace norvane {
 namespace {
+
+// The picture beside the tree is as tall as this many lines of text.
+constexpr int kPictureSideInLines = 8;
 
 QString Count(std::uint64_t value) {
     return QLocale().toString(static_cast<qulonglong>(value));
@@ -36,7 +44,13 @@ PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owne
     heading->setWordWrap(true);
     heading->setTextFormat(Qt::PlainText);
 
+    m_folder = PathBytes(folder);
+    while (m_folder.size() > 1 && m_folder.back() == '/') {
+        m_folder.pop_back();
+    }
     const PlanCounts counts = plan.counts();
+    m_chart = new PeriodChart(ItemsPerPeriod(plan), this);
+    m_chart->setObjectName(QStringLiteral("periodChart"));
     m_model = new PlanModel(std::move(plan), this);
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("planTree"));
@@ -53,6 +67,12 @@ PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owne
     m_tree->setColumnWidth(PlanModel::NameColumn, metrics.averageCharWidth() * 34);
     m_tree->setColumnWidth(PlanModel::ItemsColumn, metrics.averageCharWidth() * 10);
     m_tree->setColumnWidth(PlanModel::DestinationColumn, metrics.averageCharWidth() * 34);
+
+    m_picture = new ThumbnailView(metrics.height() * kPictureSideInLines, this);
+    m_picture->setObjectName(QStringLiteral("itemPicture"));
+    m_picture->setAccessibleName(tr("Picture of the selected item"));
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { ShowPictureOf(current); });
 
     m_summary = new QLabel(SummaryText(counts), this);
     m_summary->setObjectName(QStringLiteral("summary"));
@@ -78,17 +98,33 @@ PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owne
     buttons->addWidget(m_closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addWidget(m_tree, 1);
+    if (m_chart->periods().empty()) {
+        m_chart->hide();
+    }
+    layout->addWidget(m_chart);
+    auto* treeAndPicture = new QHBoxLayout;
+    treeAndPicture->addWidget(m_tree, 1);
+    treeAndPicture->addWidget(m_picture, 0, Qt::AlignTop);
+    layout->addLayout(treeAndPicture, 1);
     layout->addWidget(m_summary);
     layout->addLayout(buttons);
 
     setTabOrder(m_tree, m_startButton);
     setTabOrder(m_startButton, m_closeButton);
     m_tree->setFocus();
-    resize(metrics.averageCharWidth() * 110, metrics.height() * 30);
+    resize(metrics.averageCharWidth() * 110 + m_picture->width(), metrics.height() * 34);
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::ShowPictureOf(const QModelIndex& index) {
+    const std::optional<PlannedMove> move = m_model->MoveAt(index);
+    if (!move) {
+        m_picture->ShowNothing();
+        return;
+    }
+    m_picture->ShowItem(m_folder + '/' + std::string(move->from), move->isFolder);
+}
 
 QString PreviewWindow::SummaryText(const PlanCounts& counts) {
     // The dry run's counts, counted as the run's summary counts: an

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <string>
 
 #include "engine/preview/sort_plan.h"
 
@@ -11,7 +12,9 @@ class QTreeView;
 
 namespace norvane {
 
+class PeriodChart;
 class PlanModel;
+class ThumbnailView;
 
 // What a sort of the folder would do, before it does anything: the group
 // folders as a tree with their item counts, the items under them, the names
@@ -31,12 +34,19 @@ public:
     QPushButton* startButton() const { return m_startButton; }
     QPushButton* closeButton() const { return m_closeButton; }
     QLabel* summary() const { return m_summary; }
+    PeriodChart* chart() const { return m_chart; }
+    ThumbnailView* picture() const { return m_picture; }
 
     // The counts line, as the dry run ends.
     static QString SummaryText(const PlanCounts& counts);
 
 private:
+    void ShowPictureOf(const QModelIndex& index);
+
+    std::string m_folder;  // the sorted folder's path, the items' paths are relative to
     PlanModel* m_model;
+    PeriodChart* m_chart;
+    ThumbnailView* m_picture;
     QTreeView* m_tree;
     QLabel* m_summary;
     QPushButton* m_startButton;

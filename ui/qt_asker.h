@@ -20,6 +20,7 @@ public:
     bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) override;
     void ReportProgress(const ProgressReport& progress) override;
     bool CancelRequested() override;
+    bool ShowsIdenticalFiles() const override { return true; }
 
     // Cancel pressed: the current phase ends (the backup copy, or the sort).
     void RequestCancel() { m_cancel = true; }

@@ -31,6 +31,9 @@ struct ConflictQuestion {
     ItemSummary existing;  // what already has its name
     // False for a file onto a folder or a folder onto a file: Replace is not offered.
     bool canReplace = true;
+    // Both are files of the same size holding the same bytes. Only files small
+    // enough to compare cheaply are compared; false says nothing for larger ones.
+    bool identical = false;
 };
 
 enum class ConflictDecision {
@@ -87,6 +90,9 @@ public:
     // Polled between steps; true asks the current phase to end as soon as
     // nothing would be left half done.
     virtual bool CancelRequested() = 0;
+    // Whether a person reads ConflictQuestion::identical: only then are the
+    // two files' bytes read to compare them.
+    virtual bool ShowsIdenticalFiles() const { return false; }
 };
 
 // Errors that concern the whole device rather than one item: with nobody to

@@ -13,6 +13,7 @@
 
 #include "engine/core/unique_fd.h"
 #include "engine/sort/group_folder.h"
+#include "engine/sort/group_path.h"
 #include "engine/sort/placement_target.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/sidecars.h"
@@ -146,7 +147,7 @@ public:
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity&, const Grouping&) override {
-        return PlanMove(holding, entry, FileTarget(entry, m_settings));
+        return PlanDatedMove(holding, entry, FileTarget(entry, m_settings));
     }
     // As the run does: with its main file, and where that stays, so does
     // the sidecar. A main file whose name is taken will be asked about, and
@@ -155,12 +156,12 @@ public:
                       const Grouping&, std::string_view mainName, const PlacedFile& main) override {
         switch (main.fate) {
             case PlacedFile::Fate::Moved:
-                PlanMove(holding, entry,
-                         FileTarget(entry, m_settings,
-                                    SidecarNameBeside(entry.name, mainName, main.name)));
+                PlanDatedMove(holding, entry,
+                              FileTarget(entry, m_settings,
+                                         SidecarNameBeside(entry.name, mainName, main.name)));
                 return;
             case PlacedFile::Fate::Asked:
-                PlanMove(holding, entry, FileTarget(entry, m_settings), /*mainAsked=*/true);
+                PlanDatedMove(holding, entry, FileTarget(entry, m_settings), /*mainAsked=*/true);
                 return;
             case PlacedFile::Fate::Stays:
                 break;
@@ -169,7 +170,7 @@ public:
     }
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
                         const Grouping&) override {
-        PlanMove(holding, entry, SubfolderTarget(entry, m_settings));
+        PlanDatedMove(holding, entry, SubfolderTarget(entry, m_settings));
     }
 
     void SubfolderWalked(const FolderListing&) override {}
@@ -308,6 +309,19 @@ private:
             return OnDisk(moved->second + path.substr(slash));
         }
         return OnDisk(path);
+    }
+
+    // PlanMove, noting the month of the clock time that names the group the
+    // entry goes to (the moves a merge adds after it are the merge's).
+    PlacedFile PlanDatedMove(const FolderListing& holding, const FolderEntry& entry,
+                             const PlacementTarget& target, bool mainAsked = false) {
+        const std::size_t first = m_plan.moveCount();
+        PlacedFile placed = PlanMove(holding, entry, target, mainAsked);
+        if (m_plan.moveCount() > first) {
+            const CalendarTime clock = GroupingClock(entry, m_settings.timeStampKind);
+            m_plan.DateMove(first, clock.year, clock.month);
+        }
+        return placed;
     }
 
     // Plans the move of `entry` to `target`; `mainAsked` for a sidecar whose

@@ -40,6 +40,10 @@ struct PlannedMove {
     // An item a merge carries into the folder there; the merge, not the
     // item, counts as one of the run's items.
     bool insideMerge = false;
+    // The year and month (from 1) of the clock time that names its group;
+    // month 0 where none was noted (an item inside a merge).
+    std::int64_t groupYear = 0;
+    int groupMonth = 0;
 };
 
 enum class LeftAloneReason : std::uint8_t {
@@ -100,6 +104,8 @@ public:
     // items it carries in are planned: whether some of them fail, or meet
     // a taken name and stay.
     void CountMerge(bool someStay, bool someFail);
+    // The calendar month whose group the move `index` goes to.
+    void DateMove(std::size_t index, std::int64_t year, int month);
     void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
     void AddGroupFolder(std::string_view path);
     void MarkStopped() { m_stopped = true; }
@@ -117,6 +123,8 @@ private:
         std::error_code failure;
         Arrival arrival = Arrival::Plain;
         bool insideMerge = false;
+        std::int64_t groupYear = 0;
+        int groupMonth = 0;
     };
     struct Left {
         Span path;

@@ -12,6 +12,7 @@
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/folders.h"
+#include "engine/transfer/identical_files.h"
 #include "engine/transfer/paths.h"
 #include "engine/transfer/publish.h"
 #include "engine/transfer/publish_batch.h"
@@ -369,6 +370,9 @@ TransferOutcome CarryUnlessFoldersMeet(Mode mode, const ItemAt& source, const st
         question.incoming = SummaryOf(source.path, status);
         question.existing = SummaryOf(target.path, existing);
         question.canReplace = !IsFolder(status) && !IsFolder(existing);
+        // Read only when a person will read the answer.
+        question.identical = session.AsksWhetherIdentical(question.canReplace) &&
+                             IdenticalFiles(source, status, target, existing);
         switch (session.DecideConflict(question)) {
             case ConflictDecision::Skip:
                 return TransferOutcome::Skipped;

@@ -24,16 +24,30 @@ bool TransferSession::CancelPending() {
     return m_stopped;
 }
 
+std::optional<ConflictDecision> TransferSession::DecidedForAll(bool canReplace) const {
+    const std::optional<ConflictDecision>& forAll =
+        canReplace ? m_conflictDecisionForAll : m_clashDecisionForAll;
+    if (forAll) {
+        return forAll;
+    }
+    if (!canReplace && m_conflictDecisionForAll &&
+        *m_conflictDecisionForAll != ConflictDecision::Replace) {
+        // Skip, Keep both or Cancel for all conflicts covers this one too.
+        return m_conflictDecisionForAll;
+    }
+    return std::nullopt;
+}
+
+bool TransferSession::AsksWhetherIdentical(bool canReplace) const {
+    return m_asker.ShowsIdenticalFiles() && !DecidedForAll(canReplace);
+}
+
 ConflictDecision TransferSession::DecideConflict(const ConflictQuestion& question) {
     std::optional<ConflictDecision>& forAll =
         question.canReplace ? m_conflictDecisionForAll : m_clashDecisionForAll;
     ConflictDecision decision;
-    if (forAll) {
-        decision = *forAll;
-    } else if (!question.canReplace && m_conflictDecisionForAll &&
-               *m_conflictDecisionForAll != ConflictDecision::Replace) {
-        // Skip, Keep both or Cancel for all conflicts covers this one too.
-        decision = *m_conflictDecisionForAll;
+    if (const std::optional<ConflictDecision> decided = DecidedForAll(question.canReplace)) {
+        decision = *decided;
     } else {
         ConflictQuestion asked = question;
         asked.phase = m_phase;

@@ -121,6 +121,10 @@ public:
     // a "Replace for all" does not cover a file meeting a folder, which is asked
     // (and remembered) on its own. Cancel stops the session.
     ConflictDecision DecideConflict(const ConflictQuestion& question);
+    // Whether the next taken name of this kind is asked about, by an asker
+    // that shows whether the two files are identical: only then is it worth
+    // comparing them.
+    bool AsksWhetherIdentical(bool canReplace) const;
     // Reports an error and returns the decision (Skip when errors are skipped
     // for the rest of the run). Stop sets stopped().
     ErrorDecision ReportError(const std::string& item, const std::string& destination,
@@ -147,6 +151,10 @@ public:
 
 private:
     MergeWatcher* m_mergeWatcher = nullptr;
+    // The "apply to all" decision that answers a taken name of this kind
+    // without asking; none when it is asked about.
+    std::optional<ConflictDecision> DecidedForAll(bool canReplace) const;
+
     Asker& m_asker;
     RunPhase m_phase;
     bool m_stopped = false;

@@ -578,6 +578,10 @@ Nicht zurückgebracht:
         <source>A file and a folder cannot replace each other.</source>
         <translation>Eine Datei und ein Ordner können einander nicht ersetzen.</translation>
     </message>
+    <message>
+        <source>The two files are identical: the same size and the same bytes.</source>
+        <translation>Die beiden Dateien sind identisch: gleiche Größe und gleiche Bytes.</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ErrorDialog</name>
@@ -631,6 +635,17 @@ Nicht zurückgebracht:
     <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::PeriodChart</name>
+    <message>
+        <source>Items per month</source>
+        <translation>Elemente pro Monat</translation>
+    </message>
+    <message>
+        <source>Items per year</source>
+        <translation>Elemente pro Jahr</translation>
     </message>
 </context>
 <context>
@@ -741,6 +756,10 @@ Nicht zurückgebracht:
     <message>
         <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items that cannot be placed: %4   Left alone (newer than the run): %5   Items left alone: %6</source>
         <translation>Einzusortieren: %1   Anzulegende Gruppenordner: %2   Namen vergeben: %3   Nicht einsortierbar: %4   Belassen (neuer als der Lauf): %5   Bleiben, wo sie sind: %6</translation>
+    </message>
+    <message>
+        <source>Picture of the selected item</source>
+        <translation>Bild des gewählten Elements</translation>
     </message>
 </context>
 <context>

@@ -578,6 +578,10 @@ No devueltos:
         <source>A file and a folder cannot replace each other.</source>
         <translation>Un archivo y una carpeta no pueden reemplazarse entre sí.</translation>
     </message>
+    <message>
+        <source>The two files are identical: the same size and the same bytes.</source>
+        <translation>Los dos archivos son idénticos: el mismo tamaño y los mismos bytes.</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ErrorDialog</name>
@@ -631,6 +635,17 @@ No devueltos:
     <message>
         <source>unknown</source>
         <translation>desconocido</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::PeriodChart</name>
+    <message>
+        <source>Items per month</source>
+        <translation>Elementos por mes</translation>
+    </message>
+    <message>
+        <source>Items per year</source>
+        <translation>Elementos por año</translation>
     </message>
 </context>
 <context>
@@ -741,6 +756,10 @@ No devueltos:
     <message>
         <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items that cannot be placed: %4   Left alone (newer than the run): %5   Items left alone: %6</source>
         <translation>Por colocar: %1   Carpetas de grupo por crear: %2   Nombres ocupados: %3   No colocables: %4   Sin tocar (más recientes que la ordenación): %5   Se quedan donde están: %6</translation>
+    </message>
+    <message>
+        <source>Picture of the selected item</source>
+        <translation>Imagen del elemento seleccionado</translation>
     </message>
 </context>
 <context>

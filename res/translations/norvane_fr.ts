@@ -578,6 +578,10 @@ Non remis en place :
         <source>A file and a folder cannot replace each other.</source>
         <translation>Un fichier et un dossier ne peuvent pas se remplacer l’un l’autre.</translation>
     </message>
+    <message>
+        <source>The two files are identical: the same size and the same bytes.</source>
+        <translation>Les deux fichiers sont identiques : même taille et mêmes octets.</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ErrorDialog</name>
@@ -631,6 +635,17 @@ Non remis en place :
     <message>
         <source>unknown</source>
         <translation>inconnu</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::PeriodChart</name>
+    <message>
+        <source>Items per month</source>
+        <translation>Éléments par mois</translation>
+    </message>
+    <message>
+        <source>Items per year</source>
+        <translation>Éléments par année</translation>
     </message>
 </context>
 <context>
@@ -741,6 +756,10 @@ Non remis en place :
     <message>
         <source>Items to place: %1   Group folders to make: %2   Names taken: %3   Items that cannot be placed: %4   Left alone (newer than the run): %5   Items left alone: %6</source>
         <translation>À ranger : %1   Dossiers de groupe à créer : %2   Noms déjà pris : %3   Impossibles à ranger : %4   Laissés en place (plus récents que le tri) : %5   Laissés à leur place : %6</translation>
+    </message>
+    <message>
+        <source>Picture of the selected item</source>
+        <translation>Image de l’élément sélectionné</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/core/unique_fd.h"
+#include "engine/transfer/identical_files.h"
 #include "engine/transfer/transfer.h"
 #include "tests/engine/transfer_test_support.h"
 #include "tests/support/scripted_asker.h"
@@ -226,6 +230,84 @@ TEST_F(TransferConflictTest, AMergeWithASkippedItemKeepsItsSourceFolderAndIsFals
               (std::vector<std::string>{"2011/", "2011/Trip/", "2011/Trip/a.jpg", "2011/Trip/b.jpg",
                                         "Trip/", "Trip/a.jpg"}));
     EXPECT_EQ(ReadFile(m_dir / "in/Trip/a.jpg"), "new a");
+}
+
+// The question says two files are identical only when they hold the same
+// bytes; a folder or a file with other bytes of the same size never is.
+TEST(IdenticalConflictTest, SaysSoOnlyForTheSameBytes) {
+    struct Case {
+        const char* what;
+        std::string incoming;
+        std::string existing;  // empty with existingIsFolder: a folder
+        bool existingIsFolder;
+        bool identical;
+    };
+    const std::string photo(200000, 'p');
+    std::string lastByteDiffers = photo;
+    lastByteDiffers.back() = 'q';
+    for (const Case& c : {
+             Case{"the same bytes", photo, photo, false, true},
+             Case{"two empty files", "", "", false, true},
+             Case{"the last byte differs", lastByteDiffers, photo, false, false},
+             Case{"another size", photo + "p", photo, false, false},
+             Case{"a file onto a folder", photo, "", true, false},
+         }) {
+        TempDir dir;
+        WriteFile(dir / "in/a.jpg", c.incoming);
+        if (c.existingIsFolder) {
+            MakeFolders(dir / "in/2011/a.jpg");
+        } else {
+            WriteFile(dir / "in/2011/a.jpg", c.existing);
+        }
+        testing::ScriptedAsker asker;
+        asker.ShowIdenticalFiles();
+        asker.QueueConflict(ConflictDecision::Skip);
+        TransferSession session(asker, RunPhase::Sort);
+        EXPECT_FALSE(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session).ok());
+        ASSERT_EQ(asker.conflictCount(), 1u) << c.what;
+        EXPECT_EQ(asker.conflicts()[0].identical, c.identical) << c.what;
+    }
+}
+
+TEST(IdenticalConflictTest, ALinkIsNeverIdenticalToWhatItPointsAt) {
+    TempDir dir;
+    WriteFile(dir / "in/2011/a.jpg", "photo");
+    ASSERT_EQ(::symlink((dir / "in/2011/a.jpg").c_str(), (dir / "in/a.jpg").c_str()), 0);
+    testing::ScriptedAsker asker;
+    asker.ShowIdenticalFiles();
+    asker.QueueConflict(ConflictDecision::Skip);
+    TransferSession session(asker, RunPhase::Sort);
+    EXPECT_FALSE(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session).ok());
+    ASSERT_EQ(asker.conflictCount(), 1u);
+    EXPECT_FALSE(asker.conflicts()[0].identical);
+}
+
+// With nobody to read it (norvane-sort unattended), nothing is compared.
+TEST(IdenticalConflictTest, NotComparedForAnAskerThatDoesNotShowIt) {
+    TempDir dir;
+    WriteFile(dir / "in/a.jpg", "photo");
+    WriteFile(dir / "in/2011/a.jpg", "photo");
+    testing::ScriptedAsker asker;
+    asker.QueueConflict(ConflictDecision::Skip);
+    TransferSession session(asker, RunPhase::Sort);
+    EXPECT_FALSE(ShellMove(dir / "in/a.jpg", dir / "in/2011/a.jpg", session).ok());
+    ASSERT_EQ(asker.conflictCount(), 1u);
+    EXPECT_FALSE(asker.conflicts()[0].identical);
+}
+
+// Beyond the bound nothing is read, and nothing is said.
+TEST(IdenticalConflictTest, FilesOverTheBoundAreNotCompared) {
+    TempDir dir;
+    WriteFile(dir / "a", "12345678");
+    WriteFile(dir / "b", "12345678");
+    const UniqueFd folder(::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+    const struct stat a = testing::LStat(dir / "a");
+    const struct stat b = testing::LStat(dir / "b");
+    const ItemAt itemA{folder.get(), "a", dir / "a"};
+    const ItemAt itemB{folder.get(), "b", dir / "b"};
+    EXPECT_TRUE(transfer::IdenticalFiles(itemA, a, itemB, b, 8));
+    EXPECT_FALSE(transfer::IdenticalFiles(itemA, a, itemB, b, 7));
 }
 
 }  // namespace

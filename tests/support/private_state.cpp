@@ -13,6 +13,8 @@ const std::string& Made(const std::string& folder) {
 }  // namespace
 
 PrivateStateFolders::PrivateStateFolders()
-    : m_stateHomeValue("XDG_STATE_HOME", Made(m_stateHome)), m_homeValue("HOME", Made(m_home)) {}
+    : m_stateHomeValue("XDG_STATE_HOME", Made(m_stateHome)),
+      m_cacheHomeValue("XDG_CACHE_HOME", Made(m_cacheHome)),
+      m_homeValue("HOME", Made(m_home)) {}
 
 }  // namespace norvane::testing

@@ -1,7 +1,8 @@
 #pragma once
 
-// The state folder (XDG_STATE_HOME) and the home folder (HOME) of a test
-// process, pointed at a fresh temporary folder for the life of the object.
+// The state folder (XDG_STATE_HOME), the cache folder (XDG_CACHE_HOME, where
+// the desktop's thumbnails are looked for) and the home folder (HOME) of a
+// test process, pointed at a fresh temporary folder for the life of the object.
 // Whatever the code under test writes where a person's own files would go
 // by default (the run log, the run journals) lands there and goes with it;
 // child processes inherit the same folders. Every test program makes one
@@ -27,7 +28,9 @@ private:
     TempDir m_dir;
     std::string m_stateHome = m_dir / "state";
     std::string m_home = m_dir / "home";
+    std::string m_cacheHome = m_dir / "cache";
     ScopedEnvironmentValue m_stateHomeValue;
+    ScopedEnvironmentValue m_cacheHomeValue;
     ScopedEnvironmentValue m_homeValue;
 };
 

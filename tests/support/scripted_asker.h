@@ -54,6 +54,9 @@ public:
     bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) override;
     void ReportProgress(const ProgressReport& progress) override;
     bool CancelRequested() override;
+    bool ShowsIdenticalFiles() const override { return m_showsIdenticalFiles; }
+    // As the dialog does: the question's `identical` is read.
+    void ShowIdenticalFiles() { m_showsIdenticalFiles = true; }
 
 private:
     std::deque<ConflictAnswer> m_conflictScript;
@@ -62,6 +65,7 @@ private:
     ConflictAnswer m_defaultConflict{ConflictDecision::Skip, false};
     ErrorDecision m_defaultError = ErrorDecision::Skip;
     bool m_defaultYesNo = false;
+    bool m_showsIdenticalFiles = false;
 
     bool m_cancelled = false;
     std::optional<std::uint64_t> m_cancelAfterPolls;

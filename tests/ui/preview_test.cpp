@@ -5,23 +5,29 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QDate>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/preview/plan_sort.h"
 #include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/conflict_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/period_chart.h"
 #include "ui/plan_model.h"
 #include "ui/preview_window.h"
 #include "ui/progress_window.h"
 #include "ui/resource_ids.h"
+#include "ui/thumbnail_view.h"
 
 namespace norvane::testing {
 namespace {
@@ -106,6 +112,33 @@ private:
     QWidget& m_dialog;
 };
 
+// The chart's bars as "2011: 1", or "3: 2" for the month of one year.
+QStringList ChartBars(const PeriodChart& chart) {
+    QStringList bars;
+    for (const PeriodCount& period : chart.periods()) {
+        bars << QStringLiteral("%1: %2")
+                    .arg(period.month == 0 ? period.year : period.month)
+                    .arg(period.items);
+    }
+    return bars;
+}
+
+// Files last written at the given local dates, in a folder of their own.
+std::string MakeDatedFiles(const TempDir& root, const QList<QDate>& dates) {
+    const std::string in = root / "dated";
+    int number = 0;
+    for (const QDate& date : dates) {
+        const std::string file = in + "/f" + std::to_string(number++) + ".txt";
+        WriteFile(file, "x");
+        SetTimes(file, LocalSeconds(date.year(), date.month(), date.day()));
+    }
+    const std::time_t created = std::time(nullptr);
+    while (std::time(nullptr) == created) {
+        QTest::qSleep(20);
+    }
+    return in;
+}
+
 }  // namespace
 
 class PreviewTest : public QObject {
@@ -116,6 +149,7 @@ private:
     std::unique_ptr<ScopedStateHome> m_stateHome;
     std::unique_ptr<TempDir> m_root;
     std::unique_ptr<StandIns> m_standIns;
+    std::unique_ptr<ScopedEnvironmentValue> m_cacheHome;
     std::unique_ptr<CNorvaneDlg> m_dialog;
     std::string m_in;
 
@@ -154,12 +188,15 @@ private slots:
         m_stateHome = std::make_unique<ScopedStateHome>(m_state->path());
         m_root = std::make_unique<TempDir>();
         m_standIns = std::make_unique<StandIns>();
+        // No thumbnail of the person's own cache is ever looked at.
+        m_cacheHome = std::make_unique<ScopedEnvironmentValue>("XDG_CACHE_HOME", *m_root / "cache");
         m_dialog = std::make_unique<CNorvaneDlg>();
         QVERIFY(ShowActive(*m_dialog));
     }
 
     void cleanup() {
         m_dialog.reset();
+        m_cacheHome.reset();
         m_standIns.reset();
         m_root.reset();
         m_stateHome.reset();
@@ -412,6 +449,91 @@ private slots:
                  QStringLiteral("Items to place: 1   Group folders to make: 2   Names taken: 3   "
                                 "Items that cannot be placed: 9   "
                                 "Left alone (newer than the run): 6   Items left alone: 18"));
+    }
+
+    // The chart counts the plan the window shows: the items per year from
+    // the first to the last (years without items as empty bars), or per
+    // month when they all fall in one year.
+    void theChartCountsThePlansItems_data() {
+        QTest::addColumn<QList<QDate>>("dates");
+        QTest::addColumn<QStringList>("bars");
+        QTest::newRow("years with a gap")
+            << QList<QDate>{{2009, 5, 1}, {2012, 1, 2}, {2012, 12, 30}}
+            << QStringList{"2009: 1", "2010: 0", "2011: 0", "2012: 2"};
+        QTest::newRow("the months of one year")
+            << QList<QDate>{{2011, 3, 1}, {2011, 3, 20}, {2011, 7, 4}}
+            << QStringList{"1: 0", "2: 0", "3: 2", "4: 0",  "5: 0",  "6: 0",
+                           "7: 1", "8: 0", "9: 0", "10: 0", "11: 0", "12: 0"};
+    }
+
+    void theChartCountsThePlansItems() {
+        QFETCH(QList<QDate>, dates);
+        QFETCH(QStringList, bars);
+        m_in = MakeDatedFiles(*m_root, dates);
+        QTest::keyClicks(m_dialog->Control(IDC_INPUT_FOLDER), ToQString(m_in));
+        QStringList shown;
+        bool chartVisible = false;
+        auto watcher = WhenModalOpens<PreviewWindow>([&](PreviewWindow* preview) {
+            shown = ChartBars(*preview->chart());
+            chartVisible = preview->chart()->isVisible();
+            preview->closeButton()->click();
+        });
+        ClickPreview();
+        QVERIFY(watcher->fired());
+        QCOMPARE(shown, bars);
+        QVERIFY(chartVisible);
+    }
+
+    // Items in a merge are the merge's; what stays where it is is not counted.
+    void theChartCountsEachItemOfTheRunOnce() {
+        MakeFolder(false);
+        QStringList shown;
+        auto watcher = WhenModalOpens<PreviewWindow>([&](PreviewWindow* preview) {
+            shown = ChartBars(*preview->chart());
+            preview->closeButton()->click();
+        });
+        ClickPreview();
+        QVERIFY(watcher->fired());
+        QCOMPARE(shown, (QStringList{"2011: 1", "2012: 1", "2013: 1"}));
+    }
+
+    // Choosing an item shows its picture beside the tree; a folder has none.
+    void selectingAnItemShowsItsPicture() {
+        m_in = MakeDatedFiles(*m_root, {QDate(2011, 3, 14)});
+        QImage red(200, 100, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(ToQString(m_in + "/photo.png"), "PNG"));
+        SetTimes(m_in + "/photo.png", LocalSeconds(2011, 3, 14));
+        QTest::keyClicks(m_dialog->Control(IDC_INPUT_FOLDER), ToQString(m_in));
+        bool picture = false;
+        QColor middle;
+        bool folderPicture = true;
+        auto watcher = WhenModalOpens<PreviewWindow>([&](PreviewWindow* preview) {
+            PlanModel& model = *preview->model();
+            const QModelIndex year = model.index(0, 0);
+            model.fetchMore(year);
+            int photoRow = -1;
+            for (int row = 0; row < model.rowCount(year); ++row) {
+                if (Cell(model, model.index(row, 0, year), PlanModel::NameColumn) ==
+                    QStringLiteral("photo.png")) {
+                    photoRow = row;
+                }
+            }
+            if (photoRow >= 0) {
+                preview->tree()->setCurrentIndex(model.index(photoRow, 0, year));
+                picture = QTest::qWaitFor([&] { return preview->picture()->showsPicture(); });
+                const QImage& shown = preview->picture()->picture();
+                middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+                preview->tree()->setCurrentIndex(year);
+                folderPicture = preview->picture()->showsPicture();
+            }
+            preview->closeButton()->click();
+        });
+        ClickPreview();
+        QVERIFY(watcher->fired());
+        QVERIFY(picture);
+        QCOMPARE(middle, QColor(Qt::red));
+        QVERIFY(!folderPicture);
     }
 
     void aFailureShowsItsCause() {

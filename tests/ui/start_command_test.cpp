@@ -510,6 +510,28 @@ private slots:
         QVERIFY(dialog.Control(IDC_START)->isEnabled());
     }
 
+    // The engine compared the two files, and the question says what it found.
+    void aConflictOfTheSameBytesSaysTheyAreIdentical() {
+        TempDir root;
+        const std::string in = MakePhotos(root, GroupFolder::HoldsAnA);
+        WriteFile(in + "/2011/a.jpg", ReadFile(in + "/a.jpg"));
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_SUBFOLDER, 1);
+        bool saysIdentical = false;
+        auto watcher = WhenModalOpens<ConflictDialog>([&](ConflictDialog* conflict) {
+            saysIdentical =
+                conflict->findChild<QLabel*>(QStringLiteral("identicalNote")) != nullptr;
+            conflict->skipButton()->click();
+        });
+        ClickStart(dialog);
+        QVERIFY(watcher->fired());
+        QVERIFY(saysIdentical);
+        QCOMPARE(ReadFile(in + "/a.jpg"), std::string("a"));
+    }
+
     void cancelInTheProgressWindowStopsTheRun() {
         TempDir root;
         const std::string in = MakePhotos(root, GroupFolder::HoldsAnA);
