@@ -11,6 +11,8 @@
 #include <set>
 #include <tuple>
 
+#include "engine/journal/compressed_layout.h"
+#include "engine/journal/journal_files.h"
 #include "engine/journal/run_folder.h"
 #include "engine/sys/unique_fd.h"
 #include "engine/undo/run_still_going.h"
@@ -84,22 +86,32 @@ bool MayBeForgotten(int folder, const RunSummary& run, std::int64_t olderThanSec
     return written && *written < olderThanSeconds;
 }
 
+// Both forms of a journal: a kill while it was being compressed may have
+// left the plain one beside the compressed one.
+std::error_code RemoveJournal(int folder, const std::string& journal) {
+    const std::string plain = PlainJournalName(NameOf(journal));
+    const std::string compressed = plain + std::string(kCompressedSuffix);
+    for (const std::string& name : {compressed, plain}) {
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+            return {errno, std::generic_category()};
+        }
+    }
+    return {};
+}
+
 // The undos first: a run whose undo journal stayed would show as taken back
 // by nothing, while an undo journal without its run is passed over.
 std::error_code RemoveJournals(int folder, const RunSummary& run) {
     std::error_code first;
     for (const std::string& journal : run.undoJournals) {
-        if (::unlinkat(folder, NameOf(journal).c_str(), 0) != 0 && errno != ENOENT && !first) {
-            first.assign(errno, std::generic_category());
+        if (const std::error_code error = RemoveJournal(folder, journal); error && !first) {
+            first = error;
         }
     }
     if (first) {
         return first;
     }
-    if (::unlinkat(folder, NameOf(run.path).c_str(), 0) != 0 && errno != ENOENT) {
-        return {errno, std::generic_category()};
-    }
-    return {};
+    return RemoveJournal(folder, run.path);
 }
 
 }  // namespace
