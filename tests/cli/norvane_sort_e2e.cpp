@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/journal_text.h"
 #include "tests/support/loop_image.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/run_program.h"
@@ -288,13 +289,12 @@ TEST_F(NorvaneSortTest, ASecondRunChangesNothing) {
 // A run made to look as though it ran long ago: its start record and its
 // journal's last write both in 2020.
 void Backdate(const std::string& journal) {
-    std::string text = ReadFile(journal);
+    std::string text = ReadJournalText(journal);
     const std::string key = "\"started\":\"";
     const std::size_t at = text.find(key);
     ASSERT_NE(at, std::string::npos) << text;
     text.replace(at + key.size(), 19, "2020-01-01T12:00:00");
-    WriteFile(journal, text);
-    SetTimes(journal, 1577880000);
+    SetTimes(WritePlainJournal(journal, text), 1577880000);
 }
 
 TEST_F(NorvaneSortTest, ForgetRunsRemovesOldRunsAndSaysWhichButKeepsTheNewest) {
@@ -304,7 +304,7 @@ TEST_F(NorvaneSortTest, ForgetRunsRemovesOldRunsAndSaysWhichButKeepsTheNewest) {
     const Lines first = SplitLines(Sort({"--list-runs", "Photos"}).out, "\n");
     ASSERT_EQ(first.size(), 1u);
     const std::string oldId = first.front().substr(0, first.front().find(' '));
-    Backdate(m_dir / ("state/norvane/runs/" + oldId + ".sort.jsonl"));
+    Backdate(m_dir / ("state/norvane/runs/" + oldId + ".sort.jsonl.gz"));
     WriteFile(m_dir / "Photos/b.jpg", "b");
     LetTheClockPassASecond();
     ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
@@ -468,12 +468,12 @@ TEST_F(NorvaneSortTest, AnUndoRefusesAJournalThatNamesAPathAboveTheFolder) {
     const Lines journals = ListTree(m_dir / "state/norvane/runs");
     ASSERT_EQ(journals.size(), 1u);
     const std::string journal = m_dir / ("state/norvane/runs/" + journals[0]);
-    const std::string text = ReadFile(journal);
+    const std::string text = ReadJournalText(journal);
     const std::size_t end = text.rfind("{\"counts\"");
     ASSERT_NE(end, std::string::npos);
-    WriteFile(journal, text.substr(0, end) +
-                           "{\"path\":\"../escape\",\"type\":\"folder-removed\"}\n" +
-                           text.substr(end));
+    WritePlainJournal(journal, text.substr(0, end) +
+                                   "{\"path\":\"../escape\",\"type\":\"folder-removed\"}\n" +
+                                   text.substr(end));
     const std::string line = std::to_string(SplitLines(text.substr(0, end), "\n").size() + 1);
 
     const ProgramResult undone = Sort({"--undo", "Photos"});
@@ -504,8 +504,7 @@ TEST_F(NorvaneSortTest, AnUndoTakesBackWhatAMergeMovedAndLeavesAnOldJournalsMerg
     const std::string runs = m_dir / "state/norvane/runs";
     const Lines journals = ListTree(runs);
     ASSERT_EQ(journals.size(), 1u);
-    // What is written ends where the journal's prefilled room begins.
-    const std::string journal = ReadFile(runs + "/" + journals.front()).c_str();
+    const std::string journal = ReadJournalText(runs + "/" + journals.front());
 
     const ProgramResult undone = Sort({"--undo", "Photos"});
 
@@ -528,7 +527,7 @@ TEST_F(NorvaneSortTest, AnUndoTakesBackWhatAMergeMovedAndLeavesAnOldJournalsMerg
     const std::string flag = ",\"itemsJournaled\":true";
     ASSERT_NE(earlier.find(flag), std::string::npos) << earlier;
     earlier.erase(earlier.find(flag), flag.size());
-    WriteFile(runs + "/" + journals.front(), earlier);
+    WritePlainJournal(runs + "/" + journals.front(), earlier);
 
     const ProgramResult oldUndo = Sort({"--undo", "Photos"});
 
