@@ -458,6 +458,49 @@ TEST_F(NorvaneSortTest, AnUndoThatLeftAnItemBehindIsNotTheEndOfTheRun) {
     EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
 }
 
+// A finished run's journal, and its undo's, are kept compressed, and are
+// listed and taken back as plain ones are; a journal of the earlier, plain
+// form is still listed and taken back, and stays as it is.
+TEST_F(NorvaneSortTest, FinishedJournalsAreKeptCompressedAndListedAndTakenBackAsPlainOnes) {
+    const std::string runs = m_dir / "state/norvane/runs";
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "made plain" : "compressed");
+        std::filesystem::remove_all(runs);
+        MakePhotos();
+        const Lines before = ListTree(m_dir / "Photos");
+        LetTheClockPassASecond();
+        ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
+        const Lines journals = ListTree(runs);
+        ASSERT_EQ(journals.size(), 1u);
+        const std::string id = journals[0].substr(0, journals[0].find(".sort."));
+        ASSERT_EQ(journals[0], id + ".sort.jsonl.gz");
+        const Lines records = SplitLines(ReadJournalText(runs + "/" + journals[0]), "\n");
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_TRUE(Contains(records.front(), "\"type\":\"run-start\"")) << records.front();
+        EXPECT_TRUE(Contains(records.back(), "\"type\":\"run-end\"")) << records.back();
+        if (plain) {
+            std::string text;
+            for (const std::string& record : records) {
+                text += record + "\n";
+            }
+            WritePlainJournal(runs + "/" + journals[0], text);
+        }
+
+        const Lines listed = SplitLines(Sort({"--list-runs", "Photos"}).out, "\n");
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].rfind(id + "  ", 0), 0u) << listed[0];
+        EXPECT_TRUE(Contains(listed[0], " placed  completed")) << listed[0];
+        const ProgramResult undone = Sort({"--undo", "Photos"});
+        EXPECT_EQ(undone.exitCode, 0) << undone.out << undone.err;
+        EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+        const Lines after = ListTree(runs);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0], id + (plain ? ".sort.jsonl" : ".sort.jsonl.gz"));
+        EXPECT_EQ(after[1].substr(after[1].find(".undo.")), ".undo.jsonl.gz");
+        EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
+    }
+}
+
 // A journal edited to name a folder above the sorted one: the undo refuses
 // it, says which line, and makes nothing anywhere.
 TEST_F(NorvaneSortTest, AnUndoRefusesAJournalThatNamesAPathAboveTheFolder) {
