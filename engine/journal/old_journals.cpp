@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "engine/journal/compressed_layout.h"
 #include "engine/journal/journal_files.h"
 #include "engine/journal/run_folder.h"
+#include "engine/sys/time_stamp.h"
 #include "engine/sys/unique_fd.h"
 #include "engine/undo/run_still_going.h"
 
@@ -114,6 +116,33 @@ std::error_code RemoveJournals(int folder, const RunSummary& run) {
     return RemoveJournal(folder, run.path);
 }
 
+// A compression killed before its rename leaves its temporary file beside
+// the plain journal, which stays whole. One not written to for an hour is no
+// compression still going (it takes seconds), and goes.
+constexpr std::int64_t kLeftoverSeconds = 60 * 60;
+
+bool IsLeftoverCompression(std::string_view name) {
+    constexpr std::string_view kPart = ".part";
+    if (name.size() <= 1 + kPart.size() || name.front() != '.' ||
+        name.substr(name.size() - kPart.size()) != kPart) {
+        return false;
+    }
+    const auto parts = ParseJournalFileName(name.substr(1, name.size() - 1 - kPart.size()));
+    return parts && parts->compressed;
+}
+
+void RemoveLeftoverCompressions(int folder, const std::string& folderPath) {
+    const std::int64_t before = CurrentInstant().seconds - kLeftoverSeconds;
+    for (const std::string& name : JournalNames(folderPath)) {
+        struct stat status {};
+        if (IsLeftoverCompression(name) &&
+            ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtim.tv_sec < before) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+}
+
 }  // namespace
 
 std::int64_t DaysBefore(std::int64_t nowSeconds, std::int64_t days) {
@@ -130,6 +159,7 @@ ForgetResult ForgetOldRuns(const ForgetRequest& request) {
         }
         return result;
     }
+    RemoveLeftoverCompressions(folder.get(), request.journalFolder);
     const std::vector<RunSummary> all = ListRuns(request.journalFolder);
     std::set<std::string> kept = NewestOfEachFolder(all);
     std::vector<RunSummary> candidates = all;
