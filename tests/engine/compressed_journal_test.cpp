@@ -142,18 +142,19 @@ TEST(CompressedJournalTest, AJournalWithoutAWholeStartAndEndStaysPlain) {
 
 // A finished run's journal with enough records to need members between its
 // first and its last.
-std::string FinishedRun(const std::string& journalFolder, const std::string& photos) {
+std::string FinishedRun(const std::string& journalFolder, const std::string& photos,
+                        int items = 3000) {
     journal::RunJournal run;
     EXPECT_FALSE(run.Begin(journalFolder, SortSettings{}, photos, "", false));
     const struct stat item = testing::LStat(photos);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < items; ++i) {
         const std::string name = "trip-" + std::to_string(i) + std::string(40, 'x') + ".jpg";
         std::uint64_t seq = 0;
         EXPECT_FALSE(run.Intend(journal::Action::PlaceFile, photos + "/" + name,
                                 photos + "/2011/" + name, item, seq));
         EXPECT_FALSE(run.Finish(seq, journal::Result::Placed, photos + "/2011/" + name, &item));
     }
-    EXPECT_FALSE(run.End("completed", {{"placed", 3000}}));
+    EXPECT_FALSE(run.End("completed", {{"placed", static_cast<std::uint64_t>(items)}}));
     return run.path();
 }
 
@@ -210,6 +211,48 @@ TEST(CompressedJournalTest, ADamagedOneIsPassedOverByTheListOrRefusedByTheUndoNe
             EXPECT_EQ(plan.refusal, UndoRefusal::JournalUnreadable);
             EXPECT_EQ(plan.error, journal::CompressedProblem::Damaged) << plan.error.message();
             EXPECT_NE(plan.error.message().find("damaged"), std::string::npos);
+        }
+    }
+}
+
+// Damage at random: a byte changed, or the file cut short, anywhere. The
+// journal then reads whole as it was, or not at all, and its undo is
+// refused; nothing crashes (the sanitizer build runs this too).
+TEST(CompressedJournalTest, DamageAnywhereReadsAsTheWholeJournalOrNotAtAll) {
+    TempDir dir;
+    const std::string photos = dir / "Photos";
+    testing::MakeFolders(photos + "/2011");
+    const std::string runs = dir / "runs";
+    // A few members of text between its first and its last.
+    const std::string path = FinishedRun(runs, photos, 600);
+    const std::string whole = testing::ReadFile(path);
+    journal::JournalContents sound;
+    ASSERT_FALSE(journal::ReadJournal(path, sound));
+    std::uint64_t state = 20261215;
+    const auto random = [&state](std::size_t below) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::size_t>((state >> 33) % below);
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = whole;
+        if (round % 3 == 0) {
+            bytes.resize(random(bytes.size()));
+        } else {
+            bytes[random(bytes.size())] ^= static_cast<char>(1 + random(255));
+        }
+        testing::WriteFile(path, bytes);
+        const std::string context = "round " + std::to_string(round);
+        journal::JournalContents contents;
+        const bool read = !journal::ReadJournal(path, contents);
+        if (read) {
+            EXPECT_EQ(contents.records.size(), sound.records.size()) << context;
+            EXPECT_FALSE(contents.tornTail) << context;
+        }
+        const std::vector<journal::RunSummary> listed = journal::ListRuns(runs);
+        EXPECT_LE(listed.size(), 1u) << context;
+        if (!read && !listed.empty()) {
+            EXPECT_EQ(PlanUndo(listed[0], photos).refusal, UndoRefusal::JournalUnreadable)
+                << context;
         }
     }
 }
