@@ -232,7 +232,7 @@ std::error_code CompressedText::State::MemberHolding(std::uint64_t offset, std::
     }
 }
 
-CompressedText::CompressedText() : m_state(std::make_unique<State>()) {}
+CompressedText::CompressedText() = default;
 
 CompressedText::~CompressedText() = default;
 

@@ -29,7 +29,8 @@ public:
     CompressedText& operator=(const CompressedText&) = delete;
 
     // Reads the open file `fd` (which stays the caller's) from now on, and
-    // checks that it begins as a compressed journal does.
+    // checks that it begins as a compressed journal does; before the other
+    // calls.
     std::error_code Open(int fd);
 
     // The next bytes of the text, into `into`: `got` is 0 at its end.

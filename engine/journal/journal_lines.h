@@ -34,7 +34,6 @@ public:
     // that is gone when it is opened is looked for compressed: a finished
     // run's journal is replaced by that form, perhaps since it was listed.
     std::error_code Open(const std::string& path);
-    bool compressed() const { return m_compressed != nullptr; }
 
     // The next whole line, without its '\n', and where it begins in the
     // text. False at the end of the text or on an error (see error()). A
