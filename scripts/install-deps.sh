@@ -17,8 +17,9 @@ packages=(
   # reliability suite: hashes for the manifest, fault injection from
   # outside, mount namespaces and unprivileged runs
   libssl-dev strace util-linux
-  # photo and video metadata (date taken), the run journal
-  libexiv2-dev libavformat-dev libavutil-dev nlohmann-json3-dev
+  # photo and video metadata (date taken), the run journal (finished ones
+  # kept compressed)
+  libexiv2-dev libavformat-dev libavutil-dev nlohmann-json3-dev zlib1g-dev
   # translations
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
   # the Debian package and its checks

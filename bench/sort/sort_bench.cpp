@@ -36,6 +36,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -774,20 +775,25 @@ int CompareUndo(const Settings& settings) {
     return 0;
 }
 
-// norvane-sort --list-runs, which reads the journals: over the journal of
-// one sort of --files files, and over a hundred journals of sorts of 1,000
-// files each (one state folder holds them all), beside the --earlier build.
-int CompareListRuns(const Settings& settings) {
-    CheckRoom(settings.parent, settings.files + 100 * 1000);
-    bench::PrintLoad("before");
-    const Tool sort = NorvaneTool(settings.program, {"--depth=day"});
-    Fixture big(settings.parent, Shape::RandomStamps, settings.files);
+// The journals --list-runs reads, made by one build (each build keeps them
+// in its own form): of one sort of --files files, and a hundred of sorts of
+// 1,000 files each, which one state folder holds.
+struct ListRunsFixtures {
+    std::unique_ptr<Fixture> big;
+    std::unique_ptr<Fixture> many;
+    std::uintmax_t bytes = 0;  // the hundred journals'
+};
+
+ListRunsFixtures MakeListRunsFixtures(const Settings& settings, const std::string& program) {
+    ListRunsFixtures made;
+    const Tool sort = NorvaneTool(program, {"--depth=day"});
+    made.big = std::make_unique<Fixture>(settings.parent, Shape::RandomStamps, settings.files);
     LetTheClockPassASecond();
-    Run(sort.command(big), big);
-    Fixture many(settings.parent, Shape::RandomStamps, 1000);
+    Run(sort.command(*made.big), *made.big);
+    made.many = std::make_unique<Fixture>(settings.parent, Shape::RandomStamps, 1000);
     LetTheClockPassASecond();
-    Run(sort.command(many), many);
-    const std::string runs = many.stateHome() + "/norvane/runs";
+    Run(sort.command(*made.many), *made.many);
+    const std::string runs = made.many->stateHome() + "/norvane/runs";
     for (int i = 1; i < 100; ++i) {
         Fixture other(settings.parent, Shape::RandomStamps, 1000);
         LetTheClockPassASecond();
@@ -798,36 +804,52 @@ int CompareListRuns(const Settings& settings) {
                                     runs + "/" + journal.path().filename().string());
         }
     }
-    std::uintmax_t bytes = 0;
     for (const auto& journal : std::filesystem::directory_iterator(runs)) {
-        bytes += journal.file_size();
+        made.bytes += journal.file_size();
     }
+    return made;
+}
+
+// norvane-sort --list-runs, which reads the journals: over the journal of
+// one sort of --files files, and over a hundred journals of sorts of 1,000
+// files each, beside the --earlier build over the journals it made itself.
+int CompareListRuns(const Settings& settings) {
     std::vector<std::string> programs{settings.program};
     if (!settings.earlierProgram.empty()) {
         programs.push_back(settings.earlierProgram);
     }
+    CheckRoom(settings.parent, programs.size() * (settings.files + 100 * 1000));
+    bench::PrintLoad("before");
+    std::vector<ListRunsFixtures> fixtures;
+    for (const std::string& program : programs) {
+        fixtures.push_back(MakeListRunsFixtures(settings, program));
+    }
     std::printf("norvane-sort --list-runs, median of %d runs:\n", settings.runs);
-    const std::pair<const char*, const Fixture*> cases[] = {{"one run of --files", &big},
-                                                            {"100 runs of 1,000", &many}};
+    const std::pair<const char*, std::unique_ptr<Fixture> ListRunsFixtures::*> cases[] = {
+        {"one run of --files", &ListRunsFixtures::big},
+        {"100 runs of 1,000", &ListRunsFixtures::many}};
     for (const auto& [name, fixture] : cases) {
-        for (const std::string& program : programs) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
             std::vector<Measure> measures;
+            const Fixture& made = *(fixtures[p].*fixture);
             for (int run = 0; run < settings.runs; ++run) {
-                measures.push_back(Run({program, "--list-runs", fixture->photos()}, *fixture));
+                measures.push_back(Run({programs[p], "--list-runs", made.photos()}, made));
             }
             std::vector<double> peaks;
             for (const Measure& measure : measures) {
                 peaks.push_back(static_cast<double>(measure.peakKiB));
             }
             std::printf("  %-20s %-8s %8.1f ms wall  %8.1f ms CPU  peak %7.1f MiB\n", name,
-                        program == settings.program ? "this" : "earlier",
-                        1000 * MedianOf(measures, &Measure::seconds),
+                        p == 0 ? "this" : "earlier", 1000 * MedianOf(measures, &Measure::seconds),
                         1000 * MedianOf(measures, &Measure::cpuSeconds),
                         bench::Median(peaks) / 1024.0);
         }
     }
-    std::printf("(%llu files in the one run; the hundred journals: %.1f MB)\n",
-                static_cast<unsigned long long>(settings.files), static_cast<double>(bytes) / 1e6);
+    std::printf("(%llu files in the one run)\n", static_cast<unsigned long long>(settings.files));
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::printf("the hundred journals, as the %s build keeps them: %.1f MB\n",
+                    p == 0 ? "this" : "earlier", static_cast<double>(fixtures[p].bytes) / 1e6);
+    }
     bench::PrintLoad("after");
     return 0;
 }

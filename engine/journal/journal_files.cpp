@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
+#include "engine/journal/compressed_layout.h"
 #include "engine/log/run_log.h"
 #include "engine/sys/clock.h"
 
@@ -50,12 +52,23 @@ std::string JournalFileName(const std::string& id, JournalKind kind) {
     return id + std::string(kind == JournalKind::Sort ? kSortSuffix : kUndoSuffix);
 }
 
+std::string PlainJournalName(std::string_view name) {
+    if (EndsWith(name, kCompressedSuffix)) {
+        name.remove_suffix(kCompressedSuffix.size());
+    }
+    return std::string(name);
+}
+
 std::optional<JournalFileNameParts> ParseJournalFileName(std::string_view name) {
+    const bool compressed = EndsWith(name, kCompressedSuffix);
+    if (compressed) {
+        name.remove_suffix(kCompressedSuffix.size());
+    }
     for (const auto& [suffix, kind] :
          {std::pair{kSortSuffix, JournalKind::Sort}, std::pair{kUndoSuffix, JournalKind::Undo}}) {
         if (EndsWith(name, suffix) && name.front() != '.') {
             return JournalFileNameParts{std::string(name.substr(0, name.size() - suffix.size())),
-                                        kind};
+                                        kind, compressed};
         }
     }
     return std::nullopt;
@@ -69,6 +82,15 @@ std::vector<std::string> JournalNames(const std::string& folder) {
         }
         ::closedir(dir);
     }
+    // A run whose journal was being compressed when it was killed may have
+    // both forms, each whole: the compressed one stays, so it is the one read.
+    const std::set<std::string> all(names.begin(), names.end());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&all](const std::string& name) {
+                                   return all.count(name + std::string(kCompressedSuffix)) > 0 &&
+                                          ParseJournalFileName(name).has_value();
+                               }),
+                names.end());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,13 +1,15 @@
 #include "engine/journal/journal_lines.h"
 
-#include "engine/core/unique_fd.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
+
+#include "engine/journal/compressed_layout.h"
+#include "engine/journal/compressed_text.h"
 
 namespace norvane::journal {
 namespace {
@@ -15,20 +17,188 @@ namespace {
 constexpr std::size_t kReadSize = 65536;
 constexpr std::size_t kRereadSize = 4096;
 
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Up to `size` bytes at `offset`; fewer only at the end of the file.
+std::error_code ReadAt(int fd, off_t offset, std::size_t size, std::string& bytes) {
+    bytes.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t more =
+            ::pread(fd, bytes.data() + got, size - got, offset + static_cast<off_t>(got));
+        if (more < 0 && errno == EINTR) {
+            continue;
+        }
+        if (more < 0) {
+            return LastError();
+        }
+        if (more == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(more);
+    }
+    bytes.resize(got);
+    return {};
+}
+
+// The offset just past the last byte that is not zero; 0 when there is none.
+std::error_code EndOfWrittenBytes(int fd, off_t size, off_t& end) {
+    std::string chunk;
+    end = size;
+    while (end > 0) {
+        const off_t start = std::max<off_t>(0, end - static_cast<off_t>(kReadSize));
+        if (auto error = ReadAt(fd, start, static_cast<std::size_t>(end - start), chunk)) {
+            return error;
+        }
+        const std::size_t written = chunk.find_last_not_of('\0');
+        if (written != std::string::npos) {
+            end = start + static_cast<off_t>(written) + 1;
+            return {};
+        }
+        end = start;
+    }
+    return {};
+}
+
+// The offset of the last '\n' before `end`, looked for no further back than
+// the longest line; -1 when there is none.
+std::error_code LastNewlineBefore(int fd, off_t end, off_t& newline) {
+    std::string chunk;
+    newline = -1;
+    const off_t limit = std::max<off_t>(0, end - static_cast<off_t>(kMaxJournalLine) - 1);
+    while (end > limit) {
+        const off_t start = std::max<off_t>(limit, end - static_cast<off_t>(kReadSize));
+        if (auto error = ReadAt(fd, start, static_cast<std::size_t>(end - start), chunk)) {
+            return error;
+        }
+        if (const std::size_t found = chunk.rfind('\n'); found != std::string::npos) {
+            newline = start + static_cast<off_t>(found);
+            return {};
+        }
+        end = start;
+    }
+    return {};
+}
+
+// The line that ends with the '\n' at `newline`, read backwards; empty when
+// it is longer than the longest line.
+std::error_code LineEndingAt(int fd, off_t newline, std::string& line) {
+    std::vector<std::string> pieces;  // from the end backwards
+    std::size_t length = 0;
+    std::string chunk;
+    off_t end = newline;
+    while (end > 0 && length <= kMaxJournalLine) {
+        const off_t start = std::max<off_t>(0, end - static_cast<off_t>(kReadSize));
+        if (auto error = ReadAt(fd, start, static_cast<std::size_t>(end - start), chunk)) {
+            return error;
+        }
+        const std::size_t previous = chunk.rfind('\n');
+        const std::size_t from = previous == std::string::npos ? 0 : previous + 1;
+        pieces.emplace_back(chunk, from);
+        length += pieces.back().size();
+        if (previous != std::string::npos) {
+            break;
+        }
+        end = start;
+    }
+    if (length > kMaxJournalLine) {
+        return {};
+    }
+    line.reserve(length);
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        line += *it;
+    }
+    return {};
+}
+
+std::error_code PlainLineAt(int fd, std::uint64_t offset, std::string& line) {
+    char chunk[kRereadSize];
+    for (;;) {
+        const ssize_t got =
+            ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(offset + line.size()));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return LastError();
+        }
+        if (got == 0 || line.size() > kMaxJournalLine) {
+            return std::make_error_code(std::errc::illegal_byte_sequence);
+        }
+        const std::string_view read(chunk, static_cast<std::size_t>(got));
+        const std::size_t end = read.find('\n');
+        line.append(read.substr(0, end));
+        if (end != std::string_view::npos) {
+            return line.size() > kMaxJournalLine
+                       ? std::make_error_code(std::errc::illegal_byte_sequence)
+                       : std::error_code();
+        }
+    }
+}
+
+std::error_code PlainLastLine(int fd, std::string& line) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return LastError();
+    }
+    off_t end = 0;
+    if (auto error = EndOfWrittenBytes(fd, status.st_size, end)) {
+        return error;
+    }
+    off_t newline = -1;
+    if (auto error = LastNewlineBefore(fd, end, newline)) {
+        return error;
+    }
+    return newline < 0 ? std::error_code() : LineEndingAt(fd, newline, line);
+}
+
 }  // namespace
 
+JournalLines::JournalLines() = default;
+JournalLines::~JournalLines() = default;
+JournalLines::JournalLines(JournalLines&& other) noexcept = default;
+JournalLines& JournalLines::operator=(JournalLines&& other) noexcept = default;
+
 std::error_code JournalLines::Open(const std::string& path) {
-    m_fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    *this = {};
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+    bool compressed = EndsWith(path, kCompressedSuffix);
+    m_fd.Reset(::open(path.c_str(), kFlags));
+    if (!m_fd.valid() && errno == ENOENT && !compressed) {
+        m_fd.Reset(::open((path + std::string(kCompressedSuffix)).c_str(), kFlags));
+        compressed = true;
+    }
     if (!m_fd.valid()) {
         return LastError();
     }
+    if (compressed) {
+        m_compressed = std::make_unique<CompressedText>();
+        if (auto error = m_compressed->Open(m_fd.get())) {
+            m_error = error;
+            return error;
+        }
+    }
     return {};
+}
+
+std::error_code JournalLines::ReadMore(char* into, std::size_t size, std::size_t& got) {
+    if (m_compressed != nullptr) {
+        return m_compressed->Read(into, size, got);
+    }
+    ssize_t read = 0;
+    do {
+        read = ::read(m_fd.get(), into, size);
+    } while (read < 0 && errno == EINTR);
+    got = read > 0 ? static_cast<std::size_t>(read) : 0;
+    return read < 0 ? LastError() : std::error_code();
 }
 
 // Drops what was given out already and reads on; false at the end or on an
 // error.
 bool JournalLines::Fill() {
-    if (m_atEnd || !m_fd.valid()) {
+    if (m_atEnd || !m_fd.valid() || m_error) {
         return false;
     }
     m_buffer.erase(0, m_begin);
@@ -36,15 +206,10 @@ bool JournalLines::Fill() {
     m_begin = 0;
     const std::size_t had = m_buffer.size();
     m_buffer.resize(had + kReadSize);
-    ssize_t got = 0;
-    do {
-        got = ::read(m_fd.get(), m_buffer.data() + had, kReadSize);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        m_error = LastError();
-    }
-    m_buffer.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    m_atEnd = got <= 0;
+    std::size_t got = 0;
+    m_error = ReadMore(m_buffer.data() + had, kReadSize, got);
+    m_buffer.resize(had + got);
+    m_atEnd = got == 0;
     return got > 0;
 }
 
@@ -88,71 +253,18 @@ bool JournalLines::Next(std::string& line, std::uint64_t& offset, bool& tooLong)
 
 std::error_code JournalLines::LineAt(std::uint64_t offset, std::string& line) const {
     line.clear();
-    char chunk[kRereadSize];
-    for (;;) {
-        const ssize_t got =
-            ::pread(m_fd.get(), chunk, sizeof chunk, static_cast<off_t>(offset + line.size()));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return LastError();
-        }
-        if (got == 0 || line.size() > kMaxJournalLine) {
-            return std::make_error_code(std::errc::illegal_byte_sequence);
-        }
-        const std::string_view read(chunk, static_cast<std::size_t>(got));
-        const std::size_t end = read.find('\n');
-        line.append(read.substr(0, end));
-        if (end != std::string_view::npos) {
-            return {};
-        }
+    if (m_compressed != nullptr) {
+        return m_compressed->LineAt(offset, kMaxJournalLine, line);
     }
+    return PlainLineAt(m_fd.get(), offset, line);
 }
 
 std::error_code JournalLines::LastLine(std::string& line) const {
     line.clear();
-    struct stat status {};
-    if (::fstat(m_fd.get(), &status) != 0) {
-        return LastError();
+    if (m_compressed != nullptr) {
+        return m_compressed->LastLine(kMaxJournalLine, line);
     }
-    // Read back from the end until the '\n' before the last line's.
-    std::string tail;
-    std::uint64_t at = static_cast<std::uint64_t>(status.st_size);
-    std::size_t end = std::string::npos;
-    while (at > 0 && tail.size() <= kMaxJournalLine + 1) {
-        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(at, kReadSize));
-        std::string chunk(size, '\0');
-        ssize_t got = 0;
-        do {
-            got = ::pread(m_fd.get(), chunk.data(), size, static_cast<off_t>(at - size));
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            return LastError();
-        }
-        if (static_cast<std::size_t>(got) != size) {
-            return std::make_error_code(std::errc::io_error);  // it shrank under us
-        }
-        at -= size;
-        tail.insert(0, chunk);
-        if (end == std::string::npos) {
-            end = tail.rfind('\n');  // a torn line after it is not whole
-            if (end == std::string::npos) {
-                continue;
-            }
-        } else {
-            end += size;
-        }
-        const std::size_t begin = end == 0 ? std::string::npos : tail.rfind('\n', end - 1);
-        if (begin != std::string::npos || at == 0) {
-            const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
-            if (end - from <= kMaxJournalLine) {
-                line.assign(tail, from, end - from);
-            }
-            return {};
-        }
-    }
-    return {};
+    return PlainLastLine(m_fd.get(), line);
 }
 
 }  // namespace norvane::journal

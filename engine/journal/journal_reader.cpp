@@ -2,46 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <iterator>
 #include <map>
-#include <memory>
 
 #include "engine/core/unique_fd.h"
 #include "engine/journal/journal_files.h"
+#include "engine/journal/journal_lines.h"
 #include "engine/journal/journal_stream.h"
 #include "engine/journal/run_folder.h"
 
 namespace norvane::journal {
 namespace {
-
-std::error_code ReadWholeFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return {errno, std::generic_category()};
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const std::error_code error{errno, std::generic_category()};
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return {};
-}
 
 struct UndoState {
     bool finished = false;
@@ -86,28 +57,31 @@ std::size_t ItemsPlaced(const std::string& journal, const RunEnd* end) {
 
 std::error_code ReadJournal(const std::string& path, JournalContents& contents) {
     contents = {};
-    std::string text;
-    if (auto error = ReadWholeFile(path, text)) {
+    JournalLines lines;
+    if (auto error = lines.Open(path)) {
         return error;
     }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            contents.tornTail = true;  // every whole record ends with '\n'
-            break;
-        }
-        std::optional<Record> record = FromLine(std::string_view(text).substr(start, end - start));
-        if (record) {
-            contents.records.push_back(std::move(*record));
-        } else if (end + 1 == text.size()) {
-            contents.tornTail = true;
-        } else {
+    std::string line;
+    std::uint64_t offset = 0;
+    bool tooLong = false;
+    // A line that is not a record is damage unless it is the last one: a
+    // kill or a full disk cut the record off.
+    bool lastIsDamaged = false;
+    while (lines.Next(line, offset, tooLong)) {
+        if (lastIsDamaged) {
             ++contents.damagedLines;
         }
-        start = end + 1;
+        std::optional<Record> record = tooLong ? std::nullopt : FromLine(line);
+        lastIsDamaged = !record;
+        if (record) {
+            contents.records.push_back(std::move(*record));
+        }
     }
-    return {};
+    if (lastIsDamaged && lines.tornTail()) {
+        ++contents.damagedLines;
+    }
+    contents.tornTail = lastIsDamaged || lines.tornTail();
+    return lines.error();
 }
 
 std::vector<RunSummary> ListRuns(const std::string& folder) {

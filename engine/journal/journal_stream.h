@@ -1,11 +1,11 @@
 #pragma once
 
-// Reading a journal without holding all of it: its records one at a time
-// from the start, or only its first and its last line. A journal of a run
-// with 300,000 items is tens of megabytes; a list of runs needs two of its
-// lines. Every line read is bounded in size.
+// Reading a journal's records without holding all of it: one at a time from
+// the start, or only its first and its last. A journal of a run with 300,000
+// items is tens of megabytes; a list of runs needs two of its lines. Both
+// read plain and compressed journals through JournalLines, so every line
+// read is bounded in size.
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,9 +14,6 @@
 #include "engine/journal/records.h"
 
 namespace norvane::journal {
-
-// Longer lines are not records (a sound journal's lines are a few paths long).
-inline constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
 
 // Calls `visit` with each whole record in order, until it returns false.
 // Lines that are not records (cut off by a kill, damaged) are passed over.

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "engine/core/unique_fd.h"
+#include "engine/journal/compress_journal.h"
+#include "engine/journal/compressed_layout.h"
 #include "engine/sys/make_folders.h"
 #include "engine/sys/sys_ops.h"
 
@@ -81,7 +83,9 @@ JournalWriter& JournalWriter::operator=(JournalWriter&& other) noexcept {
 void JournalWriter::TakeFrom(JournalWriter& other) noexcept {
     m_chunkBytes = other.m_chunkBytes;
     m_fd = std::exchange(other.m_fd, -1);
+    m_folder = std::move(other.m_folder);
     m_path = std::move(other.m_path);
+    m_name = std::move(other.m_name);
     m_held = std::move(other.m_held);
     m_error = other.m_error;
     m_chunk = std::exchange(other.m_chunk, nullptr);
@@ -95,19 +99,13 @@ std::error_code JournalWriter::Open(const std::string& path) {
     m_held.clear();
     m_error = {};
     m_length = 0;
+    if (auto error = OpenFolder(path)) {
+        m_error = error;
+        return m_error;
+    }
     // Read and write: a shared mapping that is written needs both.
     constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    m_fd = sys::OpenAt(AT_FDCWD, path.c_str(), kFlags, kFileMode);
-    if (m_fd < 0 && errno == ENOENT) {
-        const auto slash = path.rfind('/');
-        if (slash != std::string::npos && slash > 0) {
-            if (auto error = MakeFolders(path.substr(0, slash), kFolderMode)) {
-                m_error = error;
-                return m_error;
-            }
-        }
-        m_fd = sys::OpenAt(AT_FDCWD, path.c_str(), kFlags, kFileMode);
-    }
+    m_fd = sys::OpenAt(m_folder.get(), m_name.c_str(), kFlags, kFileMode);
     if (m_fd < 0) {
         m_error = LastError();
         return m_error;
@@ -126,6 +124,24 @@ std::error_code JournalWriter::Open(const std::string& path) {
         m_error = mapError;
     }
     return m_error;
+}
+
+// Opens the folder the journal goes in, made with its missing folders: the
+// journal is made there, and replaced there by its compressed form.
+std::error_code JournalWriter::OpenFolder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    m_folder.Reset(::open(folder.c_str(), kFolderFlags));
+    if (!m_folder.valid() && errno == ENOENT) {
+        if (auto error = MakeFolders(folder, kFolderMode)) {
+            return error;
+        }
+        m_folder.Reset(::open(folder.c_str(), kFolderFlags));
+    }
+    return m_folder.valid() ? std::error_code() : LastError();
 }
 
 std::error_code JournalWriter::SendHeld() {
@@ -231,7 +247,17 @@ std::error_code JournalWriter::CloseWith(const Record& last) {
             SendHeld();
         }
     }
-    return Close();
+    UniqueFd folder = std::move(m_folder);
+    if (Close()) {
+        return m_error;
+    }
+    // A finished run's journal is only read from now on; one that cannot be
+    // compressed stays plain and whole, taking more room, which costs the
+    // run nothing.
+    if (!ReplaceWithCompressed(folder.get(), m_name)) {
+        m_path += kCompressedSuffix;
+    }
+    return {};
 }
 
 std::error_code JournalWriter::Close() {
@@ -242,6 +268,7 @@ std::error_code JournalWriter::Close() {
         return m_error;
     }
     Trim();
+    m_folder.Reset();
     const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0 && errno != EINTR && !m_error) {
         m_error = LastError();

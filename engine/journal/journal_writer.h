@@ -19,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/core/unique_fd.h"
 #include "engine/journal/records.h"
 
 namespace norvane::journal {
@@ -63,7 +64,9 @@ public:
     std::error_code Close();
     // Closes the journal with `last` as its final record, written after the
     // reserved space is trimmed: the record that ends a journal is the last
-    // change a run makes, so a journal that has it is a finished run's.
+    // change a run makes to it, so a journal that has it is a finished
+    // run's. Then the journal is replaced by its compressed form (see
+    // compress_journal.h), whose name path() gives from then on.
     std::error_code CloseWith(const Record& last);
 
     bool isOpen() const { return m_fd >= 0; }
@@ -73,6 +76,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    std::error_code OpenFolder(const std::string& path);
     std::error_code SendHeld();
     std::error_code Write(std::string_view lines);
     std::error_code Trim();
@@ -83,7 +87,9 @@ private:
 
     std::size_t m_chunkBytes;
     int m_fd = -1;
+    UniqueFd m_folder;  // the folder the journal is in
     std::string m_path;
+    std::string m_name;       // the journal's name in m_folder
     std::string m_held;       // lines held back by AppendLater, each with its '\n'
     std::error_code m_error;  // the first failure; every later Append reports it
     char* m_chunk = nullptr;  // the mapped chunk; none in the one-write-a-record mode

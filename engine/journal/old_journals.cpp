@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "engine/core/unique_fd.h"
+#include "engine/journal/compressed_layout.h"
+#include "engine/journal/journal_files.h"
 #include "engine/journal/run_folder.h"
 #include "engine/journal/run_still_going.h"
+#include "engine/sys/clock.h"
 
 namespace norvane::journal {
 namespace {
@@ -84,22 +88,59 @@ bool MayBeForgotten(int folder, const RunSummary& run, std::int64_t olderThanSec
     return written && *written < olderThanSeconds;
 }
 
+// Both forms of a journal: a kill while it was being compressed may have
+// left the plain one beside the compressed one.
+std::error_code RemoveJournal(int folder, const std::string& journal) {
+    const std::string plain = PlainJournalName(NameOf(journal));
+    const std::string compressed = plain + std::string(kCompressedSuffix);
+    for (const std::string& name : {compressed, plain}) {
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+            return {errno, std::generic_category()};
+        }
+    }
+    return {};
+}
+
 // The undos first: a run whose undo journal stayed would show as taken back
 // by nothing, while an undo journal without its run is passed over.
 std::error_code RemoveJournals(int folder, const RunSummary& run) {
     std::error_code first;
     for (const std::string& journal : run.undoJournals) {
-        if (::unlinkat(folder, NameOf(journal).c_str(), 0) != 0 && errno != ENOENT && !first) {
-            first.assign(errno, std::generic_category());
+        if (const std::error_code error = RemoveJournal(folder, journal); error && !first) {
+            first = error;
         }
     }
     if (first) {
         return first;
     }
-    if (::unlinkat(folder, NameOf(run.path).c_str(), 0) != 0 && errno != ENOENT) {
-        return {errno, std::generic_category()};
+    return RemoveJournal(folder, run.path);
+}
+
+// A compression killed before its rename leaves its temporary file beside
+// the plain journal, which stays whole. One not written to for an hour is no
+// compression still going (it takes seconds), and goes.
+constexpr std::int64_t kLeftoverSeconds = 60 * 60;
+
+bool IsLeftoverCompression(std::string_view name) {
+    constexpr std::string_view kPart = ".part";
+    if (name.size() <= 1 + kPart.size() || name.front() != '.' ||
+        name.substr(name.size() - kPart.size()) != kPart) {
+        return false;
     }
-    return {};
+    const auto parts = ParseJournalFileName(name.substr(1, name.size() - 1 - kPart.size()));
+    return parts && parts->compressed;
+}
+
+void RemoveLeftoverCompressions(int folder, const std::string& folderPath) {
+    const std::int64_t before = CurrentInstant().seconds - kLeftoverSeconds;
+    for (const std::string& name : JournalNames(folderPath)) {
+        struct stat status {};
+        if (IsLeftoverCompression(name) &&
+            ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtim.tv_sec < before) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
 }
 
 }  // namespace
@@ -118,6 +159,7 @@ ForgetResult ForgetOldRuns(const ForgetRequest& request) {
         }
         return result;
     }
+    RemoveLeftoverCompressions(folder.get(), request.journalFolder);
     const std::vector<RunSummary> all = ListRuns(request.journalFolder);
     std::set<std::string> kept = NewestOfEachFolder(all);
     std::vector<RunSummary> candidates = all;

@@ -1,9 +1,10 @@
 #pragma once
 
 // Forgetting old runs, so that journals do not pile up: a run's journals
-// (its own and its undos') go once they are older than a limit, unless the
-// run is its folder's newest, an undo of it was cut off (it may be run
-// again), or it may still be going.
+// (its own and its undos', in either form) go once they are older than a
+// limit, unless the run is its folder's newest, an undo of it was cut off
+// (it may be run again), or it may still be going. What a killed
+// compression of a journal left behind goes too.
 
 #include <cstdint>
 #include <string>

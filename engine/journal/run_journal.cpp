@@ -13,6 +13,10 @@ std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSe
     if (journalFolder.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
+    if (folder.empty() || folder.back() != '/') {
+        // Its paths would not come out relative to it.
+        return std::make_error_code(std::errc::invalid_argument);
+    }
     const RunId runId = NewRunId();
     m_id = runId.id;
     m_prefix = folder;

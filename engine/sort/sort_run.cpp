@@ -161,6 +161,7 @@ void EndJournal(RunContext& run, RunReport& report) {
                                                {"leftNewer", report.leftNewer},
                                                {"leftChanged", report.leftChanged},
                                                {"foldersRemoved", report.foldersRemoved}});
+    report.journalPath = run.journal().path();  // compressed, once it ended
     // Every item's outcome is in already; a run whose last record failed
     // is reported so, but nothing is left undone by it.
     if (error && !report.journalError && !run.logError()) {

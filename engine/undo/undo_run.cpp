@@ -691,6 +691,7 @@ private:
             m_report.ending = UndoEnding::JournalFailure;
             m_report.error = error;
         }
+        m_report.journalPath = m_journal.path();  // compressed, once it ended
     }
 
     const journal::RunSummary& m_run;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/journal_text.h"
 #include "tests/support/loop_image.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/run_program.h"
@@ -324,13 +325,12 @@ TEST_F(NorvaneSortTest, SameAsLastTakesTheLastRunsSettingsWhereNoOptionIsGiven) 
 // A run made to look as though it ran long ago: its start record and its
 // journal's last write both in 2020.
 void Backdate(const std::string& journal) {
-    std::string text = ReadFile(journal);
+    std::string text = ReadJournalText(journal);
     const std::string key = "\"started\":\"";
     const std::size_t at = text.find(key);
     ASSERT_NE(at, std::string::npos) << text;
     text.replace(at + key.size(), 19, "2020-01-01T12:00:00");
-    WriteFile(journal, text);
-    SetTimes(journal, 1577880000);
+    SetTimes(WritePlainJournal(journal, text), 1577880000);
 }
 
 TEST_F(NorvaneSortTest, ForgetRunsRemovesOldRunsAndSaysWhichButKeepsTheNewest) {
@@ -340,7 +340,7 @@ TEST_F(NorvaneSortTest, ForgetRunsRemovesOldRunsAndSaysWhichButKeepsTheNewest) {
     const Lines first = SplitLines(Sort({"--list-runs", "Photos"}).out, "\n");
     ASSERT_EQ(first.size(), 1u);
     const std::string oldId = first.front().substr(0, first.front().find(' '));
-    Backdate(m_dir / ("state/norvane/runs/" + oldId + ".sort.jsonl"));
+    Backdate(m_dir / ("state/norvane/runs/" + oldId + ".sort.jsonl.gz"));
     WriteFile(m_dir / "Photos/b.jpg", "b");
     LetTheClockPassASecond();
     ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
@@ -494,6 +494,49 @@ TEST_F(NorvaneSortTest, AnUndoThatLeftAnItemBehindIsNotTheEndOfTheRun) {
     EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
 }
 
+// A finished run's journal, and its undo's, are kept compressed, and are
+// listed and taken back as plain ones are; a journal of the earlier, plain
+// form is still listed and taken back, and stays as it is.
+TEST_F(NorvaneSortTest, FinishedJournalsAreKeptCompressedAndListedAndTakenBackAsPlainOnes) {
+    const std::string runs = m_dir / "state/norvane/runs";
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "made plain" : "compressed");
+        std::filesystem::remove_all(runs);
+        MakePhotos();
+        const Lines before = ListTree(m_dir / "Photos");
+        LetTheClockPassASecond();
+        ASSERT_EQ(Sort({"--no-backup", "Photos"}).exitCode, 0);
+        const Lines journals = ListTree(runs);
+        ASSERT_EQ(journals.size(), 1u);
+        const std::string id = journals[0].substr(0, journals[0].find(".sort."));
+        ASSERT_EQ(journals[0], id + ".sort.jsonl.gz");
+        const Lines records = SplitLines(ReadJournalText(runs + "/" + journals[0]), "\n");
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_TRUE(Contains(records.front(), "\"type\":\"run-start\"")) << records.front();
+        EXPECT_TRUE(Contains(records.back(), "\"type\":\"run-end\"")) << records.back();
+        if (plain) {
+            std::string text;
+            for (const std::string& record : records) {
+                text += record + "\n";
+            }
+            WritePlainJournal(runs + "/" + journals[0], text);
+        }
+
+        const Lines listed = SplitLines(Sort({"--list-runs", "Photos"}).out, "\n");
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].rfind(id + "  ", 0), 0u) << listed[0];
+        EXPECT_TRUE(Contains(listed[0], " placed  completed")) << listed[0];
+        const ProgramResult undone = Sort({"--undo", "Photos"});
+        EXPECT_EQ(undone.exitCode, 0) << undone.out << undone.err;
+        EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+        const Lines after = ListTree(runs);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0], id + (plain ? ".sort.jsonl" : ".sort.jsonl.gz"));
+        EXPECT_EQ(after[1].substr(after[1].find(".undo.")), ".undo.jsonl.gz");
+        EXPECT_TRUE(Contains(Sort({"--list-runs", "Photos"}).out, "  taken back\n"));
+    }
+}
+
 // A journal edited to name a folder above the sorted one: the undo refuses
 // it, says which line, and makes nothing anywhere.
 TEST_F(NorvaneSortTest, AnUndoRefusesAJournalThatNamesAPathAboveTheFolder) {
@@ -504,12 +547,12 @@ TEST_F(NorvaneSortTest, AnUndoRefusesAJournalThatNamesAPathAboveTheFolder) {
     const Lines journals = ListTree(m_dir / "state/norvane/runs");
     ASSERT_EQ(journals.size(), 1u);
     const std::string journal = m_dir / ("state/norvane/runs/" + journals[0]);
-    const std::string text = ReadFile(journal);
+    const std::string text = ReadJournalText(journal);
     const std::size_t end = text.rfind("{\"counts\"");
     ASSERT_NE(end, std::string::npos);
-    WriteFile(journal, text.substr(0, end) +
-                           "{\"path\":\"../escape\",\"type\":\"folder-removed\"}\n" +
-                           text.substr(end));
+    WritePlainJournal(journal, text.substr(0, end) +
+                                   "{\"path\":\"../escape\",\"type\":\"folder-removed\"}\n" +
+                                   text.substr(end));
     const std::string line = std::to_string(SplitLines(text.substr(0, end), "\n").size() + 1);
 
     const ProgramResult undone = Sort({"--undo", "Photos"});
@@ -540,8 +583,7 @@ TEST_F(NorvaneSortTest, AnUndoTakesBackWhatAMergeMovedAndLeavesAnOldJournalsMerg
     const std::string runs = m_dir / "state/norvane/runs";
     const Lines journals = ListTree(runs);
     ASSERT_EQ(journals.size(), 1u);
-    // What is written ends where the journal's prefilled room begins.
-    const std::string journal = ReadFile(runs + "/" + journals.front()).c_str();
+    const std::string journal = ReadJournalText(runs + "/" + journals.front());
 
     const ProgramResult undone = Sort({"--undo", "Photos"});
 
@@ -564,7 +606,7 @@ TEST_F(NorvaneSortTest, AnUndoTakesBackWhatAMergeMovedAndLeavesAnOldJournalsMerg
     const std::string flag = ",\"itemsJournaled\":true";
     ASSERT_NE(earlier.find(flag), std::string::npos) << earlier;
     earlier.erase(earlier.find(flag), flag.size());
-    WriteFile(runs + "/" + journals.front(), earlier);
+    WritePlainJournal(runs + "/" + journals.front(), earlier);
 
     const ProgramResult oldUndo = Sort({"--undo", "Photos"});
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
+#include "engine/core/unique_fd.h"
+#include "engine/journal/compress_journal.h"
 #include "engine/journal/journal_files.h"
 #include "engine/journal/old_journals.h"
 #include "tests/engine/dated_journals.h"
@@ -106,6 +110,45 @@ TEST_F(OldJournalsTest, OneFoldersRunsAreForgottenAloneAndItsNewestStaysEvenWith
     EXPECT_EQ(JournalNames(m_runs),
               (std::set<std::string>{SortJournal(newestOfA), SortJournal(firstOfB),
                                      SortJournal(newestOfB)}));
+}
+
+// A finished run's journal is kept compressed; a kill while it was being
+// compressed leaves both forms, or the plain one and the compressed one's
+// temporary file.
+TEST_F(OldJournalsTest, AnOldRunGoesInEitherFormOrBothAndSoDoesAStaleCompressionLeftBehind) {
+    const UniqueFd runs(::open(m_runs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto compress = [&](const std::string& id, int daysAgo) {
+        const std::string plain = m_runs + "/" + SortJournal(id);
+        const std::string text = testing::ReadFile(plain);
+        EXPECT_FALSE(ReplaceWithCompressed(runs.get(), SortJournal(id)));
+        testing::SetTimes(plain + ".gz", SecondsDaysAgo(daysAgo));
+        return text;
+    };
+    const std::string compressed = Run("A", 500);
+    compress(compressed, 500);
+    const std::string both = Run("A", 450);
+    const std::string text = compress(both, 450);
+    testing::WriteFile(m_runs + "/" + SortJournal(both), text);
+    testing::SetTimes(m_runs + "/" + SortJournal(both), SecondsDaysAgo(450));
+    const std::string newest = Run("A", 400);
+    const std::string stale = "." + SortJournal(newest) + ".gz.part";
+    testing::WriteFile(m_runs + "/" + stale, "cut off");
+    testing::SetTimes(m_runs + "/" + stale, SecondsDaysAgo(2));
+    const std::string going = "." + SortJournal(Run("B", 0)) + ".gz.part";
+    testing::WriteFile(m_runs + "/" + going, "being written");
+
+    const ForgetResult result = Forget(365);
+
+    EXPECT_FALSE(result.error) << result.error.message();
+    std::vector<std::string> removed;
+    for (const RunSummary& run : result.removed) {
+        removed.push_back(run.id);
+    }
+    EXPECT_EQ(removed, (std::vector<std::string>{compressed, both}));
+    const std::set<std::string> left = JournalNames(m_runs);
+    EXPECT_EQ(left.count(SortJournal(newest)), 1u);
+    EXPECT_EQ(left.count(going), 1u);
+    EXPECT_EQ(left.size(), 3u);  // and the run of B
 }
 
 TEST_F(OldJournalsTest, NoJournalFolderIsNothingToForget) {

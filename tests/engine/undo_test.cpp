@@ -702,6 +702,7 @@ TEST_P(UndoKillTest, AnUndoKilledAtAnyStepAndRunAgainEndsAsOneNeverInterrupted) 
         ASSERT_EQ(Snapshot(*clean.dir / "Photos"), clean.before);
     }
     ASSERT_GT(changes, 10u);
+    std::uint64_t killedWhileCompressed = 0;
     for (std::uint64_t k = 1; k <= changes; ++k) {
         const std::string context = "killed at change " + std::to_string(k);
         Case killed = MakeCase();
@@ -723,7 +724,14 @@ TEST_P(UndoKillTest, AnUndoKilledAtAnyStepAndRunAgainEndsAsOneNeverInterrupted) 
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << context;
 
         const journal::RunSummary run = JournaledRun::Find(*killed.dir / "runs", killed.run.id);
-        EXPECT_FALSE(run.undone) << context;
+        if (run.undone) {
+            // Killed after the undo's journal ended, while it was compressed:
+            // the undo is whole, and its journal is read in either form.
+            ++killedWhileCompressed;
+            EXPECT_EQ(run.undoJournals.size(), 1u) << context;
+            EXPECT_EQ(Snapshot(*killed.dir / "Photos"), killed.before) << context;
+            continue;
+        }
         ScriptedAsker asker;
         const UndoReport again = UndoRun(run, asker, OptionsIn(*killed.dir));
         EXPECT_EQ(again.ending, UndoEnding::Completed) << context;
@@ -731,6 +739,7 @@ TEST_P(UndoKillTest, AnUndoKilledAtAnyStepAndRunAgainEndsAsOneNeverInterrupted) 
         EXPECT_EQ(Snapshot(*killed.dir / "Photos"), killed.before) << context;
         EXPECT_EQ(asker.errorCount(), 0u) << context;
     }
+    EXPECT_GT(killedWhileCompressed, 0u);
     std::printf("[ kill points  ] %llu changes, each killed once and run again\n",
                 static_cast<unsigned long long>(changes));
 }

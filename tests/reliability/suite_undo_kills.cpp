@@ -5,6 +5,7 @@
 // be as it was before the sort (every path, the bytes, mode and modification
 // time of every file and link), with nothing outside it changed.
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -57,6 +58,18 @@ std::vector<Violation> CompareWithBefore(const Manifest& before, const Manifest&
     return violations;
 }
 
+// Whether the folder's one run is listed as taken back: an undo killed after
+// its journal's end, while that journal was being compressed, has finished,
+// and running it again finds nothing left to take back.
+bool ListedAsTakenBack(const DriverOptions& options, const RunPaths& paths) {
+    const ProcessResult listed = RunProcess(
+        Request({options.sortProgram, "--list-runs", paths.input}, SortEnvironment(paths, "")));
+    const std::string& out = listed.output;
+    const std::string end = "  taken back\n";
+    return listed.exitCode == 0 && std::count(out.begin(), out.end(), '\n') == 1 &&
+           out.size() > end.size() && out.compare(out.size() - end.size(), end.size(), end) == 0;
+}
+
 struct UndoPoint {
     std::optional<std::uint64_t> k;  // none: a whole undo, counted
     std::uint64_t changes = 0;       // the whole undo's, when counted
@@ -100,7 +113,7 @@ bool SortAndTakeBack(const DriverOptions& options, Workspace& workspace, const S
             point.changes = name == "any" ? count : point.changes;
         }
     }
-    if (last.exitCode != 0) {
+    if (last.exitCode != 0 && !(point.k && ListedAsTakenBack(options, paths))) {
         violations.push_back({"error", "the undo run to the end exited " +
                                            std::to_string(last.exitCode) + ": " + last.output});
     }
