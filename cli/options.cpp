@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/sort/clock_shift.h"
+#include "engine/sort/day_start.h"
 #include "engine/sort/setting_names.h"
 
 namespace norvane::cli {
@@ -92,8 +94,35 @@ struct RawOptions {
     std::string onConflict;
     std::string log;
     std::string forgetRuns;
+    std::vector<std::string> shifts;
+    std::string dayStarts;
     std::vector<std::string> folders;
 };
+
+// --shift (as often as given, in order) and --day-starts into the settings.
+bool TakeClockOptions(const RawOptions& raw, bool dayStartGiven, SortSettings& settings,
+                      std::string& error) {
+    for (const std::string& text : raw.shifts) {
+        const std::optional<ClockShift> shift = ParseClockShift(text);
+        if (!shift) {
+            error = "invalid value '" + text +
+                    "' for --shift; expected [+-]HH:MM[:SS] or MODEL=[+-]HH:MM[:SS], at most " +
+                    ClockShiftText(kLargestClockShift);
+            return false;
+        }
+        settings.clockShifts.push_back(*shift);
+    }
+    if (dayStartGiven) {
+        const std::optional<int> minutes = ParseDayStart(raw.dayStarts);
+        if (!minutes) {
+            error = "invalid value '" + raw.dayStarts +
+                    "' for --day-starts; expected HH:MM from 00:00 to 23:59";
+            return false;
+        }
+        settings.dayStartMinutes = *minutes;
+    }
+    return true;
+}
 
 // DAYS: a whole number of days, 0 or more, in decimal.
 bool TakeDays(const std::string& text, long long& days, std::string& error) {
@@ -214,6 +243,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* onConflict = valueOption("--on-conflict", raw.onConflict);
     CLI::Option* log = valueOption("--log", raw.log);
     CLI::Option* forgetRuns = valueOption("--forget-runs", raw.forgetRuns);
+    CLI::Option* shift =
+        app.add_option("--shift", raw.shifts)->expected(1)->allow_extra_args(false)->take_all();
+    CLI::Option* dayStarts = valueOption("--day-starts", raw.dayStarts);
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -249,6 +281,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
          !TakeChoice("subfolders", raw.subfolders, line.settings.subfolderMode, error))) {
         return UsageError(error);
     }
+    if (!TakeClockOptions(raw, dayStarts->count() > 0, line.settings, error)) {
+        return UsageError(error);
+    }
     if (onConflict->count() > 0) {
         ConflictChoice choice = ConflictChoice::Ask;
         if (!TakeChoice("on-conflict", raw.onConflict, choice, error)) {
@@ -266,8 +301,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     line.quiet = quiet->count() > 0;
 
     if (forgetRuns->count() > 0) {
-        for (const CLI::Option* other : {time, depth, layout, names, subfolders, onConflict, backup,
-                                         noBackup, log, listRuns, dryRun}) {
+        for (const CLI::Option* other : {time, depth, layout, names, subfolders, shift, dayStarts,
+                                         onConflict, backup, noBackup, log, listRuns, dryRun}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -300,8 +335,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
             return UsageError(std::string("--dry-run previews a sort; it cannot be given with ") +
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
-        for (const CLI::Option* sortOnly :
-             {time, depth, layout, names, subfolders, onConflict, backup, noBackup}) {
+        for (const CLI::Option* sortOnly : {time, depth, layout, names, subfolders, shift,
+                                            dayStarts, onConflict, backup, noBackup}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -377,6 +412,11 @@ std::string UsageText() {
                ChoiceOption<SubfolderMode>("subfolders"),
                {"move a subfolder whole into its group,", "leave it, or sort inside it in turn",
                 "(default " + Named(defaults.subfolderMode) + ")"}) +
+           OptionHelp("--shift=[MODEL=][+-]HH:MM[:SS]",
+                      {"move the dates taken of every photo, or of",
+                       "camera MODEL's, by that much (may be given", "more than once)"}) +
+           OptionHelp("--day-starts=HH:MM",
+                      {"a time before it counts for the day before", "(default 00:00)"}) +
            OptionHelp("--backup, --no-backup", {"copy FOLDER before sorting (default --backup)"}) +
            OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
                       {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
@@ -435,6 +475,18 @@ std::string HelpText() {
            "  the summary says how many were. Sidecars (IMG_1234.xmp, IMG_1234.CR2.xmp,\n"
            "  .AAE, .json, .THM) go to the folder of their photo or video; when two files\n"
            "  of that name go to different folders, they follow the first by name.\n"
+           "\n"
+           "Clock shifts and the start of the day:\n"
+           "  --shift=+01:00 moves every date taken read from a file an hour on, and\n"
+           "  --shift=\"Canon EOS 5D=-00:30\" only those of the photos whose Exif model is\n"
+           "  that camera's (its own shift wins over the one for every file; of the same\n"
+           "  kind the last counts). The shift is wall-clock time: a time that a summer\n"
+           "  time skips is read as the time after the skip. File times are never\n"
+           "  shifted, and the files are not changed. --day-starts=04:00 counts a time\n"
+           "  before 04:00 for the day before (on the 1st, the month before), for every\n"
+           "  time stamp, so a night out stays in one folder; the hours and minutes in a\n"
+           "  group folder stay the clock's. The dry run marks each shifted date\n"
+           "  \"(clock shifted +01:00)\".\n"
            "\n"
            "Padded names:\n"
            "  --names=padded writes months, days, hours, minutes and seconds with two\n"

@@ -40,6 +40,8 @@ struct PlannedMove {
     // An item a merge carries into the folder there; the merge, not the
     // item, counts as one of the run's items.
     bool insideMerge = false;
+    // The clock shift its date taken got on the way to `to`, in seconds.
+    std::int64_t clockShiftSeconds = 0;
 };
 
 enum class LeftAloneReason : std::uint8_t {
@@ -100,6 +102,8 @@ public:
     // items it carries in are planned: whether some of them fail, or meet
     // a taken name and stay.
     void CountMerge(bool someStay, bool someFail);
+    // The last move added was grouped by a date taken shifted by `seconds`.
+    void ShiftLastMove(std::int64_t seconds);
     void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
     void AddGroupFolder(std::string_view path);
     void MarkStopped() { m_stopped = true; }
@@ -117,6 +121,7 @@ private:
         std::error_code failure;
         Arrival arrival = Arrival::Plain;
         bool insideMerge = false;
+        std::int64_t clockShiftSeconds = 0;
     };
     struct Left {
         Span path;
