@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/sort/sort_run.h"
@@ -25,6 +26,7 @@ class QShowEvent;
 
 namespace norvane {
 
+class ClockOptions;
 class CommandFlow;
 class PreviewFlow;
 class StartFlow;
@@ -105,6 +107,9 @@ private:
     void SetTabOrder();
     void UpdateLayoutTabStop();
     SortSettings TakeSettings() const;
+    // The settings with the clock options; none, after a box saying why,
+    // when a clock shift is not understood.
+    std::optional<SortSettings> TakeSettingsOrSay();
     // One run of `folder` (settled already) with progress; its end box
     // follows when it has ended.
     void RunAndReport(const std::string& folder, SortSettings settings);
@@ -133,6 +138,7 @@ private:
     QRadioButton* m_singleLevelRadio = nullptr;
     QCheckBox* m_paddedNamesCheck = nullptr;
     QCheckBox* m_backupCheck = nullptr;
+    std::unique_ptr<ClockOptions> m_clockOptions;
 
     std::unique_ptr<StartFlow> m_startFlow;
     std::unique_ptr<PreviewFlow> m_previewFlow;

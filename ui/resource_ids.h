@@ -24,6 +24,9 @@ inline constexpr int IDC_PADDED_NAMES = 1047;
 inline constexpr int IDC_UNDO_LAST_RUN = 1048;
 inline constexpr int IDC_PREVIEW = 1049;
 inline constexpr int IDC_BACKUP_FIRST = 1050;
+// The clock options' row.
+inline constexpr int IDC_CLOCK_SHIFT = 1060;
+inline constexpr int IDC_DAY_START = 1061;
 
 // Static texts and group boxes.
 inline constexpr int IDC_STATIC = -1;
