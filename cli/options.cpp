@@ -112,6 +112,7 @@ bool TakeClockOptions(const RawOptions& raw, bool dayStartGiven, SortSettings& s
         }
         settings.clockShifts.push_back(*shift);
     }
+
     if (dayStartGiven) {
         const std::optional<int> minutes = ParseDayStart(raw.dayStarts);
         if (!minutes) {
@@ -353,6 +354,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     if (dryRun->count() > 0) {
         line.command = Command::DryRun;
     }
+    if (!line.settings.clockShifts.empty() &&
+        line.settings.timeStampKind != TimeStampKind::DateTaken) {
+        // File times are never shifted: without dates taken it would do nothing.
+        return UsageError("--shift moves dates taken read from the files; it needs --time=taken");
+    }
     if (raw.folders.empty()) {
         return UsageError("no FOLDER given");
     }
@@ -477,16 +483,15 @@ std::string HelpText() {
            "  of that name go to different folders, they follow the first by name.\n"
            "\n"
            "Clock shifts and the start of the day:\n"
-           "  --shift=+01:00 moves every date taken read from a file an hour on, and\n"
-           "  --shift=\"Canon EOS 5D=-00:30\" only those of the photos whose Exif model is\n"
-           "  that camera's (its own shift wins over the one for every file; of the same\n"
-           "  kind the last counts). The shift is wall-clock time: a time that a summer\n"
-           "  time skips is read as the time after the skip. File times are never\n"
-           "  shifted, and the files are not changed. --day-starts=04:00 counts a time\n"
-           "  before 04:00 for the day before (on the 1st, the month before), for every\n"
-           "  time stamp, so a night out stays in one folder; the hours and minutes in a\n"
-           "  group folder stay the clock's. The dry run marks each shifted date\n"
-           "  \"(clock shifted +01:00)\".\n"
+           "  With --time=taken, --shift=+01:00 moves every date taken read from a file an\n"
+           "  hour on, and --shift=\"Canon EOS 5D=-00:30\" only those of the photos whose Exif\n"
+           "  model is that camera's (its own shift wins over the one for every file; of the\n"
+           "  same kind the last counts). The shift is wall-clock time: a time that a summer\n"
+           "  time skips is read as the time after the skip. File times are never shifted,\n"
+           "  and the files are not changed. --day-starts=04:00 counts a time before 04:00\n"
+           "  for the day before (on the 1st, the month before), for every time stamp, so a\n"
+           "  night out stays in one folder; the hours and minutes in a group folder stay\n"
+           "  the clock's. The dry run marks each shifted date \"(clock shifted +01:00)\".\n"
            "\n"
            "Padded names:\n"
            "  --names=padded writes months, days, hours, minutes and seconds with two\n"

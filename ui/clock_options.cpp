@@ -108,6 +108,14 @@ bool ClockOptions::ReadInto(SortSettings& settings, QString& problem, QWidget*& 
         }
         shifts.push_back(*shift);
     }
+    if (!shifts.empty() && settings.timeStampKind != TimeStampKind::DateTaken) {
+        // File times are never shifted: without dates taken it would do nothing.
+        problem =
+            tr("A clock shift moves the dates taken read from the photos: choose Date Taken under "
+               "Group by time, or empty the clock shift.");
+        wrong = m_shiftEdit;
+        return false;
+    }
     settings.clockShifts = std::move(shifts);
     settings.dayStartMinutes = *dayStart;
     return true;

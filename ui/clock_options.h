@@ -32,8 +32,9 @@ public:
 
     // Puts the shifts and the day's start into `settings`. False, with
     // `problem` saying what is not understood and how to write it, when a
-    // shift or the day's start is not; `settings` is then unchanged and
-    // `wrong` is the control that holds it.
+    // shift or the day's start is not, or that a shift needs the date taken
+    // when `settings` groups by a file time; `settings` is then unchanged and
+    // `wrong` is the control to put right.
     bool ReadInto(SortSettings& settings, QString& problem, QWidget*& wrong) const;
 
     QLineEdit* shiftEdit() const { return m_shiftEdit; }

@@ -4,6 +4,10 @@
 <context>
     <name>ClockOptions</name>
     <message>
+        <source>A clock shift moves the dates taken read from the photos: choose Date Taken under Group by time, or empty the clock shift.</source>
+        <translation>Eine Zeitverschiebung verschiebt die aus den Fotos gelesenen Aufnahmedaten: Wählen Sie unter Zeitstempel „Aufnahmedatum“ oder leeren Sie die Zeitverschiebung.</translation>
+    </message>
+    <message>
         <source>Clock s&amp;hift:</source>
         <translation>Ze&amp;itverschiebung:</translation>
     </message>

@@ -4,6 +4,10 @@
 <context>
     <name>ClockOptions</name>
     <message>
+        <source>A clock shift moves the dates taken read from the photos: choose Date Taken under Group by time, or empty the clock shift.</source>
+        <translation>Un desfase del reloj desplaza las fechas de captura leídas de las fotos: elija «Fecha de captura» en Marca de tiempo, o vacíe el desfase del reloj.</translation>
+    </message>
+    <message>
         <source>Clock s&amp;hift:</source>
         <translation>Desfase del re&amp;loj:</translation>
     </message>

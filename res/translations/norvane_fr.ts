@@ -4,6 +4,10 @@
 <context>
     <name>ClockOptions</name>
     <message>
+        <source>A clock shift moves the dates taken read from the photos: choose Date Taken under Group by time, or empty the clock shift.</source>
+        <translation>Un décalage d’horloge décale les dates de prise de vue lues dans les photos : choisissez « Prise de vue » sous Horodatage, ou videz le décalage d’horloge.</translation>
+    </message>
+    <message>
         <source>Clock s&amp;hift:</source>
         <translation>Déca&amp;lage d’horloge :</translation>
     </message>

@@ -130,8 +130,8 @@ TEST(OptionsTest, TheLastOfARepeatedOptionCounts) {
 
 TEST(OptionsTest, EveryShiftIsKeptInOrderAndTheDayStartReachesTheSettings) {
     const ParseResult result =
-        ParseCommandLine({"--shift=+01:00", "--shift", "Canon EOS 5D=-00:30:15", "Photos",
-                          "--shift=Pixel 3=+02:00", "--day-starts=04:30"});
+        ParseCommandLine({"--time=taken", "--shift=+01:00", "--shift", "Canon EOS 5D=-00:30:15",
+                          "Photos", "--shift=Pixel 3=+02:00", "--day-starts=04:30"});
     ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
     const SortSettings& settings = result.commandLine.settings;
     EXPECT_EQ(settings.inputPath, "Photos");
@@ -203,9 +203,14 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
         {{"-q", "Photos"}, "-q"},
         {{"--quiet=yes", "Photos"}, "--quiet takes no value"},
         {{"--no-backup=1", "Photos"}, "--no-backup takes no value"},
-        {{"--shift=1h", "Photos"}, "invalid value '1h' for --shift; expected [+-]HH:MM[:SS]"},
+        {{"--time=taken", "--shift=1h", "Photos"},
+         "invalid value '1h' for --shift; expected [+-]HH:MM[:SS]"},
         {{"--shift=", "Photos"}, "--shift needs a value"},
-        {{"--shift==+01:00", "Photos"}, "invalid value '=+01:00' for --shift"},
+        {{"--time=taken", "--shift==+01:00", "Photos"}, "invalid value '=+01:00' for --shift"},
+        {{"--shift=+01:00", "Photos"},
+         "--shift moves dates taken read from the files; it needs "
+         "--time=taken"},
+        {{"--time=created", "--shift=+01:00", "Photos"}, "it needs --time=taken"},
         {{"--day-starts=4", "Photos"}, "invalid value '4' for --day-starts; expected HH:MM"},
         {{"--undo", "--shift=+01:00", "Photos"}, "--shift is for sorting, not with --undo"},
         {{"--forget-runs=3", "--day-starts=04:00"}, "--day-starts cannot be given with"},

@@ -206,6 +206,12 @@ private slots:
         QTest::newRow("shift") << IDC_CLOCK_SHIFT << QStringLiteral("+01:00; Pixel 3=+1h")
                                << QStringLiteral(
                                       "The clock shift \"Pixel 3=+1h\" is not understood.");
+        // Grouped by the last write, which is never shifted.
+        QTest::newRow("shift of file times")
+            << IDC_CLOCK_SHIFT << QStringLiteral("+01:00")
+            << QStringLiteral(
+                   "A clock shift moves the dates taken read from the photos: choose "
+                   "Date Taken under Group by time");
         QTest::newRow("day start")
             << IDC_DAY_START << QStringLiteral("25")
             << QStringLiteral("The day's start \"25:\" is not a time of day.");
