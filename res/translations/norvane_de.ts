@@ -738,6 +738,10 @@ Nicht zurückgebracht:
         <source>a sidecar, which stays with its photo or video</source>
         <translation>eine Begleitdatei, die bei ihrem Foto oder Video bleibt</translation>
     </message>
+    <message>
+        <source>clock shifted %1</source>
+        <translation>Uhr um %1 verschoben</translation>
+    </message>
 </context>
 <context>
     <name>norvane::PreviewWindow</name>

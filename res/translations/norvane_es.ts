@@ -738,6 +738,10 @@ No devueltos:
         <source>a sidecar, which stays with its photo or video</source>
         <translation>un archivo complementario, que se queda con su foto o vídeo</translation>
     </message>
+    <message>
+        <source>clock shifted %1</source>
+        <translation>reloj desplazado %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::PreviewWindow</name>

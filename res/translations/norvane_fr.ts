@@ -738,6 +738,10 @@ Non remis en place :
         <source>a sidecar, which stays with its photo or video</source>
         <translation>un fichier annexe, qui reste avec sa photo ou vidéo</translation>
     </message>
+    <message>
+        <source>clock shifted %1</source>
+        <translation>horloge décalée de %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::PreviewWindow</name>
