@@ -191,7 +191,8 @@ bool IsIsoMediaPicture(const FileBytes& bytes) {
     if (bytes.size() < 12 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0) {
         return false;
     }
-    for (const char* brand : {"heic", "heix", "heim", "heis", "mif1", "msf1", "avif", "avis"}) {
+    for (const char* brand :
+         {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis"}) {
         if (std::memcmp(bytes.data() + 8, brand, 4) == 0) {
             return true;
         }
