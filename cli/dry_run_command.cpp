@@ -6,6 +6,7 @@
 #include "cli/quote_name.h"
 #include "cli/summary.h"
 #include "engine/preview/plan_sort.h"
+#include "engine/sort/clock_shift.h"
 
 namespace norvane::cli {
 namespace {
@@ -55,6 +56,9 @@ std::string MoveLine(const PlannedMove& move) {
             case Arrival::Plain:
                 break;
         }
+    }
+    if (move.clockShiftSeconds != 0) {
+        line += " (clock shifted " + ClockShiftText(move.clockShiftSeconds) + ")";
     }
     line += '\n';
     return line;

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "engine/core/setting_names.h"
+#include "engine/sort/clock_shift.h"
+#include "engine/sort/day_start.h"
 
 namespace norvane::cli {
 namespace {
@@ -92,8 +94,36 @@ struct RawOptions {
     std::string onConflict;
     std::string log;
     std::string forgetRuns;
+    std::vector<std::string> shifts;
+    std::string dayStarts;
     std::vector<std::string> folders;
 };
+
+// --shift (as often as given, in order) and --day-starts into the settings.
+bool TakeClockOptions(const RawOptions& raw, bool dayStartGiven, SortSettings& settings,
+                      std::string& error) {
+    for (const std::string& text : raw.shifts) {
+        const std::optional<ClockShift> shift = ParseClockShift(text);
+        if (!shift) {
+            error = "invalid value '" + text +
+                    "' for --shift; expected [+-]HH:MM[:SS] or MODEL=[+-]HH:MM[:SS], at most " +
+                    ClockShiftText(kLargestClockShift);
+            return false;
+        }
+        settings.clockShifts.push_back(*shift);
+    }
+
+    if (dayStartGiven) {
+        const std::optional<int> minutes = ParseDayStart(raw.dayStarts);
+        if (!minutes) {
+            error = "invalid value '" + raw.dayStarts +
+                    "' for --day-starts; expected HH:MM from 00:00 to 23:59";
+            return false;
+        }
+        settings.dayStartMinutes = *minutes;
+    }
+    return true;
+}
 
 // DAYS: a whole number of days, 0 or more, in decimal.
 bool TakeDays(const std::string& text, long long& days, std::string& error) {
@@ -215,6 +245,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* onConflict = valueOption("--on-conflict", raw.onConflict);
     CLI::Option* log = valueOption("--log", raw.log);
     CLI::Option* forgetRuns = valueOption("--forget-runs", raw.forgetRuns);
+    CLI::Option* shift =
+        app.add_option("--shift", raw.shifts)->expected(1)->allow_extra_args(false)->take_all();
+    CLI::Option* dayStarts = valueOption("--day-starts", raw.dayStarts);
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -251,6 +284,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
          !TakeChoice("subfolders", raw.subfolders, line.settings.subfolderMode, error))) {
         return UsageError(error);
     }
+    if (!TakeClockOptions(raw, dayStarts->count() > 0, line.settings, error)) {
+        return UsageError(error);
+    }
     if (onConflict->count() > 0) {
         ConflictChoice choice = ConflictChoice::Ask;
         if (!TakeChoice("on-conflict", raw.onConflict, choice, error)) {
@@ -271,8 +307,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
                   subfolders->count() > 0};
 
     if (forgetRuns->count() > 0) {
-        for (const CLI::Option* other : {time, depth, layout, names, subfolders, onConflict, backup,
-                                         noBackup, log, listRuns, dryRun, sameAsLast}) {
+        for (const CLI::Option* other :
+             {time, depth, layout, names, subfolders, shift, dayStarts, onConflict, backup,
+              noBackup, log, listRuns, dryRun, sameAsLast}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -305,8 +342,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
             return UsageError(std::string("--dry-run previews a sort; it cannot be given with ") +
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
-        for (const CLI::Option* sortOnly :
-             {time, depth, layout, names, subfolders, onConflict, backup, noBackup, sameAsLast}) {
+        for (const CLI::Option* sortOnly : {time, depth, layout, names, subfolders, shift,
+                                            dayStarts, onConflict, backup, noBackup, sameAsLast}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -322,6 +359,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
 
     if (dryRun->count() > 0) {
         line.command = Command::DryRun;
+    }
+    if (!line.settings.clockShifts.empty() &&
+        line.settings.timeStampKind != TimeStampKind::DateTaken) {
+        // File times are never shifted: without dates taken it would do nothing.
+        return UsageError("--shift moves dates taken read from the files; it needs --time=taken");
     }
     if (raw.folders.empty()) {
         return UsageError("no FOLDER given");
@@ -385,6 +427,11 @@ std::string UsageText() {
            OptionHelp("--same-as-last", {"each setting not given is the one of",
                                          "FOLDER's last completed run (--time,",
                                          "--depth, --layout, --names, --subfolders)"}) +
+           OptionHelp("--shift=[MODEL=][+-]HH:MM[:SS]",
+                      {"move the dates taken of every photo, or of",
+                       "camera MODEL's, by that much (may be given", "more than once)"}) +
+           OptionHelp("--day-starts=HH:MM",
+                      {"a time before it counts for the day before", "(default 00:00)"}) +
            OptionHelp("--backup, --no-backup", {"copy FOLDER before sorting (default --backup)"}) +
            OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
                       {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
@@ -451,6 +498,17 @@ std::string HelpText() {
            "  the summary says how many were. Sidecars (IMG_1234.xmp, IMG_1234.CR2.xmp,\n"
            "  .AAE, .json, .THM) go to the folder of their photo or video; when two files\n"
            "  of that name go to different folders, they follow the first by name.\n"
+           "\n"
+           "Clock shifts and the start of the day:\n"
+           "  With --time=taken, --shift=+01:00 moves every date taken read from a file an\n"
+           "  hour on, and --shift=\"Canon EOS 5D=-00:30\" only those of the photos whose Exif\n"
+           "  model is that camera's (its own shift wins over the one for every file; of the\n"
+           "  same kind the last counts). The shift is wall-clock time: a time that a summer\n"
+           "  time skips is read as the time after the skip. File times are never shifted,\n"
+           "  and the files are not changed. --day-starts=04:00 counts a time before 04:00\n"
+           "  for the day before (on the 1st, the month before), for every time stamp, so a\n"
+           "  night out stays in one folder; the hours and minutes in a group folder stay\n"
+           "  the clock's. The dry run marks each shifted date \"(clock shifted +01:00)\".\n"
            "\n"
            "Padded names:\n"
            "  --names=padded writes months, days, hours, minutes and seconds with two\n"

@@ -26,8 +26,9 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian bash-completion groff-base
   # screenshots on a display server
   xvfb xauth
-  # test fixtures and independent readers: videos, photo dates, file capabilities
-  ffmpeg libimage-exiftool-perl libcap2-bin
+  # test fixtures and independent readers: videos, photo dates, HEIC and AVIF
+  # pictures, file capabilities
+  ffmpeg libimage-exiftool-perl libheif-examples libcap2-bin
 )
 
 missing=()

@@ -22,11 +22,13 @@
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/input/input_folder_check.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
+#include "ui/clock_options.h"
 #include "ui/dialog_units.h"
 #include "ui/engine_texts.h"
 #include "ui/folder_picker.h"
@@ -53,10 +55,13 @@ constexpr int kNamesRow = 14;
 // box (two lines, for the longer languages); everything below the frame
 // moves down by as much.
 constexpr int kLastRunRow = 20;
+// The row of the clock options at the foot of the settings frame; the
+// buttons below it move down by as much.
+constexpr int kClockRow = 16;
 
 // Client size of the template, in dialog units.
 constexpr int kDialogWidth = 313;
-constexpr int kDialogHeight = 190 + kNamesRow + kLastRunRow;
+constexpr int kDialogHeight = 190 + kNamesRow + kLastRunRow + kClockRow;
 
 QWidget* Tag(QWidget* control, int id, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -255,13 +260,13 @@ void CNorvaneDlg::CreateControls() {
 
     m_startButton = new QPushButton(tr("&Start"), this);
     Tag(m_startButton, IDC_START, "IDC_START");
-    m_startButton->setGeometry(below(111, 162 + kNamesRow, 98, 18));
+    m_startButton->setGeometry(below(111, 162 + kNamesRow + kClockRow, 98, 18));
     m_startButton->setAccessibleDescription(
         tr("Offers a backup copy, then sorts the input folder."));
 
     m_previewButton = new QPushButton(tr("&Preview..."), this);
     Tag(m_previewButton, IDC_PREVIEW, "IDC_PREVIEW");
-    m_previewButton->setGeometry(below(24, 162 + kNamesRow, 81, 18));
+    m_previewButton->setGeometry(below(24, 162 + kNamesRow + kClockRow, 81, 18));
     m_previewButton->setAccessibleName(tr("Preview"));
     m_previewButton->setAccessibleDescription(
         tr("Shows what a sort of the input folder would do, without changing anything; "
@@ -269,7 +274,7 @@ void CNorvaneDlg::CreateControls() {
 
     m_undoButton = new QPushButton(tr("Undo Last &Run..."), this);
     Tag(m_undoButton, IDC_UNDO_LAST_RUN, "IDC_UNDO_LAST_RUN");
-    m_undoButton->setGeometry(below(215, 162 + kNamesRow, 77, 18));
+    m_undoButton->setGeometry(below(215, 162 + kNamesRow + kClockRow, 77, 18));
     m_undoButton->setAccessibleDescription(
         tr("Moves what the last sort of the input folder placed back to where it was, after "
            "saying how many items will go back."));
@@ -280,7 +285,7 @@ void CNorvaneDlg::CreateControls() {
     auto* modeGroup = new QGroupBox(tr("Folder Creation Mode:"), this);
     modeGroup->setGeometry(below(24, 55, 268, 41 + kNamesRow));
     auto* settingsGroup = new QGroupBox(tr("Settings"), this);
-    settingsGroup->setGeometry(below(24, 102 + kNamesRow, 268, 53));
+    settingsGroup->setGeometry(below(24, 102 + kNamesRow, 268, 53 + kClockRow));
 
     auto* depthLabel = new QLabel(tr("&Down to:"), this);
     depthLabel->setObjectName(QStringLiteral("depthLabel"));
@@ -306,6 +311,9 @@ void CNorvaneDlg::CreateControls() {
     m_backupCheck->setChecked(true);
     m_backupCheck->setAccessibleDescription(
         tr("Copies the input folder beside it before the sort, to a new folder each time."));
+
+    m_clockOptions = std::make_unique<ClockOptions>(this);
+    m_clockOptions->Place(below, 36, 151 + kNamesRow, 252);
 
     auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
     PlaceText(subfolderLabel, below(62, 136 + kNamesRow, 36, 8));
@@ -383,10 +391,20 @@ void CNorvaneDlg::FillLists() {
 // Reading order: top to bottom, left to right. The two layout buttons are one
 // stop (the checked one); the arrow keys move between them.
 void CNorvaneDlg::SetTabOrder() {
-    const QList<QWidget*> order{m_inputEdit,        m_browseButton,       m_lastRunLine,
-                                m_depthCombo,       m_multipleLevelRadio, m_singleLevelRadio,
-                                m_paddedNamesCheck, m_timeStampCombo,     m_subfolderCombo,
-                                m_backupCheck,      m_previewButton,      m_startButton,
+    const QList<QWidget*> order{m_inputEdit,
+                                m_browseButton,
+                                m_lastRunLine,
+                                m_depthCombo,
+                                m_multipleLevelRadio,
+                                m_singleLevelRadio,
+                                m_paddedNamesCheck,
+                                m_timeStampCombo,
+                                m_subfolderCombo,
+                                m_backupCheck,
+                                m_clockOptions->shiftEdit(),
+                                m_clockOptions->dayStartEdit(),
+                                m_previewButton,
+                                m_startButton,
                                 m_undoButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
@@ -478,7 +496,12 @@ void CNorvaneDlg::OnStart() {
     if (folder.empty()) {
         return;
     }
-    RunAndReport(folder, TakeSettings());
+    // After the folder is settled: that reads the layout buttons too.
+    const std::optional<SortSettings> settings = TakeSettingsOrSay();
+    if (!settings) {
+        return;
+    }
+    RunAndReport(folder, *settings);
 }
 
 void CNorvaneDlg::OnPreview() {
@@ -489,7 +512,12 @@ void CNorvaneDlg::OnPreview() {
     if (folder.empty()) {
         return;
     }
-    m_previewFlow->Begin(folder, TakeSettings());
+    // After the folder is settled: that reads the layout buttons too.
+    const std::optional<SortSettings> settings = TakeSettingsOrSay();
+    if (!settings) {
+        return;
+    }
+    m_previewFlow->Begin(folder, *settings);
 }
 
 void CNorvaneDlg::RunAndReport(const std::string& folder, SortSettings settings) {
@@ -558,6 +586,18 @@ SortSettings CNorvaneDlg::TakeSettings() const {
     return settings;
 }
 
+std::optional<SortSettings> CNorvaneDlg::TakeSettingsOrSay() {
+    SortSettings settings = TakeSettings();
+    QString problem;
+    QWidget* wrong = nullptr;
+    if (!m_clockOptions->ReadInto(settings, problem, wrong)) {
+        ShowAppMessageBox(this, problem);
+        wrong->setFocus();
+        return std::nullopt;
+    }
+    return settings;
+}
+
 void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
     for (QWidget* control :
          {static_cast<QWidget*>(m_inputEdit), static_cast<QWidget*>(m_browseButton),
@@ -569,6 +609,7 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
           static_cast<QWidget*>(m_lastRunLine)}) {
         control->setEnabled(enabled);
     }
+    m_clockOptions->SetEnabled(enabled);
     if (enabled) {
         m_inputEdit->setFocus();
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/sort_settings.h"
@@ -25,6 +26,7 @@ class QShowEvent;
 
 namespace norvane {
 
+class ClockOptions;
 class CommandFlow;
 class LastRunLine;
 class PreviewFlow;
@@ -113,6 +115,9 @@ private:
     // Sets the controls to `settings`' choices; the folder box stays.
     void ShowChoices(const SortSettings& settings);
     void ConnectLastRunLine();
+    // The settings with the clock options; none, after a box saying why,
+    // when a clock shift is not understood.
+    std::optional<SortSettings> TakeSettingsOrSay();
     // One run of `folder` (settled already) with progress; its end box
     // follows when it has ended.
     void RunAndReport(const std::string& folder, SortSettings settings);
@@ -142,6 +147,7 @@ private:
     QCheckBox* m_paddedNamesCheck = nullptr;
     QCheckBox* m_backupCheck = nullptr;
     LastRunLine* m_lastRunLine = nullptr;
+    std::unique_ptr<ClockOptions> m_clockOptions;
 
     std::unique_ptr<StartFlow> m_startFlow;
     std::unique_ptr<PreviewFlow> m_previewFlow;

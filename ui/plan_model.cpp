@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/sort/clock_shift.h"
 #include "ui/engine_texts.h"
 #include "ui/path_text.h"
 
@@ -292,6 +293,29 @@ QVariant PlanModel::FolderData(const Node& node, int column, int role) const {
     }
 }
 
+QString PlanModel::ArrivalNote(Arrival arrival) {
+    switch (arrival) {
+        case Arrival::Merge:
+            return tr("merged into the folder there");
+        case Arrival::Replaces:
+            return tr("replaces the file there");
+        case Arrival::KeptBoth:
+            return tr("keep both");
+        case Arrival::Plain:
+            break;
+    }
+    return {};
+}
+
+QString PlanModel::WithClockShift(const QString& note, std::int64_t shiftSeconds) {
+    if (shiftSeconds == 0) {
+        return note;
+    }
+    const QString shifted =
+        tr("clock shifted %1").arg(QString::fromStdString(ClockShiftText(shiftSeconds)));
+    return note.isEmpty() ? shifted : note + QStringLiteral("; ") + shifted;
+}
+
 QVariant PlanModel::ItemData(const Entry& entry, int column, int role) const {
     const PlannedMove move = m_plan.move(entry.move);
     if (role == Qt::DecorationRole) {
@@ -319,17 +343,7 @@ QVariant PlanModel::ItemData(const Entry& entry, int column, int role) const {
             if (move.nameTaken) {
                 return tr("name taken");
             }
-            switch (move.arrival) {
-                case Arrival::Merge:
-                    return tr("merged into the folder there");
-                case Arrival::Replaces:
-                    return tr("replaces the file there");
-                case Arrival::KeptBoth:
-                    return tr("keep both");
-                case Arrival::Plain:
-                    break;
-            }
-            return {};
+            return WithClockShift(ArrivalNote(move.arrival), move.clockShiftSeconds);
         default:
             return {};
     }

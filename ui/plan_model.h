@@ -90,6 +90,9 @@ private:
     int OwnItemCount(const Node& node) const;
     QVariant FolderData(const Node& node, int column, int role) const;
     QVariant ItemData(const Entry& entry, int column, int role) const;
+    // How an item arrives, and the clock shift its date taken got, as notes.
+    static QString ArrivalNote(Arrival arrival);
+    static QString WithClockShift(const QString& note, std::int64_t shiftSeconds);
     QVariant LeftAloneData(std::size_t index, int column, int role) const;
 
     SortPlan m_plan;

@@ -26,6 +26,9 @@ inline constexpr int IDC_PREVIEW = 1049;
 inline constexpr int IDC_BACKUP_FIRST = 1050;
 // The line under the folder box offering the folder's last run's choices.
 inline constexpr int IDC_LAST_RUN = 1056;
+// The clock options' row.
+inline constexpr int IDC_CLOCK_SHIFT = 1060;
+inline constexpr int IDC_DAY_START = 1061;
 
 // Static texts and group boxes.
 inline constexpr int IDC_STATIC = -1;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace norvane {
 
@@ -19,10 +20,13 @@ struct CalendarTime {
 };
 
 // The date a photo or video was taken, as it groups: the clock time where it
-// was taken. `utcOffsetMinutes` is known when the file wrote one down.
+// was taken. `utcOffsetMinutes` is known when the file wrote one down;
+// `cameraModel` (Exif's model, trailing blanks dropped) where a photo names
+// the camera, for shifting one camera's clock.
 struct TakenDate {
     CalendarTime clock;
     std::optional<int> utcOffsetMinutes;
+    std::string cameraModel = {};
 
     friend bool operator==(const TakenDate&, const TakenDate&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace norvane {
 
@@ -58,6 +59,16 @@ enum class ConflictChoice {
     KeepBoth,
 };
 
+// A clock shift: `seconds` added to the embedded dates taken of the files
+// of camera `cameraModel` (Exif's model, compared exactly), or of every file
+// when it is empty.
+struct ClockShift {
+    std::string cameraModel;
+    std::int64_t seconds = 0;
+
+    friend bool operator==(const ClockShift&, const ClockShift&) = default;
+};
+
 // The settings of one run.
 struct SortSettings {
     // The folder as the front end settled it (CheckInputFolder gives it
@@ -74,6 +85,11 @@ struct SortSettings {
     // Entries created at or after it are left where they are.
     std::int64_t runStartTime = 0;
     std::int32_t runStartNanoseconds = 0;
+    // Shifts of the embedded dates taken, in the order given.
+    std::vector<ClockShift> clockShifts;
+    // When a day begins, in minutes after midnight: a clock before it counts
+    // for the day before.
+    int dayStartMinutes = 0;
 };
 
 }  // namespace norvane

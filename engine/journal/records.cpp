@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/day_start_text.h"
 #include "engine/core/setting_names.h"
 #include "engine/journal/name_field.h"
 #include "engine/text/ascii_runs.h"
@@ -92,6 +93,40 @@ FolderDepth DepthNamed(const std::string& text) {
     return text == kNoDepthName ? FolderDepth::NoSelection : SettingNamed<FolderDepth>(text);
 }
 
+// A run with clock shifts or a later day's start keeps them with its
+// settings; one without writes neither, as earlier versions did.
+void PutClockOptions(json& stored, const SortSettings& settings) {
+    if (!settings.clockShifts.empty()) {
+        json shifts = json::array();
+        for (const ClockShift& shift : settings.clockShifts) {
+            json one{{"seconds", shift.seconds}};
+            if (!shift.cameraModel.empty()) {
+                PutName(one, "cameraModel", shift.cameraModel);
+            }
+            shifts.push_back(std::move(one));
+        }
+        stored["clockShifts"] = std::move(shifts);
+    }
+    if (settings.dayStartMinutes != 0) {
+        stored["dayStart"] = DayStartText(settings.dayStartMinutes);
+    }
+}
+
+void TakeClockOptions(const json& stored, SortSettings& settings) {
+    if (const auto shifts = stored.find("clockShifts"); shifts != stored.end()) {
+        for (const json& one : shifts->get_ref<const json::array_t&>()) {
+            settings.clockShifts.push_back({TakeName(one, "cameraModel").value_or(std::string()),
+                                            one.at("seconds").get<std::int64_t>()});
+        }
+    }
+    const std::string dayStart = stored.value("dayStart", std::string("00:00"));
+    const std::optional<int> minutes = ParseDayStart(dayStart);
+    if (!minutes) {
+        throw json::out_of_range::create(403, "unknown day start " + dayStart, nullptr);
+    }
+    settings.dayStartMinutes = *minutes;
+}
+
 std::string NameAt(const json& object, const std::string& key) {
     std::optional<std::string> name = TakeName(object, key);
     if (!name) {
@@ -138,6 +173,7 @@ json ToJson(const RunStart& start) {
                               {"names", SettingName(settings.names)},
                               {"runStartTime", settings.runStartTime},
                               {"runStartNanoseconds", settings.runStartNanoseconds}};
+    PutClockOptions(record["settings"], settings);
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -168,6 +204,7 @@ RunStart RunStartFrom(const json& record) {
     // Journals of versions before padded names have none: theirs were plain.
     start.settings.names =
         SettingNamed<GroupNames>(settings.value("names", SettingName(GroupNames::Plain)));
+    TakeClockOptions(settings, start.settings);
     start.undoes = record.value("undoes", std::string());
     return start;
 }

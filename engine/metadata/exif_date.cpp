@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/metadata/date_text.h"
@@ -14,6 +15,7 @@ using Result = JpegExifDate::Result;
 constexpr unsigned char kExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::string_view kXmpSignature = "http://ns.adobe.com/xap/1.0/";
 
+constexpr std::uint16_t kModel = 0x0110;
 constexpr std::uint16_t kExifIfdPointer = 0x8769;
 constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kDateTimeDigitized = 0x9004;
@@ -127,14 +129,13 @@ private:
     bool m_bigEndian = false;
 };
 
-// The text of `tag` in the Exif IFD: empty when it is not there. False
+// The text of `tag` in the IFD at `ifd`: empty when it is not there. False
 // when it is there in a form the library may read otherwise.
-bool TagText(const TiffBlock& block, std::uint32_t exifIfd, std::uint16_t tag,
-             std::string_view& text) {
+bool TagText(const TiffBlock& block, std::uint32_t ifd, std::uint16_t tag, std::string_view& text) {
     text = {};
     TiffBlock::Entry entry;
     bool found = false;
-    if (!block.Find(exifIfd, tag, entry, found)) {
+    if (!block.Find(ifd, tag, entry, found)) {
         return false;
     }
     return !found || block.Text(entry, text);
@@ -184,6 +185,15 @@ JpegExifDate FromExifBlock(const unsigned char* data, std::size_t size, bool has
             return notHandled;
         }
         if (std::optional<TakenDate> taken = DateOf(date, offset)) {
+            // The camera's model, for the shifts of one camera's clock.
+            std::string_view model;
+            if (!TagText(block, ifd0, kModel, model)) {
+                return notHandled;
+            }
+            while (!model.empty() && model.back() == ' ') {
+                model.remove_suffix(1);
+            }
+            taken->cameraModel = std::string(model);
             return {Result::Found, taken};
         }
     }

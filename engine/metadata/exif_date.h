@@ -3,8 +3,8 @@
 // The date taken of a JPEG, read from its Exif block by a small reader of our
 // own that follows one tag chain only: IFD0, its Exif IFD, DateTimeOriginal
 // (with OffsetTimeOriginal) and then DateTimeDigitized (with
-// OffsetTimeDigitized). Anything it does not plainly understand it leaves to
-// the image library, so that every photo gets the date it would get there.
+// OffsetTimeDigitized), and IFD0's camera model beside it. Anything it does not plainly understand
+// it leaves to the image library, so that every photo gets the date it would get there.
 
 #include <cstddef>
 #include <optional>

@@ -12,6 +12,7 @@
 
 #include "engine/metadata/date_text.h"
 #include "engine/metadata/exif_date.h"
+#include "engine/metadata/heif_exif.h"
 #include "engine/metadata/iso_media_check.h"
 
 namespace norvane {
@@ -110,7 +111,16 @@ std::string XmpText(const Exiv2::XmpData& xmp, const char* key) {
     return found == xmp.end() ? std::string() : found->toString();
 }
 
-std::optional<TakenDate> DateFromMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp) {
+// Exif's model with the blanks and NULs some cameras pad it with dropped.
+std::string CameraModel(const Exiv2::ExifData& exif) {
+    std::string model = ExifText(exif, "Exif.Image.Model");
+    while (!model.empty() && (model.back() == ' ' || model.back() == '\0')) {
+        model.pop_back();
+    }
+    return model;
+}
+
+std::optional<TakenDate> DateWrittenIn(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp) {
     struct Source {
         const char* date;
         const char* offset;
@@ -130,6 +140,14 @@ std::optional<TakenDate> DateFromMetadata(const Exiv2::ExifData& exif, const Exi
         }
     }
     return std::nullopt;
+}
+
+std::optional<TakenDate> DateFromMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp) {
+    std::optional<TakenDate> taken = DateWrittenIn(exif, xmp);
+    if (taken) {
+        taken->cameraModel = CameraModel(exif);
+    }
+    return taken;
 }
 
 // Exiv2's numbers for the video containers it knows (its video headers do
@@ -169,6 +187,32 @@ std::optional<TakenDate> DateFromImage(const unsigned char* data, std::size_t si
     }
 }
 
+// A HEIC or AVIF picture: an ISO media file type box with a picture brand.
+bool IsIsoMediaPicture(const FileBytes& bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0) {
+        return false;
+    }
+    for (const char* brand :
+         {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis"}) {
+        if (std::memcmp(bytes.data() + 8, brand, 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The date in an Exif block found outside the image library (TIFF data
+// from its byte order mark on).
+std::optional<TakenDate> DateFromExifBlock(const std::vector<unsigned char>& tiff) noexcept {
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, tiff.data(), static_cast<std::uint32_t>(tiff.size()));
+        return DateFromMetadata(exif, Exiv2::XmpData());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
@@ -197,6 +241,15 @@ std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
         }
         if (auto taken = DateFromImage(bytes.data(), bytes.size())) {
             return taken;
+        }
+        if (IsIsoMediaPicture(bytes)) {
+            // Exif that other tools added after the camera is an item the
+            // image library may not find; its place is in the item boxes.
+            if (const auto tiff = ReadHeifExif(bytes)) {
+                if (auto taken = DateFromExifBlock(*tiff)) {
+                    return taken;
+                }
+            }
         }
         if (bytes.complete()) {
             return std::nullopt;

@@ -146,8 +146,13 @@ public:
     }
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
-                         const FileIdentity&, const Grouping&) override {
-        return PlanDatedMove(holding, entry, FileTarget(entry, m_settings));
+                         const FileIdentity&, const Grouping& grouping) override {
+        const std::size_t movesBefore = m_plan.moveCount();
+        PlacedFile placed = PlanDatedMove(holding, entry, FileTarget(entry, m_settings));
+        if (grouping.clockShiftSeconds != 0 && m_plan.moveCount() > movesBefore) {
+            m_plan.ShiftLastMove(grouping.clockShiftSeconds);
+        }
+        return placed;
     }
     // As the run does: with its main file, and where that stays, so does
     // the sidecar. A main file whose name is taken will be asked about, and

@@ -10,13 +10,20 @@ SortPlan::Span SortPlan::Keep(std::string_view text) {
 
 PlannedMove SortPlan::move(std::size_t index) const {
     const Move& kept = m_moves[index];
-    return {Text(kept.from), Text(kept.to),    kept.isFolder,  kept.nameTaken, kept.failure,
-            kept.arrival,    kept.insideMerge, kept.groupYear, kept.groupMonth};
+    return {Text(kept.from), Text(kept.to),         kept.isFolder,    kept.nameTaken,
+            kept.failure,    kept.arrival,          kept.insideMerge, kept.groupYear,
+            kept.groupMonth, kept.clockShiftSeconds};
 }
 
 void SortPlan::DateMove(std::size_t index, std::int64_t year, int month) {
     m_moves[index].groupYear = year;
     m_moves[index].groupMonth = month;
+}
+
+void SortPlan::ShiftLastMove(std::int64_t seconds) {
+    if (!m_moves.empty()) {
+        m_moves.back().clockShiftSeconds = seconds;
+    }
 }
 
 LeftAloneItem SortPlan::leftAlone(std::size_t index) const {

@@ -44,6 +44,8 @@ struct PlannedMove {
     // month 0 where none was noted (an item inside a merge).
     std::int64_t groupYear = 0;
     int groupMonth = 0;
+    // The clock shift its date taken got on the way to `to`, in seconds.
+    std::int64_t clockShiftSeconds = 0;
 };
 
 enum class LeftAloneReason : std::uint8_t {
@@ -106,6 +108,8 @@ public:
     void CountMerge(bool someStay, bool someFail);
     // The calendar month whose group the move `index` goes to.
     void DateMove(std::size_t index, std::int64_t year, int month);
+    // The last move added was grouped by a date taken shifted by `seconds`.
+    void ShiftLastMove(std::int64_t seconds);
     void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
     void AddGroupFolder(std::string_view path);
     void MarkStopped() { m_stopped = true; }
@@ -125,6 +129,7 @@ private:
         bool insideMerge = false;
         std::int64_t groupYear = 0;
         int groupMonth = 0;
+        std::int64_t clockShiftSeconds = 0;
     };
     struct Left {
         Span path;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "engine/sort/day_start.h"
+
 namespace norvane {
 namespace {
 
@@ -110,7 +112,8 @@ std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& setting
     if (count == 0) {
         return {};
     }
-    const auto parts = CalendarParts(GroupingClock(entry, settings.timeStampKind));
+    const auto parts = CalendarParts(
+        CountedDay(GroupingClock(entry, settings.timeStampKind), settings.dayStartMinutes));
     const bool nested = settings.layout == FolderLayout::MultipleLevel;
     const bool padded = settings.names == GroupNames::Padded;
     std::string path;

@@ -21,7 +21,8 @@ std::int64_t FileTimeToSeconds(const std::optional<TimeStamp>& stamp);
 CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind);
 
 // The group folder of an entry relative to the folder that holds it: the
-// calendar parts of its grouping clock, depth + 1 of them, in decimal, plain
+// calendar parts of its grouping clock (on the day before when its time of
+// day is before the day's start), depth + 1 of them, in decimal, plain
 // or zero-padded (two digits, the year at least four). Nested ("2011/3/14/",
 // ending in '/') or joined ("2011314"); empty for NoSelection.
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings);

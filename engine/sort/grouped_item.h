@@ -3,6 +3,7 @@
 // How each item of a run was grouped: which clock named its group, and, for a
 // sidecar, which main file it followed.
 
+#include <cstdint>
 #include <string_view>
 
 namespace norvane {
@@ -20,6 +21,8 @@ struct Grouping {
     // when another main file of that name went to another group, that one.
     std::string_view mainFile;
     std::string_view otherMainFile;
+    // For a date taken: the clock shift applied to it, in seconds (0: none).
+    std::int64_t clockShiftSeconds = 0;
 };
 
 }  // namespace norvane

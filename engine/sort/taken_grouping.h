@@ -35,12 +35,21 @@ private:
     // it in the listing or after it has moved.
     struct MainGroup {
         std::optional<CalendarTime> taken;
+        std::int64_t shiftSeconds = 0;
         CalendarTime clock;
         std::string groupPath;
     };
 
-    std::optional<CalendarTime> DateTakenOf(std::size_t index) const;
-    MainGroup& RememberMainGroup(std::size_t index, const FolderEntry& entry);
+    // A date taken as it groups: shifted as the settings say for its camera.
+    struct ShiftedDate {
+        CalendarTime clock;
+        std::int64_t shiftSeconds = 0;
+    };
+    std::optional<ShiftedDate> DateTakenOf(std::size_t index) const;
+    // Sets `entry.taken` to the date taken at `index`; the shift it got.
+    std::int64_t TakeDate(std::size_t index, FolderEntry& entry) const;
+    MainGroup& RememberMainGroup(std::size_t index, const FolderEntry& entry,
+                                 std::int64_t shiftSeconds);
     const MainGroup* MainGroupOf(std::size_t index);
     std::optional<Grouping> FollowMainFile(std::size_t index, FolderEntry& entry);
 

@@ -34,8 +34,8 @@ _norvane_sort()
             _filedir
             return
             ;;
-        --forget-runs)
-            # DAYS: a number, nothing to offer.
+        --forget-runs | --shift | --day-starts)
+            # DAYS, a shift or a time of day: nothing to offer.
             return
             ;;
         --help | --version | --same-as-last)
@@ -56,8 +56,8 @@ _norvane_sort()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
-            --same-as-last --backup --no-backup --on-conflict= --log= --dry-run --quiet --undo
-            --undo=
+            --same-as-last --shift= --day-starts= --backup --no-backup --on-conflict= --log= --dry-run
+            --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>ClockOptions</name>
+    <message>
+        <source>A clock shift moves the dates taken read from the photos: choose Date Taken under Group by time, or empty the clock shift.</source>
+        <translation>Eine Zeitverschiebung verschiebt die aus den Fotos gelesenen Aufnahmedaten: Wählen Sie unter Zeitstempel „Aufnahmedatum“ oder leeren Sie die Zeitverschiebung.</translation>
+    </message>
+    <message>
+        <source>Clock s&amp;hift:</source>
+        <translation>Ze&amp;itverschiebung:</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Moves the dates taken read from the photos: +01:00 for every photo, Canon EOS 5D=-00:30 for one camera&apos;s; several separated by semicolons. The files are not changed.</source>
+        <translation>Verschiebt die aus den Fotos gelesenen Aufnahmedaten: +01:00 für jedes Foto, Canon EOS 5D=-00:30 für die Fotos einer Kamera; mehrere durch Semikolons getrennt. Die Dateien werden nicht verändert.</translation>
+    </message>
+    <message>
+        <source>D&amp;ay starts at:</source>
+        <translation>T&amp;ag beginnt um:</translation>
+    </message>
+    <message>
+        <source>A time before it counts for the day before, so a night out stays in one folder.</source>
+        <translation>Eine Uhrzeit davor zählt zum Vortag, so bleibt eine durchfeierte Nacht in einem Ordner.</translation>
+    </message>
+    <message>
+        <source>The day&apos;s start &quot;%1&quot; is not a time of day. Write it as 04:00, from 00:00 to 23:59.</source>
+        <translation>Der Tagesbeginn „%1“ ist keine Uhrzeit. Schreiben Sie ihn als 04:00, von 00:00 bis 23:59.</translation>
+    </message>
+    <message>
+        <source>The clock shift &quot;%1&quot; is not understood. Write it as +01:00 or -00:30:15 for every photo, or as MODEL=+01:00 for one camera&apos;s.</source>
+        <translation>Die Zeitverschiebung „%1“ ist nicht verständlich. Schreiben Sie sie als +01:00 oder -00:30:15 für jedes Foto oder als MODELL=+01:00 für die Fotos einer Kamera.</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Continue Without Backup?</source>
@@ -717,6 +752,10 @@ Nicht zurückgebracht:
     <message>
         <source>a sidecar, which stays with its photo or video</source>
         <translation>eine Begleitdatei, die bei ihrem Foto oder Video bleibt</translation>
+    </message>
+    <message>
+        <source>clock shifted %1</source>
+        <translation>Uhr um %1 verschoben</translation>
     </message>
 </context>
 <context>

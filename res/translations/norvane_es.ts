@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>ClockOptions</name>
+    <message>
+        <source>A clock shift moves the dates taken read from the photos: choose Date Taken under Group by time, or empty the clock shift.</source>
+        <translation>Un desfase del reloj desplaza las fechas de captura leídas de las fotos: elija «Fecha de captura» en Marca de tiempo, o vacíe el desfase del reloj.</translation>
+    </message>
+    <message>
+        <source>Clock s&amp;hift:</source>
+        <translation>Desfase del re&amp;loj:</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>ninguno</translation>
+    </message>
+    <message>
+        <source>Moves the dates taken read from the photos: +01:00 for every photo, Canon EOS 5D=-00:30 for one camera&apos;s; several separated by semicolons. The files are not changed.</source>
+        <translation>Desplaza las fechas de captura leídas de las fotos: +01:00 para todas las fotos, Canon EOS 5D=-00:30 para las de una cámara; varios separados por punto y coma. Los archivos no se modifican.</translation>
+    </message>
+    <message>
+        <source>D&amp;ay starts at:</source>
+        <translation>El día empie&amp;za a las:</translation>
+    </message>
+    <message>
+        <source>A time before it counts for the day before, so a night out stays in one folder.</source>
+        <translation>Una hora anterior cuenta para el día anterior, así una noche de fiesta queda en una sola carpeta.</translation>
+    </message>
+    <message>
+        <source>The day&apos;s start &quot;%1&quot; is not a time of day. Write it as 04:00, from 00:00 to 23:59.</source>
+        <translation>El comienzo del día «%1» no es una hora. Escríbalo como 04:00, de 00:00 a 23:59.</translation>
+    </message>
+    <message>
+        <source>The clock shift &quot;%1&quot; is not understood. Write it as +01:00 or -00:30:15 for every photo, or as MODEL=+01:00 for one camera&apos;s.</source>
+        <translation>El desfase del reloj «%1» no se entiende. Escríbalo como +01:00 o -00:30:15 para todas las fotos, o como MODELO=+01:00 para las de una cámara.</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Continue Without Backup?</source>
@@ -717,6 +752,10 @@ No devueltos:
     <message>
         <source>a sidecar, which stays with its photo or video</source>
         <translation>un archivo complementario, que se queda con su foto o vídeo</translation>
+    </message>
+    <message>
+        <source>clock shifted %1</source>
+        <translation>reloj desplazado %1</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>ClockOptions</name>
+    <message>
+        <source>A clock shift moves the dates taken read from the photos: choose Date Taken under Group by time, or empty the clock shift.</source>
+        <translation>Un décalage d’horloge décale les dates de prise de vue lues dans les photos : choisissez « Prise de vue » sous Horodatage, ou videz le décalage d’horloge.</translation>
+    </message>
+    <message>
+        <source>Clock s&amp;hift:</source>
+        <translation>Déca&amp;lage d’horloge :</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>Moves the dates taken read from the photos: +01:00 for every photo, Canon EOS 5D=-00:30 for one camera&apos;s; several separated by semicolons. The files are not changed.</source>
+        <translation>Décale les dates de prise de vue lues dans les photos : +01:00 pour chaque photo, Canon EOS 5D=-00:30 pour celles d’un appareil ; plusieurs séparés par des points-virgules. Les fichiers ne sont pas modifiés.</translation>
+    </message>
+    <message>
+        <source>D&amp;ay starts at:</source>
+        <translation>Début du jo&amp;ur :</translation>
+    </message>
+    <message>
+        <source>A time before it counts for the day before, so a night out stays in one folder.</source>
+        <translation>Une heure antérieure compte pour la veille : une nuit de fête reste dans un seul dossier.</translation>
+    </message>
+    <message>
+        <source>The day&apos;s start &quot;%1&quot; is not a time of day. Write it as 04:00, from 00:00 to 23:59.</source>
+        <translation>Le début du jour « %1 » n’est pas une heure. Écrivez-le sous la forme 04:00, de 00:00 à 23:59.</translation>
+    </message>
+    <message>
+        <source>The clock shift &quot;%1&quot; is not understood. Write it as +01:00 or -00:30:15 for every photo, or as MODEL=+01:00 for one camera&apos;s.</source>
+        <translation>Le décalage d’horloge « %1 » n’est pas compris. Écrivez-le sous la forme +01:00 ou -00:30:15 pour chaque photo, ou MODÈLE=+01:00 pour celles d’un appareil.</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Continue Without Backup?</source>
@@ -717,6 +752,10 @@ Non remis en place :
     <message>
         <source>a sidecar, which stays with its photo or video</source>
         <translation>un fichier annexe, qui reste avec sa photo ou vidéo</translation>
+    </message>
+    <message>
+        <source>clock shifted %1</source>
+        <translation>horloge décalée de %1</translation>
     </message>
 </context>
 <context>

@@ -1031,6 +1031,24 @@ TEST_F(NorvaneSortTest, DryRunShowsEachMoveAndChangesNothing) {
     EXPECT_EQ(Sort({"--dry-run", "missing"}).exitCode, 2);
 }
 
+TEST_F(NorvaneSortTest, DryRunMarksShiftedDatesAndCountsTheNightForTheDayBefore) {
+    testing::MakePhoto(m_dir / "Photos/a.jpg", testing::PhotoFormat::Jpeg,
+                       {"2019:03:14 23:30:00", {}, {}, {}, {}});
+    WriteFile(m_dir / "Photos/notes.txt", "n");
+    constexpr std::int64_t kNightUtc = 1552615200;  // 2019-03-15 02:00:00 UTC
+    SetTimes(m_dir / "Photos/notes.txt", kNightUtc);
+
+    const ProgramResult result = Sort({"--dry-run", "--quiet", "--time=taken", "--depth=day",
+                                       "--shift=+01:00", "--day-starts=04:00", "Photos"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // The photo's 00:30 after the shift and the file's 02:00 (never shifted)
+    // are both before the day's start.
+    EXPECT_EQ(result.out,
+              "a.jpg -> 2019/3/14/a.jpg (clock shifted +01:00)\n"
+              "notes.txt -> 2019/3/14/notes.txt\n");
+}
+
 // The name at the start of `text` as the dry run prints it, quoted as ls
 // quotes it ('a b', "it's") or bare, without the quotes.
 std::string QuotedName(const std::string& text) {

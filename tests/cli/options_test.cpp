@@ -129,6 +129,23 @@ TEST(OptionsTest, TheLastOfARepeatedOptionCounts) {
     EXPECT_FALSE(result.commandLine.run.makeBackup);
 }
 
+TEST(OptionsTest, EveryShiftIsKeptInOrderAndTheDayStartReachesTheSettings) {
+    const ParseResult result =
+        ParseCommandLine({"--time=taken", "--shift=+01:00", "--shift", "Canon EOS 5D=-00:30:15",
+                          "Photos", "--shift=Pixel 3=+02:00", "--day-starts=04:30"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    const SortSettings& settings = result.commandLine.settings;
+    EXPECT_EQ(settings.inputPath, "Photos");
+    EXPECT_EQ(settings.clockShifts,
+              (std::vector<ClockShift>{
+                  {"", 3600}, {"Canon EOS 5D", -(30 * 60 + 15)}, {"Pixel 3", 7200}}));
+    EXPECT_EQ(settings.dayStartMinutes, 4 * 60 + 30);
+
+    const ParseResult defaults = ParseCommandLine({"Photos"});
+    EXPECT_TRUE(defaults.commandLine.settings.clockShifts.empty());
+    EXPECT_EQ(defaults.commandLine.settings.dayStartMinutes, 0);
+}
+
 TEST(OptionsTest, TrailingSlashesAreDroppedButRootStays) {
     struct Case {
         std::string given;
@@ -187,6 +204,17 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
         {{"-q", "Photos"}, "-q"},
         {{"--quiet=yes", "Photos"}, "--quiet takes no value"},
         {{"--no-backup=1", "Photos"}, "--no-backup takes no value"},
+        {{"--time=taken", "--shift=1h", "Photos"},
+         "invalid value '1h' for --shift; expected [+-]HH:MM[:SS]"},
+        {{"--shift=", "Photos"}, "--shift needs a value"},
+        {{"--time=taken", "--shift==+01:00", "Photos"}, "invalid value '=+01:00' for --shift"},
+        {{"--shift=+01:00", "Photos"},
+         "--shift moves dates taken read from the files; it needs "
+         "--time=taken"},
+        {{"--time=created", "--shift=+01:00", "Photos"}, "it needs --time=taken"},
+        {{"--day-starts=4", "Photos"}, "invalid value '4' for --day-starts; expected HH:MM"},
+        {{"--undo", "--shift=+01:00", "Photos"}, "--shift is for sorting, not with --undo"},
+        {{"--forget-runs=3", "--day-starts=04:00"}, "--day-starts cannot be given with"},
     };
     for (const Case& c : cases) {
         const ParseResult result = ParseCommandLine(c.args);

@@ -34,6 +34,24 @@ struct Base {
     std::string bytes;
 };
 
+// A HEIC made by heif-enc whose Exif exiftool added afterwards, as an item
+// of its own that only the item boxes lead to. False without the tools.
+bool MakeToolWrittenHeic(const std::string& path) {
+    const std::optional<std::string> encoder = testing::FindProgram("heif-enc");
+    const std::optional<std::string> exiftool = testing::FindProgram("exiftool");
+    const std::optional<std::string> ffmpeg = testing::FindProgram("ffmpeg");
+    if (!encoder || !exiftool || !ffmpeg) {
+        return false;
+    }
+    const std::string source = path + ".png";
+    return testing::RunForOutput(*ffmpeg, {"-loglevel", "error", "-f", "lavfi", "-i",
+                                           "color=c=red:s=64x64", "-frames:v", "1", source}) &&
+           testing::RunForOutput(*encoder, {"-q", "30", "-o", path, source}) &&
+           testing::RunForOutput(
+               *exiftool, {"-q", "-overwrite_original", "-DateTimeOriginal=2011:03:14 09:05:07",
+                           "-Model=Pixel 3", path});
+}
+
 std::vector<Base> MakeBases(const TempDir& folder) {
     std::vector<Base> bases;
     testing::MakePhoto(
@@ -43,6 +61,11 @@ std::vector<Base> MakeBases(const TempDir& folder) {
     testing::MakeIsoMediaPhoto(folder / "base.heic", testing::IsoMediaPhoto::Heic,
                                {"2011:03:14 09:05:07", "+01:00", {}, {}, {}});
     bases.push_back({"photo.heic", ReadFile(folder / "base.heic")});
+    if (MakeToolWrittenHeic(folder / "tool.heic")) {
+        bases.push_back({"tool.heic", ReadFile(folder / "tool.heic")});
+    } else {
+        std::printf("heif-enc, exiftool or ffmpeg is not installed: no HEIC of theirs mutated\n");
+    }
     if (testing::MakeVideo(folder / "base.mp4", {"2011-03-14T08:05:07Z", {}}) &&
         testing::MakeVideo(folder / "base.mov",
                            {"2011-03-14T08:05:07Z", "2011-03-14T09:05:07+0100"})) {
@@ -95,8 +118,25 @@ std::string Mutate(const std::string& original, std::mt19937_64& random) {
     return bytes;
 }
 
+// An item location box of version 0 for item 1: one extent at `base` +
+// `offset`, `length` bytes long.
+std::string ExifLocation(std::uint32_t base, std::uint32_t offset, std::uint32_t length) {
+    std::string content("\x44\x40\x00\x01\x00\x01\x00\x00", 8);
+    const auto append = [&content](std::uint32_t value) {
+        for (int i = 3; i >= 0; --i) {
+            content += static_cast<char>(value >> (8 * i) & 0xFF);
+        }
+    };
+    append(base);
+    content += std::string("\x00\x01", 2);
+    append(offset);
+    append(length);
+    return testing::IsoMediaFullBox("iloc", content);
+}
+
 // Files made to take a reader that calls itself per box too deep: tens of
-// thousands of boxes nested in the boxes a photo reader descends into.
+// thousands of boxes nested in the boxes a photo reader descends into; and
+// item boxes that lead a reader in circles or past the end.
 std::vector<Base> MakeCraftedFiles() {
     using testing::BoxKind;
     const std::string heic = testing::IsoMediaBox("ftyp", std::string("heic\0\0\0\0mif1heic", 16));
@@ -105,6 +145,9 @@ std::vector<Base> MakeCraftedFiles() {
     const auto inMeta = [](const std::string& boxes) {
         return testing::IsoMediaFullBox("meta", boxes);
     };
+    const std::string exifItem = testing::IsoMediaFullBox(
+        "iinf", std::string("\0\1", 2) +
+                    testing::IsoMediaFullBox("infe", std::string("\0\1\0\0Exif\0", 9), 2));
     return {
         {"meta.heic", heic + testing::NestedIsoMediaBoxes("meta", kLevels, BoxKind::Full)},
         {"iinf.heic",
@@ -114,6 +157,16 @@ std::vector<Base> MakeCraftedFiles() {
         {"moov.heic", heic + inMeta(testing::NestedIsoMediaBoxes("moov", kLevels, BoxKind::Plain))},
         // Fewer levels: a reader that got through would take seconds.
         {"small.heic", heic + inMeta(testing::NestedIsoMediaBoxes("iprp", 4000, BoxKind::Plain))},
+        // An Exif item whose location leads back into the boxes that name it,
+        // one whose location claims more items than it holds, and one whose
+        // media data claims more than the file has.
+        {"looping.heic",
+         heic +
+             inMeta(exifItem + ExifLocation(0, static_cast<std::uint32_t>(heic.size()) + 12, 64))},
+        {"counted.heic", heic + inMeta(exifItem + testing::IsoMediaFullBox(
+                                                      "iloc", std::string("\x44\x00\xFF\xFF", 4)))},
+        {"past-end.heic", heic + inMeta(exifItem + ExifLocation(0, 0, 64)) +
+                              std::string("\x7F\xFF\xFF\xFFmdat", 8) + std::string(64, '\0')},
     };
 }
 

@@ -38,20 +38,31 @@ void Put32(Bytes& out, std::size_t at, std::uint32_t value, bool big) {
 // A TIFF block: IFD0 with the Exif IFD pointer (unless `exifPointer` is
 // false), then the Exif IFD with `tags`, their texts after it.
 Bytes TiffBlock(const std::vector<Tag>& tags, bool big, bool exifPointer = true,
-                std::uint32_t pointerPastEnd = 0, std::uint16_t claimedEntries = 0) {
+                std::uint32_t pointerPastEnd = 0, std::uint16_t claimedEntries = 0,
+                const std::string& model = {}, std::uint16_t modelType = 2) {
     Bytes out(8, 0);
     out[0] = out[1] = big ? 'M' : 'I';
     Put16(out, 2, 42, big);
     Put32(out, 4, 8, big);
     const std::size_t ifd0 = 8;
-    out.resize(ifd0 + 2 + 12 + 4, 0);
-    Put16(out, ifd0, exifPointer ? 1 : 0, big);
+    const std::size_t ifd0Entries = (model.empty() ? 0u : 1u) + (exifPointer ? 1u : 0u);
+    out.resize(ifd0 + 2 + 12 * ifd0Entries + 4, 0);
+    Put16(out, ifd0, static_cast<std::uint32_t>(ifd0Entries), big);
     const std::size_t exifIfd = out.size();
+    std::size_t entry0 = ifd0 + 2;
+    std::size_t modelOffsetAt = 0;
+    if (!model.empty()) {
+        Put16(out, entry0, 0x0110, big);
+        Put16(out, entry0 + 2, modelType, big);
+        Put32(out, entry0 + 4, static_cast<std::uint32_t>(model.size() + 1), big);
+        modelOffsetAt = entry0 + 8;
+        entry0 += 12;
+    }
     if (exifPointer) {
-        Put16(out, ifd0 + 2, 0x8769, big);
-        Put16(out, ifd0 + 4, 4, big);
-        Put32(out, ifd0 + 6, 1, big);
-        Put32(out, ifd0 + 10,
+        Put16(out, entry0, 0x8769, big);
+        Put16(out, entry0 + 2, 4, big);
+        Put32(out, entry0 + 4, 1, big);
+        Put32(out, entry0 + 8,
               pointerPastEnd != 0 ? pointerPastEnd : static_cast<std::uint32_t>(exifIfd), big);
     }
     out.resize(exifIfd + 2 + 12 * tags.size() + 4, 0);
@@ -65,6 +76,11 @@ Bytes TiffBlock(const std::vector<Tag>& tags, bool big, bool exifPointer = true,
         Put32(out, entry + 4, static_cast<std::uint32_t>(value.size()), big);
         Put32(out, entry + 8, static_cast<std::uint32_t>(out.size()), big);
         out.insert(out.end(), value.begin(), value.end());
+    }
+    if (!model.empty()) {
+        Put32(out, modelOffsetAt, static_cast<std::uint32_t>(out.size()), big);
+        out.insert(out.end(), model.begin(), model.end());
+        out.push_back(0);
     }
     return out;
 }
@@ -97,8 +113,10 @@ constexpr std::uint16_t kAscii = 2;
 constexpr std::uint16_t kUndefined = 7;
 
 TakenDate Date(int year, int month, int day, int hour, int minute, int second,
-               std::optional<int> offset = std::nullopt) {
-    return {{year, month, day, hour, minute, second}, offset};
+               std::optional<int> offset = std::nullopt, std::string model = {}) {
+    TakenDate taken{{year, month, day, hour, minute, second}, offset};
+    taken.cameraModel = std::move(model);
+    return taken;
 }
 
 struct Case {
@@ -117,6 +135,11 @@ TEST(JpegExifDateTest, ReadsTheDateChainAndLeavesTheRestToTheLibrary) {
          Date(2011, 3, 14, 9, 5, 7, 9 * 60)},
         {"big-endian", Jpeg({TiffBlock({original}, true)}), Result::Found,
          Date(2011, 3, 14, 9, 5, 7)},
+        {"with the camera's model", Jpeg({TiffBlock({original}, false, true, 0, 0, "EOS 80D  ")}),
+         Result::Found, Date(2011, 3, 14, 9, 5, 7, std::nullopt, "EOS 80D")},
+        {"a model not written as text",
+         Jpeg({TiffBlock({original}, false, true, 0, 0, "EOS", kUndefined)}), Result::NotHandled,
+         std::nullopt},
         {"zero original, digitized after it",
          Jpeg({TiffBlock({{0x9003, kAscii, "0000:00:00 00:00:00"}, digitized}, false)}),
          Result::Found, Date(2012, 7, 4, 6, 0, 0)},

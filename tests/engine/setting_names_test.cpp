@@ -162,5 +162,33 @@ TEST(SettingNamesTest, AJournalWithoutNamesIsPlainAndAnUnknownNameIsRefused) {
     }
 }
 
+// The clock options come back as given, a camera whose model is not UTF-8
+// included; a run without them writes none, so its record is as before.
+TEST(SettingNamesTest, TheJournalKeepsTheClockOptionsOnlyWhenThereAreAny) {
+    journal::RunStart start;
+    start.settings = UnusualSettings();
+    const json plain = json::parse(journal::ToLine(start)).at("settings");
+    EXPECT_FALSE(plain.contains("clockShifts"));
+    EXPECT_FALSE(plain.contains("dayStart"));
+
+    start.settings.clockShifts = {{"", 3600}, {"Canon EOS 5D", -1830}, {"Cam\xFF", 5}};
+    start.settings.dayStartMinutes = 4 * 60 + 30;
+    const std::string line = journal::ToLine(start);
+    EXPECT_EQ(json::parse(line).at("settings").at("dayStart"), "04:30");
+    const std::optional<journal::Record> read = journal::FromLine(line);
+    ASSERT_TRUE(read && std::holds_alternative<journal::RunStart>(*read));
+    const SortSettings& settings = std::get<journal::RunStart>(*read).settings;
+    EXPECT_EQ(settings.clockShifts, start.settings.clockShifts);
+    EXPECT_EQ(settings.dayStartMinutes, 4 * 60 + 30);
+
+    const std::optional<SortSettings> earlier = SettingsRead("dayStart", json());
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->dayStartMinutes, 0);
+    EXPECT_TRUE(earlier->clockShifts.empty());
+    EXPECT_FALSE(SettingsRead("dayStart", "25:00"));
+    EXPECT_FALSE(SettingsRead("clockShifts", "+01:00"));
+    EXPECT_FALSE(SettingsRead("clockShifts", json::array({json{{"cameraModel", "A"}}})));
+}
+
 }  // namespace
 }  // namespace norvane

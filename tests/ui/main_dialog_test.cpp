@@ -168,7 +168,10 @@ private slots:
             }
         }
         labels.sort();
-        QCOMPARE(labels, (QStringList{"&Down to:", "Group by &time:", "S&ubFolder:"}));
+        QCOMPARE(labels, (QStringList{"&Down to:", "Clock s&hift:", "D&ay starts at:",
+                                      "Group by &time:", "S&ubFolder:"}));
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_CLOCK_SHIFT)->text(), QString());
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_DAY_START)->text(), QStringLiteral("00:00"));
     }
 
     // Every label leads to its control, every control tells assistive
@@ -224,6 +227,8 @@ private slots:
         QTest::newRow("subfolder") << QChar('u') << IDC_SUBFOLDER;
         QTest::newRow("zero-padded") << QChar('z') << IDC_PADDED_NAMES;
         QTest::newRow("backup first") << QChar('c') << IDC_BACKUP_FIRST;
+        QTest::newRow("clock shift") << QChar('h') << IDC_CLOCK_SHIFT;
+        QTest::newRow("day starts at") << QChar('a') << IDC_DAY_START;
     }
 
     void mnemonicsTakeTheKeyboardToTheirControls() {
@@ -264,10 +269,10 @@ private slots:
         if (singleLevel) {
             ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
         }
-        const QList<int> expected{IDC_BROWSE,        IDC_DEPTH,       layoutStop,
-                                  IDC_PADDED_NAMES,  IDC_TIME_STAMP,  IDC_SUBFOLDER,
-                                  IDC_BACKUP_FIRST,  IDC_PREVIEW,     IDC_START,
-                                  IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
+        const QList<int> expected{
+            IDC_BROWSE,    IDC_DEPTH,         layoutStop,      IDC_PADDED_NAMES, IDC_TIME_STAMP,
+            IDC_SUBFOLDER, IDC_BACKUP_FIRST,  IDC_CLOCK_SHIFT, IDC_DAY_START,    IDC_PREVIEW,
+            IDC_START,     IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -345,6 +350,8 @@ private slots:
         QTest::newRow("chosen layout button") << IDC_SINGLE_LEVEL << int(Qt::Key_Return);
         QTest::newRow("other layout button") << IDC_MULTIPLE_LEVEL << int(Qt::Key_Return);
         QTest::newRow("zero-padded box") << IDC_PADDED_NAMES << int(Qt::Key_Return);
+        QTest::newRow("clock shift") << IDC_CLOCK_SHIFT << int(Qt::Key_Return);
+        QTest::newRow("day start") << IDC_DAY_START << int(Qt::Key_Return);
         QTest::newRow("keypad enter") << IDC_DEPTH << int(Qt::Key_Enter);
     }
 
@@ -497,8 +504,8 @@ private slots:
         QVERIFY(ShowActive(dialog));
         const DialogUnits units(dialog.font());
         // The template's 190 units, a row for the padded-names check box and
-        // two for the last-run line.
-        const QSize templateSize(units.ToPixelsX(313), units.ToPixelsY(224));
+        // two for the last-run line and one for the clock options.
+        const QSize templateSize(units.ToPixelsX(313), units.ToPixelsY(240));
         QCOMPARE(dialog.size(), templateSize);
         QCOMPARE(dialog.minimumSize(), templateSize);
         QCOMPARE(dialog.maximumSize(), templateSize);
@@ -516,11 +523,11 @@ private slots:
         QTest::addColumn<QRect>("units");
         QTest::newRow("path edit") << IDC_INPUT_FOLDER << QRect(35, 29, 232, 12);
         QTest::newRow("browse") << IDC_BROWSE << QRect(267, 28, 13, 14);
-        QTest::newRow("start") << IDC_START << QRect(111, 196, 98, 18);
+        QTest::newRow("start") << IDC_START << QRect(111, 212, 98, 18);
         // Beside Start, its right edge on the frames' right edge.
-        QTest::newRow("undo last run") << IDC_UNDO_LAST_RUN << QRect(215, 196, 77, 18);
+        QTest::newRow("undo last run") << IDC_UNDO_LAST_RUN << QRect(215, 212, 77, 18);
         // Before Start, its left edge on the frames' left edge.
-        QTest::newRow("preview") << IDC_PREVIEW << QRect(24, 196, 81, 18);
+        QTest::newRow("preview") << IDC_PREVIEW << QRect(24, 212, 81, 18);
     }
 
     void controlsSitAtTheirTemplatePlaces() {
@@ -539,9 +546,10 @@ private slots:
         QVERIFY(ShowActive(dialog));
         const QRect client = dialog.rect();
         QList<QWidget*> controls;
-        for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
-                             IDC_SINGLE_LEVEL, IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START,
-                             IDC_SUBFOLDER, IDC_UNDO_LAST_RUN, IDC_PREVIEW}) {
+        for (const int id :
+             {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL, IDC_SINGLE_LEVEL,
+              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER, IDC_UNDO_LAST_RUN,
+              IDC_PREVIEW, IDC_CLOCK_SHIFT, IDC_DAY_START}) {
             controls << dialog.Control(id);
         }
         for (QLabel* label : dialog.findChildren<QLabel*>()) {

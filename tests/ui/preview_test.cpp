@@ -367,6 +367,9 @@ private slots:
         }
         plan.AddMove("x.jpg", "2011/3/15/x.jpg", false, true, {});
         plan.AddMove("y.jpg", "2012/y.jpg", false, false, {});
+        plan.ShiftLastMove(3600);
+        plan.AddMove("z.jpg", "2012/z.jpg", false, false, {}, Arrival::KeptBoth);
+        plan.ShiftLastMove(-90);
         plan.AddLeftAlone("new.jpg", LeftAloneReason::Newer);
         PlanModel model(std::move(plan));
 
@@ -397,6 +400,12 @@ private slots:
         model.fetchMore(nextDay);
         QCOMPARE(Cell(model, model.index(0, 0, nextDay), PlanModel::NoteColumn),
                  QStringLiteral("name taken"));
+        const QModelIndex nextYear = model.index(1, 0);
+        model.fetchMore(nextYear);
+        QCOMPARE(Cell(model, model.index(0, 0, nextYear), PlanModel::NoteColumn),
+                 QStringLiteral("clock shifted +01:00"));
+        QCOMPARE(Cell(model, model.index(1, 0, nextYear), PlanModel::NoteColumn),
+                 QStringLiteral("keep both; clock shifted -00:01:30"));
         QCOMPARE(model.rowCount(model.leftAloneIndex()), 1);
         QCOMPARE(Cell(model, model.index(0, 0, model.leftAloneIndex()), PlanModel::NoteColumn),
                  QStringLiteral("newer than the run"));

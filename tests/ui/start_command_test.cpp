@@ -168,6 +168,79 @@ private slots:
         ExpectAllDone(standIns);
     }
 
+    // The shift keeps a photo of 02:30 on its day (04:30 after it); the
+    // file's 03:00 counts for the day before.
+    void theClockOptionsShiftPhotosAndStartTheDayLater() {
+        TempDir root;
+        const std::string in = root / "in";
+        MakePhoto(in + "/IMG_1.jpg", PhotoFormat::Jpeg, {"2011:03:04 02:30:00", {}, {}, {}, {}});
+        SetTimes(in + "/IMG_1.jpg", LocalSeconds(2020, 10, 11));
+        WriteFile(in + "/notes.txt", "n");
+        SetTimes(in + "/notes.txt", LocalSeconds(2018, 1, 2, 3, 0));
+        const std::time_t created = std::time(nullptr);
+        while (std::time(nullptr) == created) {
+            QTest::qSleep(20);
+        }
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        Choose(dialog, IDC_DEPTH, 2);
+        Choose(dialog, IDC_TIME_STAMP, 3);
+        QTest::keyClicks(dialog.Control(IDC_CLOCK_SHIFT), QStringLiteral(" +02:00 ; "));
+        auto* dayStart = qobject_cast<QLineEdit*>(dialog.Control(IDC_DAY_START));
+        dayStart->selectAll();
+        QTest::keyClicks(dayStart, QStringLiteral("0400"));
+
+        ClickStart(dialog);
+
+        QCOMPARE(ListTree(in), (Tree{"2011/", "2011/3/", "2011/3/4/", "2011/3/4/IMG_1.jpg", "2018/",
+                                     "2018/1/", "2018/1/1/", "2018/1/1/notes.txt"}));
+        ExpectAllDone(standIns);
+    }
+
+    void aClockOptionNotUnderstoodIsSaidAndNothingStarts_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("shift") << IDC_CLOCK_SHIFT << QStringLiteral("+01:00; Pixel 3=+1h")
+                               << QStringLiteral(
+                                      "The clock shift \"Pixel 3=+1h\" is not understood.");
+        // Grouped by the last write, which is never shifted.
+        QTest::newRow("shift of file times")
+            << IDC_CLOCK_SHIFT << QStringLiteral("+01:00")
+            << QStringLiteral(
+                   "A clock shift moves the dates taken read from the photos: choose "
+                   "Date Taken under Group by time");
+        QTest::newRow("day start")
+            << IDC_DAY_START << QStringLiteral("25")
+            << QStringLiteral("The day's start \"25:\" is not a time of day.");
+    }
+
+    void aClockOptionNotUnderstoodIsSaidAndNothingStarts() {
+        QFETCH(int, id);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        const Tree before = ListTree(root.path());
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        TypePath(dialog, ToQString(in));
+        auto* edit = qobject_cast<QLineEdit*>(dialog.Control(id));
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+
+        ClickStart(dialog);
+
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        QVERIFY2(standIns.boxes().front().request.text.startsWith(said),
+                 qPrintable(standIns.boxes().front().request.text));
+        QCOMPARE(ListTree(root.path()), before);
+        QCOMPARE(QApplication::focusWidget(), dialog.Control(id));
+    }
+
     void theEndBoxOfARunByDateTakenSaysWhichClockGroupedTheItems() {
         RunReport report;
         report.placed = 5;
