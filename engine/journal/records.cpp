@@ -207,6 +207,9 @@ json ToJson(const Outcome& outcome) {
     if (outcome.itemsJournaled) {
         record["itemsJournaled"] = true;
     }
+    if (outcome.dateSource) {
+        record["dateSource"] = SettingName(*outcome.dateSource);
+    }
     return record;
 }
 
@@ -220,6 +223,9 @@ Outcome OutcomeFrom(const json& record) {
     }
     outcome.cause = TakeName(record, "cause").value_or(std::string());
     outcome.itemsJournaled = record.value("itemsJournaled", false);
+    // A source this version does not know stays unnamed rather than
+    // costing the record.
+    outcome.dateSource = ValueNamed<DateSource>(record.value("dateSource", std::string()));
     return outcome;
 }
 
@@ -443,6 +449,9 @@ bool WriteOutcome(const OutcomeView& outcome, std::string& lines) {
     DirectLine out(lines, outcome.at.size());
     out.Open();
     out.Text("at", outcome.at);
+    if (outcome.dateSource) {
+        out.Text("dateSource", norvane::NameOf(*outcome.dateSource));
+    }
     if (outcome.item) {
         out.Identity(*outcome.item);
     }
@@ -479,7 +488,8 @@ bool WriteDirectly(const Record& record, std::string& lines) {
     if (outcome == nullptr || !outcome->cause.empty() || outcome->itemsJournaled) {
         return false;
     }
-    return WriteOutcome({outcome->seq, outcome->result, outcome->at, outcome->item}, lines);
+    return WriteOutcome(
+        {outcome->seq, outcome->result, outcome->at, outcome->item, outcome->dateSource}, lines);
 }
 
 }  // namespace
@@ -509,8 +519,9 @@ void AppendLine(const OutcomeView& outcome, std::string& lines) {
         lines += '\n';
         return;
     }
-    AppendLine(Outcome{outcome.seq, outcome.result, std::string(outcome.at), outcome.item, {}},
-               lines);
+    Outcome whole{outcome.seq, outcome.result, std::string(outcome.at), outcome.item, {}};
+    whole.dateSource = outcome.dateSource;
+    AppendLine(whole, lines);
 }
 
 std::string ToLine(const Record& record) {

@@ -5,11 +5,13 @@
 
 #include <string_view>
 
+#include "engine/sort/sort_settings.h"
+
 namespace norvane {
 
 enum class GroupClock {
     FileStamp,     // the chosen file clock: modified, created or accessed
-    DateTaken,     // the date the photo or video was taken
+    DateTaken,     // the date the photo or video was taken: see dateSource
     ModifiedTime,  // a run by date taken, but the item has none: its last write
     MainFile,      // a sidecar: the group of its main file
 };
@@ -20,6 +22,9 @@ struct Grouping {
     // when another main file of that name went to another group, that one.
     std::string_view mainFile;
     std::string_view otherMainFile;
+    // In a run by date taken, where the date came from (for a sidecar, its
+    // main file's).
+    DateSource dateSource = DateSource::Modified;
 };
 
 }  // namespace norvane

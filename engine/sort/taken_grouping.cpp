@@ -2,27 +2,26 @@
 
 #include <string>
 
-#include "engine/metadata/date_taken.h"
 #include "engine/sort/group_path.h"
 
 namespace norvane {
 
 TakenDateGrouping::TakenDateGrouping(const FolderListing& listing, const SortSettings& settings)
-    : m_listing(listing), m_settings(settings), m_sidecars(listing) {}
+    : m_listing(listing), m_settings(settings), m_chain(settings), m_sidecars(listing) {}
 
-std::optional<CalendarTime> TakenDateGrouping::DateTakenOf(std::size_t index) const {
-    const std::string_view name = m_listing.name(index);
-    if (!MayHoldDateTaken(name)) {
-        return std::nullopt;
-    }
-    const std::optional<TakenDate> taken =
-        ReadDateTakenAt(m_listing.fd(), std::string(name).c_str());
-    return taken ? std::optional<CalendarTime>(taken->clock) : std::nullopt;
+ChainedDate TakenDateGrouping::DateOf(std::size_t index, const FolderEntry& entry) const {
+    return m_chain.DateOf(m_listing.fd(), m_listing.name(index), entry.lastWritten);
+}
+
+void TakenDateGrouping::TakeDate(std::size_t index, FolderEntry& entry) const {
+    const ChainedDate date = DateOf(index, entry);
+    entry.taken = date.clock;
+    entry.dateSource = date.source;
 }
 
 TakenDateGrouping::MainGroup& TakenDateGrouping::RememberMainGroup(std::size_t index,
                                                                    const FolderEntry& entry) {
-    MainGroup group{entry.taken, GroupingClock(entry, TimeStampKind::DateTaken),
+    MainGroup group{entry.taken, entry.dateSource.value_or(DateSource::Modified), GroupingClock(entry, TimeStampKind::DateTaken),
                     BuildGroupPath(entry, m_settings)};
     return m_mainGroups.insert_or_assign(index, std::move(group)).first->second;
 }
@@ -36,7 +35,7 @@ const TakenDateGrouping::MainGroup* TakenDateGrouping::MainGroupOf(std::size_t i
     if (m_listing.ReadEntry(index, main, identity) || main.isFolder) {
         return nullptr;  // gone, or not a file after all
     }
-    main.taken = DateTakenOf(index);
+    TakeDate(index, main);
     return &RememberMainGroup(index, main);
 }
 
@@ -50,7 +49,8 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
         }
         if (!followed) {
             entry.taken = main->clock;
-            followed = Grouping{GroupClock::MainFile, m_listing.name(mainIndex), {}};
+            entry.dateSource = main->source;
+            followed = Grouping{GroupClock::MainFile, m_listing.name(mainIndex), {}, main->source};
             followedGroup = main->groupPath;
         } else if (main->groupPath != followedGroup) {
             followed->otherMainFile = m_listing.name(mainIndex);
@@ -62,21 +62,25 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
 
 Grouping TakenDateGrouping::Prepare(std::size_t index, FolderEntry& entry) {
     entry.taken.reset();
+    entry.dateSource.reset();
     if (entry.isFolder) {
-        return {GroupClock::ModifiedTime, {}, {}};
+        return {GroupClock::ModifiedTime, {}, {}, DateSource::Modified};
     }
     if (std::optional<Grouping> followed = FollowMainFile(index, entry)) {
         return *followed;
     }
     if (!m_sidecars.IsMainFile(index)) {
-        entry.taken = DateTakenOf(index);
+        TakeDate(index, entry);
     } else if (const auto known = m_mainGroups.find(index); known != m_mainGroups.end()) {
-        entry.taken = known->second.taken;  // read already for a sidecar before it
+        // read already for a sidecar before it
+        entry.taken = known->second.taken;
+        entry.dateSource = known->second.source;
     } else {
-        entry.taken = DateTakenOf(index);
+        TakeDate(index, entry);
         RememberMainGroup(index, entry);
     }
-    return {entry.taken ? GroupClock::DateTaken : GroupClock::ModifiedTime, {}, {}};
+    const DateSource source = entry.dateSource.value_or(DateSource::Modified);
+    return {entry.taken ? GroupClock::DateTaken : GroupClock::ModifiedTime, {}, {}, source};
 }
 
 }  // namespace norvane

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/metadata/calendar_time.h"
+#include "engine/sort/date_chain.h"
 #include "engine/sort/folder_entry.h"
 #include "engine/sort/grouped_item.h"
 #include "engine/sort/sidecars.h"
@@ -21,10 +22,11 @@ class TakenDateGrouping {
 public:
     TakenDateGrouping(const FolderListing& listing, const SortSettings& settings);
 
-    // Sets `entry.taken` for the entry at `index` of the listing: its own
-    // date taken; for a sidecar the clock of its main file (the first in
-    // name order, whatever group the others go to). A folder, or a file
-    // without a readable date, keeps none and groups by its last write.
+    // Sets `entry.taken` and `entry.dateSource` for the entry at `index` of
+    // the listing: its own date by the settings' chain of sources; for a
+    // sidecar the clock of its main file (the first in name order, whatever
+    // group the others go to). A folder, or a file no source dates, keeps no
+    // date and groups by its last write.
     Grouping Prepare(std::size_t index, FolderEntry& entry);
 
     // Which entries are sidecars of which main files.
@@ -35,17 +37,20 @@ private:
     // it in the listing or after it has moved.
     struct MainGroup {
         std::optional<CalendarTime> taken;
+        DateSource source = DateSource::Modified;
         CalendarTime clock;
         std::string groupPath;
     };
 
-    std::optional<CalendarTime> DateTakenOf(std::size_t index) const;
+    ChainedDate DateOf(std::size_t index, const FolderEntry& entry) const;
+    void TakeDate(std::size_t index, FolderEntry& entry) const;
     MainGroup& RememberMainGroup(std::size_t index, const FolderEntry& entry);
     const MainGroup* MainGroupOf(std::size_t index);
     std::optional<Grouping> FollowMainFile(std::size_t index, FolderEntry& entry);
 
     const FolderListing& m_listing;
     const SortSettings& m_settings;
+    DateChain m_chain;
     SidecarMap m_sidecars;
     std::unordered_map<std::size_t, MainGroup> m_mainGroups;
 };

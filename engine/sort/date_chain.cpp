@@ -1,0 +1,88 @@
+#include "engine/sort/date_chain.h"
+
+#include <time.h>
+
+#include <string>
+#include <tuple>
+
+#include "engine/metadata/date_taken.h"
+#include "engine/metadata/date_text.h"
+#include "engine/metadata/export_sidecar.h"
+#include "engine/metadata/name_date.h"
+#include "engine/sort/group_path.h"
+
+namespace norvane {
+namespace {
+
+auto Fields(const CalendarTime& clock) {
+    return std::tie(clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second);
+}
+
+std::optional<CalendarTime> ClockOf(const std::optional<TakenDate>& taken) {
+    return taken ? std::optional<CalendarTime>(taken->clock) : std::nullopt;
+}
+
+}  // namespace
+
+bool DateBounds::Holds(const CalendarTime& clock) const {
+    return Fields(clock) >= Fields(earliest) && Fields(clock) <= Fields(latest);
+}
+
+DateBounds BoundsOfRun(std::int64_t runStartTime) {
+    DateBounds bounds{{1900, 1, 1, 0, 0, 0}, {}};
+    const std::optional<TakenDate> runDay = LocalDateOfInstant(runStartTime);
+    if (!runDay) {
+        bounds.latest = {INT64_MAX, 12, 31, 23, 59, 59};
+        return bounds;
+    }
+    // The day after, by the calendar alone: timegm normalizes the 32nd.
+    struct tm next {};
+    next.tm_year = static_cast<int>(runDay->clock.year - 1900);
+    next.tm_mon = runDay->clock.month - 1;
+    next.tm_mday = runDay->clock.day + 1;
+    next.tm_hour = 12;
+    const time_t noon = ::timegm(&next);
+    struct tm fields {};
+    ::gmtime_r(&noon, &fields);
+    bounds.latest = {std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1, fields.tm_mday, 23, 59,
+                     59};
+    return bounds;
+}
+
+DateChain::DateChain(const SortSettings& settings)
+    : m_sources(settings.dateSources), m_bounds(BoundsOfRun(settings.runStartTime)) {}
+
+std::optional<CalendarTime> DateChain::DateFrom(DateSource source, int folderFd,
+                                                std::string_view name,
+                                                const std::optional<TimeStamp>& lastWritten) const {
+    switch (source) {
+        case DateSource::Embedded:
+            return ClockOf(ReadDateTakenAt(folderFd, std::string(name).c_str()));
+        case DateSource::Sidecar:
+            return ClockOf(ReadExportSidecarDate(folderFd, name));
+        case DateSource::Name:
+            return DateFromName(name);
+        case DateSource::Modified:
+            return ClockOf(LocalDateOfInstant(FileTimeToSeconds(lastWritten)));
+    }
+    return std::nullopt;
+}
+
+ChainedDate DateChain::DateOf(int folderFd, std::string_view name,
+                              const std::optional<TimeStamp>& lastWritten) const {
+    if (!MayHoldDateTaken(name)) {
+        return {};
+    }
+    for (const DateSource source : m_sources) {
+        const std::optional<CalendarTime> clock = DateFrom(source, folderFd, name, lastWritten);
+        if (clock && m_bounds.Holds(*clock)) {
+            if (source == DateSource::Modified) {
+                return {};
+            }
+            return {clock, source};
+        }
+    }
+    return {};
+}
+
+}  // namespace norvane
