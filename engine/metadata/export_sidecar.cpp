@@ -59,8 +59,8 @@ std::size_t CopyNumberLength(std::string_view stem) {
         return 0;
     }
     const std::string_view digits = stem.substr(open + 1, stem.size() - open - 2);
-    const bool allDigits = std::all_of(digits.begin(), digits.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; });
+    const bool allDigits =
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     return allDigits ? stem.size() - open : 0;
 }
 

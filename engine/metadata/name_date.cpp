@@ -21,9 +21,11 @@ struct NamePattern {
 
 constexpr std::string_view kCameraLayout = "YYYYMMDD_hhmmss";
 constexpr std::string_view kSpelledOutLayout = "YYYY-MM-DD at hh.mm.ss";
+// A 12-hour clock before ten: "at 1.30.05 PM".
+constexpr std::string_view kShortHourLayout = "YYYY-MM-DD at h.mm.ss";
 constexpr std::string_view kMillisecondsLayout = "TTTTTTTTTTTTT";
 
-constexpr std::array<NamePattern, 21> kNamePatterns{{
+constexpr std::array<NamePattern, 23> kNamePatterns{{
     // Phone and camera apps: IMG_20190314_123005.jpg, PXL_20190314_123005123.jpg
     {"IMG_", kCameraLayout},
     {"VID_", kCameraLayout},
@@ -43,6 +45,8 @@ constexpr std::array<NamePattern, 21> kNamePatterns{{
     // macOS screenshots and WhatsApp's desktop and exported pictures
     {"Screenshot ", kSpelledOutLayout},
     {"Screen Shot ", kSpelledOutLayout},
+    {"Screenshot ", kShortHourLayout},
+    {"Screen Shot ", kShortHourLayout},
     {"WhatsApp Image ", kSpelledOutLayout},
     {"WhatsApp Video ", kSpelledOutLayout},
     // Camera uploads: 2019-03-14 12.30.05.jpg
@@ -201,7 +205,11 @@ std::optional<CalendarTime> DateByPattern(std::string_view name, const NamePatte
         const std::optional<TakenDate> local = LocalDateOfInstant(fields.milliseconds / 1000);
         return local ? std::optional<CalendarTime>(local->clock) : std::nullopt;
     }
-    if (pattern.layout == kSpelledOutLayout) {
+    const bool mayBeTwelveHour = pattern.layout.find(" at ") != std::string_view::npos;
+    if (pattern.layout == kShortHourLayout && !AfternoonMark(rest)) {
+        return std::nullopt;  // one digit of the hour only on a 12-hour clock
+    }
+    if (mayBeTwelveHour) {
         if (const std::optional<bool> afternoon = AfternoonMark(rest)) {
             const std::optional<int> hour = TwentyFourHour(fields.hour, *afternoon);
             if (!hour) {
@@ -210,8 +218,8 @@ std::optional<CalendarTime> DateByPattern(std::string_view name, const NamePatte
             fields.hour = *hour;
         }
     }
-    const CalendarTime clock{fields.year,  fields.month,  fields.day,
-                             fields.hour,  fields.minute, fields.second};
+    const CalendarTime clock{fields.year, fields.month,  fields.day,
+                             fields.hour, fields.minute, fields.second};
     return IsValidClock(clock) ? std::optional<CalendarTime>(clock) : std::nullopt;
 }
 

@@ -44,8 +44,8 @@ DateBounds BoundsOfRun(std::int64_t runStartTime) {
     const time_t noon = ::timegm(&next);
     struct tm fields {};
     ::gmtime_r(&noon, &fields);
-    bounds.latest = {std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1, fields.tm_mday, 23, 59,
-                     59};
+    bounds.latest = {
+        std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1, fields.tm_mday, 23, 59, 59};
     return bounds;
 }
 

@@ -53,8 +53,8 @@ void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
         case PlacementOutcome::Placed:
             break;
         case PlacementOutcome::Skipped:
-            run.Journaled(run.journal().Finish(m_seq, Result::Skipped, {}, nullptr, {},
-                                               m_dateSource));
+            run.Journaled(
+                run.journal().Finish(m_seq, Result::Skipped, {}, nullptr, {}, m_dateSource));
             return;
         case PlacementOutcome::LeftChanged:
             run.Journaled(run.journal().Finish(m_seq, Result::Skipped, {}, nullptr,
@@ -65,8 +65,8 @@ void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
                                                run.session().lastError().message(), m_dateSource));
             return;
         case PlacementOutcome::Stopped:
-            run.Journaled(run.journal().Finish(m_seq, Result::Stopped, {}, nullptr, {},
-                                               m_dateSource));
+            run.Journaled(
+                run.journal().Finish(m_seq, Result::Stopped, {}, nullptr, {}, m_dateSource));
             return;
     }
     Result result = Result::Placed;

@@ -21,7 +21,8 @@ void TakenDateGrouping::TakeDate(std::size_t index, FolderEntry& entry) const {
 
 TakenDateGrouping::MainGroup& TakenDateGrouping::RememberMainGroup(std::size_t index,
                                                                    const FolderEntry& entry) {
-    MainGroup group{entry.taken, entry.dateSource.value_or(DateSource::Modified), GroupingClock(entry, TimeStampKind::DateTaken),
+    MainGroup group{entry.taken, entry.dateSource.value_or(DateSource::Modified),
+                    GroupingClock(entry, TimeStampKind::DateTaken),
                     BuildGroupPath(entry, m_settings)};
     return m_mainGroups.insert_or_assign(index, std::move(group)).first->second;
 }
