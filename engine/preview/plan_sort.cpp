@@ -145,7 +145,7 @@ public:
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity&, const Grouping&) override {
-        return PlanMove(holding, entry, FileTarget(entry, m_settings));
+        return PlanDatedMove(holding, entry, FileTarget(entry, m_settings));
     }
     // As the run does: with its main file, and where that stays, so does
     // the sidecar. A main file whose name is taken will be asked about, and
@@ -154,12 +154,12 @@ public:
                       const Grouping&, std::string_view mainName, const PlacedFile& main) override {
         switch (main.fate) {
             case PlacedFile::Fate::Moved:
-                PlanMove(holding, entry,
-                         FileTarget(entry, m_settings,
-                                    SidecarNameBeside(entry.name, mainName, main.name)));
+                PlanDatedMove(holding, entry,
+                              FileTarget(entry, m_settings,
+                                         SidecarNameBeside(entry.name, mainName, main.name)));
                 return;
             case PlacedFile::Fate::Asked:
-                PlanMove(holding, entry, FileTarget(entry, m_settings), /*mainAsked=*/true);
+                PlanDatedMove(holding, entry, FileTarget(entry, m_settings), /*mainAsked=*/true);
                 return;
             case PlacedFile::Fate::Stays:
                 break;
@@ -307,6 +307,18 @@ private:
             return OnDisk(moved->second + path.substr(slash));
         }
         return OnDisk(path);
+    }
+
+    // PlanMove for a file, whose move notes where its date came from in a
+    // run by date taken.
+    PlacedFile PlanDatedMove(const FolderListing& holding, const FolderEntry& entry,
+                             const PlacementTarget& target, bool mainAsked = false) {
+        const std::size_t movesBefore = m_plan.moveCount();
+        PlacedFile placed = PlanMove(holding, entry, target, mainAsked);
+        if (entry.dateSource && m_plan.moveCount() > movesBefore) {
+            m_plan.NoteLastMoveDateSource(*entry.dateSource);
+        }
+        return placed;
     }
 
     // Plans the move of `entry` to `target`; `mainAsked` for a sidecar whose

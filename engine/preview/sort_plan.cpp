@@ -10,8 +10,8 @@ SortPlan::Span SortPlan::Keep(std::string_view text) {
 
 PlannedMove SortPlan::move(std::size_t index) const {
     const Move& kept = m_moves[index];
-    return {Text(kept.from), Text(kept.to), kept.isFolder,   kept.nameTaken,
-            kept.failure,    kept.arrival,  kept.insideMerge};
+    return {Text(kept.from), Text(kept.to), kept.isFolder,    kept.nameTaken,
+            kept.failure,    kept.arrival,  kept.insideMerge, kept.dateSource};
 }
 
 LeftAloneItem SortPlan::leftAlone(std::size_t index) const {

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "engine/sort/sort_settings.h"
 
 namespace norvane {
 
@@ -40,6 +43,8 @@ struct PlannedMove {
     // An item a merge carries into the folder there; the merge, not the
     // item, counts as one of the run's items.
     bool insideMerge = false;
+    // A file of a run by date taken: where its date came from.
+    std::optional<DateSource> dateSource{};
 };
 
 enum class LeftAloneReason : std::uint8_t {
@@ -100,6 +105,8 @@ public:
     // items it carries in are planned: whether some of them fail, or meet
     // a taken name and stay.
     void CountMerge(bool someStay, bool someFail);
+    // Where the date of the move added last came from.
+    void NoteLastMoveDateSource(DateSource source) { m_moves.back().dateSource = source; }
     void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
     void AddGroupFolder(std::string_view path);
     void MarkStopped() { m_stopped = true; }
@@ -117,6 +124,7 @@ private:
         std::error_code failure;
         Arrival arrival = Arrival::Plain;
         bool insideMerge = false;
+        std::optional<DateSource> dateSource{};
     };
     struct Left {
         Span path;
