@@ -87,6 +87,10 @@ private:
     int OwnItemCount(const Node& node) const;
     QVariant FolderData(const Node& node, int column, int role) const;
     QVariant ItemData(const Entry& entry, int column, int role) const;
+    // What the Note column says of a move: how it arrives, and in a run by
+    // date taken where its date came from.
+    QString MoveNote(const PlannedMove& move) const;
+    QString DateSourceNote(DateSource source) const;
     QVariant LeftAloneData(std::size_t index, int column, int role) const;
 
     SortPlan m_plan;

@@ -201,6 +201,14 @@ Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</t
         <translation>Nach Aufnahmedatum gruppiert</translation>
     </message>
     <message>
+        <source>Grouped by date from an export&apos;s JSON file</source>
+        <translation>Nach Datum aus der JSON-Datei eines Exports gruppiert</translation>
+    </message>
+    <message>
+        <source>Grouped by date in the file name</source>
+        <translation>Nach Datum im Dateinamen gruppiert</translation>
+    </message>
+    <message>
         <source>Grouped by modification time (no date taken)</source>
         <translation>Nach Änderungszeit gruppiert (kein Aufnahmedatum)</translation>
     </message>
@@ -666,6 +674,26 @@ Nicht zurückgebracht:
     <message>
         <source>name taken</source>
         <translation>Name vergeben</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>date taken from the file</source>
+        <translation>Aufnahmedatum aus der Datei</translation>
+    </message>
+    <message>
+        <source>date from the export&apos;s JSON file</source>
+        <translation>Datum aus der JSON-Datei des Exports</translation>
+    </message>
+    <message>
+        <source>date from file name</source>
+        <translation>Datum aus dem Dateinamen</translation>
+    </message>
+    <message>
+        <source>date from modification time</source>
+        <translation>Datum der letzten Änderung</translation>
     </message>
     <message>
         <source>merged into the folder there</source>

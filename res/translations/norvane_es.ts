@@ -201,6 +201,14 @@ Pulse Aceptar para abrir la carpeta, o «Ver el registro» para ver cada paso.</
         <translation>Agrupados por fecha de captura</translation>
     </message>
     <message>
+        <source>Grouped by date from an export&apos;s JSON file</source>
+        <translation>Agrupados por la fecha del archivo JSON de una exportación</translation>
+    </message>
+    <message>
+        <source>Grouped by date in the file name</source>
+        <translation>Agrupados por la fecha del nombre de archivo</translation>
+    </message>
+    <message>
         <source>Grouped by modification time (no date taken)</source>
         <translation>Agrupados por fecha de modificación (sin fecha de captura)</translation>
     </message>
@@ -666,6 +674,26 @@ No devueltos:
     <message>
         <source>name taken</source>
         <translation>nombre ocupado</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>date taken from the file</source>
+        <translation>fecha de captura del propio archivo</translation>
+    </message>
+    <message>
+        <source>date from the export&apos;s JSON file</source>
+        <translation>fecha del archivo JSON de la exportación</translation>
+    </message>
+    <message>
+        <source>date from file name</source>
+        <translation>fecha del nombre de archivo</translation>
+    </message>
+    <message>
+        <source>date from modification time</source>
+        <translation>fecha de modificación</translation>
     </message>
     <message>
         <source>merged into the folder there</source>

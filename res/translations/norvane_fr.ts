@@ -201,6 +201,14 @@ Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour v
         <translation>Groupés par date de prise de vue</translation>
     </message>
     <message>
+        <source>Grouped by date from an export&apos;s JSON file</source>
+        <translation>Groupés par la date du fichier JSON d&apos;un export</translation>
+    </message>
+    <message>
+        <source>Grouped by date in the file name</source>
+        <translation>Groupés par la date du nom de fichier</translation>
+    </message>
+    <message>
         <source>Grouped by modification time (no date taken)</source>
         <translation>Groupés par date de modification (pas de date de prise de vue)</translation>
     </message>
@@ -666,6 +674,26 @@ Non remis en place :
     <message>
         <source>name taken</source>
         <translation>nom déjà pris</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1 ; %2</translation>
+    </message>
+    <message>
+        <source>date taken from the file</source>
+        <translation>date de prise de vue tirée du fichier</translation>
+    </message>
+    <message>
+        <source>date from the export&apos;s JSON file</source>
+        <translation>date du fichier JSON de l&apos;export</translation>
+    </message>
+    <message>
+        <source>date from file name</source>
+        <translation>date tirée du nom de fichier</translation>
+    </message>
+    <message>
+        <source>date from modification time</source>
+        <translation>date de modification</translation>
     </message>
     <message>
         <source>merged into the folder there</source>
