@@ -243,7 +243,9 @@ std::optional<TakenDate> ReadExportSidecarDate(int folderFd, std::string_view na
         if (!text) {
             continue;
         }
-        if (const std::optional<std::int64_t> seconds = TakenTimeInSidecarText(*text)) {
+        // Zero is what an export writes for a time it does not know.
+        const std::optional<std::int64_t> seconds = TakenTimeInSidecarText(*text);
+        if (seconds && *seconds != 0) {
             return LocalDateOfInstant(*seconds);
         }
     }

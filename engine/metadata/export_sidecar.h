@@ -31,7 +31,7 @@ std::optional<std::int64_t> TakenTimeInSidecarText(std::string_view text);
 // The date taken that the export's JSON file beside `name` in the open
 // folder `folderFd` gives, in local time. Each candidate is opened without
 // following a link and read only when it is a regular file of at most a
-// sidecar's size.
+// sidecar's size. A taken time of 0 is none.
 std::optional<TakenDate> ReadExportSidecarDate(int folderFd, std::string_view name);
 
 }  // namespace norvane

@@ -197,6 +197,9 @@ TEST_F(ExportSidecarFileTest, OnlyASmallRegularFileIsRead) {
     EXPECT_FALSE(ReadBeside("IMG_0004.jpg"));
     testing::MakeFolders(m_dir / "IMG_0005.jpg.json");
     EXPECT_FALSE(ReadBeside("IMG_0005.jpg"));
+    // Zero stands for a time the export did not know.
+    WriteFile(m_dir / "IMG_0007.jpg.json", R"({"photoTakenTime":{"timestamp":"0"}})");
+    EXPECT_FALSE(ReadBeside("IMG_0007.jpg"));
     // A damaged first candidate leaves the next one to be read.
     WriteFile(m_dir / "IMG_0006.jpg.json", "{\"photoTakenTime\":");
     WriteFile(m_dir / "IMG_0006.jpg.supplemental-metadata.json", m_sidecar);
