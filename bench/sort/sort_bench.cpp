@@ -171,8 +171,8 @@ void WriteWhole(int folderFd, const char* name, const std::string& bytes, std::i
 }
 
 // The `i`th photo of a fixture dated elsewhere: its name in `name`.
-void MakePhotoDatedElsewhere(int folderFd, std::uint64_t i, const Media& media,
-                             std::int64_t taken, std::int64_t stamp, char (&name)[64]) {
+void MakePhotoDatedElsewhere(int folderFd, std::uint64_t i, const Media& media, std::int64_t taken,
+                             std::int64_t stamp, char (&name)[64]) {
     // A JPEG with nothing but its start and end: no Exif to find.
     static const std::string kBareJpeg("\xFF\xD8\xFF\xD9", 4);
     if (DatedByName(i)) {
@@ -772,22 +772,23 @@ int CompareDateTaken(const Settings& settings) {
 // export's JSON file, which it sorts by its modification date like any
 // other file, as it does the photo beside it.
 Tool ExiftoolSourcesTool(const std::string& exiftool) {
-    return {"exiftool", [exiftool](const Fixture& fixture) {
-                const std::string byName =
-                    "-Directory<" + fixture.photos() +
-                    R"(/${FileName;$_=undef unless s/^IMG_(\d{4})(\d\d)(\d\d)_.*/$1."\/".($2+0)."\/".($3+0)/e})";
-                return std::vector<std::string>{exiftool,
-                                                "-q",
-                                                "-q",
-                                                "-ext",
-                                                "*",
-                                                "-Directory<FileModifyDate",
-                                                byName,
-                                                "-Directory<DateTimeOriginal",
-                                                "-d",
-                                                fixture.photos() + "/%Y/%-m/%-d",
-                                                fixture.photos()};
-            }};
+    return {
+        "exiftool", [exiftool](const Fixture& fixture) {
+            const std::string byName =
+                "-Directory<" + fixture.photos() +
+                R"(/${FileName;$_=undef unless s/^IMG_(\d{4})(\d\d)(\d\d)_.*/$1."\/".($2+0)."\/".($3+0)/e})";
+            return std::vector<std::string>{exiftool,
+                                            "-q",
+                                            "-q",
+                                            "-ext",
+                                            "*",
+                                            "-Directory<FileModifyDate",
+                                            byName,
+                                            "-Directory<DateTimeOriginal",
+                                            "-d",
+                                            fixture.photos() + "/%Y/%-m/%-d",
+                                            fixture.photos()};
+        }};
 }
 
 // --time=taken over photos of which a third are dated only by their names
@@ -828,10 +829,11 @@ int CompareDateSources(const Settings& settings) {
         }
     }
     bench::PrintLoad("after");
-    std::printf("\n%llu photos (a third dated by name, %llu by an export's JSON file), one flat "
-                "folder, nested by day, no backup; medians:\n",
-                static_cast<unsigned long long>(settings.files),
-                static_cast<unsigned long long>(SidecarCount(settings.files, media)));
+    std::printf(
+        "\n%llu photos (a third dated by name, %llu by an export's JSON file), one flat "
+        "folder, nested by day, no backup; medians:\n",
+        static_cast<unsigned long long>(settings.files),
+        static_cast<unsigned long long>(SidecarCount(settings.files, media)));
     const std::size_t timed = exiftool ? 3 : 2;
     for (std::size_t i = 0; i < timed; ++i) {
         std::printf("  %-28s %8.3f s  cpu %7.3f s  (%zu run%s)\n",

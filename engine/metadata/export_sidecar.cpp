@@ -237,8 +237,12 @@ std::optional<std::int64_t> TakenTimeInSidecarText(std::string_view text) {
     return reader.takenTime();
 }
 
-std::optional<TakenDate> ReadExportSidecarDate(int folderFd, std::string_view name) {
+std::optional<TakenDate> ReadExportSidecarDate(
+    int folderFd, std::string_view name, const std::function<bool(std::string_view)>& listed) {
     for (const std::string& candidate : ExportSidecarNames(name)) {
+        if (listed && !listed(candidate)) {
+            continue;
+        }
         const std::optional<std::string> text = ReadSmallFile(folderFd, candidate);
         if (!text) {
             continue;

@@ -5,6 +5,7 @@
 // photoTakenTime holds the date the picture was taken, as a Unix time in UTC.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,10 @@ std::optional<std::int64_t> TakenTimeInSidecarText(std::string_view text);
 // The date taken that the export's JSON file beside `name` in the open
 // folder `folderFd` gives, in local time. Each candidate is opened without
 // following a link and read only when it is a regular file of at most a
-// sidecar's size. A taken time of 0 is none.
-std::optional<TakenDate> ReadExportSidecarDate(int folderFd, std::string_view name);
+// sidecar's size. A taken time of 0 is none. Where the folder's names are
+// known already, `listed` says whether it has a name, and only those it has
+// are opened.
+std::optional<TakenDate> ReadExportSidecarDate(
+    int folderFd, std::string_view name, const std::function<bool(std::string_view)>& listed = {});
 
 }  // namespace norvane

@@ -22,6 +22,21 @@ std::optional<CalendarTime> ClockOf(const std::optional<TakenDate>& taken) {
     return taken ? std::optional<CalendarTime>(taken->clock) : std::nullopt;
 }
 
+// Whether `listing` (sorted by name) has an entry `name`.
+bool Lists(const FolderListing& listing, std::string_view name) {
+    std::size_t low = 0;
+    std::size_t high = listing.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (listing.name(middle) < name) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < listing.size() && listing.name(low) == name;
+}
+
 }  // namespace
 
 bool DateBounds::Holds(const CalendarTime& clock) const {
@@ -52,14 +67,16 @@ DateBounds BoundsOfRun(std::int64_t runStartTime) {
 DateChain::DateChain(const SortSettings& settings)
     : m_sources(settings.dateSources), m_bounds(BoundsOfRun(settings.runStartTime)) {}
 
-std::optional<CalendarTime> DateChain::DateFrom(DateSource source, int folderFd,
+std::optional<CalendarTime> DateChain::DateFrom(DateSource source, const FolderListing& listing,
                                                 std::string_view name,
                                                 const std::optional<TimeStamp>& lastWritten) const {
     switch (source) {
         case DateSource::Embedded:
-            return ClockOf(ReadDateTakenAt(folderFd, std::string(name).c_str()));
+            return ClockOf(ReadDateTakenAt(listing.fd(), std::string(name).c_str()));
         case DateSource::Sidecar:
-            return ClockOf(ReadExportSidecarDate(folderFd, name));
+            return ClockOf(ReadExportSidecarDate(
+                listing.fd(), name,
+                [&listing](std::string_view other) { return Lists(listing, other); }));
         case DateSource::Name:
             return DateFromName(name);
         case DateSource::Modified:
@@ -68,13 +85,13 @@ std::optional<CalendarTime> DateChain::DateFrom(DateSource source, int folderFd,
     return std::nullopt;
 }
 
-ChainedDate DateChain::DateOf(int folderFd, std::string_view name,
+ChainedDate DateChain::DateOf(const FolderListing& listing, std::string_view name,
                               const std::optional<TimeStamp>& lastWritten) const {
     if (!MayHoldDateTaken(name)) {
         return {};
     }
     for (const DateSource source : m_sources) {
-        const std::optional<CalendarTime> clock = DateFrom(source, folderFd, name, lastWritten);
+        const std::optional<CalendarTime> clock = DateFrom(source, listing, name, lastWritten);
         if (clock && m_bounds.Holds(*clock)) {
             if (source == DateSource::Modified) {
                 return {};

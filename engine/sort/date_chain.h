@@ -10,6 +10,7 @@
 
 #include "engine/metadata/calendar_time.h"
 #include "engine/sort/sort_settings.h"
+#include "engine/sys/folder_listing.h"
 #include "engine/sys/time_stamp.h"
 
 namespace norvane {
@@ -37,15 +38,17 @@ class DateChain {
 public:
     explicit DateChain(const SortSettings& settings);
 
-    // The date of the file `name` in the open folder `folderFd`, whose last
-    // write is `lastWritten`. Only photos and videos are looked at for a
-    // date of their own, beside them or in their names; any other file, and
-    // one no source dates within bounds, goes by its last write.
-    ChainedDate DateOf(int folderFd, std::string_view name,
+    // The date of the file `name` of `listing`, whose last write is
+    // `lastWritten`. Only photos and videos are looked at for a date of
+    // their own, beside them (among the listed names) or in their names;
+    // any other file, and one no source dates within bounds, goes by its
+    // last write.
+    ChainedDate DateOf(const FolderListing& listing, std::string_view name,
                        const std::optional<TimeStamp>& lastWritten) const;
 
 private:
-    std::optional<CalendarTime> DateFrom(DateSource source, int folderFd, std::string_view name,
+    std::optional<CalendarTime> DateFrom(DateSource source, const FolderListing& listing,
+                                         std::string_view name,
                                          const std::optional<TimeStamp>& lastWritten) const;
 
     std::vector<DateSource> m_sources;

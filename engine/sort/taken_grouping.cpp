@@ -10,7 +10,7 @@ TakenDateGrouping::TakenDateGrouping(const FolderListing& listing, const SortSet
     : m_listing(listing), m_settings(settings), m_chain(settings), m_sidecars(listing) {}
 
 ChainedDate TakenDateGrouping::DateOf(std::size_t index, const FolderEntry& entry) const {
-    return m_chain.DateOf(m_listing.fd(), m_listing.name(index), entry.lastWritten);
+    return m_chain.DateOf(m_listing, m_listing.name(index), entry.lastWritten);
 }
 
 void TakenDateGrouping::TakeDate(std::size_t index, FolderEntry& entry) const {

@@ -588,6 +588,45 @@ Nicht zurückgebracht:
     </message>
 </context>
 <context>
+    <name>norvane::DateSourcesBox</name>
+    <message>
+        <source>Date taken from, in this order</source>
+        <translation>Aufnahmedatum aus, in dieser Reihenfolge</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s or video&apos;s own date</source>
+        <translation>Das eigene Datum des Fotos oder Videos</translation>
+    </message>
+    <message>
+        <source>The date the camera or phone wrote into the file.</source>
+        <translation>Das Datum, das Kamera oder Telefon in die Datei geschrieben hat.</translation>
+    </message>
+    <message>
+        <source>An export&apos;s JSON file beside it</source>
+        <translation>Die JSON-Datei eines Exports daneben</translation>
+    </message>
+    <message>
+        <source>The date taken that a photo export wrote into IMG_0003.jpg.json.</source>
+        <translation>Das Aufnahmedatum, das ein Fotoexport in IMG_0003.jpg.json geschrieben hat.</translation>
+    </message>
+    <message>
+        <source>The date in the file name</source>
+        <translation>Das Datum im Dateinamen</translation>
+    </message>
+    <message>
+        <source>The date phones and messengers write into names such as IMG_20190314_123005.jpg.</source>
+        <translation>Das Datum, das Telefone und Messenger in Namen wie IMG_20190314_123005.jpg schreiben.</translation>
+    </message>
+    <message>
+        <source>The modification time</source>
+        <translation>Die Änderungszeit</translation>
+    </message>
+    <message>
+        <source>When the file was last written.</source>
+        <translation>Wann die Datei zuletzt geschrieben wurde.</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ErrorDialog</name>
     <message>
         <source>Item Not Placed</source>
