@@ -118,6 +118,28 @@ ItemIdentity IdentityFrom(const json& object) {
     return item;
 }
 
+// A run by date taken: the sources of its dates, in the order tried.
+json DateSourcesJson(const std::vector<DateSource>& sources) {
+    json names = json::array();
+    for (const DateSource source : sources) {
+        names.push_back(SettingName(source));
+    }
+    return names;
+}
+
+// A source this version does not know is left out rather than costing the
+// record.
+std::vector<DateSource> DateSourcesFrom(const json& names) {
+    std::vector<DateSource> sources;
+    for (const json& name : names) {
+        if (const auto source =
+                name.is_string() ? ValueNamed<DateSource>(name.get<std::string>()) : std::nullopt) {
+            sources.push_back(*source);
+        }
+    }
+    return sources;
+}
+
 json ToJson(const RunStart& start) {
     json record{{"type", "run-start"},
                 {"format", kFormatVersion},
@@ -138,6 +160,9 @@ json ToJson(const RunStart& start) {
                               {"names", SettingName(settings.names)},
                               {"runStartTime", settings.runStartTime},
                               {"runStartNanoseconds", settings.runStartNanoseconds}};
+    if (settings.timeStampKind == TimeStampKind::DateTaken) {
+        record["settings"]["dateSources"] = DateSourcesJson(settings.dateSources);
+    }
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -168,6 +193,13 @@ RunStart RunStartFrom(const json& record) {
     // Journals of versions before padded names have none: theirs were plain.
     start.settings.names =
         SettingNamed<GroupNames>(settings.value("names", SettingName(GroupNames::Plain)));
+    // Journals of versions before the sources of a date read only the
+    // embedded date, then the last write.
+    if (const auto sources = settings.find("dateSources"); sources != settings.end()) {
+        start.settings.dateSources = DateSourcesFrom(*sources);
+    } else if (start.settings.timeStampKind == TimeStampKind::DateTaken) {
+        start.settings.dateSources = {DateSource::Embedded, DateSource::Modified};
+    }
     start.undoes = record.value("undoes", std::string());
     return start;
 }

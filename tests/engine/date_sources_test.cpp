@@ -223,6 +223,33 @@ TEST(DateBoundsTest, DatesFrom1900ToTheDayAfterTheRunCount) {
     }
 }
 
+TEST(DateSourcesJournalTest, ARunStartKeepsTheSourcesAndAnOlderOneReadsAsItRan) {
+    journal::RunStart start;
+    start.settings.timeStampKind = TimeStampKind::DateTaken;
+    start.settings.dateSources = {DateSource::Name, DateSource::Embedded};
+    const std::string line = journal::ToLine(start);
+    const std::optional<journal::Record> read = journal::FromLine(line);
+    ASSERT_TRUE(read && std::holds_alternative<journal::RunStart>(*read)) << line;
+    EXPECT_EQ(std::get<journal::RunStart>(*read).settings.dateSources, start.settings.dateSources);
+
+    // Written before there were sources to choose: the embedded date, then
+    // the last write; and a source of a later version is passed over.
+    const std::string written = R"("dateSources":["name","embedded"],)";
+    std::string older = line;
+    const std::size_t at = older.find(written);
+    ASSERT_NE(at, std::string::npos) << line;
+    older.erase(at, written.size());
+    std::string later = line;
+    later.insert(at + written.find('[') + 1, R"("cloud",)");
+    const std::optional<journal::Record> old = journal::FromLine(older);
+    ASSERT_TRUE(old) << older;
+    EXPECT_EQ(std::get<journal::RunStart>(*old).settings.dateSources,
+              (std::vector<DateSource>{DateSource::Embedded, DateSource::Modified}));
+    const std::optional<journal::Record> newer = journal::FromLine(later);
+    ASSERT_TRUE(newer) << later;
+    EXPECT_EQ(std::get<journal::RunStart>(*newer).settings.dateSources, start.settings.dateSources);
+}
+
 class DateSourcesRunTest : public ::testing::Test {
 protected:
     DateSourcesRunTest() {
