@@ -274,6 +274,10 @@ protected:
         MakePhoto(m_root + "/" + name, PhotoFormat::Jpeg, {taken, {}, {}, {}, {}});
         SetTimes(m_root + "/" + name, m_modified);
     }
+    void File(const std::string& name) {
+        WriteFile(m_root + "/" + name, name);
+        SetTimes(m_root + "/" + name, m_modified);
+    }
     void Sidecar(const std::string& name, std::int64_t taken) {
         WriteFile(m_root + "/" + name,
                   R"({"photoTakenTime":{"timestamp":")" + std::to_string(taken) + "\"}}");
@@ -362,6 +366,46 @@ TEST_F(DateSourcesRunTest, TheFirstSourceWithABelievableDateWinsAndIsJournaled) 
                   {"IMG_20990101_000000.jpg", "modified"},
                   {"Notes 2019-03-14 12.30.05.txt", "modified"},
               }));
+}
+
+TEST_F(DateSourcesRunTest, AnExportsJsonFileGoesWithItsPhotoUnderEveryNameExportsGiveIt) {
+    const std::string longName = "A picture with a name far longer than exports keep.jpg";
+    Photo("IMG_0004.jpg", "");
+    Sidecar("IMG_0004.jpg.supplemental-metadata.json", LocalSeconds(2016, 4, 5));
+    Photo("IMG_0003(1).jpg", "");
+    Sidecar("IMG_0003.jpg(1).json", LocalSeconds(2015, 6, 7));
+    Photo(longName, "");
+    Sidecar("A picture with a name far longer than exports .json", LocalSeconds(2014, 8, 9));
+    // Not a photo: its JSON file's date is none of its business.
+    File("notes.txt");
+    Sidecar("notes.txt.supplemental-metadata.json", LocalSeconds(2013, 1, 2));
+
+    const RunReport report = Run();
+
+    ASSERT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(ListTree(m_root),
+              (Tree{"2014/",
+                    "2014/8/",
+                    "2014/8/9/",
+                    "2014/8/9/A picture with a name far longer than exports .json",
+                    "2014/8/9/" + longName,
+                    "2015/",
+                    "2015/6/",
+                    "2015/6/7/",
+                    "2015/6/7/IMG_0003(1).jpg",
+                    "2015/6/7/IMG_0003.jpg(1).json",
+                    "2016/",
+                    "2016/4/",
+                    "2016/4/5/",
+                    "2016/4/5/IMG_0004.jpg",
+                    "2016/4/5/IMG_0004.jpg.supplemental-metadata.json",
+                    "2023/",
+                    "2023/8/",
+                    "2023/8/9/",
+                    "2023/8/9/notes.txt",
+                    "2023/8/9/notes.txt.supplemental-metadata.json"}));
+    EXPECT_EQ(report.byExportSidecar, 3u);
+    EXPECT_EQ(report.withMainFile, 3u);
 }
 
 TEST_F(DateSourcesRunTest, TheChosenSourcesAreTriedInTheChosenOrder) {
