@@ -72,8 +72,8 @@ struct SortSettings {
     // In a run by date taken, the sources of an item's date in the order they
     // are tried: the first that gives a date within bounds wins, and an item
     // that none gives one goes by its last write.
-    std::vector<DateSource> dateSources{DateSource::Embedded, DateSource::Sidecar,
-                                        DateSource::Name, DateSource::Modified};
+    std::vector<DateSource> dateSources{DateSource::Embedded, DateSource::Sidecar, DateSource::Name,
+                                        DateSource::Modified};
     // The instant the run began: whole seconds since 1970-01-01 00:00:00
     // UTC (0 before the first run) and the nanoseconds within that second.
     // Entries created at or after it are left where they are.
