@@ -34,6 +34,21 @@ std::string LeftAloneText(const LeftAloneItem& item) {
     return {};
 }
 
+// Where a run by date taken found the item's date.
+const char* DateSourceText(DateSource source) {
+    switch (source) {
+        case DateSource::Embedded:
+            return "(date taken from the file)";
+        case DateSource::Sidecar:
+            return "(date from the export's JSON file)";
+        case DateSource::Name:
+            return "(date from file name)";
+        case DateSource::Modified:
+            return "(date from modification time)";
+    }
+    return "";
+}
+
 std::string MoveLine(const PlannedMove& move) {
     std::string line = QuoteLikeLs(move.from);
     line += " -> ";
@@ -59,6 +74,10 @@ std::string MoveLine(const PlannedMove& move) {
     }
     if (move.clockShiftSeconds != 0) {
         line += " (clock shifted " + ClockShiftText(move.clockShiftSeconds) + ")";
+    }
+    if (move.dateSource) {
+        line += ' ';
+        line += DateSourceText(*move.dateSource);
     }
     line += '\n';
     return line;

@@ -87,6 +87,7 @@ std::string OptionHelp(const std::string& spelling, std::initializer_list<std::s
 
 struct RawOptions {
     std::string time;
+    std::string dateSources;
     std::string depth;
     std::string layout;
     std::string names;
@@ -141,6 +142,42 @@ bool TakeDays(const std::string& text, long long& days, std::string& error) {
         return false;
     }
     return true;
+}
+
+// "embedded,sidecar,name,modified": the sources of a date taken, each once,
+// in the order they are tried.
+bool TakeDateSources(const std::string& text, std::vector<DateSource>& sources,
+                     std::string& error) {
+    std::vector<DateSource> chosen;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string name = text.substr(start, comma - start);
+        const std::optional<DateSource> source = ValueNamed<DateSource>(name);
+        if (!source) {
+            error = "invalid date source '" + name + "' in --date-sources; expected " +
+                    ChoiceList<DateSource>() + ", separated by commas";
+            return false;
+        }
+        if (std::find(chosen.begin(), chosen.end(), *source) != chosen.end()) {
+            error = "date source '" + name + "' given twice in --date-sources";
+            return false;
+        }
+        chosen.push_back(*source);
+        start = comma + 1;
+    }
+    sources = std::move(chosen);
+    return true;
+}
+
+// "embedded,sidecar,name,modified": a list of date sources as it is given.
+std::string DateSourceList(const std::vector<DateSource>& sources) {
+    std::string list;
+    for (const DateSource source : sources) {
+        list += list.empty() ? "" : ",";
+        list += NameOf(source);
+    }
+    return list;
 }
 
 // The last of --backup and --no-backup counts, like every other option here.
@@ -238,6 +275,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         return app.add_option(name, target)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     };
     CLI::Option* time = valueOption("--time", raw.time);
+    CLI::Option* dateSources = valueOption("--date-sources", raw.dateSources);
     CLI::Option* depth = valueOption("--depth", raw.depth);
     CLI::Option* layout = valueOption("--layout", raw.layout);
     CLI::Option* names = valueOption("--names", raw.names);
@@ -287,6 +325,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     if (!TakeClockOptions(raw, dayStarts->count() > 0, line.settings, error)) {
         return UsageError(error);
     }
+    if (dateSources->count() > 0) {
+        if (line.settings.timeStampKind != TimeStampKind::DateTaken) {
+            return UsageError("--date-sources is for --time=taken");
+        }
+        if (!TakeDateSources(raw.dateSources, line.settings.dateSources, error)) {
+            return UsageError(error);
+        }
+    }
     if (onConflict->count() > 0) {
         ConflictChoice choice = ConflictChoice::Ask;
         if (!TakeChoice("on-conflict", raw.onConflict, choice, error)) {
@@ -308,8 +354,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
 
     if (forgetRuns->count() > 0) {
         for (const CLI::Option* other :
-             {time, depth, layout, names, subfolders, shift, dayStarts, onConflict, backup,
-              noBackup, log, listRuns, dryRun, sameAsLast}) {
+             {time, dateSources, depth, layout, names, subfolders, shift, dayStarts, onConflict,
+              backup, noBackup, log, listRuns, dryRun, sameAsLast}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -342,8 +388,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
             return UsageError(std::string("--dry-run previews a sort; it cannot be given with ") +
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
-        for (const CLI::Option* sortOnly : {time, depth, layout, names, subfolders, shift,
-                                            dayStarts, onConflict, backup, noBackup, sameAsLast}) {
+        for (const CLI::Option* sortOnly :
+             {time, dateSources, depth, layout, names, subfolders, shift, dayStarts, onConflict,
+              backup, noBackup, sameAsLast}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -413,6 +460,10 @@ std::string UsageText() {
                ChoiceOption<TimeStampKind>("time"),
                {"the time stamp that counts (default " + Named(defaults.timeStampKind) + ");",
                 "taken: the date a photo or video was taken"}) +
+           OptionHelp("--date-sources=LIST",
+                      {"where --time=taken looks for a date, in",
+                       "order, from " + ChoiceList<DateSource>(),
+                       "(default " + DateSourceList(defaults.dateSources) + ")"}) +
            OptionHelp(ChoiceOption<FolderDepth>("depth"),
                       {"how many calendar parts name a group",
                        "(default " + Named(defaults.depth) + ")"}) +
@@ -493,11 +544,22 @@ std::string HelpText() {
            "  XMP dates; for videos (MP4, MOV, M4V, 3GP; MTS and AVI where the header has\n"
            "  a date) Apple's creation date, then the creation time, which is in UTC and\n"
            "  is shown in local time. A date written with its offset from UTC is grouped\n"
-           "  by the clock time where it was taken. A file without a readable date (a\n"
-           "  document, a damaged photo) is grouped by its modification time instead;\n"
-           "  the summary says how many were. Sidecars (IMG_1234.xmp, IMG_1234.CR2.xmp,\n"
-           "  .AAE, .json, .THM) go to the folder of their photo or video; when two files\n"
-           "  of that name go to different folders, they follow the first by name.\n"
+           "  by the clock time where it was taken. Where the file has none, a photo\n"
+           "  export's JSON file beside it (IMG_0003.jpg.json,\n"
+           "  IMG_0003.jpg.supplemental-metadata.json, names cut at 51 characters,\n"
+           "  IMG_0003.jpg(1).json for IMG_0003(1).jpg) gives its photoTakenTime, in\n"
+           "  local time; then a date in the file name as phones, messengers and\n"
+           "  screenshot tools write it (IMG_20190314_123005.jpg, IMG-20190314-WA0001.jpg,\n"
+           "  Screenshot 2019-03-14 at 12.30.05.png, mmexport1552566605000.jpg; never\n"
+           "  digits in the middle of a name). --date-sources chooses these sources and\n"
+           "  their order: embedded,modified ignores names. A date before 1900 or after\n"
+           "  the day after the run's counts as none. Only photos and videos are looked\n"
+           "  at; any other file, and one without a date (a damaged photo),\n"
+           "  is grouped by its modification time instead. The summary counts the items\n"
+           "  of each source, and the dry run says which one dated each photo. Sidecars\n"
+           "  (IMG_1234.xmp, IMG_1234.CR2.xmp, .AAE, .json, .THM) go to the folder of\n"
+           "  their photo or video; when two files of that name go to different folders,\n"
+           "  they follow the first by name.\n"
            "\n"
            "Clock shifts and the start of the day:\n"
            "  With --time=taken, --shift=+01:00 moves every date taken read from a file an\n"

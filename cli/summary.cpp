@@ -78,6 +78,8 @@ std::string SummaryText(const RunReport& report, bool backupWanted, bool grouped
     }
     if (groupedByDateTaken) {
         text += Line("Grouped by date taken", report.byDateTaken);
+        text += Line("Grouped by date from an export's JSON file", report.byExportSidecar);
+        text += Line("Grouped by date in the file name", report.byFileName);
         text += Line("Grouped by modification time (no date taken)", report.byModifiedTime);
         text += Line("Sidecars with their photo or video", report.withMainFile);
         if (report.sidecarsWithSplitMainFiles > 0) {

@@ -336,17 +336,43 @@ QVariant PlanModel::ItemData(const Entry& entry, int column, int role) const {
             return Text(move.from);
         case DestinationColumn:
             return Text(move.to);
-        case NoteColumn:
-            if (move.failure) {
-                return tr("cannot be placed: %1").arg(CauseDisplayText(move.failure));
-            }
-            if (move.nameTaken) {
-                return tr("name taken");
-            }
-            return WithClockShift(ArrivalNote(move.arrival), move.clockShiftSeconds);
+        case NoteColumn: {
+            const QString note = MoveNote(move);
+            return note.isEmpty() ? QVariant() : QVariant(note);
+        }
         default:
             return {};
     }
+}
+
+QString PlanModel::MoveNote(const PlannedMove& move) const {
+    QString note;
+    if (move.failure) {
+        note = tr("cannot be placed: %1").arg(CauseDisplayText(move.failure));
+    } else if (move.nameTaken) {
+        note = tr("name taken");
+    } else {
+        note = WithClockShift(ArrivalNote(move.arrival), move.clockShiftSeconds);
+    }
+    if (move.dateSource) {
+        const QString date = DateSourceNote(*move.dateSource);
+        note = note.isEmpty() ? date : tr("%1; %2").arg(note, date);
+    }
+    return note;
+}
+
+QString PlanModel::DateSourceNote(DateSource source) const {
+    switch (source) {
+        case DateSource::Embedded:
+            return tr("date taken from the file");
+        case DateSource::Sidecar:
+            return tr("date from the export's JSON file");
+        case DateSource::Name:
+            return tr("date from file name");
+        case DateSource::Modified:
+            return tr("date from modification time");
+    }
+    return {};
 }
 
 QVariant PlanModel::LeftAloneData(std::size_t index, int column, int role) const {

@@ -93,6 +93,10 @@ private:
     // How an item arrives, and the clock shift its date taken got, as notes.
     static QString ArrivalNote(Arrival arrival);
     static QString WithClockShift(const QString& note, std::int64_t shiftSeconds);
+    // What the Note column says of a move: how it arrives, and in a run by
+    // date taken where its date came from.
+    QString MoveNote(const PlannedMove& move) const;
+    QString DateSourceNote(DateSource source) const;
     QVariant LeftAloneData(std::size_t index, int column, int role) const;
 
     SortPlan m_plan;

@@ -45,9 +45,16 @@ QString RunSummaryText(const RunReport& report) {
         text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Left alone (changed since it was listed)"),
                           report.leftChanged);
     }
-    if (report.byDateTaken + report.byModifiedTime + report.withMainFile > 0) {
+    if (report.byDateTaken + report.byExportSidecar + report.byFileName + report.byModifiedTime +
+            report.withMainFile >
+        0) {
         text +=
             CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by date taken"), report.byDateTaken);
+        text +=
+            CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by date from an export's JSON file"),
+                      report.byExportSidecar);
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by date in the file name"),
+                          report.byFileName);
         text +=
             CountLine(QT_TRANSLATE_NOOP("Norvane", "Grouped by modification time (no date taken)"),
                       report.byModifiedTime);

@@ -10,6 +10,8 @@
 //   norvane_sort_bench --memory[=N] [--dir=PARENT]
 //   norvane_sort_bench --date-taken[=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
 //       (N photos, default 10,000, and one video for every 50 photos)
+//   norvane_sort_bench --date-sources[=N] [--runs=R] [--dir=PARENT] [--no-exiftool]
+//       (N photos, default 10,000: a third dated by name, a tenth by a JSON file)
 //   norvane_sort_bench --dry-run|--undo [--files=N] [--runs=R] [--dir=PARENT]
 //   norvane_sort_bench --list-runs [--files=N] [--runs=R] [--dir=PARENT] [--earlier=PROGRAM]
 //
@@ -123,6 +125,10 @@ void MakeEmptyFile(int folderFd, const char* name, std::int64_t stamp) {
 struct Media {
     const bench::MediaSamples* samples = nullptr;
     std::uint64_t videos = 0;  // after the photos
+    // Photos as phones and exports leave them: a third without Exif but
+    // with the date in the name, a tenth without Exif but with an export's
+    // JSON file beside them.
+    bool datedElsewhere = false;
 };
 
 void MakeMediaFile(int folderFd, const char* name, bool video, const Media& media,
@@ -133,6 +139,64 @@ void MakeMediaFile(int folderFd, const char* name, bool video, const Media& medi
     if (::utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) {
         Fail(std::string("utimensat ") + name);
     }
+}
+
+// A third of the photos have the date in the name (i % 3 == 0), a tenth an
+// export's JSON file beside them (i % 30 is 1, 4 or 7).
+bool DatedByName(std::uint64_t i) {
+    return i % 3 == 0;
+}
+bool DatedBySidecar(std::uint64_t i) {
+    return i % 3 == 1 && i % 30 < 10;
+}
+
+// The JSON files a fixture of `files` photos dated elsewhere holds.
+std::uint64_t SidecarCount(std::uint64_t files, const Media& media) {
+    std::uint64_t count = 0;
+    for (std::uint64_t i = 0; media.datedElsewhere && i < files; ++i) {
+        count += DatedBySidecar(i) ? 1U : 0U;
+    }
+    return count;
+}
+
+void WriteWhole(int folderFd, const char* name, const std::string& bytes, std::int64_t stamp) {
+    const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        Fail(std::string("write ") + name);
+    }
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    if (::futimens(fd, times) != 0) {
+        Fail(std::string("futimens ") + name);
+    }
+    ::close(fd);
+}
+
+// The `i`th photo of a fixture dated elsewhere: its name in `name`.
+void MakePhotoDatedElsewhere(int folderFd, std::uint64_t i, const Media& media, std::int64_t taken,
+                             std::int64_t stamp, char (&name)[64]) {
+    // A JPEG with nothing but its start and end: no Exif to find.
+    static const std::string kBareJpeg("\xFF\xD8\xFF\xD9", 4);
+    if (DatedByName(i)) {
+        const time_t when = taken;
+        std::tm fields{};
+        ::localtime_r(&when, &fields);
+        char date[32];
+        std::strftime(date, sizeof date, "%Y%m%d_%H%M%S", &fields);
+        std::snprintf(name, sizeof name, "IMG_%s_%07llu.jpg", date,
+                      static_cast<unsigned long long>(i));
+        WriteWhole(folderFd, name, kBareJpeg, stamp);
+        return;
+    }
+    std::snprintf(name, sizeof name, "IMG_%07llu.jpg", static_cast<unsigned long long>(i));
+    if (!DatedBySidecar(i)) {
+        MakeMediaFile(folderFd, name, false, media, taken, stamp);
+        return;
+    }
+    WriteWhole(folderFd, name, kBareJpeg, stamp);
+    const std::string json = R"({"title":")" + std::string(name) +
+                             R"(","photoTakenTime":{"timestamp":")" + std::to_string(taken) +
+                             R"(","formatted":""}})";
+    WriteWhole(folderFd, (std::string(name) + ".json").c_str(), json, stamp);
 }
 
 // A folder `Photos` of empty ".jpg" files, or of `media` photos and videos
@@ -152,7 +216,7 @@ public:
         StampSource stamps(shape, files);
         const int photosFd = OpenFolder(photos());
         int folderFd = photosFd;
-        char name[32];
+        char name[64];
         for (std::uint64_t i = 0; i < files + media.videos; ++i) {
             if (shape == Shape::Tree && i % kFilesPerTreeFolder == 0) {
                 // "Trip 3/Day 17": names that are no group folder's.
@@ -174,7 +238,10 @@ public:
             std::snprintf(name, sizeof name, video ? "MOV_%07llu.mp4" : "IMG_%07llu.jpg",
                           static_cast<unsigned long long>(i));
             const std::int64_t stamp = stamps.Next();
-            if (media.samples != nullptr) {
+            if (media.datedElsewhere && !video) {
+                MakePhotoDatedElsewhere(folderFd, i, media, stamps.Next() - kSpreadSeconds, stamp,
+                                        name);
+            } else if (media.samples != nullptr) {
                 // Taken up to ten years before the file was last written.
                 MakeMediaFile(folderFd, name, video, media, stamps.Next() - kSpreadSeconds, stamp);
             } else {
@@ -304,7 +371,7 @@ struct Tool {
 Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::uint64_t files,
                  const Media& media = {}) {
     Fixture fixture(parent, shape, files, media);
-    files += media.videos;
+    files += media.videos + SidecarCount(files, media);
     ::sync();
     LetTheClockPassASecond();
     const Measure measure = Run(tool.command(fixture), fixture);
@@ -371,6 +438,7 @@ struct Settings {
     std::optional<bool> exiftool;  // by default only with --date-taken
     std::optional<std::uint64_t> memoryFiles;
     bool dateTaken = false;
+    bool dateSources = false;
     bool dryRun = false;
     bool undo = false;
     bool listRuns = false;
@@ -415,6 +483,13 @@ Settings ReadArguments(int argc, char** argv) {
             settings.dateTaken = true;
             settings.files =
                 std::max<std::uint64_t>(1, Number(value("--date-taken="), "--date-taken"));
+        } else if (arg == "--date-sources") {
+            settings.dateSources = true;
+            settings.files = 10000;
+        } else if (arg.rfind("--date-sources=", 0) == 0) {
+            settings.dateSources = true;
+            settings.files =
+                std::max<std::uint64_t>(1, Number(value("--date-sources="), "--date-sources"));
         } else if (arg == "--dry-run") {
             settings.dryRun = true;
         } else if (arg == "--undo") {
@@ -430,7 +505,7 @@ Settings ReadArguments(int argc, char** argv) {
                 "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
                 "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
                 "[--sort=PROGRAM] [--earlier=PROGRAM] | --date-taken[=N] [--runs=R] [--dir=PARENT] "
-                "[--no-exiftool] | "
+                "[--no-exiftool] | --date-sources[=N] [--runs=R] [--dir=PARENT] [--no-exiftool] | "
                 "--memory[=N] [--dir=PARENT] | --dry-run|--undo [--files=N] [--runs=R] | "
                 "--list-runs [--files=N] [--runs=R] [--earlier=PROGRAM]");
         }
@@ -692,6 +767,91 @@ int CompareDateTaken(const Settings& settings) {
     return 0;
 }
 
+// The same job by exiftool's own rules, the later assignment winning where
+// it has a value: the file's modification date, then the date in an
+// IMG_YYYYMMDD_hhmmss name, then DateTimeOriginal. It has no rule for an
+// export's JSON file, which it sorts by its modification date like any
+// other file, as it does the photo beside it.
+Tool ExiftoolSourcesTool(const std::string& exiftool) {
+    return {
+        "exiftool", [exiftool](const Fixture& fixture) {
+            const std::string byName =
+                "-Directory<" + fixture.photos() +
+                R"(/${FileName;$_=undef unless s/^IMG_(\d{4})(\d\d)(\d\d)_.*/$1."\/".($2+0)."\/".($3+0)/e})";
+            return std::vector<std::string>{exiftool,
+                                            "-q",
+                                            "-q",
+                                            "-ext",
+                                            "*",
+                                            "-Directory<FileModifyDate",
+                                            byName,
+                                            "-Directory<DateTimeOriginal",
+                                            "-d",
+                                            fixture.photos() + "/%Y/%-m/%-d",
+                                            fixture.photos()};
+        }};
+}
+
+// --time=taken over photos of which a third are dated only by their names
+// and a tenth only by an export's JSON file, beside the sort by
+// modification time of the same folder, and exiftool by its own rules.
+int CompareDateSources(const Settings& settings) {
+    CheckRoom(settings.parent, settings.files + settings.files / 10);
+    const Fixture scratch(settings.parent, Shape::RandomStamps, 0);
+    const bench::MediaSamples samples(scratch.photos());
+    Media media{&samples, 0, true};
+    std::vector<Tool> tools{NorvaneTool(settings.program, {"--time=modified", "--depth=day"}),
+                            NorvaneTool(settings.program, {"--time=taken", "--depth=day"})};
+    tools[0].name = "norvane-sort --time=modified";
+    tools[1].name = "norvane-sort --time=taken";
+    std::optional<Tool> exiftool;
+    if (settings.exiftool.value_or(true)) {
+        if (std::optional<std::string> program = FindOnPath("exiftool")) {
+            exiftool = ExiftoolSourcesTool(*program);
+        } else {
+            std::printf("exiftool is not installed (Debian: libimage-exiftool-perl); left out\n");
+        }
+    }
+    bench::PrintLoad("before");
+    std::vector<std::vector<Measure>> measures(tools.size() + 1);
+    for (int run = 0; run < settings.runs; ++run) {
+        std::vector<const Tool*> turns{&tools[0], &tools[1]};
+        if (exiftool && run == 0) {
+            turns.push_back(&*exiftool);  // slow enough that one run says it
+        }
+        for (std::size_t turn = 0; turn < turns.size(); ++turn) {
+            const std::size_t which = (turn + static_cast<std::size_t>(run)) % turns.size();
+            const Measure measure = TimeOnce(*turns[which], settings.parent, Shape::RandomStamps,
+                                             settings.files, media);
+            measures[which].push_back(measure);
+            std::printf("  run %d %-28s %8.3f s  cpu %7.3f s\n", run + 1,
+                        turns[which]->name.c_str(), measure.seconds, measure.cpuSeconds);
+            std::fflush(stdout);
+        }
+    }
+    bench::PrintLoad("after");
+    std::printf(
+        "\n%llu photos (a third dated by name, %llu by an export's JSON file), one flat "
+        "folder, nested by day, no backup; medians:\n",
+        static_cast<unsigned long long>(settings.files),
+        static_cast<unsigned long long>(SidecarCount(settings.files, media)));
+    const std::size_t timed = exiftool ? 3 : 2;
+    for (std::size_t i = 0; i < timed; ++i) {
+        std::printf("  %-28s %8.3f s  cpu %7.3f s  (%zu run%s)\n",
+                    (i < 2 ? tools[i] : *exiftool).name.c_str(),
+                    MedianOf(measures[i], &Measure::seconds),
+                    MedianOf(measures[i], &Measure::cpuSeconds), measures[i].size(),
+                    measures[i].size() == 1 ? "" : "s");
+    }
+    const double taken = MedianOf(measures[1], &Measure::seconds);
+    std::printf("taken / modified = %.2f (goal: at most 1.5)\n",
+                taken / MedianOf(measures[0], &Measure::seconds));
+    if (exiftool) {
+        std::printf("exiftool / taken = %.1f\n", MedianOf(measures[2], &Measure::seconds) / taken);
+    }
+    return 0;
+}
+
 }  // namespace
 
 // norvane-sort --dry-run over the day-random folder, beside the floor's
@@ -859,6 +1019,9 @@ int main(int argc, char** argv) {
         const Settings settings = ReadArguments(argc, argv);
         if (settings.dateTaken) {
             return CompareDateTaken(settings);
+        }
+        if (settings.dateSources) {
+            return CompareDateSources(settings);
         }
         if (settings.dryRun) {
             return CompareDryRun(settings);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/calendar_time.h"
+#include "engine/core/sort_settings.h"
 #include "engine/core/time_stamp.h"
 
 namespace norvane {
@@ -24,6 +25,8 @@ struct FolderEntry {
     // Set by the walk in a run by date taken only: the clock time the item
     // groups by (its date taken, or for a sidecar its main file's clock).
     std::optional<CalendarTime> taken;
+    // Set with it: where that date came from, the last write included.
+    std::optional<DateSource> dateSource;
     // The lstat the listing took. Its type, identity, size and last write
     // are always read, whatever stamps were wanted: they name the item in
     // the run journal, and a move takes them for what it moves.

@@ -28,6 +28,7 @@ static_assert(EachNameAndValueOnce<FolderLayout>());
 static_assert(EachNameAndValueOnce<GroupNames>());
 static_assert(EachNameAndValueOnce<SubfolderMode>());
 static_assert(EachNameAndValueOnce<ConflictChoice>());
+static_assert(EachNameAndValueOnce<DateSource>());
 
 }  // namespace
 }  // namespace norvane

@@ -61,6 +61,13 @@ inline constexpr std::array<NamedValue<ConflictChoice>, 4> kConflictChoiceNames{
     {ConflictChoice::KeepBoth, "keep-both"},
 }};
 
+inline constexpr std::array<NamedValue<DateSource>, 4> kDateSourceNames{{
+    {DateSource::Embedded, "embedded"},
+    {DateSource::Sidecar, "sidecar"},
+    {DateSource::Name, "name"},
+    {DateSource::Modified, "modified"},
+}};
+
 // The table of a setting, found by the type of its value.
 constexpr std::span<const NamedValue<TimeStampKind>> SettingNames(TimeStampKind) {
     return kTimeStampNames;
@@ -79,6 +86,9 @@ constexpr std::span<const NamedValue<SubfolderMode>> SettingNames(SubfolderMode)
 }
 constexpr std::span<const NamedValue<ConflictChoice>> SettingNames(ConflictChoice) {
     return kConflictChoiceNames;
+}
+constexpr std::span<const NamedValue<DateSource>> SettingNames(DateSource) {
+    return kDateSourceNames;
 }
 
 // The name of `value`; empty for a value its table lacks.

@@ -16,6 +16,14 @@ enum class TimeStampKind : int {
     DateTaken = 3,
 };
 
+// Where a run by date taken finds an item's date.
+enum class DateSource : int {
+    Embedded = 0,  // the photo's or video's own metadata
+    Sidecar = 1,   // the JSON file a photo export wrote beside it
+    Name = 2,      // a date in the file's name
+    Modified = 3,  // the file's last write
+};
+
 // How many calendar parts name a group: depth + 1, year first. NoSelection
 // (the dialog's depth box with nothing selected) gives no parts at all.
 enum class FolderDepth : int {
@@ -80,6 +88,11 @@ struct SortSettings {
     FolderLayout layout = FolderLayout::MultipleLevel;
     GroupNames names = GroupNames::Plain;
     SubfolderMode subfolderMode = SubfolderMode::Move;
+    // In a run by date taken, the sources of an item's date in the order they
+    // are tried: the first that gives a date within bounds wins, and an item
+    // that none gives one goes by its last write.
+    std::vector<DateSource> dateSources{DateSource::Embedded, DateSource::Sidecar, DateSource::Name,
+                                        DateSource::Modified};
     // The instant the run began: whole seconds since 1970-01-01 00:00:00
     // UTC (0 before the first run) and the nanoseconds within that second.
     // Entries created at or after it are left where they are.

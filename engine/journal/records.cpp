@@ -153,6 +153,28 @@ ItemIdentity IdentityFrom(const json& object) {
     return item;
 }
 
+// A run by date taken: the sources of its dates, in the order tried.
+json DateSourcesJson(const std::vector<DateSource>& sources) {
+    json names = json::array();
+    for (const DateSource source : sources) {
+        names.push_back(SettingName(source));
+    }
+    return names;
+}
+
+// A source this version does not know is left out rather than costing the
+// record.
+std::vector<DateSource> DateSourcesFrom(const json& names) {
+    std::vector<DateSource> sources;
+    for (const json& name : names) {
+        if (const auto source =
+                name.is_string() ? ValueNamed<DateSource>(name.get<std::string>()) : std::nullopt) {
+            sources.push_back(*source);
+        }
+    }
+    return sources;
+}
+
 json ToJson(const RunStart& start) {
     json record{{"type", "run-start"},
                 {"format", kFormatVersion},
@@ -174,6 +196,9 @@ json ToJson(const RunStart& start) {
                               {"runStartTime", settings.runStartTime},
                               {"runStartNanoseconds", settings.runStartNanoseconds}};
     PutClockOptions(record["settings"], settings);
+    if (settings.timeStampKind == TimeStampKind::DateTaken) {
+        record["settings"]["dateSources"] = DateSourcesJson(settings.dateSources);
+    }
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -205,6 +230,13 @@ RunStart RunStartFrom(const json& record) {
     start.settings.names =
         SettingNamed<GroupNames>(settings.value("names", SettingName(GroupNames::Plain)));
     TakeClockOptions(settings, start.settings);
+    // Journals of versions before the sources of a date read only the
+    // embedded date, then the last write.
+    if (const auto sources = settings.find("dateSources"); sources != settings.end()) {
+        start.settings.dateSources = DateSourcesFrom(*sources);
+    } else if (start.settings.timeStampKind == TimeStampKind::DateTaken) {
+        start.settings.dateSources = {DateSource::Embedded, DateSource::Modified};
+    }
     start.undoes = record.value("undoes", std::string());
     return start;
 }
@@ -244,6 +276,9 @@ json ToJson(const Outcome& outcome) {
     if (outcome.itemsJournaled) {
         record["itemsJournaled"] = true;
     }
+    if (outcome.dateSource) {
+        record["dateSource"] = SettingName(*outcome.dateSource);
+    }
     return record;
 }
 
@@ -257,6 +292,9 @@ Outcome OutcomeFrom(const json& record) {
     }
     outcome.cause = TakeName(record, "cause").value_or(std::string());
     outcome.itemsJournaled = record.value("itemsJournaled", false);
+    // A source this version does not know stays unnamed rather than
+    // costing the record.
+    outcome.dateSource = ValueNamed<DateSource>(record.value("dateSource", std::string()));
     return outcome;
 }
 
@@ -460,6 +498,9 @@ bool WriteOutcome(const OutcomeView& outcome, std::string& lines) {
     DirectLine out(lines, outcome.at.size());
     out.Open();
     out.Text("at", outcome.at);
+    if (outcome.dateSource) {
+        out.Text("dateSource", norvane::NameOf(*outcome.dateSource));
+    }
     if (outcome.item) {
         out.Identity(*outcome.item);
     }
@@ -496,7 +537,8 @@ bool WriteDirectly(const Record& record, std::string& lines) {
     if (outcome == nullptr || !outcome->cause.empty() || outcome->itemsJournaled) {
         return false;
     }
-    return WriteOutcome({outcome->seq, outcome->result, outcome->at, outcome->item}, lines);
+    return WriteOutcome(
+        {outcome->seq, outcome->result, outcome->at, outcome->item, outcome->dateSource}, lines);
 }
 
 }  // namespace
@@ -526,8 +568,9 @@ void AppendLine(const OutcomeView& outcome, std::string& lines) {
         lines += '\n';
         return;
     }
-    AppendLine(Outcome{outcome.seq, outcome.result, std::string(outcome.at), outcome.item, {}},
-               lines);
+    Outcome whole{outcome.seq, outcome.result, std::string(outcome.at), outcome.item, {}};
+    whole.dateSource = outcome.dateSource;
+    AppendLine(whole, lines);
 }
 
 std::string ToLine(const Record& record) {

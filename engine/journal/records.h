@@ -80,6 +80,9 @@ struct Outcome {
     // folder-removed record; a run taken back takes those back. Without it
     // (journals of earlier versions) the merged items stay.
     bool itemsJournaled = false;
+    // A run by date taken: where the item's date came from. None in other
+    // runs, for a folder, and in journals of earlier versions.
+    std::optional<DateSource> dateSource{};
 };
 
 // An entry made at or after the run start: left where it is.
@@ -125,6 +128,7 @@ struct OutcomeView {
     Result result = Result::Placed;
     std::string_view at;
     std::optional<ItemIdentity> item;
+    std::optional<DateSource> dateSource{};
 };
 
 // One line of the journal, '\n' included.

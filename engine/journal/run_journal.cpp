@@ -63,14 +63,15 @@ std::error_code RunJournal::Intend(Action action, std::string_view fromPath,
 }
 
 std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string_view atPath,
-                                   const struct stat* at, std::string_view cause) {
+                                   const struct stat* at, std::string_view cause,
+                                   std::optional<DateSource> dateSource) {
     // Goes out with the next record: a run killed before that is taken back
     // as one whose last outcome was never written.
     if (result == Result::Placed || result == Result::Replaced) {
         ++m_itemsPlaced;
     }
     if (at != nullptr && cause.empty()) {
-        OutcomeView outcome{seq, result, Relative(atPath), ItemIdentityOf(*at)};
+        OutcomeView outcome{seq, result, Relative(atPath), ItemIdentityOf(*at), dateSource};
         if (seq == m_intended.seq && outcome.item == m_intended.item) {
             // The intent's line has it already; a reader takes it from there.
             outcome.item.reset();
@@ -78,6 +79,7 @@ std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string
         return m_writer.AppendLater(outcome);
     }
     Outcome outcome{seq, result, std::string(Relative(atPath)), std::nullopt, std::string(cause)};
+    outcome.dateSource = dateSource;
     if (at != nullptr) {
         outcome.item = ItemIdentityOf(*at);
     }

@@ -36,9 +36,11 @@ public:
                            const struct stat& item, std::uint64_t& seq);
     // After: where the item is now (`atPath`, with `at` its lstat there) for
     // Placed, Replaced and Merged; the cause for Failed. Written with the
-    // next record, or when the journal ends; an error shows there.
+    // next record, or when the journal ends; an error shows there. In a run
+    // by date taken, `dateSource` names where the item's date came from.
     std::error_code Finish(std::uint64_t seq, Result result, std::string_view atPath = {},
-                           const struct stat* at = nullptr, std::string_view cause = {});
+                           const struct stat* at = nullptr, std::string_view cause = {},
+                           std::optional<DateSource> dateSource = std::nullopt);
 
     // After a folder was merged into the folder at `atPath` (lstat `at`),
     // whose items have records of their own: written like Finish.

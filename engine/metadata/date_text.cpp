@@ -153,4 +153,19 @@ std::optional<CalendarTime> InstantToLocal(const CalendarTime& clock, int utcOff
                         fields.tm_sec};
 }
 
+std::optional<TakenDate> LocalDateOfInstant(std::int64_t seconds) {
+    const auto instant = static_cast<time_t>(seconds);
+    struct tm fields {};
+    if (::localtime_r(&instant, &fields) == nullptr) {
+        return std::nullopt;
+    }
+    return TakenDate{CalendarTime{std::int64_t{fields.tm_year} + 1900, fields.tm_mon + 1,
+                                  fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec},
+                     static_cast<int>(fields.tm_gmtoff / 60)};
+}
+
+bool IsValidClock(const CalendarTime& clock) {
+    return IsValid(clock);
+}
+
 }  // namespace norvane

@@ -4,6 +4,7 @@
 // XMP and video containers write it ("2011-03-14T09:05:07.5+01:00",
 // "...Z", "...+0100"), and Exif's offset fields ("+01:00").
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,5 +28,12 @@ std::optional<int> ParseUtcOffset(std::string_view text);
 // The local clock time, under the zone's rules for that very instant, of a
 // clock time written with its offset from UTC (0 for UTC itself).
 std::optional<CalendarTime> InstantToLocal(const CalendarTime& clock, int utcOffsetMinutes);
+
+// The local clock time of an instant (seconds since 1970-01-01 00:00:00 UTC)
+// under the zone's rules for that very instant, with the zone's offset then.
+std::optional<TakenDate> LocalDateOfInstant(std::int64_t seconds);
+
+// Whether every field of `clock` is a real calendar date and time of day.
+bool IsValidClock(const CalendarTime& clock);
 
 }  // namespace norvane

@@ -316,15 +316,16 @@ private:
         return OnDisk(path);
     }
 
-    // PlanMove, noting the month of the clock time that names the group the
-    // entry goes to (the moves a merge adds after it are the merge's).
+    // PlanMove, noting on the entry's move the month of the clock time that
+    // names the group it goes to and, in a run by date taken, where its date
+    // came from (the moves a merge adds after it are the merge's).
     PlacedFile PlanDatedMove(const FolderListing& holding, const FolderEntry& entry,
                              const PlacementTarget& target, bool mainAsked = false) {
         const std::size_t first = m_plan.moveCount();
         PlacedFile placed = PlanMove(holding, entry, target, mainAsked);
         if (m_plan.moveCount() > first) {
             const CalendarTime clock = GroupingClock(entry, m_settings.timeStampKind);
-            m_plan.DateMove(first, clock.year, clock.month);
+            m_plan.DateMove(first, clock.year, clock.month, entry.dateSource);
         }
         return placed;
     }

@@ -10,14 +10,16 @@ SortPlan::Span SortPlan::Keep(std::string_view text) {
 
 PlannedMove SortPlan::move(std::size_t index) const {
     const Move& kept = m_moves[index];
-    return {Text(kept.from), Text(kept.to),         kept.isFolder,    kept.nameTaken,
-            kept.failure,    kept.arrival,          kept.insideMerge, kept.groupYear,
-            kept.groupMonth, kept.clockShiftSeconds};
+    return {Text(kept.from), Text(kept.to),          kept.isFolder,    kept.nameTaken,
+            kept.failure,    kept.arrival,           kept.insideMerge, kept.groupYear,
+            kept.groupMonth, kept.clockShiftSeconds, kept.dateSource};
 }
 
-void SortPlan::DateMove(std::size_t index, std::int64_t year, int month) {
+void SortPlan::DateMove(std::size_t index, std::int64_t year, int month,
+                        std::optional<DateSource> source) {
     m_moves[index].groupYear = year;
     m_moves[index].groupMonth = month;
+    m_moves[index].dateSource = source;
 }
 
 void SortPlan::ShiftLastMove(std::int64_t seconds) {

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/sort_settings.h"
 
 namespace norvane {
 
@@ -46,6 +49,8 @@ struct PlannedMove {
     int groupMonth = 0;
     // The clock shift its date taken got on the way to `to`, in seconds.
     std::int64_t clockShiftSeconds = 0;
+    // A file of a run by date taken: where its date came from.
+    std::optional<DateSource> dateSource{};
 };
 
 enum class LeftAloneReason : std::uint8_t {
@@ -106,8 +111,10 @@ public:
     // items it carries in are planned: whether some of them fail, or meet
     // a taken name and stay.
     void CountMerge(bool someStay, bool someFail);
-    // The calendar month whose group the move `index` goes to.
-    void DateMove(std::size_t index, std::int64_t year, int month);
+    // The calendar month whose group the move `index` goes to, and where the
+    // date that chose it came from (in a run by date taken).
+    void DateMove(std::size_t index, std::int64_t year, int month,
+                  std::optional<DateSource> source = std::nullopt);
     // The last move added was grouped by a date taken shifted by `seconds`.
     void ShiftLastMove(std::int64_t seconds);
     void AddLeftAlone(std::string_view path, LeftAloneReason reason, std::error_code error = {});
@@ -130,6 +137,7 @@ private:
         std::int64_t groupYear = 0;
         int groupMonth = 0;
         std::int64_t clockShiftSeconds = 0;
+        std::optional<DateSource> dateSource{};
     };
     struct Left {
         Span path;

@@ -6,6 +6,7 @@ namespace norvane {
 
 bool JournaledPlacement::Begin(RunContext& run, journal::Action action, const FolderEntry& entry,
                                std::string_view destination) {
+    m_dateSource = entry.dateSource;
     return Begin(run, action, entry.fullPath, entry.status, destination);
 }
 
@@ -52,18 +53,20 @@ void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
         case PlacementOutcome::Placed:
             break;
         case PlacementOutcome::Skipped:
-            run.Journaled(run.journal().Finish(m_seq, Result::Skipped));
+            run.Journaled(
+                run.journal().Finish(m_seq, Result::Skipped, {}, nullptr, {}, m_dateSource));
             return;
         case PlacementOutcome::LeftChanged:
             run.Journaled(run.journal().Finish(m_seq, Result::Skipped, {}, nullptr,
-                                               "changed since it was listed"));
+                                               "changed since it was listed", m_dateSource));
             return;
         case PlacementOutcome::Failed:
             run.Journaled(run.journal().Finish(m_seq, Result::Failed, {}, nullptr,
-                                               run.session().lastError().message()));
+                                               run.session().lastError().message(), m_dateSource));
             return;
         case PlacementOutcome::Stopped:
-            run.Journaled(run.journal().Finish(m_seq, Result::Stopped));
+            run.Journaled(
+                run.journal().Finish(m_seq, Result::Stopped, {}, nullptr, {}, m_dateSource));
             return;
     }
     Result result = Result::Placed;
@@ -78,8 +81,8 @@ void JournaledPlacement::Finish(RunContext& run, PlacementOutcome outcome,
             m_arrived = now;
         }
     }
-    run.Journaled(
-        run.journal().Finish(m_seq, result, arrivedAt, m_arrived ? &*m_arrived : nullptr));
+    run.Journaled(run.journal().Finish(m_seq, result, arrivedAt, m_arrived ? &*m_arrived : nullptr,
+                                       {}, m_dateSource));
 }
 
 }  // namespace norvane

@@ -59,6 +59,7 @@ private:
     Taken m_taken = Taken::Free;
     std::string_view m_destination;
     std::optional<struct stat> m_arrived;
+    std::optional<DateSource> m_dateSource;  // the entry's, in a run by date taken
 };
 
 }  // namespace norvane

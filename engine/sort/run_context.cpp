@@ -51,13 +51,30 @@ void RunContext::Count(PlacementOutcome outcome) {
     }
 }
 
+void RunContext::CountDateSource(DateSource source) {
+    switch (source) {
+        case DateSource::Embedded:
+            ++m_counts.byDateTaken;
+            break;
+        case DateSource::Sidecar:
+            ++m_counts.byExportSidecar;
+            break;
+        case DateSource::Name:
+            ++m_counts.byFileName;
+            break;
+        case DateSource::Modified:
+            ++m_counts.byModifiedTime;
+            break;
+    }
+}
+
 void RunContext::NoteGrouped(const Grouping& grouping, PlacementOutcome outcome) {
     if (outcome != PlacementOutcome::Placed) {
         return;
     }
     switch (grouping.clock) {
         case GroupClock::DateTaken:
-            ++m_counts.byDateTaken;
+            CountDateSource(grouping.dateSource);
             break;
         case GroupClock::ModifiedTime:
             ++m_counts.byModifiedTime;

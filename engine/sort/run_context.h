@@ -74,6 +74,7 @@ public:
     void Count(PlacementOutcome outcome);
     // Counts a placed item by the clock that grouped it.
     void NoteGrouped(const Grouping& grouping, PlacementOutcome outcome);
+    void CountDateSource(DateSource source);
 
     // Folders this run merged a moved subfolder into: a walk that meets one
     // again leaves it alone.

@@ -4,6 +4,9 @@
 #include <array>
 #include <unordered_set>
 
+#include "engine/metadata/date_taken.h"
+#include "engine/metadata/export_sidecar.h"
+
 namespace norvane {
 namespace {
 
@@ -85,6 +88,43 @@ SidecarMap::SidecarMap(const FolderListing& listing) {
             m_sidecarsAfter[mains.front()].push_back(sidecar);  // in name order, as listed
             m_mains.emplace(sidecar, std::move(mains));
         }
+    }
+    LinkExportSidecars(listing, sidecars);
+}
+
+void SidecarMap::LinkExportSidecars(const FolderListing& listing,
+                                    const std::vector<std::size_t>& sidecars) {
+    // The JSON files an export names in its own ways
+    // (IMG_1.jpg.supplemental-metadata.json, cut names, IMG_1.jpg(1).json
+    // for IMG_1(1).jpg) that no main file claimed by the names above.
+    std::unordered_map<std::string_view, std::size_t> unclaimed;
+    for (const std::size_t sidecar : sidecars) {
+        const std::string_view name = listing.name(sidecar);
+        if (!m_mains.contains(sidecar) && name.size() > 5 &&
+            EqualsIgnoringCase(name.substr(name.size() - 5), ".json")) {
+            unclaimed.emplace(name, sidecar);
+        }
+    }
+    for (std::size_t i = 0; i < listing.size() && !unclaimed.empty(); ++i) {
+        const std::string_view name = listing.name(i);
+        if (listing.kind(i) == ListedKind::Folder || IsTransferPart(name) ||
+            HasSidecarExtension(name) || !MayHoldDateTaken(name)) {
+            continue;
+        }
+        for (const std::string& candidate : ExportSidecarNames(name)) {
+            const auto found = unclaimed.find(candidate);
+            if (found == unclaimed.end()) {
+                continue;
+            }
+            // The first photo in name order whose export JSON it is.
+            m_mainFiles.insert(i);
+            m_sidecarsAfter[i].push_back(found->second);
+            m_mains.emplace(found->second, std::vector<std::size_t>{i});
+            unclaimed.erase(found);
+        }
+    }
+    for (auto& [main, after] : m_sidecarsAfter) {
+        std::sort(after.begin(), after.end());  // in name order, as listed
     }
 }
 

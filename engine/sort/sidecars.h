@@ -29,7 +29,9 @@ std::string SidecarNameBeside(std::string_view sidecar, std::string_view main,
 // The sidecars of one listing and their main files: the files of the listing
 // whose name is the sidecar's without its extension (IMG_1234.CR2 for
 // IMG_1234.CR2.xmp) or with another one (IMG_1234.CR2 and IMG_1234.JPG for
-// IMG_1234.xmp). A sidecar is never another sidecar's main file.
+// IMG_1234.xmp), and a photo export's JSON file under any of the names an
+// export gives it (IMG_1234.JPG.supplemental-metadata.json). A sidecar is
+// never another sidecar's main file.
 class SidecarMap {
 public:
     explicit SidecarMap(const FolderListing& listing);
@@ -44,6 +46,8 @@ public:
     const std::vector<std::size_t>& SidecarsAfter(std::size_t index) const;
 
 private:
+    void LinkExportSidecars(const FolderListing& listing, const std::vector<std::size_t>& sidecars);
+
     std::unordered_map<std::size_t, std::vector<std::size_t>> m_mains;
     std::unordered_set<std::size_t> m_mainFiles;
     std::unordered_map<std::size_t, std::vector<std::size_t>> m_sidecarsAfter;

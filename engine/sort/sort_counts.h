@@ -15,10 +15,13 @@ struct SortCounts {
     // folders this run walked.
     std::uint64_t temporariesRemoved = 0;
     std::uint64_t foldersRemoved = 0;  // empty folders of this run's own, swept
-    // Of the items placed in a run by date taken: by their date taken, by
-    // their last write for want of one, and sidecars with their main file
-    // (of which some had main files of one name in two groups).
+    // Of the items placed in a run by date taken: by their own embedded
+    // date, by an export's JSON file beside them, by the date in their
+    // name, by their last write for want of one, and sidecars with their
+    // main file (of which some had main files of one name in two groups).
     std::uint64_t byDateTaken = 0;
+    std::uint64_t byExportSidecar = 0;
+    std::uint64_t byFileName = 0;
     std::uint64_t byModifiedTime = 0;
     std::uint64_t withMainFile = 0;
     std::uint64_t sidecarsWithSplitMainFiles = 0;

@@ -2,44 +2,29 @@
 
 #include <string>
 
-#include "engine/metadata/date_taken.h"
-#include "engine/sort/clock_shift.h"
 #include "engine/sort/group_path.h"
 
 namespace norvane {
 
 TakenDateGrouping::TakenDateGrouping(const FolderListing& listing, const SortSettings& settings)
-    : m_listing(listing), m_settings(settings), m_sidecars(listing) {}
+    : m_listing(listing), m_settings(settings), m_chain(settings), m_sidecars(listing) {}
 
-std::optional<TakenDateGrouping::ShiftedDate> TakenDateGrouping::DateTakenOf(
-    std::size_t index) const {
-    const std::string_view name = m_listing.name(index);
-    if (!MayHoldDateTaken(name)) {
-        return std::nullopt;
-    }
-    const std::optional<TakenDate> taken =
-        ReadDateTakenAt(m_listing.fd(), std::string(name).c_str());
-    if (!taken) {
-        return std::nullopt;
-    }
-    const std::int64_t shift = ClockShiftFor(m_settings.clockShifts, taken->cameraModel);
-    return ShiftedDate{ShiftClock(taken->clock, shift), shift};
+ChainedDate TakenDateGrouping::DateOf(std::size_t index, const FolderEntry& entry) const {
+    return m_chain.DateOf(m_listing, m_listing.name(index), entry.lastWritten);
 }
 
 std::int64_t TakenDateGrouping::TakeDate(std::size_t index, FolderEntry& entry) const {
-    const std::optional<ShiftedDate> date = DateTakenOf(index);
-    if (!date) {
-        entry.taken.reset();
-        return 0;
-    }
-    entry.taken = date->clock;
-    return date->shiftSeconds;
+    const ChainedDate date = DateOf(index, entry);
+    entry.taken = date.clock;
+    entry.dateSource = date.source;
+    return date.shiftSeconds;
 }
 
 TakenDateGrouping::MainGroup& TakenDateGrouping::RememberMainGroup(std::size_t index,
                                                                    const FolderEntry& entry,
                                                                    std::int64_t shiftSeconds) {
-    MainGroup group{entry.taken, shiftSeconds, GroupingClock(entry, TimeStampKind::DateTaken),
+    MainGroup group{entry.taken, entry.dateSource.value_or(DateSource::Modified), shiftSeconds,
+                    GroupingClock(entry, TimeStampKind::DateTaken),
                     BuildGroupPath(entry, m_settings)};
     return m_mainGroups.insert_or_assign(index, std::move(group)).first->second;
 }
@@ -67,7 +52,8 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
         }
         if (!followed) {
             entry.taken = main->clock;
-            followed = Grouping{GroupClock::MainFile, m_listing.name(mainIndex), {}};
+            entry.dateSource = main->source;
+            followed = Grouping{GroupClock::MainFile, m_listing.name(mainIndex), {}, main->source};
             followedGroup = main->groupPath;
         } else if (main->groupPath != followedGroup) {
             followed->otherMainFile = m_listing.name(mainIndex);
@@ -79,8 +65,9 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
 
 Grouping TakenDateGrouping::Prepare(std::size_t index, FolderEntry& entry) {
     entry.taken.reset();
+    entry.dateSource.reset();
     if (entry.isFolder) {
-        return {GroupClock::ModifiedTime, {}, {}};
+        return {GroupClock::ModifiedTime, {}, {}, DateSource::Modified};
     }
     if (std::optional<Grouping> followed = FollowMainFile(index, entry)) {
         return *followed;
@@ -89,15 +76,16 @@ Grouping TakenDateGrouping::Prepare(std::size_t index, FolderEntry& entry) {
     if (!m_sidecars.IsMainFile(index)) {
         shift = TakeDate(index, entry);
     } else if (const auto known = m_mainGroups.find(index); known != m_mainGroups.end()) {
-        entry.taken = known->second.taken;  // read already for a sidecar before it
+        // read already for a sidecar before it
+        entry.taken = known->second.taken;
+        entry.dateSource = known->second.source;
         shift = known->second.shiftSeconds;
     } else {
         shift = TakeDate(index, entry);
         RememberMainGroup(index, entry, shift);
     }
-    Grouping grouping{entry.taken ? GroupClock::DateTaken : GroupClock::ModifiedTime, {}, {}};
-    grouping.clockShiftSeconds = shift;
-    return grouping;
+    const DateSource source = entry.dateSource.value_or(DateSource::Modified);
+    return {entry.taken ? GroupClock::DateTaken : GroupClock::ModifiedTime, {}, {}, source, shift};
 }
 
 }  // namespace norvane

@@ -4,6 +4,7 @@
 // as the walk reaches it, and a sidecar groups with its main file.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "engine/core/calendar_time.h"
 #include "engine/core/folder_entry.h"
 #include "engine/core/sort_settings.h"
+#include "engine/sort/date_chain.h"
 #include "engine/sort/grouped_item.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sys/folder_listing.h"
@@ -21,10 +23,11 @@ class TakenDateGrouping {
 public:
     TakenDateGrouping(const FolderListing& listing, const SortSettings& settings);
 
-    // Sets `entry.taken` for the entry at `index` of the listing: its own
-    // date taken; for a sidecar the clock of its main file (the first in
-    // name order, whatever group the others go to). A folder, or a file
-    // without a readable date, keeps none and groups by its last write.
+    // Sets `entry.taken` and `entry.dateSource` for the entry at `index` of
+    // the listing: its own date by the settings' chain of sources; for a
+    // sidecar the clock of its main file (the first in name order, whatever
+    // group the others go to). A folder, or a file no source dates, keeps no
+    // date and groups by its last write.
     Grouping Prepare(std::size_t index, FolderEntry& entry);
 
     // Which entries are sidecars of which main files.
@@ -35,18 +38,14 @@ private:
     // it in the listing or after it has moved.
     struct MainGroup {
         std::optional<CalendarTime> taken;
+        DateSource source = DateSource::Modified;
         std::int64_t shiftSeconds = 0;
         CalendarTime clock;
         std::string groupPath;
     };
 
-    // A date taken as it groups: shifted as the settings say for its camera.
-    struct ShiftedDate {
-        CalendarTime clock;
-        std::int64_t shiftSeconds = 0;
-    };
-    std::optional<ShiftedDate> DateTakenOf(std::size_t index) const;
-    // Sets `entry.taken` to the date taken at `index`; the shift it got.
+    ChainedDate DateOf(std::size_t index, const FolderEntry& entry) const;
+    // Sets the entry's date and its source; the clock shift it got.
     std::int64_t TakeDate(std::size_t index, FolderEntry& entry) const;
     MainGroup& RememberMainGroup(std::size_t index, const FolderEntry& entry,
                                  std::int64_t shiftSeconds);
@@ -55,6 +54,7 @@ private:
 
     const FolderListing& m_listing;
     const SortSettings& m_settings;
+    DateChain m_chain;
     SidecarMap m_sidecars;
     std::unordered_map<std::size_t, MainGroup> m_mainGroups;
 };

@@ -10,6 +10,13 @@ _norvane_sort()
             COMPREPLY=($(compgen -W 'modified created accessed taken' -- "$cur"))
             return
             ;;
+        --date-sources)
+            # A list: the names go after the last comma.
+            local given=${cur%"${cur##*,}"}
+            COMPREPLY=($(compgen -P "$given" -W 'embedded sidecar name modified' -- "${cur##*,}"))
+            compopt -o nospace
+            return
+            ;;
         --depth)
             COMPREPLY=($(compgen -W 'year month day hour minute second' -- "$cur"))
             return
@@ -55,7 +62,7 @@ _norvane_sort()
     done
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
+        COMPREPLY=($(compgen -W '--time= --date-sources= --depth= --layout= --names= --subfolders=
             --same-as-last --shift= --day-starts= --backup --no-backup --on-conflict= --log= --dry-run
             --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))

@@ -236,6 +236,14 @@ Mit OK wird der Ordner geöffnet, mit „Protokoll anzeigen“ jeder Schritt.</t
         <translation>Nach Aufnahmedatum gruppiert</translation>
     </message>
     <message>
+        <source>Grouped by date from an export&apos;s JSON file</source>
+        <translation>Nach Datum aus der JSON-Datei eines Exports gruppiert</translation>
+    </message>
+    <message>
+        <source>Grouped by date in the file name</source>
+        <translation>Nach Datum im Dateinamen gruppiert</translation>
+    </message>
+    <message>
         <source>Grouped by modification time (no date taken)</source>
         <translation>Nach Änderungszeit gruppiert (kein Aufnahmedatum)</translation>
     </message>
@@ -619,6 +627,45 @@ Nicht zurückgebracht:
     </message>
 </context>
 <context>
+    <name>norvane::DateSourcesBox</name>
+    <message>
+        <source>Date taken from, in this order</source>
+        <translation>Aufnahmedatum aus, in dieser Reihenfolge</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s or video&apos;s own date</source>
+        <translation>Das eigene Datum des Fotos oder Videos</translation>
+    </message>
+    <message>
+        <source>The date the camera or phone wrote into the file.</source>
+        <translation>Das Datum, das Kamera oder Telefon in die Datei geschrieben hat.</translation>
+    </message>
+    <message>
+        <source>An export&apos;s JSON file beside it</source>
+        <translation>Die JSON-Datei eines Exports daneben</translation>
+    </message>
+    <message>
+        <source>The date taken that a photo export wrote into IMG_0003.jpg.json.</source>
+        <translation>Das Aufnahmedatum, das ein Fotoexport in IMG_0003.jpg.json geschrieben hat.</translation>
+    </message>
+    <message>
+        <source>The date in the file name</source>
+        <translation>Das Datum im Dateinamen</translation>
+    </message>
+    <message>
+        <source>The date phones and messengers write into names such as IMG_20190314_123005.jpg.</source>
+        <translation>Das Datum, das Telefone und Messenger in Namen wie IMG_20190314_123005.jpg schreiben.</translation>
+    </message>
+    <message>
+        <source>The modification time</source>
+        <translation>Die Änderungszeit</translation>
+    </message>
+    <message>
+        <source>When the file was last written.</source>
+        <translation>Wann die Datei zuletzt geschrieben wurde.</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ErrorDialog</name>
     <message>
         <source>Item Not Placed</source>
@@ -716,6 +763,26 @@ Nicht zurückgebracht:
     <message>
         <source>name taken</source>
         <translation>Name vergeben</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>date taken from the file</source>
+        <translation>Aufnahmedatum aus der Datei</translation>
+    </message>
+    <message>
+        <source>date from the export&apos;s JSON file</source>
+        <translation>Datum aus der JSON-Datei des Exports</translation>
+    </message>
+    <message>
+        <source>date from file name</source>
+        <translation>Datum aus dem Dateinamen</translation>
+    </message>
+    <message>
+        <source>date from modification time</source>
+        <translation>Datum der letzten Änderung</translation>
     </message>
     <message>
         <source>merged into the folder there</source>

@@ -236,6 +236,14 @@ Pulse Aceptar para abrir la carpeta, o «Ver el registro» para ver cada paso.</
         <translation>Agrupados por fecha de captura</translation>
     </message>
     <message>
+        <source>Grouped by date from an export&apos;s JSON file</source>
+        <translation>Agrupados por la fecha del archivo JSON de una exportación</translation>
+    </message>
+    <message>
+        <source>Grouped by date in the file name</source>
+        <translation>Agrupados por la fecha del nombre de archivo</translation>
+    </message>
+    <message>
         <source>Grouped by modification time (no date taken)</source>
         <translation>Agrupados por fecha de modificación (sin fecha de captura)</translation>
     </message>
@@ -619,6 +627,45 @@ No devueltos:
     </message>
 </context>
 <context>
+    <name>norvane::DateSourcesBox</name>
+    <message>
+        <source>Date taken from, in this order</source>
+        <translation>Fecha de captura tomada de, en este orden</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s or video&apos;s own date</source>
+        <translation>La fecha propia de la foto o el vídeo</translation>
+    </message>
+    <message>
+        <source>The date the camera or phone wrote into the file.</source>
+        <translation>La fecha que la cámara o el teléfono escribió en el archivo.</translation>
+    </message>
+    <message>
+        <source>An export&apos;s JSON file beside it</source>
+        <translation>El archivo JSON de una exportación al lado</translation>
+    </message>
+    <message>
+        <source>The date taken that a photo export wrote into IMG_0003.jpg.json.</source>
+        <translation>La fecha de captura que una exportación de fotos escribió en IMG_0003.jpg.json.</translation>
+    </message>
+    <message>
+        <source>The date in the file name</source>
+        <translation>La fecha en el nombre del archivo</translation>
+    </message>
+    <message>
+        <source>The date phones and messengers write into names such as IMG_20190314_123005.jpg.</source>
+        <translation>La fecha que los teléfonos y las aplicaciones de mensajería escriben en nombres como IMG_20190314_123005.jpg.</translation>
+    </message>
+    <message>
+        <source>The modification time</source>
+        <translation>La fecha de modificación</translation>
+    </message>
+    <message>
+        <source>When the file was last written.</source>
+        <translation>Cuándo se escribió el archivo por última vez.</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ErrorDialog</name>
     <message>
         <source>Item Not Placed</source>
@@ -716,6 +763,26 @@ No devueltos:
     <message>
         <source>name taken</source>
         <translation>nombre ocupado</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>date taken from the file</source>
+        <translation>fecha de captura del propio archivo</translation>
+    </message>
+    <message>
+        <source>date from the export&apos;s JSON file</source>
+        <translation>fecha del archivo JSON de la exportación</translation>
+    </message>
+    <message>
+        <source>date from file name</source>
+        <translation>fecha del nombre de archivo</translation>
+    </message>
+    <message>
+        <source>date from modification time</source>
+        <translation>fecha de modificación</translation>
     </message>
     <message>
         <source>merged into the folder there</source>

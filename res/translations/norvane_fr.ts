@@ -236,6 +236,14 @@ Cliquez sur OK pour ouvrir le dossier, ou sur « Afficher le journal » pour v
         <translation>Groupés par date de prise de vue</translation>
     </message>
     <message>
+        <source>Grouped by date from an export&apos;s JSON file</source>
+        <translation>Groupés par la date du fichier JSON d&apos;un export</translation>
+    </message>
+    <message>
+        <source>Grouped by date in the file name</source>
+        <translation>Groupés par la date du nom de fichier</translation>
+    </message>
+    <message>
         <source>Grouped by modification time (no date taken)</source>
         <translation>Groupés par date de modification (pas de date de prise de vue)</translation>
     </message>
@@ -619,6 +627,45 @@ Non remis en place :
     </message>
 </context>
 <context>
+    <name>norvane::DateSourcesBox</name>
+    <message>
+        <source>Date taken from, in this order</source>
+        <translation>Date de prise de vue tirée de, dans cet ordre</translation>
+    </message>
+    <message>
+        <source>The photo&apos;s or video&apos;s own date</source>
+        <translation>La date propre à la photo ou à la vidéo</translation>
+    </message>
+    <message>
+        <source>The date the camera or phone wrote into the file.</source>
+        <translation>La date que l&apos;appareil photo ou le téléphone a écrite dans le fichier.</translation>
+    </message>
+    <message>
+        <source>An export&apos;s JSON file beside it</source>
+        <translation>Le fichier JSON d&apos;un export à côté</translation>
+    </message>
+    <message>
+        <source>The date taken that a photo export wrote into IMG_0003.jpg.json.</source>
+        <translation>La date de prise de vue qu&apos;un export de photos a écrite dans IMG_0003.jpg.json.</translation>
+    </message>
+    <message>
+        <source>The date in the file name</source>
+        <translation>La date dans le nom du fichier</translation>
+    </message>
+    <message>
+        <source>The date phones and messengers write into names such as IMG_20190314_123005.jpg.</source>
+        <translation>La date que les téléphones et les messageries écrivent dans des noms comme IMG_20190314_123005.jpg.</translation>
+    </message>
+    <message>
+        <source>The modification time</source>
+        <translation>La date de modification</translation>
+    </message>
+    <message>
+        <source>When the file was last written.</source>
+        <translation>La dernière fois que le fichier a été écrit.</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ErrorDialog</name>
     <message>
         <source>Item Not Placed</source>
@@ -716,6 +763,26 @@ Non remis en place :
     <message>
         <source>name taken</source>
         <translation>nom déjà pris</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1 ; %2</translation>
+    </message>
+    <message>
+        <source>date taken from the file</source>
+        <translation>date de prise de vue tirée du fichier</translation>
+    </message>
+    <message>
+        <source>date from the export&apos;s JSON file</source>
+        <translation>date du fichier JSON de l&apos;export</translation>
+    </message>
+    <message>
+        <source>date from file name</source>
+        <translation>date tirée du nom de fichier</translation>
+    </message>
+    <message>
+        <source>date from modification time</source>
+        <translation>date de modification</translation>
     </message>
     <message>
         <source>merged into the folder there</source>

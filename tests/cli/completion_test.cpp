@@ -74,6 +74,7 @@ TEST(CompletionTest, EachChoiceOptionOffersExactlyTheNamesTheProgramTakes) {
         GTEST_SKIP() << "no bash found at configure time to run the completion with";
     }
     EXPECT_EQ(Offered("--time"), SortedNames<TimeStampKind>());
+    EXPECT_EQ(Offered("--date-sources"), SortedNames<DateSource>());
     EXPECT_EQ(Offered("--depth"), SortedNames<FolderDepth>());
     EXPECT_EQ(Offered("--layout"), SortedNames<FolderLayout>());
     EXPECT_EQ(Offered("--names"), SortedNames<GroupNames>());

@@ -200,9 +200,56 @@ TEST_F(NorvaneSortTest, DateTakenWithPaddedNamesAndASidecar) {
                                        "2018/01/02/notes.txt"}));
     EXPECT_TRUE(Contains(result.out,
                          "Grouped by date taken: 1\n"
+                         "Grouped by date from an export's JSON file: 0\n"
+                         "Grouped by date in the file name: 0\n"
                          "Grouped by modification time (no date taken): 1\n"
                          "Sidecars with their photo or video: 1\n"))
         << result.out;
+}
+
+TEST_F(NorvaneSortTest, TheDryRunAndTheSummarySayWhereEachDateCameFrom) {
+    const std::string photos = m_dir / "Photos";
+    MakePhoto(photos + "/IMG_1.jpg", PhotoFormat::Jpeg, {"2011:03:04 05:06:07", {}, {}, {}, {}});
+    MakePhoto(photos + "/IMG_2.jpg", PhotoFormat::Jpeg, {});
+    WriteFile(photos + "/IMG_2.jpg.json", R"({"photoTakenTime":{"timestamp":"1488542400"}})");
+    MakePhoto(photos + "/IMG_20190314_123005.jpg", PhotoFormat::Jpeg, {});
+    WriteFile(photos + "/notes.txt", "n");
+    for (const char* name :
+         {"IMG_1.jpg", "IMG_2.jpg", "IMG_2.jpg.json", "IMG_20190314_123005.jpg", "notes.txt"}) {
+        SetTimes(photos + "/" + name, LocalSeconds(2018, 1, 2));
+    }
+    LetTheClockPassASecond();
+
+    const ProgramResult all = Sort({"--dry-run", "--time=taken", "Photos"});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_TRUE(Contains(all.out,
+                         "IMG_1.jpg -> 2011/IMG_1.jpg (date taken from the file)\n"
+                         "IMG_2.jpg -> 2017/IMG_2.jpg (date from the export's JSON file)\n"
+                         "IMG_2.jpg.json -> 2017/IMG_2.jpg.json (date from the export's JSON "
+                         "file)\n"
+                         "IMG_20190314_123005.jpg -> 2019/IMG_20190314_123005.jpg (date from "
+                         "file name)\n"
+                         "notes.txt -> 2018/notes.txt (date from modification time)\n"))
+        << all.out;
+    const ProgramResult noNames =
+        Sort({"--dry-run", "--time=taken", "--date-sources=embedded,modified", "Photos"});
+    EXPECT_TRUE(Contains(noNames.out,
+                         "IMG_2.jpg -> 2018/IMG_2.jpg (date from modification time)\n"
+                         "IMG_2.jpg.json -> 2018/IMG_2.jpg.json (date from modification time)\n"
+                         "IMG_20190314_123005.jpg -> 2018/IMG_20190314_123005.jpg (date from "
+                         "modification time)\n"))
+        << noNames.out;
+
+    const ProgramResult result = Sort({"--time=taken", "--no-backup", "Photos"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out,
+                         "Grouped by date taken: 1\n"
+                         "Grouped by date from an export's JSON file: 1\n"
+                         "Grouped by date in the file name: 1\n"
+                         "Grouped by modification time (no date taken): 1\n"
+                         "Sidecars with their photo or video: 1\n"))
+        << result.out;
+    EXPECT_TRUE(Exists(photos + "/2019/IMG_20190314_123005.jpg"));
 }
 
 TEST_F(NorvaneSortTest, EveryDepthInBothLayouts) {
@@ -1045,8 +1092,8 @@ TEST_F(NorvaneSortTest, DryRunMarksShiftedDatesAndCountsTheNightForTheDayBefore)
     // The photo's 00:30 after the shift and the file's 02:00 (never shifted)
     // are both before the day's start.
     EXPECT_EQ(result.out,
-              "a.jpg -> 2019/3/14/a.jpg (clock shifted +01:00)\n"
-              "notes.txt -> 2019/3/14/notes.txt\n");
+              "a.jpg -> 2019/3/14/a.jpg (clock shifted +01:00) (date taken from the file)\n"
+              "notes.txt -> 2019/3/14/notes.txt (date from modification time)\n");
 }
 
 // The name at the start of `text` as the dry run prints it, quoted as ls

@@ -228,6 +228,52 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
     }
 }
 
+TEST(OptionsTest, DateSourcesChooseTheSourcesOfADateTakenAndTheirOrder) {
+    using enum DateSource;
+    const ParseResult defaults = ParseCommandLine({"--time=taken", "Photos"});
+    ASSERT_EQ(defaults.outcome, ParseOutcome::Run) << defaults.error;
+    EXPECT_EQ(defaults.commandLine.settings.dateSources,
+              (std::vector<DateSource>{Embedded, Sidecar, Name, Modified}));
+    struct Case {
+        std::string list;
+        std::vector<DateSource> sources;
+    };
+    const Case cases[] = {
+        {"embedded,modified", {Embedded, Modified}},
+        {"name,embedded", {Name, Embedded}},
+        {"modified,name,sidecar,embedded", {Modified, Name, Sidecar, Embedded}},
+        {"sidecar", {Sidecar}},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result =
+            ParseCommandLine({"--time=taken", "--date-sources=" + c.list, "Photos"});
+        ASSERT_EQ(result.outcome, ParseOutcome::Run) << c.list << ": " << result.error;
+        EXPECT_EQ(result.commandLine.settings.dateSources, c.sources) << c.list;
+    }
+    struct Wrong {
+        Args args;
+        std::string errorPart;
+    };
+    const Wrong wrong[] = {
+        {{"--time=taken", "--date-sources=exif", "Photos"},
+         "invalid date source 'exif' in --date-sources; expected embedded, sidecar, name or "
+         "modified"},
+        {{"--time=taken", "--date-sources=name,,modified", "Photos"}, "invalid date source ''"},
+        {{"--time=taken", "--date-sources=name,", "Photos"}, "invalid date source ''"},
+        {{"--time=taken", "--date-sources=Name", "Photos"}, "invalid date source 'Name'"},
+        {{"--time=taken", "--date-sources=name,embedded,name", "Photos"},
+         "date source 'name' given twice"},
+        {{"--date-sources=name", "Photos"}, "--date-sources is for --time=taken"},
+        {{"--time=taken", "--date-sources=", "Photos"}, "--date-sources needs a value"},
+    };
+    for (const Wrong& c : wrong) {
+        const ParseResult result = ParseCommandLine(c.args);
+        EXPECT_EQ(result.outcome, ParseOutcome::UsageError) << c.args[1];
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos)
+            << c.args[1] << " gave: " << result.error;
+    }
+}
+
 TEST(OptionsTest, UndoAndListRunsNameARunOrAFolder) {
     struct Case {
         Args args;

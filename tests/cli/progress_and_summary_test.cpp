@@ -131,13 +131,17 @@ TEST(SummaryTest, AnItemChangedSinceTheListingIsNoSuccess) {
 
 TEST(SummaryTest, ARunByDateTakenSaysWhichClockGroupedTheItems) {
     RunReport report;
-    report.placed = 12;
+    report.placed = 21;
     report.byDateTaken = 8;
+    report.byExportSidecar = 4;
+    report.byFileName = 5;
     report.byModifiedTime = 3;
     report.withMainFile = 1;
     report.logPath = "/state/log.txt";
     const std::string counts =
         "Grouped by date taken: 8\n"
+        "Grouped by date from an export's JSON file: 4\n"
+        "Grouped by date in the file name: 5\n"
         "Grouped by modification time (no date taken): 3\n"
         "Sidecars with their photo or video: 1\n";
     EXPECT_NE(SummaryText(report, false, true).find(counts + "Folders removed"), std::string::npos);

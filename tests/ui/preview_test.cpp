@@ -545,6 +545,30 @@ private slots:
         QVERIFY(!folderPicture);
     }
 
+    // In a run by date taken each item's row says where its date came from.
+    void eachItemOfARunByDateTakenSaysWhereItsDateCameFrom() {
+        const std::string folder = m_root->path() + "/Photos";
+        for (const char* name : {"IMG_20190314_123005.jpg", "IMG_1.jpg", "2018/IMG_1.jpg"}) {
+            WriteFile(folder + "/" + name, name);
+            SetTimes(folder + "/" + name, LocalSeconds(2018, 1, 2));
+        }
+        SortSettings settings;
+        settings.inputPath = folder;
+        settings.timeStampKind = TimeStampKind::DateTaken;
+        PlanOptions options;
+        options.runStartTime = LocalSeconds(2030, 1, 1);
+        PlanModel model(PlanSort(settings, options));
+
+        const Lines shown = TreeLines(model);
+        QVERIFY2(shown.contains(
+                     QStringLiteral("  IMG_20190314_123005.jpg -> 2019/IMG_20190314_123005.jpg "
+                                    "[date from file name]")),
+                 qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains(QStringLiteral(
+                     "  IMG_1.jpg -> 2018/IMG_1.jpg [name taken; date from modification time]")),
+                 qPrintable(shown.join('\n')));
+    }
+
     void aFailureShowsItsCause() {
         SortPlan plan;
         plan.AddMove("a.jpg", "2011/a.jpg", false, false,

@@ -246,13 +246,21 @@ private slots:
         report.placed = 5;
         report.failed = 1;
         report.byDateTaken = 3;
+        report.byExportSidecar = 2;
+        report.byFileName = 4;
         report.byModifiedTime = 1;
         report.withMainFile = 1;
         QVERIFY(RunSummaryText(report).contains(
             QStringLiteral("Left alone (newer than the run): 0\nGrouped by date taken: 3\n"
+                           "Grouped by date from an export's JSON file: 2\n"
+                           "Grouped by date in the file name: 4\n"
                            "Grouped by modification time (no date taken): 1\n"
                            "Sidecars with their photo or video: 1\nFolders removed: 0\n")));
-        report.byDateTaken = report.byModifiedTime = report.withMainFile = 0;
+        report.byDateTaken = report.byExportSidecar = report.byModifiedTime = 0;
+        report.withMainFile = 0;
+        QVERIFY(RunSummaryText(report).contains(
+            QStringLiteral("Grouped by date in the file name: 4\n")));
+        report.byFileName = 0;
         QVERIFY(!RunSummaryText(report).contains(QStringLiteral("Grouped by")));
     }
 
