@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace norvane {
+
+class FolderTemplate;
 
 // Which time stamp of an item names its group.
 enum class TimeStampKind : int {
@@ -59,6 +62,9 @@ struct SortSettings {
     FolderDepth depth = FolderDepth::Year;
     FolderLayout layout = FolderLayout::MultipleLevel;
     GroupNames names = GroupNames::Plain;
+    // A template of the user's own for the group folders' names; when it
+    // is set, depth, layout and names are not used.
+    std::shared_ptr<const FolderTemplate> folderTemplate;
     SubfolderMode subfolderMode = SubfolderMode::Move;
     // The instant the run began: whole seconds since 1970-01-01 00:00:00
     // UTC (0 before the first run) and the nanoseconds within that second.

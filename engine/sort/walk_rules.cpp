@@ -17,7 +17,7 @@ namespace {
 // of its name ("2011314Trip"); moving it again would put the group in front
 // twice.
 bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
-    if (settings.subfolderMode != SubfolderMode::Move ||
+    if (settings.subfolderMode != SubfolderMode::Move || settings.folderTemplate ||
         settings.layout == FolderLayout::MultipleLevel) {
         return false;
     }
@@ -29,7 +29,7 @@ bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
 // A folder named as a group folder is an earlier run's (or one the user
 // made to look like it): sorting again changes nothing the first sort did.
 bool IsSortedAlready(const FolderEntry& entry, const SortSettings& settings) {
-    return IsGroupFolderName(entry.name) || CarriesItsGroup(entry, settings);
+    return IsGroupFolderNameFor(entry.name, settings) || CarriesItsGroup(entry, settings);
 }
 
 // The program's own state below the folder (its journals, the run log) is
@@ -96,7 +96,7 @@ bool LeftOutAtListing(const FolderListing& listing, std::size_t index,
                       const SortSettings& settings) {
     return listing.kind(index) == ListedKind::Folder &&
            (settings.subfolderMode != SubfolderMode::Move ||
-            IsGroupFolderName(listing.name(index)));
+            IsGroupFolderNameFor(listing.name(index), settings));
 }
 
 // The entries of a freshly listed folder the walk expects to deal with.
