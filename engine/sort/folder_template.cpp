@@ -556,11 +556,12 @@ std::string FolderTemplate::Build(const TemplateItem& item) const {
     return path;
 }
 
-bool FolderTemplate::CouldHaveMadeFirstLevel(std::string_view name) const {
+bool FolderTemplate::CouldHaveMade(std::size_t level, std::string_view name) const {
     if (m_builtIn) {
         return IsDigitsGroupName(name);
     }
-    return !m_levels.empty() && !name.empty() && LevelMatches(m_levels.front(), name, *m_names);
+    return level < m_levels.size() && !name.empty() &&
+           LevelMatches(m_levels[level], name, *m_names);
 }
 
 bool IsDigitsGroupName(std::string_view name) {

@@ -57,7 +57,12 @@ public:
     // as its first level. The built-in templates take any name of decimal
     // digits (after a '-' for years before year 1), whatever the depth and
     // padding, so a change of choice between runs still finds them.
-    bool CouldHaveMadeFirstLevel(std::string_view name) const;
+    bool CouldHaveMadeFirstLevel(std::string_view name) const { return CouldHaveMade(0, name); }
+
+    // The same for the level `level` (0 the first) of the path.
+    bool CouldHaveMade(std::size_t level, std::string_view name) const;
+
+    std::size_t levelCount() const { return m_levels.size(); }
 
     // The template as given ("" for the built-in ones).
     const std::string& text() const { return m_text; }
