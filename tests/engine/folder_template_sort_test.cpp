@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/sort/folder_template.h"
+#include "engine/sort/sort_run.h"
+#include "tests/support/scripted_asker.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane {
+namespace {
+
+using testing::ListTree;
+using testing::LocalSeconds;
+using testing::MakeFolders;
+using testing::ScopedTimeZone;
+using testing::SetTimes;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct TemplateRun {
+    const char* text;
+    SubfolderMode mode;
+    // The files after the first run: a.jpg, b.txt, c.jpg (in Trip), d.jpg
+    // (in "2019-13 Trip").
+    std::vector<std::string> files;
+};
+
+void PrintTo(const TemplateRun& run, std::ostream* out) {
+    *out << run.text;
+}
+
+std::vector<std::string> FilesBelow(const std::string& root) {
+    std::vector<std::string> files;
+    for (std::string& entry : ListTree(root)) {
+        if (!entry.ends_with('/')) {
+            files.push_back(std::move(entry));
+        }
+    }
+    return files;
+}
+
+// Sorts a small tree with a folder template, twice.
+class TemplatedSortTest : public ::testing::TestWithParam<TemplateRun> {
+protected:
+    TemplatedSortTest() {
+        MakeFolders(m_root);
+        auto parsed = FolderTemplate::Parse(GetParam().text, EnglishNames());
+        m_settings.folderTemplate =
+            std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
+        m_settings.inputPath = m_root;
+        m_settings.subfolderMode = GetParam().mode;
+        m_options.makeBackup = false;
+        m_options.logPath = m_state / "log.txt";
+        m_options.journalFolder = m_state / "runs";
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        m_options.runStartTime = now.tv_sec + 1000;
+    }
+
+    void MakeFile(const std::string& relative, std::int64_t modified) {
+        WriteFile(m_root + "/" + relative, relative);
+        SetTimes(m_root + "/" + relative, modified);
+    }
+
+    RunReport Run() { return RunSort(m_settings, m_asker, m_options); }
+
+    ScopedTimeZone m_zone{"Europe/Berlin"};
+    TempDir m_dir;
+    TempDir m_state;
+    std::string m_root = m_dir / "Photos";
+    SortSettings m_settings;
+    RunOptions m_options;
+    testing::ScriptedAsker m_asker;
+};
+
+TEST_P(TemplatedSortTest, ASecondRunChangesNothing) {
+    MakeFile("a.jpg", LocalSeconds(2019, 3, 14, 9, 5, 7));
+    MakeFile("b.txt", LocalSeconds(2019, 7, 15, 0, 30));
+    MakeFile("Trip/c.jpg", LocalSeconds(2010, 1, 5));
+    SetTimes(m_root + "/Trip", LocalSeconds(2019, 3, 14));
+    // Looks like a group folder but no template here could have made it.
+    MakeFile("2019-13 Trip/d.jpg", LocalSeconds(2018, 2, 3));
+    SetTimes(m_root + "/2019-13 Trip", LocalSeconds(2018, 2, 3));
+
+    const RunReport first = Run();
+    ASSERT_EQ(first.ending, RunEnding::Completed);
+    EXPECT_EQ(first.placed, 4u);
+    EXPECT_EQ(first.skipped + first.failed, 0u);
+    std::vector<std::string> files = GetParam().files;
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(FilesBelow(m_root), files);
+    const std::vector<std::string> sorted = ListTree(m_root);
+
+    // The groups stay as they are; a new file of a group goes into the
+    // folder the first run made for it.
+    MakeFile("e.jpg", LocalSeconds(2019, 3, 14, 10));
+    const RunReport second = Run();
+
+    EXPECT_EQ(second.ending, RunEnding::Completed);
+    EXPECT_EQ(second.placed, 1u) << "only the new file";
+    EXPECT_EQ(second.skipped + second.failed + second.foldersRemoved, 0u);
+    const std::string& aPath = GetParam().files.front();
+    std::vector<std::string> expected = sorted;
+    expected.push_back(aPath.substr(0, aPath.size() - 5) + "e.jpg");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListTree(m_root), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExampleTemplates, TemplatedSortTest,
+    ::testing::Values(
+        TemplateRun{"%Y/%m %B/%d",
+                    SubfolderMode::Move,
+                    {"2019/03 March/14/a.jpg", "2019/07 July/15/b.txt",
+                     "2019/03 March/14/Trip/c.jpg", "2018/02 February/03/2019-13 Trip/d.jpg"}},
+        TemplateRun{"%Y/%m %B/%d",
+                    SubfolderMode::Recursive,
+                    {"2019/03 March/14/a.jpg", "2019/07 July/15/b.txt",
+                     "Trip/2010/01 January/05/c.jpg", "2019-13 Trip/2018/02 February/03/d.jpg"}},
+        TemplateRun{"%Y/%Y-%m-%d",
+                    SubfolderMode::Move,
+                    {"2019/2019-03-14/a.jpg", "2019/2019-07-15/b.txt", "2019/2019-03-14/Trip/c.jpg",
+                     "2018/2018-02-03/2019-13 Trip/d.jpg"}},
+        TemplateRun{
+            "%Y/Q%q",
+            SubfolderMode::Recursive,
+            {"2019/Q1/a.jpg", "2019/Q3/b.txt", "Trip/2010/Q1/c.jpg", "2019-13 Trip/2018/Q1/d.jpg"}},
+        TemplateRun{"%G/W%V",
+                    SubfolderMode::Move,
+                    {"2019/W11/a.jpg", "2019/W29/b.txt", "2019/W11/Trip/c.jpg",
+                     "2018/W05/2019-13 Trip/d.jpg"}},
+        TemplateRun{"%Y-%m Trip",
+                    SubfolderMode::Move,
+                    {"2019-03 Trip/a.jpg", "2019-07 Trip/b.txt", "2019-03 Trip/Trip/c.jpg",
+                     "2018-02 Trip/2019-13 Trip/d.jpg"}},
+        TemplateRun{"%Y-%m Trip",
+                    SubfolderMode::Recursive,
+                    {"2019-03 Trip/a.jpg", "2019-07 Trip/b.txt", "Trip/2010-01 Trip/c.jpg",
+                     "2019-13 Trip/2018-02 Trip/d.jpg"}},
+        TemplateRun{"{kind}/%Y",
+                    SubfolderMode::Move,
+                    {"Photos/2019/a.jpg", "Documents/2019/b.txt", "Other/2019/Trip/c.jpg",
+                     "Other/2018/2019-13 Trip/d.jpg"}},
+        TemplateRun{"{kind}/%Y",
+                    SubfolderMode::Recursive,
+                    {"Photos/2019/a.jpg", "Documents/2019/b.txt", "Trip/Photos/2010/c.jpg",
+                     "2019-13 Trip/Photos/2018/d.jpg"}}),
+    [](const ::testing::TestParamInfo<TemplateRun>& param) {
+        std::string name;
+        for (const char c : std::string(param.param.text)) {
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name + (param.param.mode == SubfolderMode::Move ? "_Move" : "_Recursive");
+    });
+
+}  // namespace
+}  // namespace norvane
