@@ -34,6 +34,10 @@ _norvane_sort()
             _filedir
             return
             ;;
+        --folders | --name-language)
+            # A template or a language code of the user's own: nothing to offer.
+            return
+            ;;
         --forget-runs)
             # DAYS: a number, nothing to offer.
             return
@@ -55,7 +59,8 @@ _norvane_sort()
     done
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
+        COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --folders= --name-language=
+            --subfolders=
             --backup --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
