@@ -138,6 +138,9 @@ json ToJson(const RunStart& start) {
                               {"names", SettingName(settings.names)},
                               {"runStartTime", settings.runStartTime},
                               {"runStartNanoseconds", settings.runStartNanoseconds}};
+    if (!start.folderTemplate.empty()) {
+        PutName(record["settings"], "folders", start.folderTemplate);
+    }
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -168,6 +171,9 @@ RunStart RunStartFrom(const json& record) {
     // Journals of versions before padded names have none: theirs were plain.
     start.settings.names =
         SettingNamed<GroupNames>(settings.value("names", SettingName(GroupNames::Plain)));
+    // Runs by the built-in templates, and journals of versions before
+    // templates, have none.
+    start.folderTemplate = TakeName(settings, "folders").value_or(std::string());
     start.undoes = record.value("undoes", std::string());
     return start;
 }

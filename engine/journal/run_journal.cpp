@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "engine/journal/journal_files.h"
+#include "engine/sort/folder_template.h"
 
 namespace norvane::journal {
 
@@ -36,6 +37,8 @@ std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSe
     start.backupComplete = backupComplete;
     start.settings = settings;
     start.settings.inputPath.clear();
+    start.folderTemplate =
+        settings.folderTemplate ? settings.folderTemplate->text() : std::string();
     if (auto error =
             m_writer.Open(journalFolder + "/" + JournalFileName(m_id, JournalKind::Sort))) {
         return error;

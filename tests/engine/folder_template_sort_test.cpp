@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/journal/journal_reader.h"
 #include "engine/sort/folder_template.h"
 #include "engine/sort/sort_run.h"
 #include "tests/support/scripted_asker.h"
@@ -72,6 +73,16 @@ protected:
 
     RunReport Run() { return RunSort(m_settings, m_asker, m_options); }
 
+    std::string JournaledTemplate(const std::string& runId) const {
+        for (const journal::RunSummary& run : journal::ListRuns(m_options.journalFolder)) {
+            if (run.id == runId) {
+                return run.start.folderTemplate;
+            }
+        }
+        ADD_FAILURE() << "no journal of run " << runId;
+        return {};
+    }
+
     ScopedTimeZone m_zone{"Europe/Berlin"};
     TempDir m_dir;
     TempDir m_state;
@@ -98,6 +109,7 @@ TEST_P(TemplatedSortTest, ASecondRunChangesNothing) {
     std::sort(files.begin(), files.end());
     ASSERT_EQ(FilesBelow(m_root), files);
     const std::vector<std::string> sorted = ListTree(m_root);
+    EXPECT_EQ(JournaledTemplate(first.runId), GetParam().text);
 
     // The groups stay as they are; a new file of a group goes into the
     // folder the first run made for it.
