@@ -144,7 +144,10 @@ bool IsImageType(int type) {
            type != kExiv2QuickTime && type != kExiv2Asf;
 }
 
-std::optional<TakenDate> DateFromImage(const unsigned char* data, std::size_t size) noexcept {
+// What `read` finds in the metadata of the image in the `size` bytes at
+// `data`; none for anything that is no image the library may be given.
+template <typename Result, typename Read>
+std::optional<Result> FromImage(const unsigned char* data, std::size_t size, Read read) noexcept {
     try {
         const auto length = static_cast<long>(size);
         const int type = Exiv2::ImageFactory::getType(data, length);
@@ -161,35 +164,37 @@ std::optional<TakenDate> DateFromImage(const unsigned char* data, std::size_t si
             return std::nullopt;
         }
         image->readMetadata();
-        return DateFromMetadata(image->exifData(), image->xmpData());
+        return read(image->exifData(), image->xmpData());
     } catch (...) {
-        // A damaged file, or one too large to take in: it has no date.
+        // A damaged file, or one too large to take in: nothing is read.
         return std::nullopt;
     }
 }
 
-}  // namespace
-
-std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+// Reads only the header of a JPEG, the chunks before a PNG's image data, the
+// start of any other image, and the whole of it (up to the limit of `bytes`)
+// when the start gave nothing.
+template <typename Result, typename Read>
+std::optional<Result> FromPhoto(FileBytes& bytes, Read read) noexcept {
     try {
         if (!bytes.Fill(kFirstRead)) {
             return std::nullopt;
         }
         if (IsJpeg(bytes)) {
             const std::size_t header = JpegHeaderLength(bytes);
-            return DateFromImage(bytes.data(), std::min(header, bytes.size()));
+            return FromImage<Result>(bytes.data(), std::min(header, bytes.size()), read);
         }
         if (IsPng(bytes)) {
             // Its metadata comes before its image data: a large screenshot
             // costs no more than a small one.
             const std::vector<unsigned char> part = PngMetadataPart(bytes);
-            return DateFromImage(part.data(), part.size());
+            return FromImage<Result>(part.data(), part.size(), read);
         }
         if (!bytes.Fill(kImageStart)) {
             return std::nullopt;
         }
-        if (auto taken = DateFromImage(bytes.data(), bytes.size())) {
-            return taken;
+        if (auto found = FromImage<Result>(bytes.data(), bytes.size(), read)) {
+            return found;
         }
         if (bytes.complete()) {
             return std::nullopt;
@@ -199,10 +204,28 @@ std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
         if (!bytes.Fill(SIZE_MAX)) {
             return std::nullopt;
         }
-        return DateFromImage(bytes.data(), bytes.size());
+        return FromImage<Result>(bytes.data(), bytes.size(), read);
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<CameraModel> CameraFromMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData&) {
+    CameraModel camera{ExifText(exif, "Exif.Image.Make"), ExifText(exif, "Exif.Image.Model")};
+    if (camera.make.empty() && camera.model.empty()) {
+        return std::nullopt;
+    }
+    return camera;
+}
+
+}  // namespace
+
+std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+    return FromPhoto<TakenDate>(bytes, DateFromMetadata);
+}
+
+std::optional<CameraModel> ReadPhotoCamera(FileBytes& bytes) noexcept {
+    return FromPhoto<CameraModel>(bytes, CameraFromMetadata);
 }
 
 }  // namespace norvane

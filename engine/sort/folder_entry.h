@@ -24,6 +24,12 @@ struct FolderEntry {
     // Set by the walk in a run by date taken only: the clock time the item
     // groups by (its date taken, or for a sidecar its main file's clock).
     std::optional<CalendarTime> taken;
+    // Set by the walk when the folder template names the camera: the
+    // camera of this photo, or for a sidecar of its main file.
+    std::optional<std::string> camera;
+    // Set by the walk for a sidecar in a run by date taken: the name of its
+    // main file, whose kind and extension a folder template writes for it.
+    std::optional<std::string> groupsAs;
     // The lstat the listing took. Its type, identity, size and last write
     // are always read, whatever stamps were wanted: they name the item in
     // the run journal, and a move takes them for what it moves.

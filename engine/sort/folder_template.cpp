@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "engine/metadata/camera_name.h"
 #include "engine/sort/item_kind.h"
 
 namespace norvane {
@@ -49,10 +50,12 @@ constexpr TokenSpelling kSpellings[] = {
     {"%q", Token::Quarter},
     {"{kind}", Token::Kind},
     {"{ext}", Token::Extension},
+    {"{camera}", Token::Camera},
 };
 
 bool IsTimeToken(Token token) {
-    return token != Token::Text && token != Token::Kind && token != Token::Extension;
+    return token != Token::Text && token != Token::Kind && token != Token::Extension &&
+           token != Token::Camera;
 }
 
 // ---- The calendar, for any year ----
@@ -251,6 +254,8 @@ std::string ValueOf(const Piece& piece, const TemplateItem& item, const NameLang
             return std::string(ItemKindOf(item.name, item.isFolder));
         case Token::Extension:
             return LowerCaseExtension(item.name, item.isFolder);
+        case Token::Camera:
+            return item.camera.empty() ? std::string(kUnknownCamera) : std::string(item.camera);
         default:
             return piece.text;
     }
@@ -307,6 +312,12 @@ void ReachPiece(const Piece& piece, std::string_view name, std::size_t at,
         case Token::Kind:
             for (const std::string_view kind : kItemKindNames) {
                 ReachText(kind, name, at, reached);
+            }
+            return;
+        case Token::Camera:
+            // Any camera's name: the rest of the name or a part of it.
+            for (std::size_t end = at + 1; end <= name.size(); ++end) {
+                reached[end] = 1;
             }
             return;
         case Token::Extension:
@@ -369,10 +380,10 @@ std::string UnknownTokenReason(std::string_view text, std::size_t at) {
     if (text[at] == '{') {
         const std::size_t close = text.find_first_of("}/", at);
         if (close == std::string_view::npos || text[close] != '}') {
-            return "a '{' without its '}' (the tokens in braces are {kind} and {ext})";
+            return "a '{' without its '}' (the tokens in braces are {camera}, {kind} and {ext})";
         }
         return "unknown token " + std::string(text.substr(at, close + 1 - at)) +
-               " (the tokens in braces are {kind} and {ext})";
+               " (the tokens in braces are {camera}, {kind} and {ext})";
     }
     if (at + 1 == text.size()) {
         return "a '%' at the end (write %% for a '%' of its own)";
@@ -562,6 +573,17 @@ bool FolderTemplate::CouldHaveMade(std::size_t level, std::string_view name) con
     }
     return level < m_levels.size() && !name.empty() &&
            LevelMatches(m_levels[level], name, *m_names);
+}
+
+bool FolderTemplate::namesCamera() const {
+    for (const std::vector<Piece>& level : m_levels) {
+        for (const Piece& piece : level) {
+            if (piece.token == Token::Camera) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool IsDigitsGroupName(std::string_view name) {

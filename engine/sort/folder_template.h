@@ -31,6 +31,7 @@ struct TemplateItem {
     CalendarTime clock;
     std::string_view name;  // the item's own name, for {ext} and {kind}
     bool isFolder = false;
+    std::string_view camera;  // tidied, for {camera}; empty when unknown
 };
 
 // Each fixed text of a level is at most this long, the longest name
@@ -64,6 +65,10 @@ public:
 
     std::size_t levelCount() const { return m_levels.size(); }
 
+    // Whether a group path names the camera, which is then read from each
+    // photo.
+    bool namesCamera() const;
+
     // The template as given ("" for the built-in ones).
     const std::string& text() const { return m_text; }
 
@@ -95,6 +100,7 @@ public:
         Quarter,
         Kind,
         Extension,
+        Camera,
     };
     struct Piece {
         Token token = Token::Text;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/metadata/date_taken.h"
+#include "engine/sort/camera_grouping.h"
 #include "engine/sort/group_path.h"
 
 namespace norvane {
@@ -23,7 +24,7 @@ std::optional<CalendarTime> TakenDateGrouping::DateTakenOf(std::size_t index) co
 TakenDateGrouping::MainGroup& TakenDateGrouping::RememberMainGroup(std::size_t index,
                                                                    const FolderEntry& entry) {
     MainGroup group{entry.taken, GroupingClock(entry, TimeStampKind::DateTaken),
-                    BuildGroupPath(entry, m_settings)};
+                    BuildGroupPath(entry, m_settings), entry.camera};
     return m_mainGroups.insert_or_assign(index, std::move(group)).first->second;
 }
 
@@ -37,6 +38,7 @@ const TakenDateGrouping::MainGroup* TakenDateGrouping::MainGroupOf(std::size_t i
         return nullptr;  // gone, or not a file after all
     }
     main.taken = DateTakenOf(index);
+    NoteCamera(m_listing.fd(), main, m_settings);
     return &RememberMainGroup(index, main);
 }
 
@@ -49,7 +51,10 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
             continue;
         }
         if (!followed) {
+            // The sidecar's folder is its main file's, by template too.
             entry.taken = main->clock;
+            entry.camera = main->camera;
+            entry.groupsAs = std::string(m_listing.name(mainIndex));
             followed = Grouping{GroupClock::MainFile, m_listing.name(mainIndex), {}};
             followedGroup = main->groupPath;
         } else if (main->groupPath != followedGroup) {
@@ -62,6 +67,7 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
 
 Grouping TakenDateGrouping::Prepare(std::size_t index, FolderEntry& entry) {
     entry.taken.reset();
+    entry.groupsAs.reset();
     if (entry.isFolder) {
         return {GroupClock::ModifiedTime, {}, {}};
     }

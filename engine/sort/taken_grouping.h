@@ -37,6 +37,7 @@ private:
         std::optional<CalendarTime> taken;
         CalendarTime clock;
         std::string groupPath;
+        std::optional<std::string> camera;
     };
 
     std::optional<CalendarTime> DateTakenOf(std::size_t index) const;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/sort/camera_grouping.h"
 #include "engine/sort/group_path.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
@@ -180,6 +181,7 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         actions.LeaveNewer(entry);
         return PlacedFile{};
     }
+    NoteCamera(listing.fd(), entry, settings);
     const Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
     std::optional<PlacedFile> placed;
     if (entry.isFolder) {

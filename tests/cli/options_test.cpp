@@ -112,7 +112,7 @@ TEST(OptionsTest, AFolderTemplateReachesTheSettingsInTheLanguageAsked) {
     const auto& folderTemplate = result.commandLine.settings.folderTemplate;
     ASSERT_NE(folderTemplate, nullptr);
     EXPECT_EQ(folderTemplate->text(), "%Y/%m %B/%d");
-    EXPECT_EQ(folderTemplate->Build({CalendarTime{2019, 3, 14, 9, 0, 0}, "a.jpg", false}),
+    EXPECT_EQ(folderTemplate->Build({CalendarTime{2019, 3, 14, 9, 0, 0}, "a.jpg", false, {}}),
               "2019/03 March/14/");
     EXPECT_EQ(ParseCommandLine({"Photos"}).commandLine.settings.folderTemplate, nullptr);
 }
@@ -206,7 +206,7 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
         {{"--folders=%Y/..", "Photos"}, "at character 4 of '%Y/..': '..' as a level"},
         {{"--folders=%Y/./%d", "Photos"}, "at character 4 of '%Y/./%d': '.' as a level"},
         {{"--folders=%Y-%Q", "Photos"}, "at character 4 of '%Y-%Q': unknown token %Q"},
-        {{"--folders={camera}/%Y", "Photos"}, "at character 1 of '{camera}/%Y': unknown token"},
+        {{"--folders={model}/%Y", "Photos"}, "at character 1 of '{model}/%Y': unknown token {model}"},
         {{"--folders={kind}", "Photos"}, "at character 1 of '{kind}': names no time"},
         {{"--folders=%Y/" + std::string(300, 'x'), "Photos"}, "at character 4 of '%Y/xxx"},
         {{"--folders=%Y", "--depth=day", "Photos"}, "--depth cannot be given with --folders"},

@@ -12,6 +12,7 @@
 #include "engine/journal/journal_reader.h"
 #include "engine/sort/folder_template.h"
 #include "engine/sort/sort_run.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
 
@@ -171,6 +172,55 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }
         return name + (param.param.mode == SubfolderMode::Move ? "_Move" : "_Recursive");
+    });
+
+// By date taken, with templates that name the camera or the kind: each
+// photo goes by its own camera, and a sidecar goes with its photo.
+class TemplatedTakenSortTest : public TemplatedSortTest {};
+
+TEST_P(TemplatedTakenSortTest, SidecarsGoWithTheirPhotoAndASecondRunChangesNothing) {
+    m_settings.timeStampKind = TimeStampKind::DateTaken;
+    const testing::PhotoDates taken{"2019:03:14 09:05:07", "", "", "", ""};
+    testing::MakePhotoBy(m_root + "/a.jpg", testing::PhotoFormat::Jpeg, taken,
+                         {"Canon", "Canon EOS 80D"});
+    WriteFile(m_root + "/a.xmp", "<x:xmpmeta/>");
+    testing::MakePhotoBy(m_root + "/b.jpg", testing::PhotoFormat::Jpeg, taken, {"Odd/Maker", "X1"});
+    testing::MakePhotoBy(m_root + "/c.jpg", testing::PhotoFormat::Jpeg, taken, {"", ""});
+    MakeFile("d.txt", LocalSeconds(2018, 2, 3));
+    for (const char* name : {"a.jpg", "a.xmp", "b.jpg", "c.jpg"}) {
+        SetTimes(m_root + "/" + name, LocalSeconds(2020, 1, 1));
+    }
+
+    const RunReport first = Run();
+    ASSERT_EQ(first.ending, RunEnding::Completed);
+    EXPECT_EQ(first.placed, 5u);
+    std::vector<std::string> files = GetParam().files;
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(FilesBelow(m_root), files);
+    const std::vector<std::string> sorted = ListTree(m_root);
+
+    const RunReport second = Run();
+
+    EXPECT_EQ(second.ending, RunEnding::Completed);
+    EXPECT_EQ(second.placed + second.skipped + second.failed, 0u);
+    EXPECT_EQ(ListTree(m_root), sorted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CameraAndKind, TemplatedTakenSortTest,
+    ::testing::Values(TemplateRun{"{camera}/%Y",
+                                  SubfolderMode::Move,
+                                  {"Canon EOS 80D/2019/a.jpg", "Canon EOS 80D/2019/a.xmp",
+                                   "Odd-Maker X1/2019/b.jpg", "Unknown camera/2019/c.jpg",
+                                   "Unknown camera/2018/d.txt"}},
+                      TemplateRun{"{kind}/{ext}/%Y",
+                                  SubfolderMode::Move,
+                                  {"Photos/jpg/2019/a.jpg", "Photos/jpg/2019/a.xmp",
+                                   "Photos/jpg/2019/b.jpg", "Photos/jpg/2019/c.jpg",
+                                   "Documents/txt/2018/d.txt"}}),
+    [](const ::testing::TestParamInfo<TemplateRun>& param) {
+        return std::string(param.param.text).find("camera") != std::string::npos ? "Camera"
+                                                                                 : "KindAndExt";
     });
 
 }  // namespace

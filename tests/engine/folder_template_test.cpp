@@ -1,5 +1,7 @@
 #include "engine/sort/folder_template.h"
 
+#include "engine/metadata/camera_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -244,10 +246,10 @@ TEST(FolderTemplateTest, TheBuiltInChoicesAreTemplatesWithTheDigitsRule) {
     const FolderTemplate& plain =
         FolderTemplate::BuiltIn(FolderDepth::Day, FolderLayout::MultipleLevel, GroupNames::Plain);
     EXPECT_EQ(plain.levelCount(), 3u);
-    EXPECT_EQ(plain.Build({CalendarTime{2019, 3, 4, 5, 6, 7}, "a.jpg", false}), "2019/3/4/");
+    EXPECT_EQ(plain.Build({CalendarTime{2019, 3, 4, 5, 6, 7}, "a.jpg", false, {}}), "2019/3/4/");
     EXPECT_EQ(
         FolderTemplate::BuiltIn(FolderDepth::Second, FolderLayout::SingleLevel, GroupNames::Padded)
-            .Build({CalendarTime{2019, 3, 4, 5, 6, 7}, "a.jpg", false}),
+            .Build({CalendarTime{2019, 3, 4, 5, 6, 7}, "a.jpg", false, {}}),
         "20190304050607");
     // Any digits, whatever the depth, so a choice changed between runs still
     // finds the folders of the earlier one.
@@ -255,6 +257,31 @@ TEST(FolderTemplateTest, TheBuiltInChoicesAreTemplatesWithTheDigitsRule) {
         EXPECT_TRUE(plain.CouldHaveMadeFirstLevel(name)) << name;
     }
     EXPECT_FALSE(plain.CouldHaveMadeFirstLevel("2019-03"));
+}
+
+TEST(CameraFolderNameTest, MakerAndModelAreTidiedIntoOneName) {
+    struct Case {
+        std::optional<CameraModel> camera;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {CameraModel{"Canon", "Canon EOS 80D"}, "Canon EOS 80D"},
+        {CameraModel{"NIKON CORPORATION", "NIKON D750"}, "NIKON D750"},
+        {CameraModel{"Apple", "iPhone 12"}, "Apple iPhone 12"},
+        {CameraModel{"  SONY ", "ILCE-7M3\n"}, "SONY ILCE-7M3"},
+        {CameraModel{"Odd/Maker", "A/B"}, "Odd-Maker A-B"},
+        {CameraModel{"", "X100V"}, "X100V"},
+        {CameraModel{"FUJIFILM", ""}, "FUJIFILM"},
+        {CameraModel{std::string("Tab\tbed\0", 9), ""}, "Tab bed"},
+        {CameraModel{"..", ""}, "Unknown camera"},
+        {CameraModel{" ", " "}, "Unknown camera"},
+        {std::nullopt, "Unknown camera"},
+        {CameraModel{std::string(100, 'x'), ""}, std::string(64, 'x')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CameraFolderName(c.camera), c.name)
+            << (c.camera ? c.camera->make + "|" + c.camera->model : "none");
+    }
 }
 
 TEST(NameLanguageTest, EnglishIsAlwaysThereAndAnUnknownLanguageIsNone) {
@@ -276,7 +303,7 @@ TEST(NameLanguageTest, MonthNamesOfAnotherLanguageAreWrittenAndKnownAgain) {
     german.weekdays[4] = "Donnerstag";
     auto parsed = FolderTemplate::Parse("%Y/%m %B/%A", german);
     const FolderTemplate& folderTemplate = std::get<FolderTemplate>(parsed);
-    EXPECT_EQ(folderTemplate.Build({CalendarTime{2019, 3, 14, 0, 0, 0}, "a.jpg", false}),
+    EXPECT_EQ(folderTemplate.Build({CalendarTime{2019, 3, 14, 0, 0, 0}, "a.jpg", false, {}}),
               "2019/03 M\xC3\xA4rz/Donnerstag/");
     EXPECT_TRUE(folderTemplate.CouldHaveMade(1, "03 M\xC3\xA4rz"));
     EXPECT_FALSE(folderTemplate.CouldHaveMade(1, "03 March"));
