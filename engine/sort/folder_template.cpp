@@ -251,7 +251,8 @@ std::string ValueOf(const Piece& piece, const TemplateItem& item, const NameLang
         case Token::WeekdayShort:
             return NameChoices(piece.token, names)[static_cast<std::size_t>(day.weekday())];
         case Token::Kind:
-            return std::string(ItemKindOf(item.name, item.isFolder));
+            return std::string(item.kindByContent.empty() ? ItemKindOf(item.name, item.isFolder)
+                                                          : item.kindByContent);
         case Token::Extension:
             return LowerCaseExtension(item.name, item.isFolder);
         case Token::Camera:
@@ -575,15 +576,23 @@ bool FolderTemplate::CouldHaveMade(std::size_t level, std::string_view name) con
            LevelMatches(m_levels[level], name, *m_names);
 }
 
-bool FolderTemplate::namesCamera() const {
+bool FolderTemplate::names(Token token) const {
     for (const std::vector<Piece>& level : m_levels) {
         for (const Piece& piece : level) {
-            if (piece.token == Token::Camera) {
+            if (piece.token == token) {
                 return true;
             }
         }
     }
     return false;
+}
+
+bool FolderTemplate::namesCamera() const {
+    return names(Token::Camera);
+}
+
+bool FolderTemplate::namesKind() const {
+    return names(Token::Kind);
 }
 
 bool IsDigitsGroupName(std::string_view name) {

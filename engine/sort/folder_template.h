@@ -32,6 +32,8 @@ struct TemplateItem {
     std::string_view name;  // the item's own name, for {ext} and {kind}
     bool isFolder = false;
     std::string_view camera;  // tidied, for {camera}; empty when unknown
+    // For {kind} where the name shows no kind and the content does.
+    std::string_view kindByContent = {};
 };
 
 // Each fixed text of a level is at most this long, the longest name
@@ -68,6 +70,9 @@ public:
     // Whether a group path names the camera, which is then read from each
     // photo.
     bool namesCamera() const;
+    // Whether it names the kind, which is then read from the first bytes of
+    // a file whose extension names none.
+    bool namesKind() const;
 
     // The template as given ("" for the built-in ones).
     const std::string& text() const { return m_text; }
@@ -109,6 +114,7 @@ public:
 
 private:
     FolderTemplate() = default;
+    bool names(Token token) const;
 
     std::string m_text;
     std::vector<std::vector<Piece>> m_levels;

@@ -90,7 +90,8 @@ const FolderTemplate& GroupTemplate(const SortSettings& settings) {
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings) {
     const TemplateItem item{GroupingClock(entry, settings.timeStampKind),
                             entry.groupsAs ? *entry.groupsAs : entry.name, entry.isFolder,
-                            entry.camera ? std::string_view(*entry.camera) : std::string_view()};
+                            entry.camera ? std::string_view(*entry.camera) : std::string_view(),
+                            entry.kindByContent};
     return GroupTemplate(settings).Build(item);
 }
 

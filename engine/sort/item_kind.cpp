@@ -4,6 +4,9 @@
 #include <span>
 
 namespace norvane {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 // Each kind with the extensions that name it, in lower case.
@@ -55,6 +58,42 @@ std::string_view ItemKindOf(std::string_view name, bool isFolder) {
         }
     }
     return kItemKindNames[4];
+}
+
+bool KindKnownByName(std::string_view name, bool isFolder) {
+    return isFolder || ItemKindOf(name, isFolder) != kItemKindNames[4];
+}
+
+std::optional<std::string_view> KindByContent(std::string_view bytes) {
+    const auto at = [bytes](std::size_t offset, std::string_view signature) {
+        return bytes.substr(std::min(offset, bytes.size())).starts_with(signature);
+    };
+    const std::string_view photos = kItemKindNames[0];
+    const std::string_view videos = kItemKindNames[1];
+    const std::string_view audio = kItemKindNames[2];
+    if (at(0, "\xFF\xD8\xFF") || at(0, "\x89PNG") || at(0, "GIF8") || at(0, "II*\0"sv) ||
+        at(0, "MM\0*"sv) || (at(0, "RIFF") && at(8, "WEBP"))) {
+        return photos;
+    }
+    if (at(4, "ftyp")) {
+        for (const std::string_view brand : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1",
+                                             "msf1", "avif", "avis", "crx "}) {
+            if (at(8, brand)) {
+                return photos;
+            }
+        }
+        return at(8, "M4A ") ? audio : videos;
+    }
+    if ((at(0, "RIFF") && at(8, "AVI ")) || at(0, "\x1A\x45\xDF\xA3")) {
+        return videos;
+    }
+    if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || (at(0, "RIFF") && at(8, "WAVE"))) {
+        return audio;
+    }
+    if (at(0, "%PDF-")) {
+        return kItemKindNames[3];
+    }
+    return std::nullopt;
 }
 
 }  // namespace norvane

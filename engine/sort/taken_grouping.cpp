@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/metadata/date_taken.h"
-#include "engine/sort/camera_grouping.h"
 #include "engine/sort/group_path.h"
+#include "engine/sort/template_facts.h"
 
 namespace norvane {
 
@@ -38,7 +38,7 @@ const TakenDateGrouping::MainGroup* TakenDateGrouping::MainGroupOf(std::size_t i
         return nullptr;  // gone, or not a file after all
     }
     main.taken = DateTakenOf(index);
-    NoteCamera(m_listing.fd(), main, m_settings);
+    NoteTemplateFacts(m_listing.fd(), main, m_settings);
     return &RememberMainGroup(index, main);
 }
 
@@ -54,6 +54,7 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
             // The sidecar's folder is its main file's, by template too.
             entry.taken = main->clock;
             entry.camera = main->camera;
+            entry.kindByContent = {};
             entry.groupsAs = std::string(m_listing.name(mainIndex));
             followed = Grouping{GroupClock::MainFile, m_listing.name(mainIndex), {}};
             followedGroup = main->groupPath;

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/sort/camera_grouping.h"
 #include "engine/sort/group_path.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
+#include "engine/sort/template_facts.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/sys/deep_levels.h"
 
@@ -181,7 +181,7 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         actions.LeaveNewer(entry);
         return PlacedFile{};
     }
-    NoteCamera(listing.fd(), entry, settings);
+    NoteTemplateFacts(listing.fd(), entry, settings);
     const Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
     std::optional<PlacedFile> placed;
     if (entry.isFolder) {

@@ -187,13 +187,16 @@ TEST_P(TemplatedTakenSortTest, SidecarsGoWithTheirPhotoAndASecondRunChangesNothi
     testing::MakePhotoBy(m_root + "/b.jpg", testing::PhotoFormat::Jpeg, taken, {"Odd/Maker", "X1"});
     testing::MakePhotoBy(m_root + "/c.jpg", testing::PhotoFormat::Jpeg, taken, {"", ""});
     MakeFile("d.txt", LocalSeconds(2018, 2, 3));
+    // No extension to tell its kind: its first bytes do.
+    WriteFile(m_root + "/scan", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    SetTimes(m_root + "/scan", LocalSeconds(2018, 2, 3));
     for (const char* name : {"a.jpg", "a.xmp", "b.jpg", "c.jpg"}) {
         SetTimes(m_root + "/" + name, LocalSeconds(2020, 1, 1));
     }
 
     const RunReport first = Run();
     ASSERT_EQ(first.ending, RunEnding::Completed);
-    EXPECT_EQ(first.placed, 5u);
+    EXPECT_EQ(first.placed, 6u);
     std::vector<std::string> files = GetParam().files;
     std::sort(files.begin(), files.end());
     ASSERT_EQ(FilesBelow(m_root), files);
@@ -212,12 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   SubfolderMode::Move,
                                   {"Canon EOS 80D/2019/a.jpg", "Canon EOS 80D/2019/a.xmp",
                                    "Odd-Maker X1/2019/b.jpg", "Unknown camera/2019/c.jpg",
-                                   "Unknown camera/2018/d.txt"}},
-                      TemplateRun{"{kind}/{ext}/%Y",
-                                  SubfolderMode::Move,
-                                  {"Photos/jpg/2019/a.jpg", "Photos/jpg/2019/a.xmp",
-                                   "Photos/jpg/2019/b.jpg", "Photos/jpg/2019/c.jpg",
-                                   "Documents/txt/2018/d.txt"}}),
+                                   "Unknown camera/2018/d.txt", "Unknown camera/2018/scan"}},
+                      TemplateRun{
+                          "{kind}/{ext}/%Y",
+                          SubfolderMode::Move,
+                          {"Photos/jpg/2019/a.jpg", "Photos/jpg/2019/a.xmp",
+                           "Photos/jpg/2019/b.jpg", "Photos/jpg/2019/c.jpg",
+                           "Documents/txt/2018/d.txt", "Documents/no extension/2018/scan"}}),
     [](const ::testing::TestParamInfo<TemplateRun>& param) {
         return std::string(param.param.text).find("camera") != std::string::npos ? "Camera"
                                                                                  : "KindAndExt";

@@ -1,6 +1,7 @@
 #include "engine/sort/folder_template.h"
 
 #include "engine/metadata/camera_name.h"
+#include "engine/sort/item_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,43 @@ TEST(FolderTemplateTest, TheBuiltInChoicesAreTemplatesWithTheDigitsRule) {
         EXPECT_TRUE(plain.CouldHaveMadeFirstLevel(name)) << name;
     }
     EXPECT_FALSE(plain.CouldHaveMadeFirstLevel("2019-03"));
+}
+
+TEST(FolderTemplateTest, AFileWhoseExtensionNamesNoKindIsKnownByItsFirstBytes) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view bytes;
+        std::optional<std::string_view> kind;
+    };
+    const std::vector<Case> cases = {
+        {"\xFF\xD8\xFF\xE0"sv, "Photos"},
+        {"\x89PNG\r\n"sv, "Photos"},
+        {"II*\0\x08\0"sv, "Photos"},
+        {"RIFF\0\0\0\0WEBPVP8 "sv, "Photos"},
+        {"\0\0\0\x18"
+         "ftypheic"sv,
+         "Photos"},
+        {"\0\0\0\x18"
+         "ftypisom"sv,
+         "Videos"},
+        {"\0\0\0\x18"
+         "ftypM4A "sv,
+         "Audio"},
+        {"RIFF\0\0\0\0AVI LIST"sv, "Videos"},
+        {"\x1A\x45\xDF\xA3"sv, "Videos"},
+        {"ID3\x04"sv, "Audio"},
+        {"fLaC"sv, "Audio"},
+        {"%PDF-1.7"sv, "Documents"},
+        {"hello"sv, std::nullopt},
+        {""sv, std::nullopt},
+        {"RIFF"sv, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KindByContent(c.bytes), c.kind) << ::testing::PrintToString(std::string(c.bytes));
+    }
+    EXPECT_TRUE(KindKnownByName("a.JPG", false));
+    EXPECT_FALSE(KindKnownByName("scan", false));
+    EXPECT_FALSE(KindKnownByName("data.bin", false));
 }
 
 TEST(CameraFolderNameTest, MakerAndModelAreTidiedIntoOneName) {
