@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/journal/journal_reader.h"
@@ -49,22 +50,24 @@ std::vector<std::string> FilesBelow(const std::string& root) {
     return files;
 }
 
-// Sorts a small tree with a folder template, twice.
-class TemplatedSortTest : public ::testing::TestWithParam<TemplateRun> {
+// A sort of the folder "Photos" by a folder template.
+class TemplatedRunTest : public ::testing::Test {
 protected:
-    TemplatedSortTest() {
+    TemplatedRunTest() {
         MakeFolders(m_root);
-        auto parsed = FolderTemplate::Parse(GetParam().text, EnglishNames());
-        m_settings.folderTemplate =
-            std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
         m_settings.inputPath = m_root;
-        m_settings.subfolderMode = GetParam().mode;
         m_options.makeBackup = false;
         m_options.logPath = m_state / "log.txt";
         m_options.journalFolder = m_state / "runs";
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         m_options.runStartTime = now.tv_sec + 1000;
+    }
+
+    void UseTemplate(std::string_view text) {
+        auto parsed = FolderTemplate::Parse(text, EnglishNames());
+        m_settings.folderTemplate =
+            std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
     }
 
     void MakeFile(const std::string& relative, std::int64_t modified) {
@@ -91,6 +94,16 @@ protected:
     SortSettings m_settings;
     RunOptions m_options;
     testing::ScriptedAsker m_asker;
+};
+
+// Sorts a small tree with a folder template, twice.
+class TemplatedSortTest : public TemplatedRunTest,
+                          public ::testing::WithParamInterface<TemplateRun> {
+protected:
+    TemplatedSortTest() {
+        UseTemplate(GetParam().text);
+        m_settings.subfolderMode = GetParam().mode;
+    }
 };
 
 TEST_P(TemplatedSortTest, ASecondRunChangesNothing) {
@@ -173,6 +186,26 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name + (param.param.mode == SubfolderMode::Move ? "_Move" : "_Recursive");
     });
+
+// The template's fixed text fits a name, but with a long month name the
+// whole does not: that item fails with the cause, the others are placed.
+TEST_F(TemplatedRunTest, ANameLongerThanTheFileSystemTakesFailsForItsItemOnly) {
+    UseTemplate("%Y" + std::string(245, 'x') + "%B");
+    MakeFile("may.jpg", LocalSeconds(2019, 5, 1));
+    MakeFile("september.jpg", LocalSeconds(2019, 9, 1));
+
+    const RunReport report = Run();
+
+    EXPECT_EQ(report.ending, RunEnding::Completed);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(report.failed, 1u);
+    ASSERT_EQ(m_asker.errors().size(), 1u);
+    EXPECT_EQ(m_asker.errors()[0].item, m_root + "/september.jpg");
+    EXPECT_EQ(m_asker.errors()[0].cause, std::errc::filename_too_long);
+    EXPECT_EQ(FilesBelow(m_root),
+              (std::vector<std::string>{"2019" + std::string(245, 'x') + "May/may.jpg",
+                                        "september.jpg"}));
+}
 
 // By date taken, with templates that name the camera or the kind: each
 // photo goes by its own camera, and a sidecar goes with its photo.
