@@ -225,6 +225,7 @@ TEST(FolderTemplateTest, RefusesABadTemplateSayingWhereAndWhy) {
         {"Photos", 1, "names no time"},
         {"%%Y", 1, "names no time"},
         {"%Y/" + std::string(256, 'x'), 4, "longer than a folder name may be"},
+        {"%Y/" + std::string(5000, 'x'), 4097, "longer than 4096 characters"},
         // Positions count characters, not bytes.
         {"\xC3\xA9t\xC3\xA9/%Q", 5, "unknown token %Q"},
     };
