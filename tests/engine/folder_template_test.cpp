@@ -13,6 +13,7 @@
 #include "engine/sort/group_folder.h"
 #include "engine/sort/group_path.h"
 #include "engine/sort/name_language.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane {
@@ -332,6 +333,15 @@ TEST(NameLanguageTest, EnglishIsAlwaysThereAndAnUnknownLanguageIsNone) {
     EXPECT_EQ(english->shortWeekdays[6], "Sat");
     for (const char* code : {"xx", "", "../etc", "de DE", "zz_QQ"}) {
         EXPECT_FALSE(NamesOfLanguage(code).has_value()) << "'" << code << "'";
+    }
+}
+
+TEST(NameLanguageTest, TheDesktopsLanguageFallsBackToEnglishWhenItIsNotInstalled) {
+    for (const char* missing : {"zz_QQ.UTF-8", "C"}) {
+        testing::ScopedEnvironmentValue all("LC_ALL", missing);
+        const NameLanguage names = DesktopNames();
+        EXPECT_EQ(names.months[0], "January") << missing;
+        EXPECT_EQ(names.weekdays[4], "Thursday") << missing;
     }
 }
 
