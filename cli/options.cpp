@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "engine/core/setting_names.h"
 #include "engine/sort/clock_shift.h"
 #include "engine/sort/day_start.h"
+#include "engine/sort/folder_template.h"
+#include "engine/sort/name_language.h"
 
 namespace norvane::cli {
 namespace {
@@ -97,6 +101,8 @@ struct RawOptions {
     std::string forgetRuns;
     std::vector<std::string> shifts;
     std::string dayStarts;
+    std::string folderTemplate;
+    std::string nameLanguage;
     std::vector<std::string> folders;
 };
 
@@ -123,6 +129,31 @@ bool TakeClockOptions(const RawOptions& raw, bool dayStartGiven, SortSettings& s
         }
         settings.dayStartMinutes = *minutes;
     }
+    return true;
+}
+
+// --folders=TEMPLATE, its names in the language of --name-language or else
+// the desktop's, into the settings; false with the reason otherwise.
+bool TakeFolderTemplate(const RawOptions& raw, bool languageGiven, SortSettings& settings,
+                        std::string& error) {
+    std::optional<NameLanguage> names;
+    if (languageGiven) {
+        names = NamesOfLanguage(raw.nameLanguage);
+        if (!names) {
+            error = "--name-language: no month and weekday names for '" + raw.nameLanguage +
+                    "' on this system (\"locale -a\" lists those installed; en is always there)";
+            return false;
+        }
+    } else {
+        names = DesktopNames();
+    }
+    auto parsed = FolderTemplate::Parse(raw.folderTemplate, *names);
+    if (const auto* problem = std::get_if<TemplateProblem>(&parsed)) {
+        error = "--folders: " + DescribeTemplateProblem(raw.folderTemplate, *problem);
+        return false;
+    }
+    settings.folderTemplate =
+        std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
     return true;
 }
 
@@ -286,6 +317,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* shift =
         app.add_option("--shift", raw.shifts)->expected(1)->allow_extra_args(false)->take_all();
     CLI::Option* dayStarts = valueOption("--day-starts", raw.dayStarts);
+    CLI::Option* folderTemplate = valueOption("--folders", raw.folderTemplate);
+    CLI::Option* nameLanguage = valueOption("--name-language", raw.nameLanguage);
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -354,8 +387,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
 
     if (forgetRuns->count() > 0) {
         for (const CLI::Option* other :
-             {time, dateSources, depth, layout, names, subfolders, shift, dayStarts, onConflict,
-              backup, noBackup, log, listRuns, dryRun, sameAsLast}) {
+             {time, dateSources, depth, layout, names, folderTemplate, nameLanguage, subfolders,
+              shift, dayStarts, onConflict, backup, noBackup, log, listRuns, dryRun, sameAsLast}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -389,8 +422,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
         for (const CLI::Option* sortOnly :
-             {time, dateSources, depth, layout, names, subfolders, shift, dayStarts, onConflict,
-              backup, noBackup, sameAsLast}) {
+             {time, dateSources, depth, layout, names, folderTemplate, nameLanguage, subfolders,
+              shift, dayStarts, onConflict, backup, noBackup, sameAsLast}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -404,6 +437,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         }
     }
 
+    if (folderTemplate->count() > 0) {
+        for (const CLI::Option* builtIn : {depth, layout, names}) {
+            if (builtIn->count() > 0) {
+                return UsageError(builtIn->get_name() +
+                                  " cannot be given with --folders, whose template names every "
+                                  "level");
+            }
+        }
+        if (!TakeFolderTemplate(raw, nameLanguage->count() > 0, line.settings, error)) {
+            return UsageError(error);
+        }
+    } else if (nameLanguage->count() > 0) {
+        return UsageError(
+            "--name-language names the months and weekdays of --folders; it "
+            "cannot be given without it");
+    }
     if (dryRun->count() > 0) {
         line.command = Command::DryRun;
     }
@@ -471,6 +520,11 @@ std::string UsageText() {
                       {"2011/3/14/ or 2011314/ (default " + Named(defaults.layout) + ")"}) +
            OptionHelp(ChoiceOption<GroupNames>("names"),
                       {"2011/3/14/ or 2011/03/14/ (default " + Named(defaults.names) + ")"}) +
+           OptionHelp("--folders=TEMPLATE",
+                      {"name the group folders by a template of", "your own, such as %Y/%m %B/%d",
+                       "(see Folder templates below)"}) +
+           OptionHelp("--name-language=LANG",
+                      {"the language of %B %b %A %a (de, fr, en...;", "default: the desktop's)"}) +
            OptionHelp(
                ChoiceOption<SubfolderMode>("subfolders"),
                {"move a subfolder whole into its group,", "leave it, or sort inside it in turn",
@@ -522,7 +576,49 @@ std::string HelpText() {
            "  A subfolder whose name is digits only (2011, 3, 2011314) counts as a group\n"
            "  folder of an earlier sort: it is neither moved nor sorted inside, though new\n"
            "  files of its group still go into it, so sorting the same folder again sorts\n"
-           "  only what is new and changes nothing the first sort did.\n"
+           "  only what is new and changes nothing the first sort did. With --folders,\n"
+           "  the folders its template could have made count instead (see below).\n"
+           "\n"
+           "Folder templates:\n"
+           "  --folders=TEMPLATE names the group folders as TEMPLATE says, each '/' a\n"
+           "  level. Its tokens (fixed text stands for itself):\n"
+           "    %Y   year, at least four digits   %-Y  year as it is (2019, 71)\n"
+           "    %y   year in the century (19)     %q   quarter (1 to 4)\n"
+           "    %m   month (03)                   %-m  month (3)\n"
+           "    %d   day (07)                     %-d  day (7)\n"
+           "    %H   hour (09)                    %-H  hour (9)\n"
+           "    %M   minute (05)                  %-M  minute (5)\n"
+           "    %S   second (04)                  %-S  second (4)\n"
+           "    %B   month name (March)           %b   short month name (Mar)\n"
+           "    %A   weekday (Thursday)           %a   short weekday (Thu)\n"
+           "    %j   day of the year (073)        %-j  day of the year (73)\n"
+           "    %G   ISO week year (2019)         %V   ISO week (11), %-V as it is\n"
+           "    %%   a '%'\n"
+           "    {camera}  the camera's maker and model from the photo's Exif\n"
+           "            (Canon EOS 80D; \"Unknown camera\" when none, and for videos)\n"
+           "    {kind}  Photos, Videos, Audio, Documents or Other, by the extension,\n"
+           "            else by the first bytes (a subfolder is Other)\n"
+           "    {ext}   the extension in lower case (jpg; \"no extension\" when none)\n"
+           "  Names are in the desktop's language (LC_TIME, then LANG, as date +%B\n"
+           "  prints them) or that of --name-language. A '/' inside a name is written\n"
+           "  as '-'. For a photo taken on 2019-03-14:\n"
+           "    %Y/%m %B/%d     2019/03 March/14/\n"
+           "    %Y/%Y-%m-%d     2019/2019-03-14/\n"
+           "    %Y/Q%q          2019/Q1/\n"
+           "    %G/W%V          2019/W11/\n"
+           "    {kind}/%Y       Photos/2019/\n"
+           "  Sorting again with the same template leaves alone every folder it could\n"
+           "  have made (each token within its range: months 1 to 12, days 1 to 31,\n"
+           "  weeks 1 to 53, quarters 1 to 4, this language's names), so \"2019-13 Trip\"\n"
+           "  or \"Trip 2019\" is sorted like any folder under %Y-%m Trip; {camera} takes\n"
+           "  any text, so under {camera}/%Y every subfolder counts as a group folder.\n"
+           "  With --time=taken a sidecar goes with its photo, camera and kind included.\n"
+           "  A template is refused before anything happens, with where and why, when\n"
+           "  it holds an unknown token, an empty level (%Y//%m), \".\" or \"..\" as a\n"
+           "  level, a leading or trailing '/', a NUL character, fixed text longer than\n"
+           "  a folder name may be, or no time at all. --depth, --layout and --names\n"
+           "  choose the built-in templates (%-Y/%-m/%-d, %-Y%-m%-d, %Y/%m/%d ...) and\n"
+           "  cannot be given with --folders.\n"
            "\n"
            "Empty folders:\n"
            "  At the end, the group folders this run made but could not fill (their item\n"

@@ -414,6 +414,12 @@ std::vector<Case> AllCases() {
          {"--depth=day"},
          {"--depth=day"},
          {}},
+        {"template",
+         "template %Y/%m %B/%d, stamps at random",
+         Shape::RandomStamps,
+         {"--folders=%Y/%m %B/%d", "--name-language=en"},
+         {"--depth=day"},
+         {}},
         {"one-group", "one group", Shape::OneDay, {"--depth=day"}, {"--depth=day"}, {}},
         {"second",
          "second groups, stamps at random",
@@ -503,7 +509,7 @@ Settings ReadArguments(int argc, char** argv) {
         } else {
             throw std::invalid_argument(
                 "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
-                "[--cases=day-name,day-random,one-group,second,recursive] [--exiftool] "
+                "[--cases=day-name,day-random,template,one-group,second,recursive] [--exiftool] "
                 "[--sort=PROGRAM] [--earlier=PROGRAM] | --date-taken[=N] [--runs=R] [--dir=PARENT] "
                 "[--no-exiftool] | --date-sources[=N] [--runs=R] [--dir=PARENT] [--no-exiftool] | "
                 "--memory[=N] [--dir=PARENT] | --dry-run|--undo [--files=N] [--runs=R] | "

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/calendar_time.h"
 #include "engine/core/sort_settings.h"
@@ -27,6 +28,16 @@ struct FolderEntry {
     std::optional<CalendarTime> taken;
     // Set with it: where that date came from, the last write included.
     std::optional<DateSource> dateSource;
+    // Set by the walk when the folder template names the camera: the
+    // camera of this photo, or for a sidecar of its main file.
+    std::optional<std::string> camera;
+    // Set by the walk when the folder template names the kind and the
+    // extension names none: the kind the file's first bytes show ("Photos"),
+    // empty when they show none.
+    std::string_view kindByContent;
+    // Set by the walk for a sidecar in a run by date taken: the name of its
+    // main file, whose kind and extension a folder template writes for it.
+    std::optional<std::string> groupsAs;
     // The lstat the listing took. Its type, identity, size and last write
     // are always read, whatever stamps were wanted: they name the item in
     // the run journal, and a move takes them for what it moves.

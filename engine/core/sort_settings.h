@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace norvane {
+
+class FolderTemplate;
 
 // Which time stamp of an item names its group.
 enum class TimeStampKind : int {
@@ -87,6 +90,9 @@ struct SortSettings {
     FolderDepth depth = FolderDepth::Year;
     FolderLayout layout = FolderLayout::MultipleLevel;
     GroupNames names = GroupNames::Plain;
+    // A template of the user's own for the group folders' names; when it
+    // is set, depth, layout and names are not used.
+    std::shared_ptr<const FolderTemplate> folderTemplate;
     SubfolderMode subfolderMode = SubfolderMode::Move;
     // In a run by date taken, the sources of an item's date in the order they
     // are tried: the first that gives a date within bounds wins, and an item

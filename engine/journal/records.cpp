@@ -199,6 +199,9 @@ json ToJson(const RunStart& start) {
     if (settings.timeStampKind == TimeStampKind::DateTaken) {
         record["settings"]["dateSources"] = DateSourcesJson(settings.dateSources);
     }
+    if (!start.folderTemplate.empty()) {
+        PutName(record["settings"], "folders", start.folderTemplate);
+    }
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -237,6 +240,9 @@ RunStart RunStartFrom(const json& record) {
     } else if (start.settings.timeStampKind == TimeStampKind::DateTaken) {
         start.settings.dateSources = {DateSource::Embedded, DateSource::Modified};
     }
+    // Runs by the built-in templates, and journals of versions before
+    // templates, have none.
+    start.folderTemplate = TakeName(settings, "folders").value_or(std::string());
     start.undoes = record.value("undoes", std::string());
     return start;
 }

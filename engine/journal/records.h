@@ -36,7 +36,10 @@ struct RunStart {
     std::string backup;  // empty when no backup was made
     bool backupComplete = false;
     SortSettings settings;  // inputPath not used: see `input`
-    std::string undoes;     // an undo's: the id of the run it takes back
+    // The template a sort named its group folders by (--folders); empty for
+    // the built-in ones, which `settings` describes.
+    std::string folderTemplate;
+    std::string undoes;  // an undo's: the id of the run it takes back
 };
 
 enum class Action {

@@ -9,7 +9,7 @@ namespace norvane::journal {
 
 std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSettings& settings,
                                   const std::string& folder, const std::string& backupPath,
-                                  bool backupComplete) {
+                                  bool backupComplete, const std::string& folderTemplate) {
     if (journalFolder.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
@@ -36,6 +36,7 @@ std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSe
     start.backupComplete = backupComplete;
     start.settings = settings;
     start.settings.inputPath.clear();
+    start.folderTemplate = folderTemplate;
     if (auto error =
             m_writer.Open(journalFolder + "/" + JournalFileName(m_id, JournalKind::Sort))) {
         return error;

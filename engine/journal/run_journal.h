@@ -25,10 +25,11 @@ public:
     // Makes a new journal in `journalFolder` (none when it is empty) and
     // writes the run's start. `folder` is the sorted folder with the '/' the
     // run settled it with (the walk's paths start with it); the start records
-    // the folder as the settings give it.
+    // the folder as the settings give it, and `folderTemplate`, the text of
+    // the run's own folder template (empty for the built-in ones).
     std::error_code Begin(const std::string& journalFolder, const SortSettings& settings,
                           const std::string& folder, const std::string& backupPath,
-                          bool backupComplete);
+                          bool backupComplete, const std::string& folderTemplate = {});
 
     // Before the item at `fromPath` (whose lstat is `item`) moves to `toPath`;
     // `seq` pairs it with its outcome.

@@ -78,6 +78,19 @@ std::optional<VideoContainer> VideoContainerOf(const unsigned char* data, std::s
     return std::nullopt;
 }
 
+// The file `name` of the open folder, opened to read its metadata, or -1.
+int OpenForMetadata(int folderFd, const char* name) {
+    // O_NONBLOCK: a pipe or device under a photo's name must not hang the run.
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(folderFd, name, kFlags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) {
+        // Only the owner may keep the access time; a later sort by it loses
+        // this read.
+        fd = ::openat(folderFd, name, kFlags);
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool MayHoldDateTaken(std::string_view name) {
@@ -117,20 +130,31 @@ std::optional<TakenDate> ReadDateTaken(int fd) {
 }
 
 std::optional<TakenDate> ReadDateTakenAt(int folderFd, const char* name) {
-    // O_NONBLOCK: a pipe or device under a photo's name must not hang the run.
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::openat(folderFd, name, kFlags | O_NOATIME);
-    if (fd < 0 && errno == EPERM) {
-        // Only the owner may keep the access time; a later sort by it loses
-        // this read.
-        fd = ::openat(folderFd, name, kFlags);
-    }
+    const int fd = OpenForMetadata(folderFd, name);
     if (fd < 0) {
         return std::nullopt;
     }
     std::optional<TakenDate> taken = ReadDateTaken(fd);
     ::close(fd);
     return taken;
+}
+
+std::optional<CameraModel> ReadCameraAt(int folderFd, const char* name) {
+    PrepareLibraries();
+    const int fd = OpenForMetadata(folderFd, name);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<CameraModel> camera;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        FileBytes bytes(fd, static_cast<std::uint64_t>(status.st_size), kReadLimit);
+        if (bytes.Fill(kSniffLength) && !VideoContainerOf(bytes.data(), bytes.size())) {
+            camera = ReadPhotoCamera(bytes);
+        }
+    }
+    ::close(fd);
+    return camera;
 }
 
 }  // namespace norvane

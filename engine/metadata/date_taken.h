@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/calendar_time.h"
+#include "engine/metadata/photo_date.h"
 
 namespace norvane {
 
@@ -22,5 +23,10 @@ std::optional<TakenDate> ReadDateTakenAt(int folderFd, const char* name);
 
 // The same for a file already open as `fd`.
 std::optional<TakenDate> ReadDateTaken(int fd);
+
+// The Exif maker and model of the photo `name` in the open folder, opened
+// and read as for its date taken; none for a video, a link, anything that
+// is no photo or names no camera.
+std::optional<CameraModel> ReadCameraAt(int folderFd, const char* name);
 
 }  // namespace norvane

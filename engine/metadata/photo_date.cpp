@@ -112,7 +112,7 @@ std::string XmpText(const Exiv2::XmpData& xmp, const char* key) {
 }
 
 // Exif's model with the blanks and NULs some cameras pad it with dropped.
-std::string CameraModel(const Exiv2::ExifData& exif) {
+std::string ModelOfCamera(const Exiv2::ExifData& exif) {
     std::string model = ExifText(exif, "Exif.Image.Model");
     while (!model.empty() && (model.back() == ' ' || model.back() == '\0')) {
         model.pop_back();
@@ -145,7 +145,7 @@ std::optional<TakenDate> DateWrittenIn(const Exiv2::ExifData& exif, const Exiv2:
 std::optional<TakenDate> DateFromMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp) {
     std::optional<TakenDate> taken = DateWrittenIn(exif, xmp);
     if (taken) {
-        taken->cameraModel = CameraModel(exif);
+        taken->cameraModel = ModelOfCamera(exif);
     }
     return taken;
 }
@@ -163,7 +163,10 @@ bool IsImageType(int type) {
            type != kExiv2QuickTime && type != kExiv2Asf;
 }
 
-std::optional<TakenDate> DateFromImage(const unsigned char* data, std::size_t size) noexcept {
+// What `read` finds in the metadata of the image in the `size` bytes at
+// `data`; none for anything that is no image the library may be given.
+template <typename Result, typename Read>
+std::optional<Result> FromImage(const unsigned char* data, std::size_t size, Read read) noexcept {
     try {
         const auto length = static_cast<long>(size);
         const int type = Exiv2::ImageFactory::getType(data, length);
@@ -180,9 +183,9 @@ std::optional<TakenDate> DateFromImage(const unsigned char* data, std::size_t si
             return std::nullopt;
         }
         image->readMetadata();
-        return DateFromMetadata(image->exifData(), image->xmpData());
+        return read(image->exifData(), image->xmpData());
     } catch (...) {
-        // A damaged file, or one too large to take in: it has no date.
+        // A damaged file, or one too large to take in: nothing is read.
         return std::nullopt;
     }
 }
@@ -201,53 +204,50 @@ bool IsIsoMediaPicture(const FileBytes& bytes) {
     return false;
 }
 
-// The date in an Exif block found outside the image library (TIFF data
-// from its byte order mark on).
-std::optional<TakenDate> DateFromExifBlock(const std::vector<unsigned char>& tiff) noexcept {
+// What `read` finds in an Exif block found outside the image library (TIFF
+// data from its byte order mark on).
+template <typename Result, typename Read>
+std::optional<Result> FromExifBlock(const std::vector<unsigned char>& tiff, Read read) noexcept {
     try {
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, tiff.data(), static_cast<std::uint32_t>(tiff.size()));
-        return DateFromMetadata(exif, Exiv2::XmpData());
+        return read(exif, Exiv2::XmpData());
     } catch (...) {
         return std::nullopt;
     }
 }
 
-}  // namespace
-
-std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+// Reads only the header of a JPEG, the chunks before a PNG's image data, the
+// start of any other image, and the whole of it (up to the limit of `bytes`)
+// when the start gave nothing.
+template <typename Result, typename Read>
+std::optional<Result> FromPhoto(FileBytes& bytes, Read read) noexcept {
     try {
         if (!bytes.Fill(kFirstRead)) {
             return std::nullopt;
         }
         if (IsJpeg(bytes)) {
-            const std::size_t header = std::min(JpegHeaderLength(bytes), bytes.size());
-            // Most photos are read by our own reader of the one tag chain
-            // that holds the date; the library takes the rest.
-            const JpegExifDate own = ReadJpegExifDate(bytes.data(), header);
-            if (own.result != JpegExifDate::Result::NotHandled) {
-                return own.taken;
-            }
-            return DateFromImage(bytes.data(), header);
+            const std::size_t header = JpegHeaderLength(bytes);
+            return FromImage<Result>(bytes.data(), std::min(header, bytes.size()), read);
         }
         if (IsPng(bytes)) {
             // Its metadata comes before its image data: a large screenshot
             // costs no more than a small one.
             const std::vector<unsigned char> part = PngMetadataPart(bytes);
-            return DateFromImage(part.data(), part.size());
+            return FromImage<Result>(part.data(), part.size(), read);
         }
         if (!bytes.Fill(kImageStart)) {
             return std::nullopt;
         }
-        if (auto taken = DateFromImage(bytes.data(), bytes.size())) {
-            return taken;
+        if (auto found = FromImage<Result>(bytes.data(), bytes.size(), read)) {
+            return found;
         }
         if (IsIsoMediaPicture(bytes)) {
             // Exif that other tools added after the camera is an item the
             // image library may not find; its place is in the item boxes.
             if (const auto tiff = ReadHeifExif(bytes)) {
-                if (auto taken = DateFromExifBlock(*tiff)) {
-                    return taken;
+                if (auto found = FromExifBlock<Result>(*tiff, read)) {
+                    return found;
                 }
             }
         }
@@ -259,10 +259,41 @@ std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
         if (!bytes.Fill(SIZE_MAX)) {
             return std::nullopt;
         }
-        return DateFromImage(bytes.data(), bytes.size());
+        return FromImage<Result>(bytes.data(), bytes.size(), read);
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<CameraModel> CameraFromMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData&) {
+    CameraModel camera{ExifText(exif, "Exif.Image.Make"), ExifText(exif, "Exif.Image.Model")};
+    if (camera.make.empty() && camera.model.empty()) {
+        return std::nullopt;
+    }
+    return camera;
+}
+
+}  // namespace
+
+std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+    try {
+        if (bytes.Fill(kFirstRead) && IsJpeg(bytes)) {
+            // Most photos are read by our own reader of the one tag chain
+            // that holds the date; the library takes the rest.
+            const std::size_t header = std::min(JpegHeaderLength(bytes), bytes.size());
+            const JpegExifDate own = ReadJpegExifDate(bytes.data(), header);
+            if (own.result != JpegExifDate::Result::NotHandled) {
+                return own.taken;
+            }
+        }
+    } catch (...) {
+        return std::nullopt;
+    }
+    return FromPhoto<TakenDate>(bytes, DateFromMetadata);
+}
+
+std::optional<CameraModel> ReadPhotoCamera(FileBytes& bytes) noexcept {
+    return FromPhoto<CameraModel>(bytes, CameraFromMetadata);
 }
 
 }  // namespace norvane

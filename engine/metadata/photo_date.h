@@ -3,6 +3,7 @@
 // The date a photo was taken, read from its Exif and XMP metadata.
 
 #include <optional>
+#include <string>
 
 #include "engine/core/calendar_time.h"
 #include "engine/metadata/file_bytes.h"
@@ -16,5 +17,15 @@ namespace norvane {
 // CreateDate (DateTimeDigitized), then XMP photoshop:DateCreated and
 // xmp:CreateDate. No date when none is readable; never throws.
 std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept;
+
+// The camera's maker and model as the Exif says them, untidied.
+struct CameraModel {
+    std::string make;
+    std::string model;
+};
+
+// The Exif Make and Model of a photo, read as the date is; none when the
+// photo names neither.
+std::optional<CameraModel> ReadPhotoCamera(FileBytes& bytes) noexcept;
 
 }  // namespace norvane

@@ -2,12 +2,10 @@
 
 #include <time.h>
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
 #include <limits>
 
 #include "engine/sort/day_start.h"
+#include "engine/sort/folder_template.h"
 
 namespace norvane {
 namespace {
@@ -61,30 +59,6 @@ CalendarTime LocalClock(std::int64_t seconds) {
             fields.tm_sec};
 }
 
-// Year (in full), month from 1, day, hour, minute, second.
-std::array<std::int64_t, 6> CalendarParts(const CalendarTime& clock) {
-    return {clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second};
-}
-
-// Two digits for every part but the year, which has at least four, so that
-// names sort in date order and joined ones are unambiguous.
-std::string PaddedPart(std::int64_t value, bool isYear) {
-    const std::size_t width = isYear ? 4 : 2;
-    std::string digits = std::to_string(value < 0 ? -(value + 1) + 1 : value);
-    if (digits.size() < width) {
-        digits.insert(0, width - digits.size(), '0');
-    }
-    return value < 0 ? "-" + digits : digits;
-}
-
-std::size_t PartCount(FolderDepth depth) {
-    const int index = static_cast<int>(depth);
-    if (index < 0) {
-        return 0;
-    }
-    return std::min(static_cast<std::size_t>(index) + 1, std::size_t{6});
-}
-
 }  // namespace
 
 std::int64_t FileTimeToSeconds(const std::optional<TimeStamp>& stamp) {
@@ -107,33 +81,27 @@ CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind) {
     return LocalClock(FileTimeToSeconds(ChosenStamp(entry, kind)));
 }
 
+const FolderTemplate& GroupTemplate(const SortSettings& settings) {
+    if (settings.folderTemplate) {
+        return *settings.folderTemplate;
+    }
+    return FolderTemplate::BuiltIn(settings.depth, settings.layout, settings.names);
+}
+
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings) {
-    const std::size_t count = PartCount(settings.depth);
-    if (count == 0) {
-        return {};
-    }
-    const auto parts = CalendarParts(
-        CountedDay(GroupingClock(entry, settings.timeStampKind), settings.dayStartMinutes));
-    const bool nested = settings.layout == FolderLayout::MultipleLevel;
-    const bool padded = settings.names == GroupNames::Padded;
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        path += padded ? PaddedPart(parts[i], i == 0) : std::to_string(parts[i]);
-        if (nested) {
-            path += '/';
-        }
-    }
-    return path;
+    const TemplateItem item{
+        CountedDay(GroupingClock(entry, settings.timeStampKind), settings.dayStartMinutes),
+        entry.groupsAs ? *entry.groupsAs : entry.name, entry.isFolder,
+        entry.camera ? std::string_view(*entry.camera) : std::string_view(), entry.kindByContent};
+    return GroupTemplate(settings).Build(item);
 }
 
 bool IsGroupFolderName(std::string_view name) {
-    // Only the year can be negative, and it is the first part in both
-    // layouts; every other part is a plain count.
-    if (!name.empty() && name.front() == '-') {
-        name.remove_prefix(1);
-    }
-    return !name.empty() &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return IsDigitsGroupName(name);
+}
+
+bool IsGroupFolderNameFor(std::string_view name, const SortSettings& settings) {
+    return GroupTemplate(settings).CouldHaveMadeFirstLevel(name);
 }
 
 }  // namespace norvane

@@ -34,4 +34,13 @@ std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& setting
 // run neither moves nor walks into.
 bool IsGroupFolderName(std::string_view name);
 
+// The template the settings name: the user's own, or the built-in one of
+// depth, layout and names.
+const FolderTemplate& GroupTemplate(const SortSettings& settings);
+
+// Whether a folder named `name`, found where a run places items, counts as a
+// group folder under `settings`: one its template could have made as a first
+// level (for the built-in templates, IsGroupFolderName).
+bool IsGroupFolderNameFor(std::string_view name, const SortSettings& settings);
+
 }  // namespace norvane

@@ -12,6 +12,7 @@
 #include "engine/log/log_rotation.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/backup_name.h"
+#include "engine/sort/folder_template.h"
 #include "engine/sort/run_context.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/sweep.h"
@@ -121,9 +122,11 @@ void TidyOwnState(const RunOptions& options, const RunReport& report) {
 
 void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run) {
     const std::string folder = JournalFolderOf(options);
-    run.Journaled(run.journal().Begin(folder, run.settings(), report.folderToOpen,
-                                      options.makeBackup ? report.backupPath : std::string(),
-                                      report.backupComplete));
+    const SortSettings& settings = run.settings();
+    run.Journaled(run.journal().Begin(
+        folder, settings, report.folderToOpen,
+        options.makeBackup ? report.backupPath : std::string(), report.backupComplete,
+        settings.folderTemplate ? settings.folderTemplate->text() : std::string()));
     report.journalPath = run.journal().path();
     report.runId = run.journal().id();
     // Learnt once the journal folder exists, which its beginning makes sure of.

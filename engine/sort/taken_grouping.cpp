@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/sort/group_path.h"
+#include "engine/sort/template_facts.h"
 
 namespace norvane {
 
@@ -23,9 +24,12 @@ std::int64_t TakenDateGrouping::TakeDate(std::size_t index, FolderEntry& entry) 
 TakenDateGrouping::MainGroup& TakenDateGrouping::RememberMainGroup(std::size_t index,
                                                                    const FolderEntry& entry,
                                                                    std::int64_t shiftSeconds) {
-    MainGroup group{entry.taken, entry.dateSource.value_or(DateSource::Modified), shiftSeconds,
+    MainGroup group{entry.taken,
+                    entry.dateSource.value_or(DateSource::Modified),
+                    shiftSeconds,
                     GroupingClock(entry, TimeStampKind::DateTaken),
-                    BuildGroupPath(entry, m_settings)};
+                    BuildGroupPath(entry, m_settings),
+                    entry.camera};
     return m_mainGroups.insert_or_assign(index, std::move(group)).first->second;
 }
 
@@ -39,6 +43,7 @@ const TakenDateGrouping::MainGroup* TakenDateGrouping::MainGroupOf(std::size_t i
         return nullptr;  // gone, or not a file after all
     }
     const std::int64_t shift = TakeDate(index, main);
+    NoteTemplateFacts(m_listing.fd(), main, m_settings);
     return &RememberMainGroup(index, main, shift);
 }
 
@@ -51,8 +56,12 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
             continue;
         }
         if (!followed) {
+            // The sidecar's folder is its main file's, by template too.
             entry.taken = main->clock;
             entry.dateSource = main->source;
+            entry.camera = main->camera;
+            entry.kindByContent = {};
+            entry.groupsAs = std::string(m_listing.name(mainIndex));
             followed = Grouping{GroupClock::MainFile, m_listing.name(mainIndex), {}, main->source};
             followedGroup = main->groupPath;
         } else if (main->groupPath != followedGroup) {
@@ -66,6 +75,7 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
 Grouping TakenDateGrouping::Prepare(std::size_t index, FolderEntry& entry) {
     entry.taken.reset();
     entry.dateSource.reset();
+    entry.groupsAs.reset();
     if (entry.isFolder) {
         return {GroupClock::ModifiedTime, {}, {}, DateSource::Modified};
     }

@@ -42,6 +42,7 @@ private:
         std::int64_t shiftSeconds = 0;
         CalendarTime clock;
         std::string groupPath;
+        std::optional<std::string> camera;
     };
 
     ChainedDate DateOf(std::size_t index, const FolderEntry& entry) const;

@@ -7,6 +7,7 @@
 #include "engine/sort/group_path.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
+#include "engine/sort/template_facts.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/sys/deep_levels.h"
 
@@ -17,7 +18,7 @@ namespace {
 // of its name ("2011314Trip"); moving it again would put the group in front
 // twice.
 bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
-    if (settings.subfolderMode != SubfolderMode::Move ||
+    if (settings.subfolderMode != SubfolderMode::Move || settings.folderTemplate ||
         settings.layout == FolderLayout::MultipleLevel) {
         return false;
     }
@@ -29,7 +30,7 @@ bool CarriesItsGroup(const FolderEntry& entry, const SortSettings& settings) {
 // A folder named as a group folder is an earlier run's (or one the user
 // made to look like it): sorting again changes nothing the first sort did.
 bool IsSortedAlready(const FolderEntry& entry, const SortSettings& settings) {
-    return IsGroupFolderName(entry.name) || CarriesItsGroup(entry, settings);
+    return IsGroupFolderNameFor(entry.name, settings) || CarriesItsGroup(entry, settings);
 }
 
 // The program's own state below the folder (its journals, the run log) is
@@ -96,7 +97,7 @@ bool LeftOutAtListing(const FolderListing& listing, std::size_t index,
                       const SortSettings& settings) {
     return listing.kind(index) == ListedKind::Folder &&
            (settings.subfolderMode != SubfolderMode::Move ||
-            IsGroupFolderName(listing.name(index)));
+            IsGroupFolderNameFor(listing.name(index), settings));
 }
 
 // The entries of a freshly listed folder the walk expects to deal with.
@@ -180,6 +181,7 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         actions.LeaveNewer(entry);
         return PlacedFile{};
     }
+    NoteTemplateFacts(listing.fd(), entry, settings);
     const Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
     std::optional<PlacedFile> placed;
     if (entry.isFolder) {

@@ -41,6 +41,10 @@ _norvane_sort()
             _filedir
             return
             ;;
+        --folders | --name-language)
+            # A template or a language code of the user's own: nothing to offer.
+            return
+            ;;
         --forget-runs | --shift | --day-starts)
             # DAYS, a shift or a time of day: nothing to offer.
             return
@@ -62,9 +66,9 @@ _norvane_sort()
     done
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--time= --date-sources= --depth= --layout= --names= --subfolders=
-            --same-as-last --shift= --day-starts= --backup --no-backup --on-conflict= --log= --dry-run
-            --quiet --undo --undo=
+        COMPREPLY=($(compgen -W '--time= --date-sources= --depth= --layout= --names= --folders=
+            --name-language= --subfolders= --same-as-last --shift= --day-starts= --backup
+            --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

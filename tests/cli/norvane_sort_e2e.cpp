@@ -369,6 +369,34 @@ TEST_F(NorvaneSortTest, SameAsLastTakesTheLastRunsSettingsWhereNoOptionIsGiven) 
                      "Trip/", "Trip/c.jpg"}));
 }
 
+TEST_F(NorvaneSortTest, AFolderTemplateNamesTheGroupsAndASecondRunChangesNothing) {
+    MakePhotos();
+    LetTheClockPassASecond();
+    const std::vector<std::string> args{"--no-backup", "--log=run.log", "--folders=%Y/%m %B/%d",
+                                        "--name-language=en", "Photos"};
+
+    const ProgramResult preview = Sort({"--dry-run", "--folders=%Y/%m %B/%d", "Photos"},
+                                       NORVANE_SORT_PROGRAM, {{"LC_ALL", "C"}});
+    EXPECT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_TRUE(Contains(preview.out, "a.jpg -> '2011/03 March/14/a.jpg'")) << preview.out;
+
+    const ProgramResult first = Sort(args);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const Lines sorted = ListTree(m_dir / "Photos");
+    EXPECT_EQ(sorted,
+              (Lines{"2011/", "2011/03 March/", "2011/03 March/14/", "2011/03 March/14/a.jpg",
+                     "2011/05 May/", "2011/05 May/05/", "2011/05 May/05/Trip/",
+                     "2011/05 May/05/Trip/c.jpg", "2011/12 December/", "2011/12 December/31/",
+                     "2011/12 December/31/.hidden", "2012/", "2012/07 July/", "2012/07 July/01/",
+                     "2012/07 July/01/b.png"}));
+
+    const ProgramResult again = Sort(args);
+
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(ListTree(m_dir / "Photos"), sorted);
+    EXPECT_EQ(again.out.rfind("Placed: 0\nSkipped: 0\nFailed: 0\n", 0), 0U) << again.out;
+}
+
 // A run made to look as though it ran long ago: its start record and its
 // journal's last write both in 2020.
 void Backdate(const std::string& journal) {
@@ -990,6 +1018,13 @@ TEST_F(NorvaneSortTest, WrongUsageChangesNothing) {
              Case{{"--undo", "--names=padded", "Photos"},
                   "norvane-sort: --names is for sorting, not with --undo\n"},
              Case{{"--dry-run=yes", "Photos"}, "norvane-sort: --dry-run takes no value\n"},
+             Case{{"--folders=%Y//%m", "Photos"},
+                  "norvane-sort: --folders: at character 4 of '%Y//%m': an empty level (two '/' "
+                  "in a row)\n"},
+             Case{{"--folders=Trip", "Photos"},
+                  "norvane-sort: --folders: at character 1 of 'Trip': names no time"},
+             Case{{"--folders=%Y/%Q", "Photos"},
+                  "norvane-sort: --folders: at character 4 of '%Y/%Q': unknown token %Q"},
          }) {
         const ProgramResult result = Sort(c.args);
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -9,6 +9,7 @@
 
 #include "cli/same_as_last.h"
 #include "engine/core/setting_names.h"
+#include "engine/sort/folder_template.h"
 
 namespace norvane::cli {
 namespace {
@@ -103,6 +104,18 @@ TEST(OptionsTest, EveryValueOfEveryOptionReachesTheSettings) {
         EXPECT_EQ(result.commandLine.settings.inputPath, "Photos");
         c.check(result.commandLine);
     }
+}
+
+TEST(OptionsTest, AFolderTemplateReachesTheSettingsInTheLanguageAsked) {
+    const ParseResult result =
+        ParseCommandLine({"--folders", "%Y/%m %B/%d", "--name-language=en", "Photos"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    const auto& folderTemplate = result.commandLine.settings.folderTemplate;
+    ASSERT_NE(folderTemplate, nullptr);
+    EXPECT_EQ(folderTemplate->text(), "%Y/%m %B/%d");
+    EXPECT_EQ(folderTemplate->Build({CalendarTime{2019, 3, 14, 9, 0, 0}, "a.jpg", false, {}}),
+              "2019/03 March/14/");
+    EXPECT_EQ(ParseCommandLine({"Photos"}).commandLine.settings.folderTemplate, nullptr);
 }
 
 TEST(OptionsTest, ValuesMayFollowAsTheNextArgumentAndFolderMayComeFirst) {
@@ -215,6 +228,27 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
         {{"--day-starts=4", "Photos"}, "invalid value '4' for --day-starts; expected HH:MM"},
         {{"--undo", "--shift=+01:00", "Photos"}, "--shift is for sorting, not with --undo"},
         {{"--forget-runs=3", "--day-starts=04:00"}, "--day-starts cannot be given with"},
+        {{"--folders=%Y//%m", "Photos"},
+         "--folders: at character 4 of '%Y//%m': an empty level (two '/' in a row)"},
+        {{"--folders=/%Y", "Photos"}, "--folders: at character 1 of '/%Y': a '/' at the start"},
+        {{"--folders=%Y/", "Photos"}, "at character 3 of '%Y/': a '/' at the end"},
+        {{"--folders=%Y/..", "Photos"}, "at character 4 of '%Y/..': '..' as a level"},
+        {{"--folders=%Y/./%d", "Photos"}, "at character 4 of '%Y/./%d': '.' as a level"},
+        {{"--folders=%Y-%Q", "Photos"}, "at character 4 of '%Y-%Q': unknown token %Q"},
+        {{"--folders={model}/%Y", "Photos"},
+         "at character 1 of '{model}/%Y': unknown token {model}"},
+        {{"--folders={kind}", "Photos"}, "at character 1 of '{kind}': names no time"},
+        {{"--folders=%Y/" + std::string(300, 'x'), "Photos"}, "at character 4 of '%Y/xxx"},
+        {{"--folders=%Y", "--depth=day", "Photos"}, "--depth cannot be given with --folders"},
+        {{"--layout=joined", "--folders=%Y", "Photos"}, "--layout cannot be given with --folders"},
+        {{"--folders=%Y", "--names=padded", "Photos"}, "--names cannot be given with --folders"},
+        {{"--name-language=en", "Photos"},
+         "--name-language names the months and weekdays of "
+         "--folders; it cannot be given without it"},
+        {{"--name-language=xx", "--folders=%B", "Photos"},
+         "--name-language: no month and weekday names for 'xx'"},
+        {{"--name-language=../C", "--folders=%B", "Photos"},
+         "--name-language: no month and weekday names for '../C'"},
     };
     for (const Case& c : cases) {
         const ParseResult result = ParseCommandLine(c.args);
@@ -314,6 +348,9 @@ TEST(OptionsTest, UndoAndListRunsRefuseWhatTheyCannotUse) {
         {{"--undo", "--depth=day", "Photos"}, "--depth is for sorting, not with --undo"},
         {{"--list-runs", "--no-backup", "Photos"}, "--no-backup is for sorting"},
         {{"--undo", "--names=padded", "Photos"}, "--names is for sorting, not with --undo"},
+        {{"--undo", "--folders=%Y", "Photos"}, "--folders is for sorting, not with --undo"},
+        {{"--list-runs", "--name-language=en", "Photos"},
+         "--name-language is for sorting, not with --list-runs"},
         {{"--dry-run", "--undo", "Photos"},
          "--dry-run previews a sort; it cannot be given with --undo"},
         {{"--list-runs", "--dry-run", "Photos"}, "cannot be given with --list-runs"},

@@ -137,6 +137,21 @@ TEST_F(JournalTest, ARunStartOfAnEarlierVersionHasNoNanosecondsAndStillReads) {
     EXPECT_EQ(start.settings.runStartNanoseconds, 0);
 }
 
+TEST_F(JournalTest, AFolderTemplateComesBackByteForByteAndRunsWithoutOneHaveNone) {
+    const std::string path = m_dir / "runs/a.sort.jsonl";
+    RunStart templated = StartOf(m_dir.path());
+    templated.folderTemplate = "%Y/%m %B \xFF";
+    WriteJournal(path, {templated, StartOf(m_dir.path())});
+    EXPECT_EQ(ReadFile(path).find("\"folders"), ReadFile(path).rfind("\"folders"))
+        << "only the templated run says it";
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    ASSERT_EQ(contents.records.size(), 2u);
+    EXPECT_EQ(std::get<RunStart>(contents.records[0]).folderTemplate, "%Y/%m %B \xFF");
+    EXPECT_EQ(std::get<RunStart>(contents.records[1]).folderTemplate, "");
+}
+
 TEST_F(JournalTest, ItemRecordsAreTheLibrarysOwnTextForEveryCharacter) {
     // Every ASCII character, a name with all of them, and some UTF-8.
     std::vector<std::string> names{"a.jpg", "Caf\xC3\xA9/\xE2\x82\xAC \xF0\x9F\x93\xB7.jpg"};

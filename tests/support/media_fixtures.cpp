@@ -173,11 +173,21 @@ void MakeIsoMediaPhoto(const std::string& path, IsoMediaPhoto kind, const PhotoD
 }
 
 void MakePhoto(const std::string& path, PhotoFormat format, const PhotoDates& dates) {
+    MakePhotoBy(path, format, dates, {"Norvane test", ""});
+}
+
+void MakePhotoBy(const std::string& path, PhotoFormat format, const PhotoDates& dates,
+                 const PhotoCamera& camera) {
     Exiv2::XmpParser::initialize();
     MakeFolders(path.substr(0, path.rfind('/')));
     auto image = BlankImage(path, format);
     Exiv2::ExifData& exif = image->exifData();
-    exif["Exif.Image.Make"] = "Norvane test";
+    if (!camera.make.empty()) {
+        exif["Exif.Image.Make"] = camera.make;
+    }
+    if (!camera.model.empty()) {
+        exif["Exif.Image.Model"] = camera.model;
+    }
     if (!dates.dateTimeOriginal.empty()) {
         exif["Exif.Photo.DateTimeOriginal"] = dates.dateTimeOriginal;
     }

@@ -24,6 +24,17 @@ struct PhotoDates {
 // are made.
 void MakePhoto(const std::string& path, PhotoFormat format, const PhotoDates& dates);
 
+// The Exif Make and Model to write; an empty text is left out.
+struct PhotoCamera {
+    std::string make;
+    std::string model;
+};
+
+// The same, taken by `camera` (MakePhoto's photos are by the make "Norvane
+// test").
+void MakePhotoBy(const std::string& path, PhotoFormat format, const PhotoDates& dates,
+                 const PhotoCamera& camera);
+
 // The kinds of ISO media photo made below: HEIC (an HEVC image item) and
 // AVIF (an AV1 one).
 enum class IsoMediaPhoto { Heic, Avif };

@@ -1,0 +1,133 @@
+#pragma once
+
+// A folder template: how the group path of an item is spelt, "%Y/%m %B/%d"
+// giving "2019/03 March/14/". The one builder of every group path (the
+// built-in choices of depth, layout and padding are templates too), and, made
+// from the same pieces, the matcher that knows a folder such a template could
+// have made, so a later run leaves it alone.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/core/calendar_time.h"
+#include "engine/core/sort_settings.h"
+#include "engine/sort/name_language.h"
+
+namespace norvane {
+
+// Why a template cannot be used, and where: `position` counts characters
+// from 1.
+struct TemplateProblem {
+    std::size_t position = 1;
+    std::string reason;
+};
+
+// What a template may name of one item.
+struct TemplateItem {
+    CalendarTime clock;
+    std::string_view name;  // the item's own name, for {ext} and {kind}
+    bool isFolder = false;
+    std::string_view camera;  // tidied, for {camera}; empty when unknown
+    // For {kind} where the name shows no kind and the content does.
+    std::string_view kindByContent = {};
+};
+
+// Each fixed text of a level is at most this long, the longest name
+// Linux file systems take.
+inline constexpr std::size_t kLongestFolderName = 255;
+
+class FolderTemplate {
+public:
+    // The template `text` with month and weekday names of `names`, or what
+    // is wrong with it.
+    static std::variant<FolderTemplate, TemplateProblem> Parse(std::string_view text,
+                                                               const NameLanguage& names);
+
+    // The built-in choice: depth + 1 parts, nested or joined, plain or
+    // padded ("%-Y/%-m/%-d", "%-Y%-m%-d", "%Y/%m/%d", ...).
+    static const FolderTemplate& BuiltIn(FolderDepth depth, FolderLayout layout, GroupNames names);
+
+    // The group path of `item`, each level followed by '/' ("2019/03 March/
+    // 14/"); the built-in joined layout gives one name without it, and no
+    // selected depth gives "".
+    std::string Build(const TemplateItem& item) const;
+
+    // Whether a folder named `name` could have been made by this template
+    // as its first level. The built-in templates take any name of decimal
+    // digits (after a '-' for years before year 1), whatever the depth and
+    // padding, so a change of choice between runs still finds them.
+    bool CouldHaveMadeFirstLevel(std::string_view name) const { return CouldHaveMade(0, name); }
+
+    // The same for the level `level` (0 the first) of the path.
+    bool CouldHaveMade(std::size_t level, std::string_view name) const;
+
+    std::size_t levelCount() const { return m_levels.size(); }
+
+    // Whether a group path names the camera, which is then read from each
+    // photo.
+    bool namesCamera() const;
+    // Whether it names the kind, which is then read from the first bytes of
+    // a file whose extension names none.
+    bool namesKind() const;
+
+    // The template as given ("" for the built-in ones).
+    const std::string& text() const { return m_text; }
+
+    // One token or fixed text of a level.
+    enum class Token {
+        Text,
+        Year,           // %Y: at least four digits
+        YearPlain,      // %-Y
+        YearOfCentury,  // %y
+        Month,
+        MonthPlain,
+        Day,
+        DayPlain,
+        Hour,
+        HourPlain,
+        Minute,
+        MinutePlain,
+        Second,
+        SecondPlain,
+        MonthName,
+        MonthShortName,
+        Weekday,
+        WeekdayShort,
+        DayOfYear,
+        DayOfYearPlain,
+        IsoYear,
+        IsoWeek,
+        IsoWeekPlain,
+        Quarter,
+        Kind,
+        Extension,
+        Camera,
+    };
+    struct Piece {
+        Token token = Token::Text;
+        std::string text;  // for Text
+    };
+
+private:
+    FolderTemplate() = default;
+    bool names(Token token) const;
+
+    std::string m_text;
+    std::vector<std::vector<Piece>> m_levels;
+    bool m_builtIn = false;
+    bool m_joined = false;
+    std::shared_ptr<const NameLanguage> m_names;
+};
+
+// The rule of the built-in templates: decimal digits, after a '-' when the
+// year lies before year 1 ("2011", "3", "20110314", "-249").
+bool IsDigitsGroupName(std::string_view name);
+
+// "at character 4 of '%Y//%m': an empty level (two '/' in a row)".
+std::string DescribeTemplateProblem(std::string_view text, const TemplateProblem& problem);
+
+}  // namespace norvane
