@@ -108,6 +108,9 @@ ConflictAnswer TerminalAsker::AskConflict(const ConflictQuestion& question) {
     messages() << "'" << DisplayPath(question.existing.path) << "' already exists.\n"
                << ItemLine("existing: ", question.existing)
                << ItemLine("incoming: ", question.incoming);
+    if (question.identical) {
+        messages() << "  The two files are identical: the same size and the same bytes.\n";
+    }
     const std::string prompt = ConflictPrompt(question);
     while (true) {
         const std::optional<std::string> answer = ReadAnswer(prompt);

@@ -19,6 +19,8 @@ public:
                   bool quiet, std::optional<ConflictDecision> presetConflict);
 
     ConflictAnswer AskConflict(const ConflictQuestion& question) override;
+    // A person reads the question only when no answer was chosen beforehand.
+    bool ShowsIdenticalFiles() const override { return !m_presetConflict; }
     ErrorDecision AskError(const ErrorReport& report) override;
     bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) override;
 

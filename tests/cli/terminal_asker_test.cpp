@@ -76,6 +76,24 @@ TEST(TerminalAskerTest, ConflictQuestionShowsBothItemsSizeAndTime) {
               "conflict of the sort: ");
 }
 
+// Two files with the same bytes are said to be so, and only a person who
+// reads the question has them compared.
+TEST(TerminalAskerTest, ConflictQuestionSaysWhenBothFilesAreIdentical) {
+    ScopedTimeZone zone("UTC0");
+    Terminal terminal("s\n");
+    EXPECT_TRUE(terminal.asker.ShowsIdenticalFiles());
+    ConflictQuestion question = FileOntoFile();
+    question.identical = true;
+    terminal.asker.AskConflict(question);
+    EXPECT_NE(terminal.out.str().find("  incoming: 1234 bytes, modified 2011-03-14 15:09:26  "
+                                      "'Photos/a.jpg'\n"
+                                      "  The two files are identical: the same size and the same "
+                                      "bytes.\n"),
+              std::string::npos)
+        << terminal.out.str();
+    EXPECT_FALSE(Terminal("", ConflictDecision::Skip).asker.ShowsIdenticalFiles());
+}
+
 TEST(TerminalAskerTest, ReplaceIsNotOfferedWhereItCannotBeDone) {
     ConflictQuestion question = FileOntoFile(RunPhase::Backup);
     question.existing.isFolder = true;
