@@ -29,6 +29,8 @@ std::string LeftAloneText(const LeftAloneItem& item) {
             return "could not be read: " + item.error.message();
         case LeftAloneReason::WithMainFile:
             return "a sidecar, which stays with its photo or video";
+        case LeftAloneReason::Junk:
+            return "junk, which stays behind";
     }
     return {};
 }
@@ -83,8 +85,11 @@ void PrintPlan(const SortPlan& plan, bool quiet, std::ostream& out) {
         << CountLine("Group folders to make", counts.groupFoldersToMake)
         << CountLine("Names taken", counts.namesTaken)
         << CountLine("Items that cannot be placed", counts.failing + counts.unreadable)
-        << CountLine("Left alone (newer than the run)", counts.leftNewer)
-        << CountLine("Items left alone", counts.leftAlone());
+        << CountLine("Left alone (newer than the run)", counts.leftNewer);
+    if (counts.leftJunk > 0) {
+        out << CountLine("Junk left behind", counts.leftJunk);
+    }
+    out << CountLine("Items left alone", counts.leftAlone());
 }
 
 int DryRunCommand(const CommandLine& line) {

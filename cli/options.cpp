@@ -92,6 +92,7 @@ struct RawOptions {
     std::string onConflict;
     std::string log;
     std::string forgetRuns;
+    std::string into;
     std::vector<std::string> folders;
 };
 
@@ -130,8 +131,9 @@ bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Opt
 // value (a script's empty variable would eat FOLDER), and "--quiet=no" would
 // be read as a flag value.
 std::string ShapeProblem(const std::vector<std::string>& args) {
-    static const std::vector<std::string> flags{"--backup",  "--no-backup", "--quiet",  "--help",
-                                                "--version", "--list-runs", "--dry-run"};
+    static const std::vector<std::string> flags{"--backup",  "--no-backup",   "--quiet",   "--help",
+                                                "--version", "--list-runs",   "--dry-run", "--copy",
+                                                "--move",    "--include-junk"};
     for (const std::string& arg : args) {
         if (arg == "--") {
             break;
@@ -185,6 +187,65 @@ ParseResult UsageError(std::string error) {
     return result;
 }
 
+// The last of --copy and --move counts.
+TransferMode ImportModeWanted(const CLI::App& app, const CLI::Option* copy,
+                              const CLI::Option* move) {
+    TransferMode mode = TransferMode::Copy;
+    for (const CLI::Option* option : app.parse_order()) {
+        if (option == copy) {
+            mode = TransferMode::Copy;
+        } else if (option == move) {
+            mode = TransferMode::Move;
+        }
+    }
+    return mode;
+}
+
+// The options of an import: --into=ARCHIVE, the sources, --copy or --move;
+// every level of a source is walked unless --subfolders says otherwise, and
+// no backup is made: a copy leaves the sources as they were.
+struct ImportOptions {
+    const CLI::Option* into;
+    const CLI::Option* copy;
+    const CLI::Option* move;
+    const CLI::Option* subfolders;
+    const CLI::Option* backup;
+};
+
+std::string TakeImport(const CLI::App& app, const ImportOptions& options, const RawOptions& raw,
+                       CommandLine& line) {
+    if (options.into->count() == 0) {
+        if (options.copy->count() > 0 || options.move->count() > 0) {
+            return (options.copy->count() > 0 ? std::string("--copy") : std::string("--move")) +
+                   " is for an import; it needs --into=ARCHIVE";
+        }
+        return {};
+    }
+    if (options.backup->count() > 0) {
+        return "--backup cannot be given with --into: an import makes no backup";
+    }
+    if (raw.into.empty()) {
+        return "--into needs a value";
+    }
+    if (raw.folders.empty()) {
+        return "no SOURCE given to import from";
+    }
+    for (const std::string& source : raw.folders) {
+        if (source.empty()) {
+            return "a SOURCE is empty";
+        }
+        line.sources.push_back(DropTrailingSlashes(source));
+    }
+    line.archive = DropTrailingSlashes(raw.into);
+    line.settings.inputPath = line.archive;
+    line.importMode = ImportModeWanted(app, options.copy, options.move);
+    line.run.makeBackup = false;
+    if (options.subfolders->count() == 0) {
+        line.settings.subfolderMode = SubfolderMode::Recursive;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string DropTrailingSlashes(std::string path) {
@@ -214,6 +275,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* onConflict = valueOption("--on-conflict", raw.onConflict);
     CLI::Option* log = valueOption("--log", raw.log);
     CLI::Option* forgetRuns = valueOption("--forget-runs", raw.forgetRuns);
+    CLI::Option* into = valueOption("--into", raw.into);
+    CLI::Option* copy = app.add_flag("--copy");
+    CLI::Option* move = app.add_flag("--move");
+    CLI::Option* includeJunk = app.add_flag("--include-junk");
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -264,10 +329,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     }
     line.run.makeBackup = BackupWanted(app, backup, noBackup);
     line.quiet = quiet->count() > 0;
+    line.settings.leaveJunk = includeJunk->count() == 0;
 
     if (forgetRuns->count() > 0) {
-        for (const CLI::Option* other : {time, depth, layout, names, subfolders, onConflict, backup,
-                                         noBackup, log, listRuns, dryRun}) {
+        for (const CLI::Option* other :
+             {time, depth, layout, names, subfolders, onConflict, backup, noBackup, log, listRuns,
+              dryRun, into, copy, move, includeJunk}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -300,8 +367,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
             return UsageError(std::string("--dry-run previews a sort; it cannot be given with ") +
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
-        for (const CLI::Option* sortOnly :
-             {time, depth, layout, names, subfolders, onConflict, backup, noBackup}) {
+        for (const CLI::Option* sortOnly : {time, depth, layout, names, subfolders, onConflict,
+                                            backup, noBackup, into, copy, move, includeJunk}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -317,6 +384,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
 
     if (dryRun->count() > 0) {
         line.command = Command::DryRun;
+    }
+    if (std::string problem = TakeImport(app, {into, copy, move, subfolders, backup}, raw, line);
+        !problem.empty()) {
+        return UsageError(std::move(problem));
+    }
+    if (!line.archive.empty()) {
+        return result;
     }
     if (raw.folders.empty()) {
         return UsageError("no FOLDER given");

@@ -9,6 +9,7 @@
 #include "engine/asker/asker.h"
 #include "engine/sort/sort_run.h"
 #include "engine/sort/sort_settings.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane::cli {
 
@@ -33,6 +34,11 @@ struct CommandLine {
     // None: ask on a terminal, otherwise skip.
     std::optional<ConflictChoice> onConflict;
     bool quiet = false;
+    // --into=ARCHIVE: the FOLDERs are sources whose files go into ARCHIVE's
+    // group folders, copied unless --move. Empty for a sort in place.
+    std::string archive;
+    std::vector<std::string> sources;
+    TransferMode importMode = TransferMode::Copy;
 };
 
 enum class ParseOutcome {

@@ -142,6 +142,9 @@ public:
     void LeaveSubfolder(const FolderEntry& entry) override {
         m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::SubfolderMode);
     }
+    void LeaveJunk(const FolderEntry& entry) override {
+        m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::Junk);
+    }
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity&, const Grouping&) override {

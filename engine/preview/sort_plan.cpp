@@ -56,6 +56,9 @@ void SortPlan::AddLeftAlone(std::string_view path, LeftAloneReason reason, std::
         case LeftAloneReason::WithMainFile:
             ++m_counts.leftWithMainFile;
             break;
+        case LeftAloneReason::Junk:
+            ++m_counts.leftJunk;
+            break;
     }
 }
 

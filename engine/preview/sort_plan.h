@@ -49,6 +49,7 @@ enum class LeftAloneReason : std::uint8_t {
     NoGroup,        // no group to go to (no calendar parts chosen)
     Unreadable,     // could not be read; see error
     WithMainFile,   // a sidecar whose photo or video stays where it is
+    Junk,           // junk (see IsJunkName), which is never placed
 };
 
 struct LeftAloneItem {
@@ -72,10 +73,11 @@ struct PlanCounts {
     std::uint64_t leftWithoutGroup = 0;
     std::uint64_t unreadable = 0;
     std::uint64_t leftWithMainFile = 0;
+    std::uint64_t leftJunk = 0;
 
     std::uint64_t leftAlone() const {
         return leftNewer + leftGroupFolders + leftSubfolders + leftWithoutGroup + unreadable +
-               leftWithMainFile;
+               leftWithMainFile + leftJunk;
     }
 };
 

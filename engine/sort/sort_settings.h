@@ -60,6 +60,8 @@ struct SortSettings {
     FolderLayout layout = FolderLayout::MultipleLevel;
     GroupNames names = GroupNames::Plain;
     SubfolderMode subfolderMode = SubfolderMode::Move;
+    // Junk (see IsJunkName) stays where it is unless this is turned off.
+    bool leaveJunk = true;
     // The instant the run began: whole seconds since 1970-01-01 00:00:00
     // UTC (0 before the first run) and the nanoseconds within that second.
     // Entries created at or after it are left where they are.

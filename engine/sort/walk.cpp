@@ -15,7 +15,8 @@ namespace {
 // writes the walk's log lines and counts what became of each.
 class RunWalk final : public WalkActions {
 public:
-    explicit RunWalk(RunContext& run) : m_run(run) {}
+    explicit RunWalk(RunContext& run, const WalkDestination* destination = nullptr)
+        : m_run(run), m_destination(destination) {}
 
     const SortSettings& settings() const override { return m_run.settings(); }
     bool ShouldStop() override { return m_run.ShouldStop(); }
@@ -43,7 +44,9 @@ public:
     }
 
     void LeaveSortedFolder(const FolderEntry&) override {}
+    bool LeavesGroupFolders() const override { return m_destination == nullptr; }
     void LeaveSubfolder(const FolderEntry&) override {}
+    void LeaveJunk(const FolderEntry& entry) override { m_run.NoteJunk(entry.fullPath); }
 
     void LeaveNewer(const FolderEntry& entry) override {
         ++m_run.counts().leftNewer;
@@ -71,7 +74,7 @@ public:
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry,
                         const FileIdentity& identity, const Grouping& grouping) override {
         const PlacementOutcome outcome =
-            norvane::PlaceSubfolder(entry, identity, holding.fd(), m_run);
+            norvane::PlaceSubfolder(entry, identity, FoldersFor(holding, entry), m_run);
         m_run.Count(outcome);
         m_run.NoteGrouped(grouping, outcome);
     }
@@ -91,13 +94,23 @@ public:
     void EntryLeftOut() override { m_run.session().TakeFromTotal(1); }
 
 private:
+    // From the holding folder into its own group folders, or into the
+    // destination's.
+    PlacementFolders FoldersFor(const FolderListing& holding, const FolderEntry& entry) const {
+        if (m_destination == nullptr) {
+            return PlacementFolders::Within(holding.fd(), entry);
+        }
+        return {holding.fd(), m_destination->folderFd, m_destination->folderPath,
+                m_destination->mode};
+    }
+
     // Moves the file `entry` into its group under the name `nameThere`.
     PlacedFile Place(const FolderListing& holding, const FolderEntry& entry,
                      const FileIdentity& identity, const Grouping& grouping,
                      const std::string& nameThere) {
         std::string finalName;
-        const PlacementOutcome outcome =
-            norvane::PlaceFile(entry, identity, holding.fd(), m_run, nameThere, &finalName);
+        const PlacementOutcome outcome = norvane::PlaceFile(
+            entry, identity, FoldersFor(holding, entry), m_run, nameThere, &finalName);
         PlacedFile placed;
         if (outcome == PlacementOutcome::Placed) {
             // The file is in the group folder its placement opened last, which
@@ -114,6 +127,7 @@ private:
     }
 
     RunContext& m_run;
+    const WalkDestination* m_destination;
 };
 
 }  // namespace
@@ -123,6 +137,14 @@ void WalkFolder(const std::string& folderPath, RunContext& run) {
     // Only a walk into subfolders finds more to do after the top is listed.
     run.session().SetTotalFinal(run.settings().subfolderMode != SubfolderMode::Recursive);
     WalkWithRules(folderPath, actions);
+}
+
+void WalkFolderInto(const std::string& sourcePath, const WalkDestination& destination,
+                    RunContext& run) {
+    RunWalk actions(run, &destination);
+    // Further sources, and their subfolders, are listed later.
+    run.session().SetTotalFinal(false);
+    WalkWithRules(sourcePath, actions);
 }
 
 }  // namespace norvane

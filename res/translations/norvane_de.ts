@@ -703,6 +703,10 @@ Nicht zurückgebracht:
         <source>a sidecar, which stays with its photo or video</source>
         <translation>eine Begleitdatei, die bei ihrem Foto oder Video bleibt</translation>
     </message>
+    <message>
+        <source>junk, which stays behind</source>
+        <translation>Überbleibsel, die zurückbleiben</translation>
+    </message>
 </context>
 <context>
     <name>norvane::PreviewWindow</name>

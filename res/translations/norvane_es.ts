@@ -703,6 +703,10 @@ No devueltos:
         <source>a sidecar, which stays with its photo or video</source>
         <translation>un archivo complementario, que se queda con su foto o vídeo</translation>
     </message>
+    <message>
+        <source>junk, which stays behind</source>
+        <translation>basura, que se queda donde está</translation>
+    </message>
 </context>
 <context>
     <name>norvane::PreviewWindow</name>

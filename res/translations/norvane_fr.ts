@@ -703,6 +703,10 @@ Non remis en place :
         <source>a sidecar, which stays with its photo or video</source>
         <translation>un fichier annexe, qui reste avec sa photo ou vidéo</translation>
     </message>
+    <message>
+        <source>junk, which stays behind</source>
+        <translation>des restes, qui restent sur place</translation>
+    </message>
 </context>
 <context>
     <name>norvane::PreviewWindow</name>
