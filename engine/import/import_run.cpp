@@ -1,0 +1,39 @@
+#include "engine/import/import_run.h"
+
+#include "engine/sort/run_context.h"
+#include "engine/sort/walk.h"
+#include "engine/sys/folder_listing.h"
+#include "engine/sys/unique_fd.h"
+
+namespace norvane {
+
+RunReport RunImport(const SortSettings& settings, const std::vector<std::string>& sources,
+                    TransferMode mode, Asker& asker, const RunOptions& options) {
+    const auto walkSources = [&](RunContext& run) {
+        WalkDestination archive;
+        archive.folderPath = settings.inputPath;
+        EnsureTrailingSlash(archive.folderPath);
+        archive.mode = mode;
+        // Opened once: every group folder is made from this descriptor, so
+        // a path swapped for a link meanwhile leads nowhere else.
+        sys::UniqueFd archiveFd;
+        if (const std::error_code error =
+                transfer::OpenGivenFolder(archive.folderPath, archiveFd)) {
+            run.session().ReportError(archive.folderPath, {}, error);
+            run.Count(PlacementOutcome::Failed);
+            return;
+        }
+        archive.folderFd = archiveFd.get();
+        for (const std::string& source : sources) {
+            if (run.ShouldStop()) {
+                return;
+            }
+            std::string folder = source;
+            EnsureTrailingSlash(folder);
+            WalkFolderInto(folder, archive, run);
+        }
+    };
+    return RunWithoutBackup(settings, asker, options, walkSources);
+}
+
+}  // namespace norvane

@@ -1,0 +1,25 @@
+#pragma once
+
+// One import: the files of each source go into the group folders of the
+// archive, copied or moved, with the guarantees of a sort (no overwrite
+// unasked, a run log line before each item, a journal, the sweep of the
+// group folders it made and could not fill). Junk stays behind.
+
+#include <string>
+#include <vector>
+
+#include "engine/asker/asker.h"
+#include "engine/sort/sort_run.h"
+#include "engine/sort/sort_settings.h"
+#include "engine/transfer/transfer.h"
+
+namespace norvane {
+
+// `settings.inputPath` is the archive, which the caller has checked (and
+// made) with the sources: CheckImport. Each source is walked by the
+// settings' subfolder mode; every group folder is made in the archive.
+// The report's folder to open is the archive.
+RunReport RunImport(const SortSettings& settings, const std::vector<std::string>& sources,
+                    TransferMode mode, Asker& asker, const RunOptions& options);
+
+}  // namespace norvane
