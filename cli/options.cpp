@@ -430,6 +430,7 @@ std::string UsageText() {
     const SortSettings defaults;
     return "Usage: norvane-sort [options] FOLDER\n"
            "       norvane-sort --dry-run [options] FOLDER\n"
+           "       norvane-sort --into=ARCHIVE [--copy|--move] [options] SOURCE...\n"
            "       norvane-sort --undo [--log=FILE] FOLDER\n"
            "       norvane-sort --undo=RUN [--log=FILE] [FOLDER]\n"
            "       norvane-sort --list-runs FOLDER\n"
@@ -450,8 +451,15 @@ std::string UsageText() {
            OptionHelp(
                ChoiceOption<SubfolderMode>("subfolders"),
                {"move a subfolder whole into its group,", "leave it, or sort inside it in turn",
-                "(default " + Named(defaults.subfolderMode) + ")"}) +
+                "(default " + Named(defaults.subfolderMode) + "; with --into, " +
+                    Named(SubfolderMode::Recursive) + ")"}) +
            OptionHelp("--backup, --no-backup", {"copy FOLDER before sorting (default --backup)"}) +
+           OptionHelp("--into=ARCHIVE", {"import: put the files of each SOURCE into",
+                                         "ARCHIVE's group folders (see Importing)"}) +
+           OptionHelp("--copy, --move",
+                      {"with --into: copy the files, leaving the",
+                       "sources as they were, or move them", "(default --copy)"}) +
+           OptionHelp("--include-junk", {"sort or import junk too (see Junk)"}) +
            OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
                       {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
            OptionHelp("--log=FILE",
@@ -496,6 +504,28 @@ std::string HelpText() {
            "  At the end, the group folders this run made but could not fill (their item\n"
            "  could not be moved) are removed again; folders that were there before, empty\n"
            "  or not, are never removed.\n"
+           "\n"
+           "Importing:\n"
+           "  --into=ARCHIVE takes the files of each SOURCE (a camera card, a phone's\n"
+           "  folder, Downloads) into the group folders of ARCHIVE, which grows for years:\n"
+           "  every level of a SOURCE is walked (--subfolders=move places each top\n"
+           "  subfolder whole, --subfolders=leave takes the top level only), and group\n"
+           "  folders are made in ARCHIVE only. --copy (the default) leaves the sources as\n"
+           "  they were; --move removes each file from its SOURCE once its copy is\n"
+           "  published (within one file system it is one rename). No backup is made.\n"
+           "  Refused before anything happens: a SOURCE that is missing, unreadable or a\n"
+           "  file; ARCHIVE inside a SOURCE or a SOURCE inside ARCHIVE (the same folder\n"
+           "  by any path counts); for --move a SOURCE refused as FOLDER is (see Which\n"
+           "  folders); ARCHIVE refused so; ARCHIVE on a read-only file system; and a\n"
+           "  copy that needs more bytes than ARCHIVE's file system has free. A missing\n"
+           "  ARCHIVE is made when the folder that holds it exists, and said so.\n"
+           "\n"
+           "Junk:\n"
+           "  .DS_Store, Thumbs.db, desktop.ini, ._* files and the folders .thumbnails,\n"
+           "  @eaDir, #recycle, .Trashes, .Spotlight-V100, .fseventsd, System Volume\n"
+           "  Information, $RECYCLE.BIN and lost+found are never sorted, copied or\n"
+           "  moved: they stay where they are, the summary counts and names them, and\n"
+           "  they do not count against the exit status. --include-junk takes them too.\n"
            "\n"
            "Date taken:\n"
            "  --time=taken reads the date a photo or video was taken from the file itself:\n"

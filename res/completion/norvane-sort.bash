@@ -34,6 +34,10 @@ _norvane_sort()
             _filedir
             return
             ;;
+        --into)
+            _filedir -d
+            return
+            ;;
         --forget-runs)
             # DAYS: a number, nothing to offer.
             return
@@ -56,7 +60,8 @@ _norvane_sort()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
-            --backup --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
+            --backup --no-backup --into= --copy --move --include-junk --on-conflict= --log=
+            --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
