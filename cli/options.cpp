@@ -131,9 +131,9 @@ bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Opt
 // value (a script's empty variable would eat FOLDER), and "--quiet=no" would
 // be read as a flag value.
 std::string ShapeProblem(const std::vector<std::string>& args) {
-    static const std::vector<std::string> flags{"--backup",  "--no-backup",   "--quiet",   "--help",
-                                                "--version", "--list-runs",   "--dry-run", "--copy",
-                                                "--move",    "--include-junk"};
+    static const std::vector<std::string> flags{
+        "--backup",  "--no-backup", "--quiet", "--help",         "--version",  "--list-runs",
+        "--dry-run", "--copy",      "--move",  "--include-junk", "--no-verify"};
     for (const std::string& arg : args) {
         if (arg == "--") {
             break;
@@ -206,6 +206,7 @@ TransferMode ImportModeWanted(const CLI::App& app, const CLI::Option* copy,
 // no backup is made: a copy leaves the sources as they were.
 struct ImportOptions {
     const CLI::Option* into;
+    const CLI::Option* noVerify;
     const CLI::Option* copy;
     const CLI::Option* move;
     const CLI::Option* subfolders;
@@ -215,12 +216,14 @@ struct ImportOptions {
 std::string TakeImport(const CLI::App& app, const ImportOptions& options, const RawOptions& raw,
                        CommandLine& line) {
     if (options.into->count() == 0) {
-        if (options.copy->count() > 0 || options.move->count() > 0) {
-            return (options.copy->count() > 0 ? std::string("--copy") : std::string("--move")) +
-                   " is for an import; it needs --into=ARCHIVE";
+        for (const CLI::Option* importOnly : {options.copy, options.move, options.noVerify}) {
+            if (importOnly->count() > 0) {
+                return importOnly->get_name() + " is for an import; it needs --into=ARCHIVE";
+            }
         }
         return {};
     }
+    line.verifyCopies = options.noVerify->count() == 0;
     if (options.backup->count() > 0) {
         return "--backup cannot be given with --into: an import makes no backup";
     }
@@ -279,6 +282,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* copy = app.add_flag("--copy");
     CLI::Option* move = app.add_flag("--move");
     CLI::Option* includeJunk = app.add_flag("--include-junk");
+    CLI::Option* noVerify = app.add_flag("--no-verify");
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -334,7 +338,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     if (forgetRuns->count() > 0) {
         for (const CLI::Option* other :
              {time, depth, layout, names, subfolders, onConflict, backup, noBackup, log, listRuns,
-              dryRun, into, copy, move, includeJunk}) {
+              dryRun, into, copy, move, includeJunk, noVerify}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -367,8 +371,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
             return UsageError(std::string("--dry-run previews a sort; it cannot be given with ") +
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
-        for (const CLI::Option* sortOnly : {time, depth, layout, names, subfolders, onConflict,
-                                            backup, noBackup, into, copy, move, includeJunk}) {
+        for (const CLI::Option* sortOnly :
+             {time, depth, layout, names, subfolders, onConflict, backup, noBackup, into, copy,
+              move, includeJunk, noVerify}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -385,7 +390,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     if (dryRun->count() > 0) {
         line.command = Command::DryRun;
     }
-    if (std::string problem = TakeImport(app, {into, copy, move, subfolders, backup}, raw, line);
+    if (std::string problem =
+            TakeImport(app, {into, noVerify, copy, move, subfolders, backup}, raw, line);
         !problem.empty()) {
         return UsageError(std::move(problem));
     }
@@ -459,6 +465,8 @@ std::string UsageText() {
            OptionHelp("--copy, --move",
                       {"with --into: copy the files, leaving the",
                        "sources as they were, or move them", "(default --copy)"}) +
+           OptionHelp("--no-verify", {"with --into: do not read each copy back",
+                                      "to compare it with its source"}) +
            OptionHelp("--include-junk", {"sort or import junk too (see Junk)"}) +
            OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
                       {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
@@ -513,6 +521,10 @@ std::string HelpText() {
            "  folders are made in ARCHIVE only. --copy (the default) leaves the sources as\n"
            "  they were; --move removes each file from its SOURCE once its copy is\n"
            "  published (within one file system it is one rename). No backup is made.\n"
+           "  Each copy (a move to another file system copies too) counts only when the\n"
+           "  bytes read back from the disk after its flush equal the bytes read from\n"
+           "  the source; otherwise it is removed, the source kept and the item failed\n"
+           "  with the cause. --no-verify skips the read-back.\n"
            "  Refused before anything happens: a SOURCE that is missing, unreadable or a\n"
            "  file; ARCHIVE inside a SOURCE or a SOURCE inside ARCHIVE (the same folder\n"
            "  by any path counts); for --move a SOURCE refused as FOLDER is (see Which\n"

@@ -39,6 +39,7 @@ struct CommandLine {
     std::string archive;
     std::vector<std::string> sources;
     TransferMode importMode = TransferMode::Copy;
+    bool verifyCopies = true;  // --no-verify turns it off
 };
 
 enum class ParseOutcome {

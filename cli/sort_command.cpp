@@ -120,9 +120,11 @@ int SortCommand(int argc, char** argv) {
     InstallStopSignals();
     sys::SetStopCheck(StopSignalled);
 
-    const RunReport report = line.archive.empty() ? RunSort(line.settings, *asker, line.run)
-                                                  : RunImport(line.settings, line.sources,
-                                                              line.importMode, *asker, line.run);
+    const RunReport report =
+        line.archive.empty()
+            ? RunSort(line.settings, *asker, line.run)
+            : RunImport(line.settings, {line.sources, line.importMode, line.verifyCopies}, *asker,
+                        line.run);
 
     progress.Clear();
     if (!line.quiet) {

@@ -7,13 +7,14 @@
 
 namespace norvane {
 
-RunReport RunImport(const SortSettings& settings, const std::vector<std::string>& sources,
-                    TransferMode mode, Asker& asker, const RunOptions& options) {
+RunReport RunImport(const SortSettings& settings, const ImportSources& sources, Asker& asker,
+                    const RunOptions& options) {
     const auto walkSources = [&](RunContext& run) {
+        run.session().setVerifyCopies(sources.verify);
         WalkDestination archive;
         archive.folderPath = settings.inputPath;
         EnsureTrailingSlash(archive.folderPath);
-        archive.mode = mode;
+        archive.mode = sources.mode;
         // Opened once: every group folder is made from this descriptor, so
         // a path swapped for a link meanwhile leads nowhere else.
         sys::UniqueFd archiveFd;
@@ -24,7 +25,7 @@ RunReport RunImport(const SortSettings& settings, const std::vector<std::string>
             return;
         }
         archive.folderFd = archiveFd.get();
-        for (const std::string& source : sources) {
+        for (const std::string& source : sources.folders) {
             if (run.ShouldStop()) {
                 return;
             }

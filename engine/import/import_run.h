@@ -15,11 +15,20 @@
 
 namespace norvane {
 
+struct ImportSources {
+    std::vector<std::string> folders;  // as CheckImport settled them
+    TransferMode mode = TransferMode::Copy;
+    // Each copy (a move across file systems copies too) is read back after
+    // its flush and kept only when it equals what was read from the source;
+    // one that differs is removed, its source kept, and the item failed.
+    bool verify = true;
+};
+
 // `settings.inputPath` is the archive, which the caller has checked (and
 // made) with the sources: CheckImport. Each source is walked by the
 // settings' subfolder mode; every group folder is made in the archive.
 // The report's folder to open is the archive.
-RunReport RunImport(const SortSettings& settings, const std::vector<std::string>& sources,
-                    TransferMode mode, Asker& asker, const RunOptions& options);
+RunReport RunImport(const SortSettings& settings, const ImportSources& sources, Asker& asker,
+                    const RunOptions& options);
 
 }  // namespace norvane

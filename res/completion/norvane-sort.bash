@@ -60,7 +60,7 @@ _norvane_sort()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
-            --backup --no-backup --into= --copy --move --include-junk --on-conflict= --log=
+            --backup --no-backup --into= --copy --move --no-verify --include-junk --on-conflict= --log=
             --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

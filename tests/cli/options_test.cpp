@@ -42,18 +42,21 @@ TEST(OptionsTest, AnImportTakesItsSourcesAndWalksEveryLevelByDefault) {
     EXPECT_EQ(result.commandLine.settings.subfolderMode, SubfolderMode::Recursive);
     EXPECT_FALSE(result.commandLine.run.makeBackup);
     EXPECT_TRUE(result.commandLine.settings.leaveJunk);
+    EXPECT_TRUE(result.commandLine.verifyCopies);
 
     result = ParseCommandLine({"--copy", "--into", "A", "--move", "--subfolders=leave",
-                               "--include-junk", "card"});
+                               "--include-junk", "--no-verify", "card"});
     ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
     EXPECT_EQ(result.commandLine.importMode, TransferMode::Move);
     EXPECT_EQ(result.commandLine.settings.subfolderMode, SubfolderMode::DontMove);
     EXPECT_FALSE(result.commandLine.settings.leaveJunk);
+    EXPECT_FALSE(result.commandLine.verifyCopies);
 
-    for (const Args& wrong : {Args{"--copy", "Photos"}, Args{"--move", "Photos"},
-                              Args{"--into=A"}, Args{"--into=A", "--backup", "card"},
-                              Args{"--into=", "card"}, Args{"--move=yes", "--into=A", "card"},
-                              Args{"--undo", "--into=A", "card"}, Args{"--into=A", ""}}) {
+    for (const Args& wrong :
+         {Args{"--copy", "Photos"}, Args{"--move", "Photos"}, Args{"--no-verify", "Photos"},
+          Args{"--into=A"}, Args{"--into=A", "--backup", "card"}, Args{"--into=", "card"},
+          Args{"--move=yes", "--into=A", "card"}, Args{"--undo", "--into=A", "card"},
+          Args{"--into=A", ""}}) {
         std::string joined;
         for (const std::string& arg : wrong) {
             joined += arg + " ";

@@ -4,15 +4,20 @@
 
 #include "engine/import/import_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/sys/sys_ops.h"
+#include "engine/transfer/content_hash.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
 
@@ -68,7 +73,7 @@ protected:
     }
 
     RunReport Import(TransferMode mode, const std::vector<std::string>& sources) {
-        return RunImport(m_settings, sources, mode, m_asker, m_options);
+        return RunImport(m_settings, {sources, mode, m_verify}, m_asker, m_options);
     }
 
     testing::TempDir m_dir;
@@ -77,6 +82,7 @@ protected:
     SortSettings m_settings;
     RunOptions m_options;
     testing::ScriptedAsker m_asker;
+    bool m_verify = true;
 };
 
 const Tree kImported{"2019/",
@@ -100,6 +106,108 @@ TEST_F(ImportRunTest, ACopyTakesEveryLevelIntoTheArchiveAndLeavesTheCardAsItWas)
     EXPECT_EQ(report.leftJunk, 3u);
     EXPECT_EQ(report.skipped + report.failed, 0u);
     EXPECT_EQ(report.folderToOpen, m_archive + "/");
+    // Read back to be verified, the copy still has its source's access time.
+    EXPECT_EQ(testing::LStat(m_archive + "/2020/IMG_0001.JPG").st_atime,
+              testing::LStat(m_card + "/DCIM/100CANON/IMG_0001.JPG").st_atime);
+}
+
+// The unfinished copy in the archive's group folder `group`, changed on its
+// way to the disk: its first byte is no longer what was read.
+void SpoilTheCopyIn(const std::string& group) {
+    for (const std::string& name : ListTree(group)) {
+        if (name.rfind(".norvane-part-", 0) == 0) {
+            const int copy = ::open((group + "/" + name).c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(copy, 0);
+            ASSERT_EQ(::pwrite(copy, "#", 1, 0), 1);
+            ::close(copy);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no unfinished copy in " << group;
+}
+
+// A copy whose bytes changed between the source and the disk is removed and
+// the item fails with the cause; the source stays, even when moving. Without
+// the read-back the spoilt copy would have been kept.
+TEST_F(ImportRunTest, ACopyThatReadsBackOtherBytesIsRemovedAndItsSourceKept) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the build with the fault seam";
+    }
+    const std::string source = m_dir / "one";
+    const std::string other = m_dir / "other";
+    MakeFolders(other);
+    const bool acrossFileSystems =
+        ::geteuid() == 0 && ::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=1m") == 0;
+    for (const auto& [mode, folder, verify] :
+         {std::tuple{TransferMode::Copy, source, true}, std::tuple{TransferMode::Move, other, true},
+          std::tuple{TransferMode::Copy, source, false}}) {
+        if (mode == TransferMode::Move && !acrossFileSystems) {
+            continue;  // within one file system a move copies nothing
+        }
+        SCOPED_TRACE(std::string(mode == TransferMode::Move ? "move" : "copy") +
+                     (verify ? "" : ", not verified"));
+        MakeFile(folder + "/IMG_0001.JPG", LocalSeconds(2020, 5, 1));
+        m_verify = verify;
+        m_asker = testing::ScriptedAsker();
+        // The copy's times are set after its bytes are written, before its flush.
+        sys::SetFaultPlan(std::nullopt);
+        sys::SetSwapHook(sys::Op::SetTimes, 1, [this] { SpoilTheCopyIn(m_archive + "/2020"); });
+
+        const RunReport report = Import(mode, {folder});
+        const bool spoilt = sys::SwapRan();
+        sys::SetSwapHook(sys::Op::SetTimes, 0, {});
+
+        EXPECT_TRUE(spoilt);
+        EXPECT_EQ(ReadFile(folder + "/IMG_0001.JPG"), "IMG_0001.JPG") << "the source stays";
+        if (verify) {
+            EXPECT_EQ(report.failed, 1u);
+            EXPECT_EQ(report.placed, 0u);
+            EXPECT_EQ(ListTree(m_archive), Tree{}) << "no copy, and no group folder left";
+            ASSERT_EQ(m_asker.errors().size(), 1u);
+            EXPECT_EQ(m_asker.errors()[0].cause, make_error_code(TransferError::CopyDiffers));
+        } else {
+            EXPECT_EQ(report.placed, 1u);
+            EXPECT_EQ(ReadFile(m_archive + "/2020/IMG_0001.JPG"), "#MG_0001.JPG");
+        }
+        std::filesystem::remove_all(m_archive);
+        MakeFolders(m_archive);
+    }
+    if (acrossFileSystems) {
+        ::umount2(other.c_str(), MNT_DETACH);
+    }
+}
+
+TEST(ContentHash, TheSameBytesInAnyPiecesGiveTheSameChecksumAndOtherBytesAnother) {
+    std::string bytes(100000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 7919) % 251);
+    }
+    transfer::ContentHash whole;
+    whole.Add(bytes.data(), bytes.size());
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{31}, std::size_t{4096}}) {
+        transfer::ContentHash inPieces;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            inPieces.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        }
+        EXPECT_EQ(inPieces.Value(), whole.Value()) << piece;
+    }
+    for (const std::size_t at : {std::size_t{0}, std::size_t{50001}, bytes.size() - 1}) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        transfer::ContentHash other;
+        other.Add(changed.data(), changed.size());
+        EXPECT_NE(other.Value(), whole.Value()) << at;
+    }
+    transfer::ContentHash shorter;
+    shorter.Add(bytes.data(), bytes.size() - 1);
+    EXPECT_NE(shorter.Value(), whole.Value());
+
+    const std::string zeros(10000, '\0');
+    transfer::ContentHash written;
+    written.Add(zeros.data(), zeros.size());
+    transfer::ContentHash hole;
+    hole.AddZeros(zeros.size());
+    EXPECT_EQ(hole.Value(), written.Value());
 }
 
 TEST_F(ImportRunTest, AMoveEmptiesTheCardOfAllButJunkWithinAndAcrossFileSystems) {
