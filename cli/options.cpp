@@ -93,6 +93,7 @@ struct RawOptions {
     std::string log;
     std::string forgetRuns;
     std::string into;
+    std::string duplicates;
     std::vector<std::string> folders;
 };
 
@@ -207,6 +208,7 @@ TransferMode ImportModeWanted(const CLI::App& app, const CLI::Option* copy,
 struct ImportOptions {
     const CLI::Option* into;
     const CLI::Option* noVerify;
+    const CLI::Option* duplicates;
     const CLI::Option* copy;
     const CLI::Option* move;
     const CLI::Option* subfolders;
@@ -216,7 +218,8 @@ struct ImportOptions {
 std::string TakeImport(const CLI::App& app, const ImportOptions& options, const RawOptions& raw,
                        CommandLine& line) {
     if (options.into->count() == 0) {
-        for (const CLI::Option* importOnly : {options.copy, options.move, options.noVerify}) {
+        for (const CLI::Option* importOnly :
+             {options.copy, options.move, options.noVerify, options.duplicates}) {
             if (importOnly->count() > 0) {
                 return importOnly->get_name() + " is for an import; it needs --into=ARCHIVE";
             }
@@ -224,6 +227,19 @@ std::string TakeImport(const CLI::App& app, const ImportOptions& options, const 
         return {};
     }
     line.verifyCopies = options.noVerify->count() == 0;
+    if (options.duplicates->count() > 0) {
+        using Duplicates = ImportSources::Duplicates;
+        if (raw.duplicates == "group") {
+            line.duplicates = Duplicates::GroupFolder;
+        } else if (raw.duplicates == "archive") {
+            line.duplicates = Duplicates::WholeArchive;
+        } else if (raw.duplicates == "off") {
+            line.duplicates = Duplicates::Off;
+        } else {
+            return "invalid value '" + raw.duplicates +
+                   "' for --duplicates; expected group, archive or off";
+        }
+    }
     if (options.backup->count() > 0) {
         return "--backup cannot be given with --into: an import makes no backup";
     }
@@ -283,6 +299,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* move = app.add_flag("--move");
     CLI::Option* includeJunk = app.add_flag("--include-junk");
     CLI::Option* noVerify = app.add_flag("--no-verify");
+    CLI::Option* duplicates = valueOption("--duplicates", raw.duplicates);
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -338,7 +355,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     if (forgetRuns->count() > 0) {
         for (const CLI::Option* other :
              {time, depth, layout, names, subfolders, onConflict, backup, noBackup, log, listRuns,
-              dryRun, into, copy, move, includeJunk, noVerify}) {
+              dryRun, into, copy, move, includeJunk, noVerify, duplicates}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -373,7 +390,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         }
         for (const CLI::Option* sortOnly :
              {time, depth, layout, names, subfolders, onConflict, backup, noBackup, into, copy,
-              move, includeJunk, noVerify}) {
+              move, includeJunk, noVerify, duplicates}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -390,8 +407,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     if (dryRun->count() > 0) {
         line.command = Command::DryRun;
     }
-    if (std::string problem =
-            TakeImport(app, {into, noVerify, copy, move, subfolders, backup}, raw, line);
+    if (std::string problem = TakeImport(
+            app, {into, noVerify, duplicates, copy, move, subfolders, backup}, raw, line);
         !problem.empty()) {
         return UsageError(std::move(problem));
     }
@@ -467,6 +484,9 @@ std::string UsageText() {
                        "sources as they were, or move them", "(default --copy)"}) +
            OptionHelp("--no-verify", {"with --into: do not read each copy back",
                                       "to compare it with its source"}) +
+           OptionHelp(
+               "--duplicates=group|archive|off",
+               {"with --into: where a file's bytes are looked", "for in ARCHIVE (default group)"}) +
            OptionHelp("--include-junk", {"sort or import junk too (see Junk)"}) +
            OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
                       {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
@@ -525,6 +545,13 @@ std::string HelpText() {
            "  bytes read back from the disk after its flush equal the bytes read from\n"
            "  the source; otherwise it is removed, the source kept and the item failed\n"
            "  with the cause. --no-verify skips the read-back.\n"
+           "  A file whose group folder in ARCHIVE holds a file of the same size and the\n"
+           "  same bytes (under any name, compared in full) is already in the archive: it\n"
+           "  is not copied again and counts for the exit status as placed, so importing\n"
+           "  the same card twice copies nothing the second time; with --move its source\n"
+           "  stays. --duplicates=archive looks through every folder of ARCHIVE instead,\n"
+           "  --duplicates=off compares names only. A name taken by other bytes is asked\n"
+           "  about as in a sort.\n"
            "  Refused before anything happens: a SOURCE that is missing, unreadable or a\n"
            "  file; ARCHIVE inside a SOURCE or a SOURCE inside ARCHIVE (the same folder\n"
            "  by any path counts); for --move a SOURCE refused as FOLDER is (see Which\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/asker/asker.h"
+#include "engine/import/import_run.h"
 #include "engine/sort/sort_run.h"
 #include "engine/sort/sort_settings.h"
 #include "engine/transfer/transfer.h"
@@ -40,6 +41,7 @@ struct CommandLine {
     std::vector<std::string> sources;
     TransferMode importMode = TransferMode::Copy;
     bool verifyCopies = true;  // --no-verify turns it off
+    ImportSources::Duplicates duplicates = ImportSources::Duplicates::GroupFolder;
 };
 
 enum class ParseOutcome {

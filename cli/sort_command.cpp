@@ -123,7 +123,8 @@ int SortCommand(int argc, char** argv) {
     const RunReport report =
         line.archive.empty()
             ? RunSort(line.settings, *asker, line.run)
-            : RunImport(line.settings, {line.sources, line.importMode, line.verifyCopies}, *asker,
+            : RunImport(line.settings,
+                        {line.sources, line.importMode, line.verifyCopies, line.duplicates}, *asker,
                         line.run);
 
     progress.Clear();

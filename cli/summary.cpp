@@ -91,6 +91,9 @@ std::string SummaryText(const RunReport& report, bool backupWanted, bool grouped
     if (report.leftChanged > 0) {
         text += Line("Left alone (changed since it was listed)", report.leftChanged);
     }
+    if (report.alreadyThere > 0) {
+        text += Line("Already in the archive", report.alreadyThere);
+    }
     text += JunkText(report);
     if (groupedByDateTaken) {
         text += Line("Grouped by date taken", report.byDateTaken);

@@ -1,5 +1,6 @@
 #include "engine/import/import_run.h"
 
+#include "engine/sort/archive_duplicates.h"
 #include "engine/sort/run_context.h"
 #include "engine/sort/walk.h"
 #include "engine/sys/folder_listing.h"
@@ -25,6 +26,13 @@ RunReport RunImport(const SortSettings& settings, const ImportSources& sources, 
             return;
         }
         archive.folderFd = archiveFd.get();
+        ArchiveDuplicates duplicates(archive.folderFd,
+                                     sources.duplicates == ImportSources::Duplicates::WholeArchive
+                                         ? ArchiveDuplicates::Scope::WholeArchive
+                                         : ArchiveDuplicates::Scope::GroupFolder);
+        if (sources.duplicates != ImportSources::Duplicates::Off) {
+            archive.duplicates = &duplicates;
+        }
         for (const std::string& source : sources.folders) {
             if (run.ShouldStop()) {
                 return;

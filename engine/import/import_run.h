@@ -22,6 +22,11 @@ struct ImportSources {
     // its flush and kept only when it equals what was read from the source;
     // one that differs is removed, its source kept, and the item failed.
     bool verify = true;
+    // Where a file's bytes are looked for in the archive: a file found there
+    // under any name is already there, not copied again (and, when moving,
+    // left in its source). Off: only names are compared, as a conflict.
+    enum class Duplicates { GroupFolder, WholeArchive, Off };
+    Duplicates duplicates = Duplicates::GroupFolder;
 };
 
 // `settings.inputPath` is the archive, which the caller has checked (and

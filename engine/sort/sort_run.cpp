@@ -161,6 +161,7 @@ void EndJournal(RunContext& run, RunReport& report) {
                                                {"leftNewer", report.leftNewer},
                                                {"leftChanged", report.leftChanged},
                                                {"leftJunk", report.leftJunk},
+                                               {"alreadyThere", report.alreadyThere},
                                                {"foldersRemoved", report.foldersRemoved}});
     // Every item's outcome is in already; a run whose last record failed
     // is reported so, but nothing is left undone by it.

@@ -1,9 +1,12 @@
 #include "engine/sort/walk.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/sort/archive_duplicates.h"
 #include "engine/sort/placement.h"
+#include "engine/sort/placement_target.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/transfer/transfer.h"
@@ -104,10 +107,56 @@ private:
                 m_destination->mode};
     }
 
+    // The file whose bytes the entry's group folder in the destination holds
+    // already, under any name: it is not carried again. An error comparing
+    // them fails the entry (set in `failed`).
+    std::optional<PlacedFile> AlreadyThere(const FolderListing& holding, const FolderEntry& entry,
+                                           const std::string& nameThere, bool& failed) {
+        if (m_destination == nullptr || m_destination->duplicates == nullptr) {
+            return std::nullopt;
+        }
+        const PlacementTarget target = FileTarget(entry, m_run.settings(), nameThere);
+        if (target.kind != PlacementTarget::Kind::IntoGroupFolder) {
+            return std::nullopt;
+        }
+        std::error_code error;
+        std::optional<std::string> same = m_destination->duplicates->FindSame(
+            target.groupPath, holding.fd(), entry.name, entry.status, error);
+        if (error) {
+            m_run.session().ReportError(entry.fullPath,
+                                        m_destination->folderPath + target.groupPath, error);
+            failed = true;
+            return std::nullopt;
+        }
+        if (!same) {
+            return std::nullopt;
+        }
+        ++m_run.counts().alreadyThere;
+        return PlacedFile{PlacedFile::Fate::Moved, std::move(*same)};
+    }
+
+    // Notes a file placed in the destination for the files that follow.
+    void NoteArrived(const FolderEntry& entry, const std::string& name) {
+        if (m_destination == nullptr || m_destination->duplicates == nullptr) {
+            return;
+        }
+        const PlacementTarget target = FileTarget(entry, m_run.settings(), name);
+        m_destination->duplicates->NoteArrived(target.groupPath, name,
+                                               static_cast<std::uint64_t>(entry.status.st_size));
+    }
+
     // Moves the file `entry` into its group under the name `nameThere`.
     PlacedFile Place(const FolderListing& holding, const FolderEntry& entry,
                      const FileIdentity& identity, const Grouping& grouping,
                      const std::string& nameThere) {
+        bool failed = false;
+        if (std::optional<PlacedFile> there = AlreadyThere(holding, entry, nameThere, failed)) {
+            return *there;
+        }
+        if (failed) {
+            m_run.Count(PlacementOutcome::Failed);
+            return {};
+        }
         std::string finalName;
         const PlacementOutcome outcome = norvane::PlaceFile(
             entry, identity, FoldersFor(holding, entry), m_run, nameThere, &finalName);
@@ -117,6 +166,7 @@ private:
             // the sweep therefore need not look at.
             m_run.groupFolders().NoteLastFilled();
             placed = {PlacedFile::Fate::Moved, finalName.empty() ? nameThere : finalName};
+            NoteArrived(entry, placed.name);
         }
         m_run.Count(outcome);
         m_run.NoteGrouped(grouping, outcome);

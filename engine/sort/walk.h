@@ -7,6 +7,8 @@
 
 namespace norvane {
 
+class ArchiveDuplicates;
+
 // Walks one folder for the run, given by its path with a trailing '/' (which
 // names the folder itself even where the path is a link): lists it whole and sorted by name, then,
 // entry by entry, places each file (and writes "MoveFileToNorvane: <folder>/"), and treats each
@@ -24,6 +26,9 @@ struct WalkDestination {
     int folderFd = -1;
     std::string folderPath;  // ending with '/'
     TransferMode mode = TransferMode::Copy;
+    // Where set, a file whose group folder there holds one of the same
+    // bytes is not carried again: it counts as already there and stays.
+    ArchiveDuplicates* duplicates = nullptr;
 };
 
 // WalkFolder on `sourcePath` (with its trailing '/'), placing every item

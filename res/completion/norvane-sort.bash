@@ -38,6 +38,10 @@ _norvane_sort()
             _filedir -d
             return
             ;;
+        --duplicates)
+            COMPREPLY=($(compgen -W 'group archive off' -- "$cur"))
+            return
+            ;;
         --forget-runs)
             # DAYS: a number, nothing to offer.
             return
@@ -60,7 +64,7 @@ _norvane_sort()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --depth= --layout= --names= --subfolders=
-            --backup --no-backup --into= --copy --move --no-verify --include-junk --on-conflict= --log=
+            --backup --no-backup --into= --copy --move --no-verify --duplicates= --include-junk --on-conflict= --log=
             --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

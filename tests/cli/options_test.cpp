@@ -45,15 +45,17 @@ TEST(OptionsTest, AnImportTakesItsSourcesAndWalksEveryLevelByDefault) {
     EXPECT_TRUE(result.commandLine.verifyCopies);
 
     result = ParseCommandLine({"--copy", "--into", "A", "--move", "--subfolders=leave",
-                               "--include-junk", "--no-verify", "card"});
+                               "--include-junk", "--no-verify", "--duplicates=archive", "card"});
     ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
     EXPECT_EQ(result.commandLine.importMode, TransferMode::Move);
     EXPECT_EQ(result.commandLine.settings.subfolderMode, SubfolderMode::DontMove);
     EXPECT_FALSE(result.commandLine.settings.leaveJunk);
     EXPECT_FALSE(result.commandLine.verifyCopies);
+    EXPECT_EQ(result.commandLine.duplicates, ImportSources::Duplicates::WholeArchive);
 
     for (const Args& wrong :
          {Args{"--copy", "Photos"}, Args{"--move", "Photos"}, Args{"--no-verify", "Photos"},
+          Args{"--duplicates=off", "Photos"}, Args{"--into=A", "--duplicates=some", "card"},
           Args{"--into=A"}, Args{"--into=A", "--backup", "card"}, Args{"--into=", "card"},
           Args{"--move=yes", "--into=A", "card"}, Args{"--undo", "--into=A", "card"},
           Args{"--into=A", ""}}) {

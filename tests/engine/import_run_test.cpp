@@ -73,7 +73,7 @@ protected:
     }
 
     RunReport Import(TransferMode mode, const std::vector<std::string>& sources) {
-        return RunImport(m_settings, {sources, mode, m_verify}, m_asker, m_options);
+        return RunImport(m_settings, {sources, mode, m_verify, m_duplicates}, m_asker, m_options);
     }
 
     testing::TempDir m_dir;
@@ -83,6 +83,7 @@ protected:
     RunOptions m_options;
     testing::ScriptedAsker m_asker;
     bool m_verify = true;
+    ImportSources::Duplicates m_duplicates = ImportSources::Duplicates::GroupFolder;
 };
 
 const Tree kImported{"2019/",
@@ -174,6 +175,87 @@ TEST_F(ImportRunTest, ACopyThatReadsBackOtherBytesIsRemovedAndItsSourceKept) {
     }
     if (acrossFileSystems) {
         ::umount2(other.c_str(), MNT_DETACH);
+    }
+}
+
+// The same card imported twice: the second import copies nothing, whatever
+// the names in the archive are now; a name taken by other bytes is a
+// conflict as before. A file twice on the card is imported once.
+TEST_F(ImportRunTest, TheSameFilesImportedAgainAreAlreadyThereUnderAnyName) {
+    MakeCard(m_card);
+    MakeFile(m_card + "/backup/IMG_0001.JPG", LocalSeconds(2020, 5, 1));
+    ASSERT_EQ(ReadFile(m_card + "/backup/IMG_0001.JPG"),
+              ReadFile(m_card + "/DCIM/100CANON/IMG_0001.JPG"));
+    const RunReport first = Import(TransferMode::Copy, {m_card});
+    ASSERT_EQ(first.placed, 4u);
+    EXPECT_EQ(first.alreadyThere, 1u) << "the second IMG_0001.JPG of the card";
+    EXPECT_EQ(WithContents(m_archive), kImported);
+    // Renamed in the archive since; another file took a name of the card's.
+    ASSERT_EQ(::rename((m_archive + "/2020/IMG_0001.JPG").c_str(),
+                       (m_archive + "/2020/Beach.jpg").c_str()),
+              0);
+    WriteFile(m_archive + "/2021/top.png", "another picture");
+
+    const RunReport second = Import(TransferMode::Copy, {m_card});
+
+    EXPECT_EQ(second.alreadyThere, 4u);
+    EXPECT_EQ(second.placed, 0u);
+    EXPECT_EQ(second.skipped, 1u) << "top.png's name is taken by other bytes";
+    ASSERT_EQ(m_asker.conflicts().size(), 1u);
+    EXPECT_EQ(ListTree(m_archive), (Tree{"2019/", "2019/x.jpg", "2020/", "2020/Beach.jpg", "2021/",
+                                         "2021/IMG_0002.JPG", "2021/top.png"}));
+}
+
+struct DuplicatesCase {
+    const char* name;
+    ImportSources::Duplicates duplicates;
+    Tree archive;
+    std::uint64_t alreadyThere;
+    std::uint64_t placed;
+    std::uint64_t skipped;
+};
+
+// How far the archive is looked through: the group folder, the whole
+// archive, or names only (an identical file under the same name is then a
+// taken name like any other).
+TEST_F(ImportRunTest, TheDuplicatesSettingSaysWhereTheSameBytesAreLookedFor) {
+    const std::vector<DuplicatesCase> cases{
+        {"group folder",
+         ImportSources::Duplicates::GroupFolder,
+         {"2020/", "2020/a.jpg", "2020/b.jpg", "Old/", "Old/copy of b.jpg"},
+         1,
+         1,
+         0},
+        {"whole archive",
+         ImportSources::Duplicates::WholeArchive,
+         {"2020/", "2020/a.jpg", "Old/", "Old/copy of b.jpg"},
+         2,
+         0,
+         0},
+        {"off",
+         ImportSources::Duplicates::Off,
+         {"2020/", "2020/a.jpg", "2020/b.jpg", "Old/", "Old/copy of b.jpg"},
+         0,
+         1,
+         1},
+    };
+    for (const DuplicatesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_archive);
+        std::filesystem::remove_all(m_card);
+        m_asker = testing::ScriptedAsker();
+        MakeFile(m_card + "/a.jpg", LocalSeconds(2020, 5, 1));
+        MakeFile(m_card + "/b.jpg", LocalSeconds(2020, 5, 1));
+        MakeFile(m_archive + "/2020/a.jpg", LocalSeconds(2020, 5, 1));
+        WriteFile(m_archive + "/Old/copy of b.jpg", "b.jpg");
+        m_duplicates = c.duplicates;
+
+        const RunReport report = Import(TransferMode::Copy, {m_card});
+
+        EXPECT_EQ(ListTree(m_archive), c.archive);
+        EXPECT_EQ(report.alreadyThere, c.alreadyThere);
+        EXPECT_EQ(report.placed, c.placed);
+        EXPECT_EQ(report.skipped, c.skipped);
     }
 }
 

@@ -1,0 +1,250 @@
+#include "engine/sort/archive_duplicates.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/sort/junk_names.h"
+#include "engine/sys/unique_fd.h"
+#include "engine/transfer/transfer.h"
+
+namespace norvane {
+namespace {
+
+constexpr std::size_t kComparePiece = std::size_t{1} << 20;
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// Opens the group folder below the archive, level by level and never
+// through a link, without making anything; ENOENT when it is not there.
+std::error_code OpenGroup(int archiveFd, std::string_view groupPath, sys::UniqueFd& group) {
+    sys::UniqueFd at(::fcntl(archiveFd, F_DUPFD_CLOEXEC, 0));
+    if (!at.valid()) {
+        return LastError();
+    }
+    std::size_t start = 0;
+    while (start < groupPath.size()) {
+        std::size_t end = groupPath.find('/', start);
+        if (end == std::string_view::npos) {
+            end = groupPath.size();
+        }
+        if (end > start) {
+            sys::UniqueFd next;
+            const std::string level(groupPath.substr(start, end - start));
+            if (auto error = transfer::EnterLevel(at.get(), level, false, next)) {
+                return error;
+            }
+            at = std::move(next);
+        }
+        start = end + 1;
+    }
+    group = std::move(at);
+    return {};
+}
+
+// Reads up to `size` bytes, fewer only at the end of the file.
+ssize_t ReadFully(int fd, char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t read = ::read(fd, data + got, size - got);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            return -1;
+        }
+        if (read == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Opens a file for reading without moving its access time where the
+// system allows, and never through a link.
+sys::UniqueFd OpenToRead(int folder, const std::string& name) {
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    sys::UniqueFd file(::openat(folder, name.c_str(), kFlags | O_NOATIME));
+    if (!file.valid() && errno == EPERM) {
+        file.Reset(::openat(folder, name.c_str(), kFlags));
+    }
+    return file;
+}
+
+// Whether the two open files hold the same bytes to their ends.
+bool SameBytes(int a, int b, std::uint64_t& bytesRead, std::error_code& error) {
+    std::vector<char> left(kComparePiece);
+    std::vector<char> right(kComparePiece);
+    for (;;) {
+        const ssize_t gotLeft = ReadFully(a, left.data(), left.size());
+        const ssize_t gotRight = ReadFully(b, right.data(), right.size());
+        if (gotLeft < 0 || gotRight < 0) {
+            error = LastError();
+            return false;
+        }
+        bytesRead += static_cast<std::uint64_t>(gotLeft + gotRight);
+        if (gotLeft != gotRight ||
+            std::memcmp(left.data(), right.data(), static_cast<std::size_t>(gotLeft)) != 0) {
+            return false;
+        }
+        if (gotLeft == 0) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+ArchiveDuplicates::Group& ArchiveDuplicates::Listed(std::string_view groupPath, int groupFd) {
+    Group& group = m_groups[std::string(groupPath)];
+    if (group.listed) {
+        return group;
+    }
+    group.listed = true;
+    std::vector<std::string> names;
+    if (transfer::ListFolder(groupFd, names)) {
+        return group;
+    }
+    for (std::string& name : names) {
+        if (name.rfind(kTemporaryNamePrefix, 0) == 0) {
+            continue;  // an unfinished copy is no file of the archive's
+        }
+        struct stat status {};
+        if (::fstatat(groupFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
+            group.namesBySize.emplace(static_cast<std::uint64_t>(status.st_size), std::move(name));
+        }
+    }
+    return group;
+}
+
+namespace {
+
+// The entries of one open folder worth indexing: regular files and real
+// folders, neither an unfinished copy nor junk.
+void ListForIndex(int folder, const std::string& below, std::vector<std::string>& folders,
+                  std::unordered_multimap<std::uint64_t, std::string>& files) {
+    std::vector<std::string> names;
+    if (transfer::ListFolder(folder, names)) {
+        return;
+    }
+    for (const std::string& name : names) {
+        struct stat status {};
+        if (name.rfind(kTemporaryNamePrefix, 0) == 0 ||
+            ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            IsJunkName(name, S_ISDIR(status.st_mode))) {
+            continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            folders.push_back(below + name + "/");
+        } else if (S_ISREG(status.st_mode)) {
+            files.emplace(static_cast<std::uint64_t>(status.st_size), below + name);
+        }
+    }
+}
+
+}  // namespace
+
+ArchiveDuplicates::Group& ArchiveDuplicates::WholeArchive() {
+    Group& index = m_wholeArchive;
+    if (index.listed) {
+        return index;
+    }
+    index.listed = true;
+    // A stack of folders still to list, by their paths below the archive:
+    // no depth of folders can exhaust the program's stack.
+    std::vector<std::string> folders{""};
+    while (!folders.empty()) {
+        const std::string below = std::move(folders.back());
+        folders.pop_back();
+        sys::UniqueFd folder;
+        if (!OpenGroup(m_archiveFd, below, folder)) {
+            ListForIndex(folder.get(), below, folders, index.namesBySize);
+        }
+    }
+    return index;
+}
+
+std::optional<std::string> ArchiveDuplicates::FindSame(std::string_view groupPath, int sourceFd,
+                                                       const std::string& name,
+                                                       const struct stat& status,
+                                                       std::error_code& error) {
+    if (!S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    if (m_scope == Scope::WholeArchive) {
+        return FindIn(WholeArchive(), m_archiveFd, sourceFd, name, status, error);
+    }
+    sys::UniqueFd groupFd;
+    if (const std::error_code opened = OpenGroup(m_archiveFd, groupPath, groupFd)) {
+        if (opened != std::errc::no_such_file_or_directory) {
+            error = opened;
+        }
+        return std::nullopt;
+    }
+    return FindIn(Listed(groupPath, groupFd.get()), groupFd.get(), sourceFd, name, status, error);
+}
+
+// A candidate's name is its path below `candidatesFd`: one level in a group
+// folder, any number in the whole archive, each entered as a real folder.
+std::optional<std::string> ArchiveDuplicates::FindIn(const Group& group, int candidatesFd,
+                                                     int sourceFd, const std::string& name,
+                                                     const struct stat& status,
+                                                     std::error_code& error) {
+    const auto [first, last] =
+        group.namesBySize.equal_range(static_cast<std::uint64_t>(status.st_size));
+    for (auto candidate = first; candidate != last; ++candidate) {
+        const std::string& path = candidate->second;
+        const std::size_t slash = path.rfind('/');
+        sys::UniqueFd holding;
+        if (slash != std::string::npos &&
+            OpenGroup(candidatesFd, std::string_view(path).substr(0, slash), holding)) {
+            continue;  // gone since it was listed
+        }
+        const sys::UniqueFd source = OpenToRead(sourceFd, name);
+        const sys::UniqueFd there =
+            OpenToRead(slash == std::string::npos ? candidatesFd : holding.get(),
+                       slash == std::string::npos ? path : path.substr(slash + 1));
+        if (!source.valid() || !there.valid()) {
+            error = LastError();
+            return std::nullopt;
+        }
+        struct stat thereNow {};
+        if (::fstat(there.get(), &thereNow) != 0 || !S_ISREG(thereNow.st_mode) ||
+            thereNow.st_size != status.st_size) {
+            continue;  // changed since it was listed
+        }
+        if (SameBytes(source.get(), there.get(), m_bytesCompared, error)) {
+            return candidate->second;
+        }
+        if (error) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void ArchiveDuplicates::NoteArrived(std::string_view groupPath, const std::string& name,
+                                    std::uint64_t size) {
+    if (m_scope == Scope::WholeArchive) {
+        if (m_wholeArchive.listed) {
+            std::string path(groupPath);
+            if (!path.empty() && path.back() != '/') {
+                path += '/';
+            }
+            m_wholeArchive.namesBySize.emplace(size, path + name);
+        }
+        return;
+    }
+    const auto group = m_groups.find(std::string(groupPath));
+    if (group != m_groups.end() && group->second.listed) {
+        group->second.namesBySize.emplace(size, name);
+    }
+}
+
+}  // namespace norvane
