@@ -19,9 +19,11 @@ bool SettleImport(CommandLine& line) {
         std::cerr << "norvane-sort: " << DisplayPath(check.refusal) << "\n";
         return false;
     }
-    // A dry run makes nothing, the archive included: its plan says it
-    // would be made.
-    if (check.archiveToMake && line.command != Command::DryRun) {
+    // A dry run makes nothing, the archive included.
+    if (check.archiveToMake && line.command == Command::DryRun) {
+        std::cerr << "norvane-sort: the archive folder " << DisplayPath(check.archive)
+                  << " does not exist; the import would make it\n";
+    } else if (check.archiveToMake) {
         if (const std::error_code error = MakeArchive(check)) {
             std::cerr << "norvane-sort: the archive " << DisplayPath(check.archive)
                       << " could not be made: " << error.message() << "\n";

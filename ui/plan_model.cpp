@@ -314,6 +314,8 @@ QVariant PlanModel::ItemData(const Entry& entry, int column, int role) const {
                     return tr("replaces the file there");
                 case Arrival::KeptBoth:
                     return tr("keep both");
+                case Arrival::AlreadyThere:
+                    return tr("already in the archive");
                 case Arrival::Plain:
                     break;
             }

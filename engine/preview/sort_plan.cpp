@@ -26,6 +26,10 @@ void SortPlan::AddMove(std::string_view from, std::string_view to, bool isFolder
     if (insideMerge || arrival == Arrival::Merge) {
         return;  // counted with its merge
     }
+    if (arrival == Arrival::AlreadyThere) {
+        ++m_counts.alreadyThere;
+        return;
+    }
     if (failure) {
         ++m_counts.failing;
     } else if (nameTaken) {

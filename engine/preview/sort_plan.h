@@ -22,6 +22,9 @@ enum class Arrival : std::uint8_t {
                // in follow as moves of their own, inside the merge
     Replaces,  // over a file, as the given answer to a taken name says
     KeptBoth,  // under the free name Keep both finds for it (`to`)
+    // Not carried: the file `to` in the archive has its bytes already (an
+    // import only).
+    AlreadyThere,
 };
 
 struct PlannedMove {
@@ -67,6 +70,7 @@ struct PlanCounts {
     std::uint64_t namesTaken = 0;
     std::uint64_t failing = 0;  // moves the run would fail
     std::uint64_t groupFoldersToMake = 0;
+    std::uint64_t alreadyThere = 0;  // files of an import in the archive already
     std::uint64_t leftNewer = 0;
     std::uint64_t leftGroupFolders = 0;
     std::uint64_t leftSubfolders = 0;

@@ -311,6 +311,10 @@ No devueltos:
         <translation>La última ordenación de %1 sigue en curso. Deshágala cuando haya terminado.</translation>
     </message>
     <message>
+        <source>The last run into %1 imported from other folders. An import is not taken back; nothing was changed.</source>
+        <translation>La última ejecución en %1 importó desde otras carpetas. Una importación no se deshace; no se cambió nada.</translation>
+    </message>
+    <message>
         <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:
 %1</source>
         <translation>Este escritorio abre las carpetas con el propio Norvane, así que la carpeta no se abre. Está aquí:
@@ -678,6 +682,10 @@ No devueltos:
     <message>
         <source>keep both</source>
         <translation>conservar ambos</translation>
+    </message>
+    <message>
+        <source>already in the archive</source>
+        <translation>ya está en el archivo</translation>
     </message>
     <message>
         <source>newer than the run</source>
