@@ -90,6 +90,9 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
                    " any more; name it: norvane-sort --undo=" + runId + " FOLDER";
         case UndoRefusal::StillGoing:
             return "run " + runId + " is still going; take it back when it has ended";
+        case UndoRefusal::Import:
+            return "run " + runId + " imported into " + plan.folder +
+                   " from other folders; an import is not taken back, and nothing was changed";
         case UndoRefusal::None:
             break;
     }

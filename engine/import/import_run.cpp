@@ -42,7 +42,10 @@ RunReport RunImport(const SortSettings& settings, const ImportSources& sources, 
             WalkFolderInto(folder, archive, run);
         }
     };
-    return RunWithoutBackup(settings, asker, options, walkSources);
+    RunOptions journaled = options;
+    journaled.importSources = sources.folders;
+    journaled.importMode = sources.mode == TransferMode::Move ? "move" : "copy";
+    return RunWithoutBackup(settings, asker, journaled, walkSources);
 }
 
 }  // namespace norvane

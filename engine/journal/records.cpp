@@ -141,6 +141,17 @@ json ToJson(const RunStart& start) {
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
+    if (!start.sources.empty()) {
+        record["format"] = kImportFormatVersion;
+        record["import"] = start.importMode;
+        json sources = json::array();
+        for (const std::string& source : start.sources) {
+            json named = json::object();
+            PutName(named, "path", source);
+            sources.push_back(std::move(named));
+        }
+        record["sources"] = std::move(sources);
+    }
     return record;
 }
 
@@ -169,6 +180,13 @@ RunStart RunStartFrom(const json& record) {
     start.settings.names =
         SettingNamed<GroupNames>(settings.value("names", SettingName(GroupNames::Plain)));
     start.undoes = record.value("undoes", std::string());
+    // Only imports name their sources (journals of earlier versions have none).
+    if (const auto sources = record.find("sources"); sources != record.end()) {
+        for (const json& source : sources->get_ref<const json::array_t&>()) {
+            start.sources.push_back(NameAt(source, "path"));
+        }
+        start.importMode = record.value("import", std::string());
+    }
     return start;
 }
 

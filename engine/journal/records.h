@@ -12,12 +12,16 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/sort/sort_settings.h"
 
 namespace norvane::journal {
 
 inline constexpr int kFormatVersion = 1;
+// The format of a journal whose run imported from other folders: its start
+// names them. Readers take both.
+inline constexpr int kImportFormatVersion = 2;
 
 // Which item a record means: the same device and inode, and for a file the
 // same size and modification time, mean nobody has replaced or edited it.
@@ -53,6 +57,10 @@ struct RunStart {
     bool backupComplete = false;
     SortSettings settings;  // inputPath not used: see `input`
     std::string undoes;     // an undo's: the id of the run it takes back
+    // An import's: the folders its items came from (`input` is the archive
+    // they went into), and whether they were copied or moved.
+    std::vector<std::string> sources;
+    std::string importMode;  // "copy" or "move"; empty for a sort
 };
 
 enum class Action {

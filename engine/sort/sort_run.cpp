@@ -121,6 +121,7 @@ void TidyOwnState(const RunOptions& options, const RunReport& report) {
 
 void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run) {
     const std::string folder = JournalFolderOf(options);
+    run.journal().NameSources(options.importSources, options.importMode);
     run.Journaled(run.journal().Begin(folder, run.settings(), run.settings().inputPath,
                                       options.makeBackup ? report.backupPath : std::string(),
                                       report.backupComplete));

@@ -30,6 +30,9 @@ struct RunOptions {
     // and with it the nanoseconds within that second.
     std::optional<std::int64_t> runStartTime;
     std::int32_t runStartNanoseconds = 0;
+    // An import's sources and "copy" or "move", which its journal names.
+    std::vector<std::string> importSources;
+    std::string importMode;
 };
 
 enum class RunEnding {

@@ -16,8 +16,11 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/journal/journal_reader.h"
+#include "engine/preview/plan_sort.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/content_hash.h"
+#include "engine/undo/undo.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
 
@@ -257,6 +260,88 @@ TEST_F(ImportRunTest, TheDuplicatesSettingSaysWhereTheSameBytesAreLookedFor) {
         EXPECT_EQ(report.placed, c.placed);
         EXPECT_EQ(report.skipped, c.skipped);
     }
+}
+
+// The dry run of an import walks and decides as the import does: where each
+// file would go, which are in the archive already, which junk stays, and
+// the group folders it would make, in a missing archive too.
+TEST_F(ImportRunTest, ThePlanOfAnImportIsWhatTheImportThenDoes) {
+    MakeCard(m_card);
+    std::filesystem::remove_all(m_archive);
+    for (const char* round : {"into a missing archive", "the same card again"}) {
+        SCOPED_TRACE(round);
+        PlanOptions planning;
+        planning.runStartTime = m_options.runStartTime;
+        planning.logPath = m_options.logPath;
+        planning.journalFolder = m_options.journalFolder;
+        planning.importSources = {m_card};
+        planning.importDuplicates = ArchiveDuplicates::Scope::GroupFolder;
+        const Tree before = std::filesystem::exists(m_archive) ? ListTree(m_archive) : Tree{};
+        const SortPlan plan = PlanSort(m_settings, planning);
+        EXPECT_EQ(std::filesystem::exists(m_archive) ? ListTree(m_archive) : Tree{}, before)
+            << "planning changes nothing";
+        Tree planned;
+        for (std::size_t i = 0; i < plan.moveCount(); ++i) {
+            const PlannedMove move = plan.move(i);
+            planned.push_back(std::string(move.from) + " -> " + std::string(move.to) +
+                              (move.arrival == Arrival::AlreadyThere ? " (there)" : ""));
+        }
+        MakeFolders(m_archive);  // as norvane-sort makes it after its check
+
+        const RunReport report = Import(TransferMode::Copy, {m_card});
+
+        const std::string card = m_card + "/";
+        const std::string archive = m_archive + "/";
+        const char* there = report.alreadyThere > 0 ? " (there)" : "";
+        EXPECT_EQ(
+            planned,
+            (Tree{card + "2019/x.jpg -> " + archive + "2019/x.jpg" + there,
+                  card + "DCIM/100CANON/IMG_0001.JPG -> " + archive + "2020/IMG_0001.JPG" + there,
+                  card + "DCIM/100CANON/IMG_0002.JPG -> " + archive + "2021/IMG_0002.JPG" + there,
+                  card + "top.png -> " + archive + "2021/top.png" + there}));
+        EXPECT_EQ(plan.counts().toPlace, report.placed);
+        EXPECT_EQ(plan.counts().alreadyThere, report.alreadyThere);
+        EXPECT_EQ(plan.counts().leftJunk, report.leftJunk);
+        EXPECT_EQ(plan.counts().groupFoldersToMake, report.alreadyThere > 0 ? 0u : 3u);
+        EXPECT_EQ(WithContents(m_archive), kImported);
+    }
+}
+
+// An import's journal names its sources and how they were carried, and is
+// one of the archive's runs; an undo of it changes nothing and says why.
+// A sort's journal names no sources, as before.
+TEST_F(ImportRunTest, AnImportsJournalNamesItsSourcesAndItsUndoIsRefused) {
+    MakeCard(m_card);
+    const RunReport report = Import(TransferMode::Move, {m_card});
+    ASSERT_EQ(report.ending, RunEnding::Completed);
+    const Tree archive = WithContents(m_archive);
+    const Tree card = ListTree(m_card);
+
+    const std::vector<journal::RunSummary> runs =
+        journal::RunsOfFolder(journal::ListRuns(m_options.journalFolder), m_archive);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].id, report.runId);
+    EXPECT_EQ(runs[0].start.sources, Tree{m_card});
+    EXPECT_EQ(runs[0].start.importMode, "move");
+    EXPECT_NE(ReadFile(report.journalPath).find("\"format\":2"), std::string::npos);
+
+    const UndoReport undo =
+        UndoRun(runs[0], m_asker, {m_dir / "state/undo-log.txt", m_options.journalFolder, {}});
+    EXPECT_EQ(undo.ending, UndoEnding::Refused);
+    EXPECT_EQ(undo.plan.refusal, UndoRefusal::Import);
+    EXPECT_EQ(WithContents(m_archive), archive);
+    EXPECT_EQ(ListTree(m_card), card);
+
+    MakeFile(m_dir / "Sorted/a.jpg", LocalSeconds(2020, 1, 1));
+    SortSettings sort = m_settings;
+    sort.inputPath = m_dir / "Sorted";
+    m_options.makeBackup = false;
+    const RunReport sorted = RunSort(sort, m_asker, m_options);
+    const std::vector<journal::RunSummary> sortRuns =
+        journal::RunsOfFolder(journal::ListRuns(m_options.journalFolder), sort.inputPath);
+    ASSERT_EQ(sortRuns.size(), 1u);
+    EXPECT_TRUE(sortRuns[0].start.sources.empty());
+    EXPECT_NE(ReadFile(sorted.journalPath).find("\"format\":1"), std::string::npos);
 }
 
 TEST(ContentHash, TheSameBytesInAnyPiecesGiveTheSameChecksumAndOtherBytesAnother) {
