@@ -27,6 +27,9 @@ packages=(
   xvfb xauth
   # test fixtures and independent readers: videos, photo dates, file capabilities
   ffmpeg libimage-exiftool-perl libcap2-bin
+  # imports from removable media: FAT and exFAT images, mounted through FUSE
+  # where the kernel has no driver for them
+  dosfstools exfatprogs fusefat exfat-fuse
 )
 
 missing=()
