@@ -23,8 +23,9 @@ struct ImportSources {
     // one that differs is removed, its source kept, and the item failed.
     bool verify = true;
     // Where a file's bytes are looked for in the archive: a file found there
-    // under any name is already there, not copied again (and, when moving,
-    // left in its source). Off: only names are compared, as a conflict.
+    // under any name is already there, not copied again (when moving, its
+    // source is removed, journaled). Off: only names are compared, as a
+    // conflict.
     enum class Duplicates { GroupFolder, WholeArchive, Off };
     Duplicates duplicates = Duplicates::GroupFolder;
 };

@@ -46,10 +46,11 @@ constexpr std::array<std::pair<JournalKind, const char*>, 2> kKinds{{
     {JournalKind::Undo, "undo"},
 }};
 
-constexpr std::array<std::pair<Action, const char*>, 3> kActions{{
+constexpr std::array<std::pair<Action, const char*>, 4> kActions{{
     {Action::PlaceFile, "place-file"},
     {Action::PlaceFolder, "place-folder"},
     {Action::MoveBack, "move-back"},
+    {Action::RemoveDuplicate, "remove-duplicate"},
 }};
 
 constexpr std::array<std::pair<Result, const char*>, 8> kResults{{

@@ -67,6 +67,9 @@ enum class Action {
     PlaceFile,
     PlaceFolder,  // a subfolder moved whole
     MoveBack,     // an undo's
+    // An import's move of a file the archive held already (`to`, the same
+    // bytes): the source is removed, nothing is carried.
+    RemoveDuplicate,
 };
 
 // Written before the item moves.

@@ -37,6 +37,7 @@ public:
                                         std::error_code& error);
     // A file of `size` bytes now has `name` in the group folder `groupPath`.
     void NoteArrived(std::string_view groupPath, const std::string& name, std::uint64_t size);
+    Scope scope() const { return m_scope; }
     // The bytes read to compare files so far, both sides counted.
     std::uint64_t bytesCompared() const { return m_bytesCompared; }
 

@@ -5,10 +5,13 @@
 #include <string_view>
 
 #include "engine/sort/archive_duplicates.h"
+#include "engine/sort/entry_check.h"
 #include "engine/sort/placement.h"
+#include "engine/sort/placement_journal.h"
 #include "engine/sort/placement_target.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
+#include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane {
@@ -111,6 +114,7 @@ private:
     // already, under any name: it is not carried again. An error comparing
     // them fails the entry (set in `failed`).
     std::optional<PlacedFile> AlreadyThere(const FolderListing& holding, const FolderEntry& entry,
+                                           const FileIdentity& identity,
                                            const std::string& nameThere, bool& failed) {
         if (m_destination == nullptr || m_destination->duplicates == nullptr) {
             return std::nullopt;
@@ -131,8 +135,52 @@ private:
         if (!same) {
             return std::nullopt;
         }
+        std::string there = m_destination->folderPath;
+        if (m_destination->duplicates->scope() == ArchiveDuplicates::Scope::GroupFolder) {
+            there += target.groupPath;
+            EnsureTrailingSlash(there);
+        }
+        there += *same;
+        if (m_destination->mode == TransferMode::Move &&
+            !RemoveDuplicateSource(holding, entry, identity, there)) {
+            failed = !m_run.stopped();
+            return std::nullopt;
+        }
         ++m_run.counts().alreadyThere;
         return PlacedFile{PlacedFile::Fate::Moved, std::move(*same)};
+    }
+
+    // A move whose file the archive holds already (at `there`, compared in
+    // full just now) only takes the source away: journaled and logged first
+    // as any move, and only while the source is still the file listed.
+    bool RemoveDuplicateSource(const FolderListing& holding, const FolderEntry& entry,
+                               const FileIdentity& identity, const std::string& there) {
+        JournaledPlacement journaled;
+        if (!journaled.Begin(m_run, journal::Action::RemoveDuplicate, entry, there)) {
+            return false;
+        }
+        if (!m_run.WriteLogLine({entry.fullPath, " to  ", there})) {
+            journaled.Finish(m_run, PlacementOutcome::Stopped, {});
+            return false;
+        }
+        struct stat now {};
+        std::error_code error;
+        const EntryState state = CheckEntry(holding.fd(), entry.name.c_str(), entry, identity,
+                                            m_run.settings().timeStampKind, now, error);
+        if (state != EntryState::AsListed) {
+            error = error ? error : make_error_code(TransferError::SourceChanged);
+        } else if (sys::UnlinkAt(holding.fd(), entry.name.c_str(), 0) != 0 ||
+                   sys::Fsync(holding.fd()) != 0) {
+            error = {errno, std::generic_category()};
+        }
+        if (error) {
+            m_run.session().ReportError(entry.fullPath, there, error);
+            journaled.Finish(m_run, PlacementOutcome::Failed, {});
+            return false;
+        }
+        journaled.Finish(m_run, PlacementOutcome::Placed, there);
+        m_run.session().AddProgress(1, 0, entry.fullPath);
+        return true;
     }
 
     // Notes a file placed in the destination for the files that follow.
@@ -150,7 +198,8 @@ private:
                      const FileIdentity& identity, const Grouping& grouping,
                      const std::string& nameThere) {
         bool failed = false;
-        if (std::optional<PlacedFile> there = AlreadyThere(holding, entry, nameThere, failed)) {
+        if (std::optional<PlacedFile> there =
+                AlreadyThere(holding, entry, identity, nameThere, failed)) {
             return *there;
         }
         if (failed) {

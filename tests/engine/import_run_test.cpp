@@ -209,6 +209,27 @@ TEST_F(ImportRunTest, TheSameFilesImportedAgainAreAlreadyThereUnderAnyName) {
                                          "2021/IMG_0002.JPG", "2021/top.png"}));
 }
 
+// A move of a file the archive holds already takes only the source away,
+// journaled before as any move; a file of the same size and other bytes
+// is carried as usual.
+TEST_F(ImportRunTest, AMoveOfAFileTheArchiveHoldsRemovesOnlyTheSource) {
+    MakeFile(m_card + "/a.jpg", LocalSeconds(2020, 5, 1));
+    MakeFile(m_card + "/b.jpg", LocalSeconds(2020, 5, 1));
+    WriteFile(m_archive + "/2020/Holiday.jpg", "a.jpg");
+    WriteFile(m_archive + "/2020/other.jpg", "x.jpg");
+
+    const RunReport report = Import(TransferMode::Move, {m_card});
+
+    EXPECT_EQ(report.alreadyThere, 1u);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(ListTree(m_card), Tree{});
+    EXPECT_EQ(WithContents(m_archive), (Tree{"2020/", "2020/Holiday.jpg=a.jpg", "2020/b.jpg=b.jpg",
+                                             "2020/other.jpg=x.jpg"}));
+    const std::string journal = ReadFile(report.journalPath);
+    EXPECT_NE(journal.find("\"remove-duplicate\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\"to\":\"2020/Holiday.jpg\""), std::string::npos) << journal;
+}
+
 struct DuplicatesCase {
     const char* name;
     ImportSources::Duplicates duplicates;
