@@ -304,6 +304,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::PrintLoad("before");
     if (Wanted(settings, "copy") || Wanted(settings, "again")) {
         CopyCase(settings);

@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "engine/sort/junk_names.h"
 #include "engine/sys/unique_fd.h"
+#include "engine/transfer/content_hash.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane {
@@ -77,9 +80,8 @@ sys::UniqueFd OpenToRead(int folder, const std::string& name) {
 }
 
 // Whether the two open files hold the same bytes to their ends.
-bool SameBytes(int a, int b, std::uint64_t& bytesRead, std::error_code& error) {
-    std::vector<char> left(kComparePiece);
-    std::vector<char> right(kComparePiece);
+bool SameBytes(int a, int b, std::vector<char>& left, std::vector<char>& right,
+               std::uint64_t& bytesRead, std::error_code& error) {
     for (;;) {
         const ssize_t gotLeft = ReadFully(a, left.data(), left.size());
         const ssize_t gotRight = ReadFully(b, right.data(), right.size());
@@ -95,6 +97,24 @@ bool SameBytes(int a, int b, std::uint64_t& bytesRead, std::error_code& error) {
         if (gotLeft == 0) {
             return true;
         }
+    }
+}
+
+// The checksum of a whole open file, read from where it stands.
+std::optional<std::uint64_t> ChecksumOf(int fd, std::vector<char>& buffer, std::uint64_t& bytesRead,
+                                        std::error_code& error) {
+    transfer::ContentHash checksum;
+    for (;;) {
+        const ssize_t got = ReadFully(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            error = LastError();
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return checksum.Value();
+        }
+        bytesRead += static_cast<std::uint64_t>(got);
+        checksum.Add(buffer.data(), static_cast<std::size_t>(got));
     }
 }
 
@@ -117,7 +137,8 @@ ArchiveDuplicates::Group& ArchiveDuplicates::Listed(std::string_view groupPath, 
         struct stat status {};
         if (::fstatat(groupFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(status.st_mode)) {
-            group.namesBySize.emplace(static_cast<std::uint64_t>(status.st_size), std::move(name));
+            group.bySize.emplace(static_cast<std::uint64_t>(status.st_size),
+                                 Candidate{std::move(name), std::nullopt});
         }
     }
     return group;
@@ -127,8 +148,9 @@ namespace {
 
 // The entries of one open folder worth indexing: regular files and real
 // folders, neither an unfinished copy nor junk.
+template <typename Candidates>
 void ListForIndex(int folder, const std::string& below, std::vector<std::string>& folders,
-                  std::unordered_multimap<std::uint64_t, std::string>& files) {
+                  Candidates& files) {
     std::vector<std::string> names;
     if (transfer::ListFolder(folder, names)) {
         return;
@@ -143,7 +165,8 @@ void ListForIndex(int folder, const std::string& below, std::vector<std::string>
         if (S_ISDIR(status.st_mode)) {
             folders.push_back(below + name + "/");
         } else if (S_ISREG(status.st_mode)) {
-            files.emplace(static_cast<std::uint64_t>(status.st_size), below + name);
+            files.emplace(static_cast<std::uint64_t>(status.st_size),
+                          typename Candidates::mapped_type{below + name, std::nullopt});
         }
     }
 }
@@ -164,7 +187,7 @@ ArchiveDuplicates::Group& ArchiveDuplicates::WholeArchive() {
         folders.pop_back();
         sys::UniqueFd folder;
         if (!OpenGroup(m_archiveFd, below, folder)) {
-            ListForIndex(folder.get(), below, folders, index.namesBySize);
+            ListForIndex(folder.get(), below, folders, index.bySize);
         }
     }
     return index;
@@ -192,25 +215,50 @@ std::optional<std::string> ArchiveDuplicates::FindSame(std::string_view groupPat
 
 // A candidate's name is its path below `candidatesFd`: one level in a group
 // folder, any number in the whole archive, each entered as a real folder.
-std::optional<std::string> ArchiveDuplicates::FindIn(const Group& group, int candidatesFd,
-                                                     int sourceFd, const std::string& name,
+std::optional<std::string> ArchiveDuplicates::FindIn(Group& group, int candidatesFd, int sourceFd,
+                                                     const std::string& name,
                                                      const struct stat& status,
                                                      std::error_code& error) {
-    const auto [first, last] =
-        group.namesBySize.equal_range(static_cast<std::uint64_t>(status.st_size));
+    const auto [first, last] = group.bySize.equal_range(static_cast<std::uint64_t>(status.st_size));
+    if (first == last) {
+        return std::nullopt;
+    }
+    // Made once for the run: a buffer per comparison would cost more than
+    // reading a small file.
+    const std::size_t piece = std::min<std::size_t>(
+        kComparePiece, std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 1));
+    if (m_left.size() < piece) {
+        m_left.resize(piece);
+        m_right.resize(piece);
+    }
+    const sys::UniqueFd source = OpenToRead(sourceFd, name);
+    if (!source.valid()) {
+        error = LastError();
+        return std::nullopt;
+    }
+    // Several files of the size (small files often share one): checksums
+    // first, so each file there is read once however many are compared.
+    const bool several = std::next(first) != last;
+    std::optional<std::uint64_t> sourceChecksum;
+    if (several && !(sourceChecksum = ChecksumOf(source.get(), m_left, m_bytesCompared, error))) {
+        return std::nullopt;
+    }
     for (auto candidate = first; candidate != last; ++candidate) {
-        const std::string& path = candidate->second;
+        if (several && candidate->second.checksum &&
+            *candidate->second.checksum != *sourceChecksum) {
+            continue;  // known to differ, not opened again
+        }
+        const std::string& path = candidate->second.path;
         const std::size_t slash = path.rfind('/');
         sys::UniqueFd holding;
         if (slash != std::string::npos &&
             OpenGroup(candidatesFd, std::string_view(path).substr(0, slash), holding)) {
             continue;  // gone since it was listed
         }
-        const sys::UniqueFd source = OpenToRead(sourceFd, name);
         const sys::UniqueFd there =
             OpenToRead(slash == std::string::npos ? candidatesFd : holding.get(),
                        slash == std::string::npos ? path : path.substr(slash + 1));
-        if (!source.valid() || !there.valid()) {
+        if (!there.valid()) {
             error = LastError();
             return std::nullopt;
         }
@@ -219,8 +267,22 @@ std::optional<std::string> ArchiveDuplicates::FindIn(const Group& group, int can
             thereNow.st_size != status.st_size) {
             continue;  // changed since it was listed
         }
-        if (SameBytes(source.get(), there.get(), m_bytesCompared, error)) {
-            return candidate->second;
+        if (several) {
+            std::optional<std::uint64_t>& checksum = candidate->second.checksum;
+            if (!checksum &&
+                !(checksum = ChecksumOf(there.get(), m_right, m_bytesCompared, error))) {
+                return std::nullopt;
+            }
+            if (*checksum != *sourceChecksum) {
+                continue;
+            }
+        }
+        if (::lseek(source.get(), 0, SEEK_SET) != 0 || ::lseek(there.get(), 0, SEEK_SET) != 0) {
+            error = LastError();
+            return std::nullopt;
+        }
+        if (SameBytes(source.get(), there.get(), m_left, m_right, m_bytesCompared, error)) {
+            return path;
         }
         if (error) {
             return std::nullopt;
@@ -237,13 +299,13 @@ void ArchiveDuplicates::NoteArrived(std::string_view groupPath, const std::strin
             if (!path.empty() && path.back() != '/') {
                 path += '/';
             }
-            m_wholeArchive.namesBySize.emplace(size, path + name);
+            m_wholeArchive.bySize.emplace(size, Candidate{path + name, std::nullopt});
         }
         return;
     }
     const auto group = m_groups.find(std::string(groupPath));
     if (group != m_groups.end() && group->second.listed) {
-        group->second.namesBySize.emplace(size, name);
+        group->second.bySize.emplace(size, Candidate{name, std::nullopt});
     }
 }
 

@@ -2,8 +2,9 @@
 
 // Whether a file to import is in the archive already: its group folder
 // holds a file of the same size and the same bytes, under any name. Sizes
-// are looked at first (each group folder is listed once per run); bytes are
-// compared in full, never by a checksum alone.
+// are looked at first (each group folder is listed once per run); where
+// several files have the size, checksums next (each file's taken once); the
+// bytes are compared in full, never by a checksum alone.
 
 #include <sys/stat.h>
 
@@ -42,15 +43,19 @@ public:
     std::uint64_t bytesCompared() const { return m_bytesCompared; }
 
 private:
+    struct Candidate {
+        std::string path;                       // below the folder looked in
+        std::optional<std::uint64_t> checksum;  // taken when another file had its size
+    };
     struct Group {
         bool listed = false;
-        std::unordered_multimap<std::uint64_t, std::string> namesBySize;
+        std::unordered_multimap<std::uint64_t, Candidate> bySize;
     };
 
     Group& Listed(std::string_view groupPath, int groupFd);
     // Every regular file below the archive, by its path there.
     Group& WholeArchive();
-    std::optional<std::string> FindIn(const Group& group, int candidatesFd, int sourceFd,
+    std::optional<std::string> FindIn(Group& group, int candidatesFd, int sourceFd,
                                       const std::string& name, const struct stat& status,
                                       std::error_code& error);
 
@@ -59,6 +64,8 @@ private:
     Group m_wholeArchive;
     std::unordered_map<std::string, Group> m_groups;
     std::uint64_t m_bytesCompared = 0;
+    std::vector<char> m_left;  // what is read to compare, kept for the run
+    std::vector<char> m_right;
 };
 
 }  // namespace norvane

@@ -230,6 +230,27 @@ TEST_F(ImportRunTest, AMoveOfAFileTheArchiveHoldsRemovesOnlyTheSource) {
     EXPECT_NE(journal.find("\"to\":\"2020/Holiday.jpg\""), std::string::npos) << journal;
 }
 
+// Among several files of its size in the group folder, a file is found by
+// its bytes; one whose bytes none of them has is copied.
+TEST_F(ImportRunTest, AmongSeveralFilesOfItsSizeAFileIsKnownByItsBytes) {
+    for (const char* bytes : {"AAAAA", "BBBBB", "CCCCC"}) {
+        WriteFile(m_archive + "/2020/" + std::string(bytes) + ".jpg", bytes);
+    }
+    WriteFile(m_card + "/b.jpg", "BBBBB");
+    WriteFile(m_card + "/d.jpg", "DDDDD");
+    for (const char* name : {"/b.jpg", "/d.jpg"}) {
+        SetTimes(m_card + name, LocalSeconds(2020, 5, 1));
+    }
+
+    const RunReport report = Import(TransferMode::Copy, {m_card});
+
+    EXPECT_EQ(report.alreadyThere, 1u);
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(WithContents(m_archive),
+              (Tree{"2020/", "2020/AAAAA.jpg=AAAAA", "2020/BBBBB.jpg=BBBBB", "2020/CCCCC.jpg=CCCCC",
+                    "2020/d.jpg=DDDDD"}));
+}
+
 struct DuplicatesCase {
     const char* name;
     ImportSources::Duplicates duplicates;
