@@ -143,6 +143,18 @@ int ExitCodeOf(const UndoReport& report) {
     return kExitStopped;
 }
 
+// An import is listed with where its items came from.
+std::string ImportText(const journal::RunSummary& run) {
+    if (run.start.sources.empty()) {
+        return {};
+    }
+    std::string text = "  " + run.start.importMode + " import from";
+    for (const std::string& source : run.start.sources) {
+        text += " " + DisplayPath(source);
+    }
+    return text;
+}
+
 }  // namespace
 
 int ListRunsCommand(const CommandLine& line) {
@@ -154,7 +166,7 @@ int ListRunsCommand(const CommandLine& line) {
     }
     for (const journal::RunSummary& run : runs) {
         std::cout << run.id << "  " << ReadableTime(run.start.started) << "  " << run.itemsPlaced
-                  << " placed  " << StateOf(run) << "\n";
+                  << " placed  " << StateOf(run) << ImportText(run) << "\n";
     }
     return kExitAllPlaced;
 }

@@ -75,6 +75,14 @@ TEST_F(ImportCommandTest, AnImportMakesItsArchiveAndASecondOneCopiesNothing) {
     EXPECT_TRUE(Contains(second.out, "Placed: 0\n")) << second.out;
     EXPECT_TRUE(Contains(second.out, "Already in the archive: 1\n")) << second.out;
     EXPECT_EQ(ListTree(m_dir / "Archive"), (Tree{"2020/", "2020/IMG_0001.JPG"}));
+
+    const ProgramResult runs = Sort({"--list-runs", "Archive"});
+    EXPECT_EQ(runs.exitCode, 0) << runs.err;
+    EXPECT_TRUE(Contains(runs.out, "copy import from " + m_dir / "card\n")) << runs.out;
+    const ProgramResult undo = Sort({"--undo", "Archive"});
+    EXPECT_EQ(undo.exitCode, 2) << undo.err;
+    EXPECT_TRUE(Contains(undo.err, "an import is not taken back")) << undo.err;
+    EXPECT_EQ(ListTree(m_dir / "Archive"), (Tree{"2020/", "2020/IMG_0001.JPG"}));
 }
 
 // Each refusal exits with 2 before anything is made (a missing archive
