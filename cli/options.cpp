@@ -213,6 +213,7 @@ struct ImportOptions {
     const CLI::Option* move;
     const CLI::Option* subfolders;
     const CLI::Option* backup;
+    const CLI::Option* noBackup;
 };
 
 std::string TakeImport(const CLI::App& app, const ImportOptions& options, const RawOptions& raw,
@@ -240,8 +241,12 @@ std::string TakeImport(const CLI::App& app, const ImportOptions& options, const 
                    "' for --duplicates; expected group, archive or off";
         }
     }
-    if (options.backup->count() > 0) {
-        return "--backup cannot be given with --into: an import makes no backup";
+    line.importMode = ImportModeWanted(app, options.copy, options.move);
+    // No backup unless asked for, and only of sources that lose files.
+    const bool backupAsked =
+        options.backup->count() > 0 && BackupWanted(app, options.backup, options.noBackup);
+    if (backupAsked && line.importMode == TransferMode::Copy) {
+        return "--backup is for --move: a copy leaves its sources as they were";
     }
     if (raw.into.empty()) {
         return "--into needs a value";
@@ -257,8 +262,7 @@ std::string TakeImport(const CLI::App& app, const ImportOptions& options, const 
     }
     line.archive = DropTrailingSlashes(raw.into);
     line.settings.inputPath = line.archive;
-    line.importMode = ImportModeWanted(app, options.copy, options.move);
-    line.run.makeBackup = false;
+    line.run.makeBackup = backupAsked;
     if (options.subfolders->count() == 0) {
         line.settings.subfolderMode = SubfolderMode::Recursive;
     }
@@ -408,7 +412,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         line.command = Command::DryRun;
     }
     if (std::string problem = TakeImport(
-            app, {into, noVerify, duplicates, copy, move, subfolders, backup}, raw, line);
+            app, {into, noVerify, duplicates, copy, move, subfolders, backup, noBackup}, raw, line);
         !problem.empty()) {
         return UsageError(std::move(problem));
     }
@@ -540,7 +544,9 @@ std::string HelpText() {
            "  subfolder whole, --subfolders=leave takes the top level only), and group\n"
            "  folders are made in ARCHIVE only. --copy (the default) leaves the sources as\n"
            "  they were; --move removes each file from its SOURCE once its copy is\n"
-           "  published (within one file system it is one rename). No backup is made.\n"
+           "  published (within one file system it is one rename). No backup is made\n"
+           "  unless --backup asks for one with --move: each source is then copied beside\n"
+           "  itself first, as FOLDER is in a sort.\n"
            "  Each copy (a move to another file system copies too) counts only when the\n"
            "  bytes read back from the disk after its flush equal the bytes read from\n"
            "  the source; otherwise it is removed, the source kept and the item failed\n"

@@ -78,7 +78,12 @@ int ExitCode(const RunReport& report) {
 
 std::string SummaryText(const RunReport& report, bool backupWanted, bool groupedByDateTaken) {
     std::string text;
-    if (backupWanted && report.backupPath.empty()) {
+    for (const RunReport::SourceBackup& backup : report.sourceBackups) {
+        text +=
+            "Backup: " + DisplayPath(backup.path) + (backup.complete ? "\n" : " (not complete)\n");
+    }
+    if (!report.sourceBackups.empty()) {
+    } else if (backupWanted && report.backupPath.empty()) {
         text += "Backup: none, the copy could not begin\n";
     } else if (backupWanted) {
         text += "Backup: " + DisplayPath(report.backupPath) +

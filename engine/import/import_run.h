@@ -33,7 +33,10 @@ struct ImportSources {
 // `settings.inputPath` is the archive, which the caller has checked (and
 // made) with the sources: CheckImport. Each source is walked by the
 // settings' subfolder mode; every group folder is made in the archive.
-// The report's folder to open is the archive.
+// The report's folder to open is the archive. With options.makeBackup, a
+// move first backs up each source beside it ("<source>backup", or the first
+// free "(2)", ...) and asks whether to go on without a backup that is not
+// complete; a copy makes none.
 RunReport RunImport(const SortSettings& settings, const ImportSources& sources, Asker& asker,
                     const RunOptions& options);
 

@@ -76,6 +76,13 @@ struct RunReport : SortCounts {
     // The junk left where it is (leftJunk counts it all): the first
     // RunContext::kJunkListed paths.
     std::vector<std::string> junkPaths;
+    // An import's backups, one beside each source it moved from, and
+    // whether every item of it arrived.
+    struct SourceBackup {
+        std::string path;
+        bool complete = false;
+    };
+    std::vector<SourceBackup> sourceBackups;
 };
 
 // Runs steps from the backup to the sweep on `settings`, which it leaves as

@@ -52,6 +52,9 @@ TEST(OptionsTest, AnImportTakesItsSourcesAndWalksEveryLevelByDefault) {
     EXPECT_FALSE(result.commandLine.settings.leaveJunk);
     EXPECT_FALSE(result.commandLine.verifyCopies);
     EXPECT_EQ(result.commandLine.duplicates, ImportSources::Duplicates::WholeArchive);
+    result = ParseCommandLine({"--into=A", "--move", "--backup", "card"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_TRUE(result.commandLine.run.makeBackup);
 
     for (const Args& wrong :
          {Args{"--copy", "Photos"}, Args{"--move", "Photos"}, Args{"--no-verify", "Photos"},

@@ -123,6 +123,7 @@ protected:
     RemovableImportTest() {
         m_settings.depth = FolderDepth::Year;
         m_settings.subfolderMode = SubfolderMode::Recursive;
+        m_options.makeBackup = false;  // as norvane-sort --into asks, unless told otherwise
         m_options.logPath = m_dir / "state/log.txt";
         m_options.journalFolder = m_dir / "state/runs";
         m_options.runStartTime = std::time(nullptr) + 1000;

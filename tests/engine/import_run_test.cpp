@@ -52,6 +52,7 @@ protected:
         m_settings.inputPath = m_archive;
         m_settings.depth = FolderDepth::Year;
         m_settings.subfolderMode = SubfolderMode::Recursive;
+        m_options.makeBackup = false;  // as norvane-sort --into asks, unless told otherwise
         m_options.logPath = m_dir / "state/log.txt";
         m_options.journalFolder = m_dir / "state/runs";
         m_options.runStartTime = std::time(nullptr) + 1000;
@@ -445,6 +446,27 @@ TEST_F(ImportRunTest, AMoveEmptiesTheCardOfAllButJunkWithinAndAcrossFileSystems)
                               "2019/", "DCIM/", "DCIM/100CANON/", "DCIM/100CANON/._IMG_0001.JPG"}));
         EXPECT_EQ(report.placed, 4u);
     }
+}
+
+// A move with a backup copies each source beside itself first, as a sort
+// backs up its folder; a copy import never makes one.
+TEST_F(ImportRunTest, AMoveWithABackupCopiesEachSourceBesideItselfFirst) {
+    MakeCard(m_card);
+    const Tree cardBefore = WithContents(m_card);
+    m_options.makeBackup = true;
+
+    const RunReport copied = Import(TransferMode::Copy, {m_card});
+    std::filesystem::remove_all(m_archive);
+    MakeFolders(m_archive);
+    const RunReport moved = Import(TransferMode::Move, {m_card});
+
+    EXPECT_TRUE(copied.sourceBackups.empty());
+    ASSERT_EQ(moved.sourceBackups.size(), 1u);
+    EXPECT_EQ(moved.sourceBackups[0].path, m_card + "backup");
+    EXPECT_TRUE(moved.sourceBackups[0].complete);
+    EXPECT_EQ(WithContents(m_card + "backup"), cardBefore);
+    EXPECT_EQ(WithContents(m_archive), kImported);
+    EXPECT_EQ(moved.placed, 4u);
 }
 
 TEST_F(ImportRunTest, SeveralSourcesGoIntoOneArchiveAndLeaveTakesTheTopLevelOnly) {
