@@ -143,8 +143,9 @@ private:
         there += *same;
         if (m_destination->mode == TransferMode::Move &&
             !RemoveDuplicateSource(holding, entry, identity, there)) {
-            failed = !m_run.stopped();
-            return std::nullopt;
+            // It stays where it is: carried in, it would sit beside its twin.
+            m_run.Count(m_run.stopped() ? PlacementOutcome::Stopped : PlacementOutcome::Failed);
+            return PlacedFile{};
         }
         ++m_run.counts().alreadyThere;
         return PlacedFile{PlacedFile::Fate::Moved, std::move(*same)};

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -229,6 +230,32 @@ TEST_F(ImportRunTest, AMoveOfAFileTheArchiveHoldsRemovesOnlyTheSource) {
     const std::string journal = ReadFile(report.journalPath);
     EXPECT_NE(journal.find("\"remove-duplicate\""), std::string::npos) << journal;
     EXPECT_NE(journal.find("\"to\":\"2020/Holiday.jpg\""), std::string::npos) << journal;
+}
+
+// A source the archive holds already that cannot be removed stays where it
+// is, whether the error skips it or stops the run: it is never carried
+// into the archive beside its twin instead.
+TEST_F(ImportRunTest, ADuplicateWhoseSourceCannotBeRemovedStaysOnTheCard) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the build with the fault seam";
+    }
+    for (const ErrorDecision answer : {ErrorDecision::Skip, ErrorDecision::Stop}) {
+        SCOPED_TRACE(answer == ErrorDecision::Skip ? "skipped" : "stopped");
+        std::filesystem::remove_all(m_archive);
+        std::filesystem::remove_all(m_card);
+        MakeFile(m_card + "/a.jpg", LocalSeconds(2020, 5, 1));
+        WriteFile(m_archive + "/2020/Holiday.jpg", "a.jpg");
+        m_asker = testing::ScriptedAsker();
+        m_asker.SetDefaultError(answer);
+        sys::SetFaultPlan(sys::FaultPlan{sys::Op::Unlink, 1, ENOSPC});
+
+        const RunReport report = Import(TransferMode::Move, {m_card});
+        sys::SetFaultPlan(std::nullopt);
+
+        EXPECT_EQ(ListTree(m_card), Tree{"a.jpg"});
+        EXPECT_EQ(WithContents(m_archive), (Tree{"2020/", "2020/Holiday.jpg=a.jpg"}));
+        EXPECT_EQ(report.placed + report.alreadyThere, 0u);
+    }
 }
 
 // Among several files of its size in the group folder, a file is found by

@@ -182,5 +182,6 @@ SuiteTally RunRaces(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunPreview(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunImportFaults(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability

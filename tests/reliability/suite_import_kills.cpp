@@ -5,7 +5,10 @@
 // no file under a real name in the archive holds bytes other than a card
 // file's, and a copy leaves the card as it was; the import run again to the
 // end then has every file of the card in the archive exactly once, a move
-// leaves none of them on the card, and no unfinished copy is left.
+// leaves none of them on the card, and no unfinished copy is left. The
+// faults suite fails the K-th change with an error instead (EIO, ENOSPC in
+// turn): the same must hold, and the failed import leaves no unfinished copy
+// of its own behind.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -220,9 +223,11 @@ std::uint64_t CleanChanges(const DriverOptions& options, Workspace& workspace,
     return changes;
 }
 
+// A kill at the K-th change, or with `fault` set, that errno there.
 void KillAndResume(const DriverOptions& options, Workspace& workspace, const ImportConfig& config,
-                   std::uint64_t k, Reporter& reporter) {
-    const std::string context = ContextOf(config, options, k);
+                   std::uint64_t k, Reporter& reporter, const std::string& fault = {}) {
+    const std::string context =
+        ContextOf(config, options, k) + (fault.empty() ? std::string() : ", " + fault);
     std::string error;
     const std::optional<ImportPaths> paths = MakeImport(workspace, config, &error);
     if (!paths) {
@@ -233,9 +238,24 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
     const Snapshot before = Take(*paths);
     const ProcessResult killed =
         RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
-                           SortEnvironment(paths->run, "any:" + std::to_string(k) + ":kill")));
-    std::vector<Violation> violations = CheckKilled(config, before, Take(*paths));
-    if (!killed.killed) {
+                           SortEnvironment(paths->run, "any:" + std::to_string(k) + ":" +
+                                                           (fault.empty() ? "kill" : fault))));
+    const Snapshot after = Take(*paths);
+    std::vector<Violation> violations = CheckKilled(config, before, after);
+    if (!fault.empty()) {
+        if (killed.killed || killed.signal != 0) {
+            violations.push_back({"error", "the import ended by a signal after a failed call"});
+        }
+        for (const Manifest* manifest : {&after.card, &after.archive}) {
+            for (const auto& [path, entry] : *manifest) {
+                if (IsTemporaryPath(path)) {
+                    violations.push_back({"leftover", Printable(path) +
+                                                          " is an unfinished copy the failed"
+                                                          " import left"});
+                }
+            }
+        }
+    } else if (!killed.killed) {
         violations.push_back({"error", "the import was not killed at its change " +
                                            std::to_string(k) + " (exit " +
                                            std::to_string(killed.exitCode) + ")"});
@@ -249,21 +269,25 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
         violations = CheckComplete(config, before, Take(*paths));
         Release(workspace, config, *paths);
         reporter.Report(std::move(violations), resumed, context + ", run again to the end",
-                        ReproduceCommand("import-kill-steps", options, config.name, k), paths->run,
-                        PointKind::Kill);
+                        ReproduceCommand(fault.empty() ? "import-kill-steps" : "import-faults",
+                                         options, config.name, k),
+                        paths->run, fault.empty() ? PointKind::Kill : PointKind::Fault);
         return;
     }
     Release(workspace, config, *paths);
     reporter.Report(std::move(violations), killed, context,
-                    ReproduceCommand("import-kill-steps", options, config.name, k), paths->run,
-                    PointKind::Kill);
+                    ReproduceCommand(fault.empty() ? "import-kill-steps" : "import-faults", options,
+                                     config.name, k),
+                    paths->run, fault.empty() ? PointKind::Kill : PointKind::Fault);
 }
 
 }  // namespace
 
-SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace) {
+namespace {
+
+SuiteTally RunImportSteps(const DriverOptions& options, Workspace& workspace, bool faults) {
     SuiteTally tally;
-    tally.name = "import-kill-steps";
+    tally.name = faults ? "import-faults" : "import-kill-steps";
     Reporter reporter(options, tally);
     for (const ImportConfig& config : ImportConfigs()) {
         if (!options.onlyConfig.empty() && options.onlyConfig != config.name) {
@@ -280,10 +304,23 @@ SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace
         }
         const std::vector<std::uint64_t> steps = KillSteps(options, changes);
         ForEachParallel(steps.size(), options.jobs, [&](std::size_t i) {
-            KillAndResume(options, workspace, config, steps[i], reporter);
+            KillAndResume(options, workspace, config, steps[i], reporter,
+                          !faults      ? std::string()
+                          : i % 2 == 0 ? "EIO"
+                                       : "ENOSPC");
         });
     }
     return tally;
+}
+
+}  // namespace
+
+SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace) {
+    return RunImportSteps(options, workspace, false);
+}
+
+SuiteTally RunImportFaults(const DriverOptions& options, Workspace& workspace) {
+    return RunImportSteps(options, workspace, true);
 }
 
 }  // namespace norvane::reliability
