@@ -12,8 +12,7 @@ bool SettleImport(CommandLine& line) {
     request.archive = line.archive;
     request.sources = line.sources;
     request.mode = line.importMode;
-    request.leaveJunk = line.settings.leaveJunk;
-    request.topLevelOnly = line.settings.subfolderMode == SubfolderMode::DontMove;
+    request.grouping = line.settings;
     const ImportCheck check = CheckImport(request);
     if (!check.accepted()) {
         std::cerr << "norvane-sort: " << DisplayPath(check.refusal) << "\n";

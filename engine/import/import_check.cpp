@@ -13,6 +13,7 @@
 
 #include "engine/import/import_size.h"
 #include "engine/input/input_folder_check.h"
+#include "engine/sort/archive_duplicates.h"
 #include "engine/sort/sort_settings.h"
 #include "engine/sys/unique_fd.h"
 
@@ -166,12 +167,16 @@ std::string CheckNesting(const ImportCheck& check) {
 }
 
 std::string CheckRoom(const ImportRequest& request, ImportCheck& check) {
-    SortSettings settings;
-    settings.leaveJunk = request.leaveJunk;
-    settings.subfolderMode =
-        request.topLevelOnly ? SubfolderMode::DontMove : SubfolderMode::Recursive;
+    sys::UniqueFd archiveFd;
+    if (!check.archiveToMake) {
+        archiveFd.Reset(::open(check.archive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    std::optional<ArchiveDuplicates> there;
+    if (archiveFd.valid()) {
+        there.emplace(archiveFd.get());
+    }
     for (const std::string& source : check.sources) {
-        check.bytesToCopy += BytesToImport(source, settings);
+        check.bytesToCopy += BytesToImport(source, request.grouping, there ? &*there : nullptr);
     }
     const std::string folder = check.archiveToMake ? ParentOf(check.archive) : check.archive;
     struct statvfs system {};

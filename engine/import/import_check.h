@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/sort/sort_settings.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane {
@@ -18,10 +19,17 @@ struct ImportRequest {
     std::string archive;               // as given; a relative path is taken from the working folder
     std::vector<std::string> sources;  // the same
     TransferMode mode = TransferMode::Copy;
-    // Junk stays behind and so needs no room in the archive.
-    bool leaveJunk = true;
-    // Only the sources' top level is taken (their subfolders are left).
-    bool topLevelOnly = false;
+    // How the run will walk and group (its inputPath is not used): junk it
+    // leaves, subfolders it leaves, and files whose group folder holds one
+    // of their size need no room in the archive.
+    SortSettings grouping = EveryLevel();
+
+    // The defaults of an import: every level of a source walked.
+    static SortSettings EveryLevel() {
+        SortSettings settings;
+        settings.subfolderMode = SubfolderMode::Recursive;
+        return settings;
+    }
 };
 
 struct ImportCheck {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/sort/placement_target.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/sys/time_stamp.h"
@@ -13,7 +14,8 @@ namespace {
 // place; nothing is moved, copied or written.
 class SizeWalk final : public WalkActions {
 public:
-    explicit SizeWalk(const SortSettings& settings) : m_settings(settings) {}
+    SizeWalk(const SortSettings& settings, ArchiveDuplicates* archive)
+        : m_settings(settings), m_archive(archive) {}
 
     std::uint64_t bytes() const { return m_bytes; }
 
@@ -46,18 +48,28 @@ public:
 
 private:
     void Add(const FolderEntry& entry) {
+        if (m_archive != nullptr) {
+            const PlacementTarget target = FileTarget(entry, m_settings);
+            if (target.kind == PlacementTarget::Kind::IntoGroupFolder &&
+                m_archive->HoldsSize(target.groupPath,
+                                     static_cast<std::uint64_t>(entry.status.st_size))) {
+                return;
+            }
+        }
         if (S_ISREG(entry.status.st_mode)) {
             m_bytes += static_cast<std::uint64_t>(entry.status.st_size);
         }
     }
 
     const SortSettings& m_settings;
+    ArchiveDuplicates* m_archive;
     std::uint64_t m_bytes = 0;
 };
 
 }  // namespace
 
-std::uint64_t BytesToImport(const std::string& sourcePath, SortSettings settings) {
+std::uint64_t BytesToImport(const std::string& sourcePath, SortSettings settings,
+                            ArchiveDuplicates* archive) {
     // A folder moved whole is copied with all it holds: walking into it
     // finds every file.
     if (settings.subfolderMode == SubfolderMode::Move) {
@@ -70,7 +82,7 @@ std::uint64_t BytesToImport(const std::string& sourcePath, SortSettings settings
     SetRunStart(settings, CurrentInstant());
     std::string folder = sourcePath;
     EnsureTrailingSlash(folder);
-    SizeWalk walk(settings);
+    SizeWalk walk(settings, archive);
     WalkWithRules(folder, walk);
     return walk.bytes();
 }

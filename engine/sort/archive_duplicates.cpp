@@ -291,6 +291,14 @@ std::optional<std::string> ArchiveDuplicates::FindIn(Group& group, int candidate
     return std::nullopt;
 }
 
+bool ArchiveDuplicates::HoldsSize(std::string_view groupPath, std::uint64_t size) {
+    sys::UniqueFd groupFd;
+    if (OpenGroup(m_archiveFd, groupPath, groupFd)) {
+        return false;
+    }
+    return Listed(groupPath, groupFd.get()).bySize.count(size) != 0;
+}
+
 void ArchiveDuplicates::NoteArrived(std::string_view groupPath, const std::string& name,
                                     std::uint64_t size) {
     if (m_scope == Scope::WholeArchive) {

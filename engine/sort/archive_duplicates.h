@@ -36,6 +36,9 @@ public:
     std::optional<std::string> FindSame(std::string_view groupPath, int sourceFd,
                                         const std::string& name, const struct stat& status,
                                         std::error_code& error);
+    // Whether the group folder `groupPath` holds a file of `size` bytes: a
+    // file that may be there already, without reading any bytes.
+    bool HoldsSize(std::string_view groupPath, std::uint64_t size);
     // A file of `size` bytes now has `name` in the group folder `groupPath`.
     void NoteArrived(std::string_view groupPath, const std::string& name, std::uint64_t size);
     Scope scope() const { return m_scope; }

@@ -146,6 +146,31 @@ TEST_F(ImportCheckTest, ACopyThatCannotFitIsRefusedWithTheFigures) {
     EXPECT_TRUE(moving.accepted()) << moving.refusal;
 }
 
+// Files whose group folder in the archive holds one of their size are there
+// already, as the run will find them: they need no room, so importing a card
+// again into a nearly full archive is not refused.
+TEST_F(ImportCheckTest, FilesThereAlreadyNeedNoRoom) {
+    const std::string small = m_dir / "Small";
+    MakeFolders(small);
+    if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=96k") != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    const std::string photo(60 * 1024, 'p');
+    WriteFile(m_dir / "again/p.jpg", photo);
+    testing::SetTimes(m_dir / "again/p.jpg", testing::LocalSeconds(2020, 5, 1));
+    const ImportCheck empty = Check(small, {m_dir / "again"});
+    const ImportCheck first = Check(small, {m_dir / "again"});
+    WriteFile(small + "/2020/p.jpg", photo);
+    const ImportCheck again = Check(small, {m_dir / "again"});
+    ::umount2(small.c_str(), MNT_DETACH);
+
+    EXPECT_TRUE(empty.accepted()) << empty.refusal;
+    EXPECT_EQ(first.bytesToCopy, photo.size());
+    EXPECT_TRUE(again.accepted()) << again.refusal;
+    EXPECT_EQ(again.bytesToCopy, 0u);
+    EXPECT_LT(again.bytesFree, photo.size()) << "it would not fit a second time";
+}
+
 TEST_F(ImportCheckTest, AnArchiveOnAReadOnlyFileSystemIsRefused) {
     const std::string readOnly = m_dir / "ReadOnly";
     MakeFolders(readOnly);
