@@ -30,6 +30,8 @@ std::string LeftAloneText(const LeftAloneItem& item) {
             return "could not be read: " + item.error.message();
         case LeftAloneReason::WithMainFile:
             return "a sidecar, which stays with its photo or video";
+        case LeftAloneReason::Junk:
+            return "junk, which stays behind";
     }
     return {};
 }
@@ -68,6 +70,9 @@ std::string MoveLine(const PlannedMove& move) {
             case Arrival::KeptBoth:
                 line += " (keep both)";
                 break;
+            case Arrival::AlreadyThere:
+                line += " (already in the archive)";
+                break;
             case Arrival::Plain:
                 break;
         }
@@ -102,12 +107,18 @@ void PrintPlan(const SortPlan& plan, bool quiet, std::ostream& out) {
     // Counted as the run's summary counts: an unreadable folder or entry is
     // one of its failures.
     const PlanCounts& counts = plan.counts();
-    out << CountLine("Items to place", counts.toPlace)
-        << CountLine("Group folders to make", counts.groupFoldersToMake)
+    out << CountLine("Items to place", counts.toPlace);
+    if (counts.alreadyThere > 0) {
+        out << CountLine("Already in the archive", counts.alreadyThere);
+    }
+    out << CountLine("Group folders to make", counts.groupFoldersToMake)
         << CountLine("Names taken", counts.namesTaken)
         << CountLine("Items that cannot be placed", counts.failing + counts.unreadable)
-        << CountLine("Left alone (newer than the run)", counts.leftNewer)
-        << CountLine("Items left alone", counts.leftAlone());
+        << CountLine("Left alone (newer than the run)", counts.leftNewer);
+    if (counts.leftJunk > 0) {
+        out << CountLine("Junk left behind", counts.leftJunk);
+    }
+    out << CountLine("Items left alone", counts.leftAlone());
 }
 
 int DryRunCommand(const CommandLine& line) {
@@ -116,6 +127,17 @@ int DryRunCommand(const CommandLine& line) {
     options.onConflict = PresetDecision(line.onConflict);
     options.logPath = line.run.logPath;
     options.journalFolder = line.run.journalFolder;
+    options.importSources = line.sources;
+    switch (line.duplicates) {
+        case ImportSources::Duplicates::GroupFolder:
+            options.importDuplicates = ArchiveDuplicates::Scope::GroupFolder;
+            break;
+        case ImportSources::Duplicates::WholeArchive:
+            options.importDuplicates = ArchiveDuplicates::Scope::WholeArchive;
+            break;
+        case ImportSources::Duplicates::Off:
+            break;
+    }
     const SortPlan plan = PlanSort(line.settings, options);
     PrintPlan(plan, line.quiet, std::cout);
     std::cout << std::flush;

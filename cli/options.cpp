@@ -103,6 +103,8 @@ struct RawOptions {
     std::string dayStarts;
     std::string folderTemplate;
     std::string nameLanguage;
+    std::string into;
+    std::string duplicates;
     std::vector<std::string> folders;
 };
 
@@ -228,9 +230,9 @@ bool BackupWanted(const CLI::App& app, const CLI::Option* backup, const CLI::Opt
 // value (a script's empty variable would eat FOLDER), and "--quiet=no" would
 // be read as a flag value.
 std::string ShapeProblem(const std::vector<std::string>& args) {
-    static const std::vector<std::string> flags{"--backup",  "--no-backup",   "--quiet",
-                                                "--help",    "--version",     "--list-runs",
-                                                "--dry-run", "--same-as-last"};
+    static const std::vector<std::string> flags{
+        "--backup",  "--no-backup", "--quiet", "--help",         "--version",   "--list-runs",
+        "--dry-run", "--copy",      "--move",  "--include-junk", "--no-verify", "--same-as-last"};
     for (const std::string& arg : args) {
         if (arg == "--") {
             break;
@@ -284,6 +286,87 @@ ParseResult UsageError(std::string error) {
     return result;
 }
 
+// The last of --copy and --move counts.
+TransferMode ImportModeWanted(const CLI::App& app, const CLI::Option* copy,
+                              const CLI::Option* move) {
+    TransferMode mode = TransferMode::Copy;
+    for (const CLI::Option* option : app.parse_order()) {
+        if (option == copy) {
+            mode = TransferMode::Copy;
+        } else if (option == move) {
+            mode = TransferMode::Move;
+        }
+    }
+    return mode;
+}
+
+// The options of an import: --into=ARCHIVE, the sources, --copy or --move;
+// every level of a source is walked unless --subfolders says otherwise, and
+// no backup is made: a copy leaves the sources as they were.
+struct ImportOptions {
+    const CLI::Option* into;
+    const CLI::Option* noVerify;
+    const CLI::Option* duplicates;
+    const CLI::Option* copy;
+    const CLI::Option* move;
+    const CLI::Option* subfolders;
+    const CLI::Option* backup;
+    const CLI::Option* noBackup;
+};
+
+std::string TakeImport(const CLI::App& app, const ImportOptions& options, const RawOptions& raw,
+                       CommandLine& line) {
+    if (options.into->count() == 0) {
+        for (const CLI::Option* importOnly :
+             {options.copy, options.move, options.noVerify, options.duplicates}) {
+            if (importOnly->count() > 0) {
+                return importOnly->get_name() + " is for an import; it needs --into=ARCHIVE";
+            }
+        }
+        return {};
+    }
+    line.verifyCopies = options.noVerify->count() == 0;
+    if (options.duplicates->count() > 0) {
+        using Duplicates = ImportSources::Duplicates;
+        if (raw.duplicates == "group") {
+            line.duplicates = Duplicates::GroupFolder;
+        } else if (raw.duplicates == "archive") {
+            line.duplicates = Duplicates::WholeArchive;
+        } else if (raw.duplicates == "off") {
+            line.duplicates = Duplicates::Off;
+        } else {
+            return "invalid value '" + raw.duplicates +
+                   "' for --duplicates; expected group, archive or off";
+        }
+    }
+    line.importMode = ImportModeWanted(app, options.copy, options.move);
+    // No backup unless asked for, and only of sources that lose files.
+    const bool backupAsked =
+        options.backup->count() > 0 && BackupWanted(app, options.backup, options.noBackup);
+    if (backupAsked && line.importMode == TransferMode::Copy) {
+        return "--backup is for --move: a copy leaves its sources as they were";
+    }
+    if (raw.into.empty()) {
+        return "--into needs a value";
+    }
+    if (raw.folders.empty()) {
+        return "no SOURCE given to import from";
+    }
+    for (const std::string& source : raw.folders) {
+        if (source.empty()) {
+            return "a SOURCE is empty";
+        }
+        line.sources.push_back(DropTrailingSlashes(source));
+    }
+    line.archive = DropTrailingSlashes(raw.into);
+    line.settings.inputPath = line.archive;
+    line.run.makeBackup = backupAsked;
+    if (options.subfolders->count() == 0) {
+        line.settings.subfolderMode = SubfolderMode::Recursive;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string DropTrailingSlashes(std::string path) {
@@ -319,6 +402,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* dayStarts = valueOption("--day-starts", raw.dayStarts);
     CLI::Option* folderTemplate = valueOption("--folders", raw.folderTemplate);
     CLI::Option* nameLanguage = valueOption("--name-language", raw.nameLanguage);
+    CLI::Option* into = valueOption("--into", raw.into);
+    CLI::Option* copy = app.add_flag("--copy");
+    CLI::Option* move = app.add_flag("--move");
+    CLI::Option* includeJunk = app.add_flag("--include-junk");
+    CLI::Option* noVerify = app.add_flag("--no-verify");
+    CLI::Option* duplicates = valueOption("--duplicates", raw.duplicates);
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -384,11 +473,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     line.sameAsLast = sameAsLast->count() > 0;
     line.given = {time->count() > 0, depth->count() > 0, layout->count() > 0, names->count() > 0,
                   subfolders->count() > 0};
+    line.settings.leaveJunk = includeJunk->count() == 0;
 
     if (forgetRuns->count() > 0) {
         for (const CLI::Option* other :
-             {time, dateSources, depth, layout, names, folderTemplate, nameLanguage, subfolders,
-              shift, dayStarts, onConflict, backup, noBackup, log, listRuns, dryRun, sameAsLast}) {
+             {time,         dateSources, depth,       layout,    names,      folderTemplate,
+              nameLanguage, subfolders,  shift,       dayStarts, onConflict, backup,
+              noBackup,     log,         listRuns,    dryRun,    sameAsLast, into,
+              copy,         move,        includeJunk, noVerify,  duplicates}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -422,8 +514,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
         for (const CLI::Option* sortOnly :
-             {time, dateSources, depth, layout, names, folderTemplate, nameLanguage, subfolders,
-              shift, dayStarts, onConflict, backup, noBackup, sameAsLast}) {
+             {time,           dateSources,  depth,       layout,     names,
+              folderTemplate, nameLanguage, subfolders,  shift,      dayStarts,
+              onConflict,     backup,       noBackup,    sameAsLast, into,
+              copy,           move,         includeJunk, noVerify,   duplicates}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -460,6 +554,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         line.settings.timeStampKind != TimeStampKind::DateTaken) {
         // File times are never shifted: without dates taken it would do nothing.
         return UsageError("--shift moves dates taken read from the files; it needs --time=taken");
+    }
+    if (std::string problem = TakeImport(
+            app, {into, noVerify, duplicates, copy, move, subfolders, backup, noBackup}, raw, line);
+        !problem.empty()) {
+        return UsageError(std::move(problem));
+    }
+    if (!line.archive.empty()) {
+        return result;
     }
     if (raw.folders.empty()) {
         return UsageError("no FOLDER given");
@@ -499,6 +601,7 @@ std::string UsageText() {
     const SortSettings defaults;
     return "Usage: norvane-sort [options] FOLDER\n"
            "       norvane-sort --dry-run [options] FOLDER\n"
+           "       norvane-sort --into=ARCHIVE [--copy|--move] [options] SOURCE...\n"
            "       norvane-sort --undo [--log=FILE] FOLDER\n"
            "       norvane-sort --undo=RUN [--log=FILE] [FOLDER]\n"
            "       norvane-sort --list-runs FOLDER\n"
@@ -528,7 +631,8 @@ std::string UsageText() {
            OptionHelp(
                ChoiceOption<SubfolderMode>("subfolders"),
                {"move a subfolder whole into its group,", "leave it, or sort inside it in turn",
-                "(default " + Named(defaults.subfolderMode) + ")"}) +
+                "(default " + Named(defaults.subfolderMode) + "; with --into, " +
+                    Named(SubfolderMode::Recursive) + ")"}) +
            OptionHelp("--same-as-last", {"each setting not given is the one of",
                                          "FOLDER's last completed run (--time,",
                                          "--depth, --layout, --names, --subfolders)"}) +
@@ -538,6 +642,17 @@ std::string UsageText() {
            OptionHelp("--day-starts=HH:MM",
                       {"a time before it counts for the day before", "(default 00:00)"}) +
            OptionHelp("--backup, --no-backup", {"copy FOLDER before sorting (default --backup)"}) +
+           OptionHelp("--into=ARCHIVE", {"import: put the files of each SOURCE into",
+                                         "ARCHIVE's group folders (see Importing)"}) +
+           OptionHelp("--copy, --move",
+                      {"with --into: copy the files, leaving the",
+                       "sources as they were, or move them", "(default --copy)"}) +
+           OptionHelp("--no-verify", {"with --into: do not read each copy back",
+                                      "to compare it with its source"}) +
+           OptionHelp(
+               "--duplicates=group|archive|off",
+               {"with --into: where a file's bytes are looked", "for in ARCHIVE (default group)"}) +
+           OptionHelp("--include-junk", {"sort or import junk too (see Junk)"}) +
            OptionHelp(ChoiceOption<ConflictChoice>("on-conflict"),
                       {"when a name is taken (default: ask on a", "terminal, otherwise skip)"}) +
            OptionHelp("--log=FILE",
@@ -632,6 +747,45 @@ std::string HelpText() {
            "  it. Without such a run nothing is done and the exit status is 2. Nothing but\n"
            "  the run journals remembers settings: without --same-as-last every run starts\n"
            "  from the defaults.\n"
+           "\n"
+           "Importing:\n"
+           "  --into=ARCHIVE takes the files of each SOURCE (a camera card, a phone's\n"
+           "  folder, Downloads) into the group folders of ARCHIVE, which grows for years:\n"
+           "  every level of a SOURCE is walked (--subfolders=move places each top\n"
+           "  subfolder whole, --subfolders=leave takes the top level only), and group\n"
+           "  folders are made in ARCHIVE only. --copy (the default) leaves the sources as\n"
+           "  they were; --move removes each file from its SOURCE once its copy is\n"
+           "  published (within one file system it is one rename). No backup is made\n"
+           "  unless --backup asks for one with --move: each source is then copied beside\n"
+           "  itself first, as FOLDER is in a sort.\n"
+           "  Each copy (a move to another file system copies too) counts only when the\n"
+           "  bytes read back from the disk after its flush equal the bytes read from\n"
+           "  the source; otherwise it is removed, the source kept and the item failed\n"
+           "  with the cause. --no-verify skips the read-back.\n"
+           "  A file whose group folder in ARCHIVE holds a file of the same size and the\n"
+           "  same bytes (under any name, compared in full) is already in the archive: it\n"
+           "  is not copied again and counts for the exit status as placed, so importing\n"
+           "  the same card twice copies nothing the second time; with --move its source\n"
+           "  is removed after that comparison. --duplicates=archive looks through every folder of "
+           "ARCHIVE instead,\n"
+           "  --duplicates=off compares names only. A name taken by other bytes is asked\n"
+           "  about as in a sort. --dry-run with --into shows each file's full path and\n"
+           "  where it would go in ARCHIVE, marked \"(already in the archive)\" where it\n"
+           "  is there already, with the counts the import then reports.\n"
+           "  Refused before anything happens: a SOURCE that is missing, unreadable or a\n"
+           "  file; ARCHIVE inside a SOURCE or a SOURCE inside ARCHIVE (the same folder\n"
+           "  by any path counts); for --move a SOURCE refused as FOLDER is (see Which\n"
+           "  folders); ARCHIVE refused so; ARCHIVE on a read-only file system; and a\n"
+           "  copy that needs more bytes than ARCHIVE's file system has free (junk, and\n"
+           "  files whose group folder holds one of their size, do not count). A missing\n"
+           "  ARCHIVE is made when the folder that holds it exists, and said so.\n"
+           "\n"
+           "Junk:\n"
+           "  .DS_Store, Thumbs.db, desktop.ini, ._* files and the folders .thumbnails,\n"
+           "  @eaDir, #recycle, .Trashes, .Spotlight-V100, .fseventsd, System Volume\n"
+           "  Information, $RECYCLE.BIN and lost+found are never sorted, copied or\n"
+           "  moved: they stay where they are, the summary counts and names them, and\n"
+           "  they do not count against the exit status. --include-junk takes them too.\n"
            "\n"
            "Date taken:\n"
            "  --time=taken reads the date a photo or video was taken from the file itself:\n"

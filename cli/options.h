@@ -8,7 +8,9 @@
 
 #include "engine/asker/asker.h"
 #include "engine/core/sort_settings.h"
+#include "engine/import/import_run.h"
 #include "engine/sort/sort_run.h"
+#include "engine/transfer/transfer.h"
 
 namespace norvane::cli {
 
@@ -47,6 +49,13 @@ struct CommandLine {
     // last completed run (ApplyLastRun).
     bool sameAsLast = false;
     SettingsGiven given;
+    // --into=ARCHIVE: the FOLDERs are sources whose files go into ARCHIVE's
+    // group folders, copied unless --move. Empty for a sort in place.
+    std::string archive;
+    std::vector<std::string> sources;
+    TransferMode importMode = TransferMode::Copy;
+    bool verifyCopies = true;  // --no-verify turns it off
+    ImportSources::Duplicates duplicates = ImportSources::Duplicates::GroupFolder;
 };
 
 enum class ParseOutcome {

@@ -10,6 +10,7 @@
 
 #include "cli/display.h"
 #include "cli/dry_run_command.h"
+#include "cli/import_command.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/same_as_last.h"
@@ -18,6 +19,7 @@
 #include "cli/terminal_asker.h"
 #include "cli/unattended_cli_asker.h"
 #include "cli/undo_command.h"
+#include "engine/import/import_run.h"
 #include "engine/input/input_folder_check.h"
 #include "engine/log/run_log.h"
 #include "engine/sort/sort_run.h"
@@ -83,8 +85,13 @@ int SortCommand(int argc, char** argv) {
     if (line.command == Command::Undo && line.settings.inputPath.empty()) {
         return UndoCommand(line);
     }
+    if (!line.archive.empty() && !SettleImport(line)) {
+        return kExitUsage;
+    }
     const InputFolderCheck input =
-        CheckInputFolder(line.settings.inputPath, {.relativeFromWorkingFolder = true});
+        line.archive.empty()
+            ? CheckInputFolder(line.settings.inputPath, {.relativeFromWorkingFolder = true})
+            : InputFolderCheck{line.archive, InputRefusal::None, {}};
     if (!input.accepted()) {
         std::cerr << "norvane-sort: " << DisplayPath(input.reason) << "\n";
         return kExitUsage;
@@ -117,7 +124,12 @@ int SortCommand(int argc, char** argv) {
     InstallStopSignals();
     sys::SetStopCheck(StopSignalled);
 
-    const RunReport report = RunSort(line.settings, *asker, line.run);
+    const RunReport report =
+        line.archive.empty()
+            ? RunSort(line.settings, *asker, line.run)
+            : RunImport(line.settings,
+                        {line.sources, line.importMode, line.verifyCopies, line.duplicates}, *asker,
+                        line.run);
 
     progress.Clear();
     if (!line.quiet) {

@@ -49,6 +49,21 @@ std::string StoppedReason(const RunReport& report, const StopContext& context) {
     return "the run ended early";
 }
 
+// Junk stays behind and is no failure, but the person sees what stayed.
+std::string JunkText(const RunReport& report) {
+    if (report.leftJunk == 0) {
+        return {};
+    }
+    std::string text = Line("Junk left behind", report.leftJunk);
+    for (const std::string& path : report.junkPaths) {
+        text += "  " + DisplayPath(path) + "\n";
+    }
+    if (report.leftJunk > report.junkPaths.size()) {
+        text += "  and " + std::to_string(report.leftJunk - report.junkPaths.size()) + " more\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 int ExitCode(const RunReport& report) {
@@ -63,7 +78,12 @@ int ExitCode(const RunReport& report) {
 
 std::string SummaryText(const RunReport& report, bool backupWanted, bool groupedByDateTaken) {
     std::string text;
-    if (backupWanted && report.backupPath.empty()) {
+    for (const RunReport::SourceBackup& backup : report.sourceBackups) {
+        text +=
+            "Backup: " + DisplayPath(backup.path) + (backup.complete ? "\n" : " (not complete)\n");
+    }
+    if (!report.sourceBackups.empty()) {
+    } else if (backupWanted && report.backupPath.empty()) {
         text += "Backup: none, the copy could not begin\n";
     } else if (backupWanted) {
         text += "Backup: " + DisplayPath(report.backupPath) +
@@ -76,6 +96,10 @@ std::string SummaryText(const RunReport& report, bool backupWanted, bool grouped
     if (report.leftChanged > 0) {
         text += Line("Left alone (changed since it was listed)", report.leftChanged);
     }
+    if (report.alreadyThere > 0) {
+        text += Line("Already in the archive", report.alreadyThere);
+    }
+    text += JunkText(report);
     if (groupedByDateTaken) {
         text += Line("Grouped by date taken", report.byDateTaken);
         text += Line("Grouped by date from an export's JSON file", report.byExportSidecar);

@@ -82,6 +82,9 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
                    " any more; name it: norvane-sort --undo=" + runId + " FOLDER";
         case UndoRefusal::StillGoing:
             return "run " + runId + " is still going; take it back when it has ended";
+        case UndoRefusal::Import:
+            return "run " + runId + " imported into " + plan.folder +
+                   " from other folders; an import is not taken back, and nothing was changed";
         case UndoRefusal::None:
             break;
     }
@@ -132,6 +135,18 @@ int ExitCodeOf(const UndoReport& report) {
     return kExitStopped;
 }
 
+// An import is listed with where its items came from.
+std::string ImportText(const journal::RunSummary& run) {
+    if (run.start.sources.empty()) {
+        return {};
+    }
+    std::string text = "  " + run.start.importMode + " import from";
+    for (const std::string& source : run.start.sources) {
+        text += " " + DisplayPath(source);
+    }
+    return text;
+}
+
 }  // namespace
 
 int ListRunsCommand(const CommandLine& line) {
@@ -143,7 +158,7 @@ int ListRunsCommand(const CommandLine& line) {
     }
     for (const journal::RunSummary& run : runs) {
         std::cout << run.id << "  " << ReadableTime(run.start.started) << "  " << run.itemsPlaced
-                  << " placed  " << StateOf(run) << "\n";
+                  << " placed  " << StateOf(run) << ImportText(run) << "\n";
     }
     return kExitAllPlaced;
 }

@@ -29,6 +29,9 @@ packages=(
   # test fixtures and independent readers: videos, photo dates, HEIC and AVIF
   # pictures, file capabilities
   ffmpeg libimage-exiftool-perl libheif-examples libcap2-bin
+  # imports from removable media: FAT and exFAT images, mounted through FUSE
+  # where the kernel has no driver for them
+  dosfstools exfatprogs fusefat exfat-fuse
 )
 
 missing=()

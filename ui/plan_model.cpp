@@ -301,6 +301,8 @@ QString PlanModel::ArrivalNote(Arrival arrival) {
             return tr("replaces the file there");
         case Arrival::KeptBoth:
             return tr("keep both");
+        case Arrival::AlreadyThere:
+            return tr("already in the archive");
         case Arrival::Plain:
             break;
     }
@@ -400,6 +402,8 @@ QVariant PlanModel::LeftAloneData(std::size_t index, int column, int role) const
             return tr("no group folder to go to");
         case LeftAloneReason::Unreadable:
             return tr("could not be read: %1").arg(CauseDisplayText(item.error));
+        case LeftAloneReason::Junk:
+            return tr("junk, which stays behind");
         case LeftAloneReason::WithMainFile:
             return tr("a sidecar, which stays with its photo or video");
     }

@@ -136,6 +136,12 @@ QString UndoRefusalText(const UndoPlan& plan, const QString& folder) {
                        "Norvane",
                        "The last run of %1 is still going. Take it back when it has ended.")
                 .arg(folder);
+        case UndoRefusal::Import:
+            return QCoreApplication::translate(
+                       "Norvane",
+                       "The last run into %1 imported from other folders. An import is not taken "
+                       "back; nothing was changed.")
+                .arg(folder);
         case UndoRefusal::None:
             break;
     }

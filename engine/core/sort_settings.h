@@ -99,6 +99,8 @@ struct SortSettings {
     // that none gives one goes by its last write.
     std::vector<DateSource> dateSources{DateSource::Embedded, DateSource::Sidecar, DateSource::Name,
                                         DateSource::Modified};
+    // Junk (see IsJunkName) stays where it is unless this is turned off.
+    bool leaveJunk = true;
     // The instant the run began: whole seconds since 1970-01-01 00:00:00
     // UTC (0 before the first run) and the nanoseconds within that second.
     // Entries created at or after it are left where they are.

@@ -47,10 +47,11 @@ constexpr std::array<std::pair<JournalKind, const char*>, 2> kKinds{{
     {JournalKind::Undo, "undo"},
 }};
 
-constexpr std::array<std::pair<Action, const char*>, 3> kActions{{
+constexpr std::array<std::pair<Action, const char*>, 4> kActions{{
     {Action::PlaceFile, "place-file"},
     {Action::PlaceFolder, "place-folder"},
     {Action::MoveBack, "move-back"},
+    {Action::RemoveDuplicate, "remove-duplicate"},
 }};
 
 constexpr std::array<std::pair<Result, const char*>, 8> kResults{{
@@ -205,6 +206,17 @@ json ToJson(const RunStart& start) {
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
+    if (!start.sources.empty()) {
+        record["format"] = kImportFormatVersion;
+        record["import"] = start.importMode;
+        json sources = json::array();
+        for (const std::string& source : start.sources) {
+            json named = json::object();
+            PutName(named, "path", source);
+            sources.push_back(std::move(named));
+        }
+        record["sources"] = std::move(sources);
+    }
     return record;
 }
 
@@ -244,6 +256,13 @@ RunStart RunStartFrom(const json& record) {
     // templates, have none.
     start.folderTemplate = TakeName(settings, "folders").value_or(std::string());
     start.undoes = record.value("undoes", std::string());
+    // Only imports name their sources (journals of earlier versions have none).
+    if (const auto sources = record.find("sources"); sources != record.end()) {
+        for (const json& source : sources->get_ref<const json::array_t&>()) {
+            start.sources.push_back(NameAt(source, "path"));
+        }
+        start.importMode = record.value("import", std::string());
+    }
     return start;
 }
 

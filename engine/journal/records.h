@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/core/file_identity.h"
 #include "engine/core/sort_settings.h"
@@ -19,6 +20,9 @@
 namespace norvane::journal {
 
 inline constexpr int kFormatVersion = 1;
+// The format of a journal whose run imported from other folders: its start
+// names them. Readers take both.
+inline constexpr int kImportFormatVersion = 2;
 
 enum class JournalKind {
     Sort,
@@ -40,12 +44,19 @@ struct RunStart {
     // the built-in ones, which `settings` describes.
     std::string folderTemplate;
     std::string undoes;  // an undo's: the id of the run it takes back
+    // An import's: the folders its items came from (`input` is the archive
+    // they went into), and whether they were copied or moved.
+    std::vector<std::string> sources;
+    std::string importMode;  // "copy" or "move"; empty for a sort
 };
 
 enum class Action {
     PlaceFile,
     PlaceFolder,  // a subfolder moved whole
     MoveBack,     // an undo's
+    // An import's move of a file the archive held already (`to`, the same
+    // bytes): the source is removed, nothing is carried.
+    RemoveDuplicate,
 };
 
 // Written before the item moves.

@@ -37,6 +37,8 @@ std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSe
     start.settings = settings;
     start.settings.inputPath.clear();
     start.folderTemplate = folderTemplate;
+    start.sources = m_sources;
+    start.importMode = m_importMode;
     if (auto error =
             m_writer.Open(journalFolder + "/" + JournalFileName(m_id, JournalKind::Sort))) {
         return error;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/sort_settings.h"
 #include "engine/journal/journal_writer.h"
@@ -30,6 +31,12 @@ public:
     std::error_code Begin(const std::string& journalFolder, const SortSettings& settings,
                           const std::string& folder, const std::string& backupPath,
                           bool backupComplete, const std::string& folderTemplate = {});
+    // For an import, before Begin: the folders whose items go into the
+    // input folder (the archive), copied or moved (`mode`, "copy" or "move").
+    void NameSources(std::vector<std::string> sources, std::string mode) {
+        m_sources = std::move(sources);
+        m_importMode = std::move(mode);
+    }
 
     // Before the item at `fromPath` (whose lstat is `item`) moves to `toPath`;
     // `seq` pairs it with its outcome.
@@ -62,6 +69,8 @@ private:
     std::string_view Relative(std::string_view path) const;
 
     JournalWriter m_writer;
+    std::vector<std::string> m_sources;
+    std::string m_importMode;
     std::string m_id;
     std::string m_prefix;  // the input path with one '/' at its end
     std::uint64_t m_seq = 0;

@@ -83,8 +83,12 @@ public:
           m_options(options),
           m_plan(plan),
           m_root(settings.inputPath),
-          m_ownState(OwnStatePaths(options.logPath, options.journalFolder)) {
+          m_ownState(OwnStatePaths(options.logPath, options.journalFolder)),
+          m_import(!options.importSources.empty()) {
         transfer::OpenGivenFolder(m_root, m_rootFd);
+        if (m_import && options.importDuplicates && m_rootFd.valid()) {
+            m_duplicates.emplace(m_rootFd.get(), *options.importDuplicates);
+        }
     }
 
     const SortSettings& settings() const override { return m_settings; }
@@ -138,17 +142,26 @@ public:
     void LeaveSortedFolder(const FolderEntry& entry) override {
         m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::GroupFolder);
     }
+    // A source's folders are no group folders of the archive's.
+    bool LeavesGroupFolders() const override { return !m_import; }
     void LeaveNewer(const FolderEntry& entry) override {
         m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::Newer);
     }
     void LeaveSubfolder(const FolderEntry& entry) override {
         m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::SubfolderMode);
     }
+    void LeaveJunk(const FolderEntry& entry) override {
+        m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::Junk);
+    }
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity&, const Grouping& grouping) override {
+        const PlacementTarget target = Rebased(entry, FileTarget(entry, m_settings));
+        if (std::optional<PlacedFile> there = AlreadyThere(holding, entry, target)) {
+            return *there;
+        }
         const std::size_t movesBefore = m_plan.moveCount();
-        PlacedFile placed = PlanDatedMove(holding, entry, FileTarget(entry, m_settings));
+        PlacedFile placed = PlanDatedMove(holding, entry, target);
         if (grouping.clockShiftSeconds != 0 && m_plan.moveCount() > movesBefore) {
             m_plan.ShiftLastMove(grouping.clockShiftSeconds);
         }
@@ -161,12 +174,14 @@ public:
                       const Grouping&, std::string_view mainName, const PlacedFile& main) override {
         switch (main.fate) {
             case PlacedFile::Fate::Moved:
-                PlanDatedMove(holding, entry,
-                              FileTarget(entry, m_settings,
-                                         SidecarNameBeside(entry.name, mainName, main.name)));
+                PlanSidecar(
+                    holding, entry,
+                    Rebased(entry, FileTarget(entry, m_settings,
+                                              SidecarNameBeside(entry.name, mainName, main.name))));
                 return;
             case PlacedFile::Fate::Asked:
-                PlanDatedMove(holding, entry, FileTarget(entry, m_settings), /*mainAsked=*/true);
+                PlanDatedMove(holding, entry, Rebased(entry, FileTarget(entry, m_settings)),
+                              /*mainAsked=*/true);
                 return;
             case PlacedFile::Fate::Stays:
                 break;
@@ -175,14 +190,63 @@ public:
     }
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
                         const Grouping&) override {
-        PlanDatedMove(holding, entry, SubfolderTarget(entry, m_settings));
+        PlanDatedMove(holding, entry, Rebased(entry, SubfolderTarget(entry, m_settings)));
     }
 
     void SubfolderWalked(const FolderListing&) override {}
     void EntryDone(const FolderEntry&) override {}
 
 private:
+    // A sidecar of an import may be in the archive already, as any file.
+    void PlanSidecar(const FolderListing& holding, const FolderEntry& entry,
+                     const PlacementTarget& target) {
+        if (!AlreadyThere(holding, entry, target)) {
+            PlanDatedMove(holding, entry, target);
+        }
+    }
+
+    // An import's item goes below the archive, where the sort's would go
+    // below the folder holding it.
+    PlacementTarget Rebased(const FolderEntry& entry, PlacementTarget target) const {
+        if (m_import) {
+            const std::size_t holding = entry.fullPath.size() - entry.name.size();
+            target.path = m_root + target.path.substr(std::min(holding, target.path.size()));
+        }
+        return target;
+    }
+
+    // A file of an import whose bytes are in the archive already, looked
+    // for as the run looks: planned as not carried.
+    std::optional<PlacedFile> AlreadyThere(const FolderListing& holding, const FolderEntry& entry,
+                                           const PlacementTarget& target) {
+        if (!m_duplicates || target.kind != PlacementTarget::Kind::IntoGroupFolder) {
+            return std::nullopt;
+        }
+        std::error_code error;
+        const std::optional<std::string> same =
+            m_duplicates->FindSame(target.groupPath, holding.fd(), entry.name, entry.status, error);
+        if (error) {
+            m_plan.AddMove(Relative(entry.fullPath), Relative(target.path), false, false, error);
+            return PlacedFile{};
+        }
+        if (!same) {
+            return std::nullopt;
+        }
+        const std::string there =
+            *options().importDuplicates == ArchiveDuplicates::Scope::WholeArchive
+                ? m_root + *same
+                : m_root + target.groupPath + (target.groupPath.back() == '/' ? "" : "/") + *same;
+        m_plan.AddMove(Relative(entry.fullPath), Relative(there), false, false, {},
+                       Arrival::AlreadyThere);
+        return PlacedFile{PlacedFile::Fate::Moved, there.substr(there.rfind('/') + 1)};
+    }
+
+    const PlanOptions& options() const { return m_options; }
+
     std::string_view Relative(std::string_view path) const {
+        if (m_import) {
+            return path;  // sources and archive are apart: named in full
+        }
         path.remove_prefix(std::min(m_root.size(), path.size()));
         return path.empty() ? std::string_view(".") : path;
     }
@@ -204,8 +268,11 @@ private:
     GroupFolderState ResolveGroupFolder(const FolderListing& holding,
                                         std::string_view groupPath) const {
         GroupFolderState state;
-        std::string path = holding.folderPath();
-        int parentFd = holding.fd();
+        // An import's group folders are in the archive, which a dry run
+        // may find still to make.
+        std::string path = m_import ? m_root : holding.folderPath();
+        int parentFd = m_import ? m_rootFd.get() : holding.fd();
+        state.exists = parentFd >= 0;
         for (const std::string_view level : GroupPathLevels(groupPath)) {
             EnsureTrailingSlash(path);
             path.append(level);
@@ -350,7 +417,7 @@ private:
                 break;
         }
         GroupFolderState group;
-        int folderFd = holding.fd();
+        int folderFd = m_import ? m_rootFd.get() : holding.fd();
         if (target.kind == PlacementTarget::Kind::IntoGroupFolder) {
             group = ResolveGroupFolder(holding, target.groupPath);
             folderFd = group.opened.get();
@@ -562,6 +629,8 @@ private:
     // are now, for a merge into one of them.
     std::unordered_map<std::string, std::string> m_movedFolders;
     UniqueFd m_rootFd;
+    bool m_import;
+    std::optional<ArchiveDuplicates> m_duplicates;
 };
 
 }  // namespace
@@ -578,7 +647,16 @@ SortPlan PlanSort(SortSettings settings, const PlanOptions& options) {
     EnsureTrailingSlash(settings.inputPath);
     Planner planner(settings, options, plan);
     planner.ReportProgress(true);
-    WalkWithRules(settings.inputPath, planner);
+    if (options.importSources.empty()) {
+        WalkWithRules(settings.inputPath, planner);
+    }
+    for (std::string source : options.importSources) {
+        if (planner.stopped()) {
+            break;
+        }
+        EnsureTrailingSlash(source);
+        WalkWithRules(source, planner);
+    }
     planner.ReportProgress(true);
     return plan;
 }

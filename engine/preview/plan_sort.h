@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/asker/asker.h"
 #include "engine/core/sort_settings.h"
 #include "engine/preview/sort_plan.h"
+#include "engine/sort/archive_duplicates.h"
 
 namespace norvane {
 
@@ -33,6 +35,14 @@ struct PlanOptions {
     // that answer does, Keep both's free name included. Without it, a
     // taken name is one the run will ask about.
     std::optional<ConflictDecision> onConflict{};
+    // An import: the folders whose items go into the group folders of
+    // `settings.inputPath` (the archive, which may be still to make), walked
+    // in this order. The plan's paths are then full paths.
+    std::vector<std::string> importSources{};
+    // Where an import looks for a file's bytes in the archive, as the run
+    // looks: a file found there is planned as already in the archive. None:
+    // names only.
+    std::optional<ArchiveDuplicates::Scope> importDuplicates{};
 };
 
 // Works out what a sort of `settings.inputPath` started now would do, by the

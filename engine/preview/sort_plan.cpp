@@ -40,6 +40,10 @@ void SortPlan::AddMove(std::string_view from, std::string_view to, bool isFolder
     if (insideMerge || arrival == Arrival::Merge) {
         return;  // counted with its merge
     }
+    if (arrival == Arrival::AlreadyThere) {
+        ++m_counts.alreadyThere;
+        return;
+    }
     if (failure) {
         ++m_counts.failing;
     } else if (nameTaken) {
@@ -69,6 +73,9 @@ void SortPlan::AddLeftAlone(std::string_view path, LeftAloneReason reason, std::
             break;
         case LeftAloneReason::WithMainFile:
             ++m_counts.leftWithMainFile;
+            break;
+        case LeftAloneReason::Junk:
+            ++m_counts.leftJunk;
             break;
     }
 }

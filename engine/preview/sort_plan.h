@@ -25,6 +25,9 @@ enum class Arrival : std::uint8_t {
                // in follow as moves of their own, inside the merge
     Replaces,  // over a file, as the given answer to a taken name says
     KeptBoth,  // under the free name Keep both finds for it (`to`)
+    // Not carried: the file `to` in the archive has its bytes already (an
+    // import only).
+    AlreadyThere,
 };
 
 struct PlannedMove {
@@ -60,6 +63,7 @@ enum class LeftAloneReason : std::uint8_t {
     NoGroup,        // no group to go to (no calendar parts chosen)
     Unreadable,     // could not be read; see error
     WithMainFile,   // a sidecar whose photo or video stays where it is
+    Junk,           // junk (see IsJunkName), which is never placed
 };
 
 struct LeftAloneItem {
@@ -77,16 +81,18 @@ struct PlanCounts {
     std::uint64_t namesTaken = 0;
     std::uint64_t failing = 0;  // moves the run would fail
     std::uint64_t groupFoldersToMake = 0;
+    std::uint64_t alreadyThere = 0;  // files of an import in the archive already
     std::uint64_t leftNewer = 0;
     std::uint64_t leftGroupFolders = 0;
     std::uint64_t leftSubfolders = 0;
     std::uint64_t leftWithoutGroup = 0;
     std::uint64_t unreadable = 0;
     std::uint64_t leftWithMainFile = 0;
+    std::uint64_t leftJunk = 0;
 
     std::uint64_t leftAlone() const {
         return leftNewer + leftGroupFolders + leftSubfolders + leftWithoutGroup + unreadable +
-               leftWithMainFile;
+               leftWithMainFile + leftJunk;
     }
 };
 

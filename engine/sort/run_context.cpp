@@ -18,6 +18,13 @@ bool RunContext::Journaled(std::error_code error) {
     return !m_journalError;
 }
 
+void RunContext::NoteJunk(std::string_view path) {
+    ++m_counts.leftJunk;
+    if (m_junkPaths.size() < kJunkListed) {
+        m_junkPaths.emplace_back(path);
+    }
+}
+
 void RunContext::JournalLeftNewer(std::string_view path) {
     if (m_journal.begun()) {
         Journaled(m_journal.LeftNewer(path));

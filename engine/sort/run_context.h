@@ -65,6 +65,11 @@ public:
     bool Journaled(std::error_code error);
     std::error_code journalError() const { return m_journalError; }
     void JournalLeftNewer(std::string_view path);
+    // Junk left where it is: counted, and the first kJunkListed paths kept
+    // for the summary (a card full of thumbnails lists no more than that).
+    static constexpr std::size_t kJunkListed = 1000;
+    void NoteJunk(std::string_view path);
+    const std::vector<std::string>& junkPaths() const { return m_junkPaths; }
 
     // True once the log or the journal failed, or the session was stopped
     // (a cancel request included, which this polls).
@@ -98,6 +103,7 @@ private:
     SortCounts m_counts;
     std::unordered_set<FileIdentity, FileIdentityHash> m_ownFolders;
     std::vector<MadeFolder> m_madeFolders;
+    std::vector<std::string> m_junkPaths;
     OwnStateItems m_ownState;
     journal::RunJournal m_journal;
     std::error_code m_journalError;

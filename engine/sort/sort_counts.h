@@ -11,6 +11,10 @@ struct SortCounts {
     std::uint64_t failed = 0;       // errors
     std::uint64_t leftNewer = 0;    // entries created at or after the run start
     std::uint64_t leftChanged = 0;  // entries replaced or changed since they were listed
+    std::uint64_t leftJunk = 0;     // junk left where it is (see IsJunkName)
+    // Files of an import whose group folder in the archive holds the same
+    // bytes already: not copied again, and left where they are.
+    std::uint64_t alreadyThere = 0;
     // Unfinished copies of earlier runs that were killed, removed in the
     // folders this run walked.
     std::uint64_t temporariesRemoved = 0;

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/journal/journal_files.h"
@@ -123,6 +124,7 @@ void TidyOwnState(const RunOptions& options, const RunReport& report) {
 void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run) {
     const std::string folder = JournalFolderOf(options);
     const SortSettings& settings = run.settings();
+    run.journal().NameSources(options.importSources, options.importMode);
     run.Journaled(run.journal().Begin(
         folder, settings, report.folderToOpen,
         options.makeBackup ? report.backupPath : std::string(), report.backupComplete,
@@ -163,6 +165,8 @@ void EndJournal(RunContext& run, RunReport& report) {
                                                {"failed", report.failed},
                                                {"leftNewer", report.leftNewer},
                                                {"leftChanged", report.leftChanged},
+                                               {"leftJunk", report.leftJunk},
+                                               {"alreadyThere", report.alreadyThere},
                                                {"foldersRemoved", report.foldersRemoved}});
     report.journalPath = run.journal().path();  // compressed, once it ended
     // Every item's outcome is in already; a run whose last record failed
@@ -172,6 +176,43 @@ void EndJournal(RunContext& run, RunReport& report) {
         report.ending = RunEnding::Stopped;
         report.stopReason = StopReason::JournalFailure;
     }
+}
+
+// The run from its start time on: `walk` places the items, the sweep
+// removes the group folders made below the report's folder that stayed
+// empty, and the journal ends with the counts.
+void PlaceAndSweep(const SortSettings& settings, Asker& asker, const RunOptions& options,
+                   bool skipAllErrors, RunReport& report,
+                   const std::function<void(RunContext&)>& walk) {
+    const std::string& folder = report.folderToOpen;
+    report.runStart = options.runStartTime
+                          ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
+                          : CurrentInstant();
+    // The run's own copy, which the journal records with the run start.
+    SortSettings runSettings = settings;
+    SetRunStart(runSettings, report.runStart);
+    TransferSession session(asker, RunPhase::Sort);
+    session.setSkipAllErrors(skipAllErrors);
+    RunContext run(runSettings, session, report.logPath);
+    run.counts().temporariesRemoved = report.temporariesRemoved;
+    BeginJournal(options, report, run);
+
+    if (!run.stopped()) {
+        walk(run);
+    }
+    // The lines held back go out as soon as the walk has ended or stopped,
+    // before the sweep, which writes none.
+    run.CloseLog();
+    // A stop skips the rest of the walk, not the sweep: no empty group
+    // folder of this run's own is left behind either way.
+    JournalSweep(run, SweepEmptyFolders(folder, run.madeFolders(), &run.groupFolders()));
+
+    static_cast<SortCounts&>(report) = run.counts();
+    report.junkPaths = run.junkPaths();
+    if (run.stopped()) {
+        ReportStop(run, report);
+    }
+    EndJournal(run, report);
 }
 
 }  // namespace
@@ -208,34 +249,25 @@ RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& 
         BackUpOrAsk(folder, asker, report, skipAllErrors) != BackupResult::GoOn) {
         return report;
     }
+    PlaceAndSweep(settings, asker, options, skipAllErrors, report,
+                  [&folder](RunContext& run) { WalkFolder(folder, run); });
+    return report;
+}
 
-    report.runStart = options.runStartTime
-                          ? TimeStamp{*options.runStartTime, options.runStartNanoseconds}
-                          : CurrentInstant();
-    // The run's own copy, which the journal records with the run start.
-    SortSettings runSettings = settings;
-    SetRunStart(runSettings, report.runStart);
-    TransferSession session(asker, RunPhase::Sort);
-    session.setSkipAllErrors(skipAllErrors);
-    RunContext run(runSettings, session, report.logPath);
-    run.counts().temporariesRemoved = report.temporariesRemoved;
-    BeginJournal(options, report, run);
-
-    if (!run.stopped()) {
-        WalkFolder(folder, run);
+RunReport RunWithoutBackup(const SortSettings& settings, Asker& asker, const RunOptions& options,
+                           const std::function<void(RunContext&)>& walk) {
+    RunReport report;
+    report.logPath = options.logPath.empty() ? LogFilePath() : options.logPath;
+    if (settings.inputPath.empty()) {
+        return report;
     }
-    // The lines held back go out as soon as the walk has ended or stopped,
-    // before the sweep, which writes none.
-    run.CloseLog();
-    // A stop skips the rest of the walk, not the sweep: no empty group
-    // folder of this run's own is left behind either way.
-    JournalSweep(run, SweepEmptyFolders(folder, run.madeFolders(), &run.groupFolders()));
-
-    static_cast<SortCounts&>(report) = run.counts();
-    if (run.stopped()) {
-        ReportStop(run, report);
-    }
-    EndJournal(run, report);
+    report.folderToOpen = settings.inputPath;
+    EnsureTrailingSlash(report.folderToOpen);
+    ::tzset();
+    TidyOwnState(options, report);
+    RunOptions withoutBackup = options;
+    withoutBackup.makeBackup = false;
+    PlaceAndSweep(settings, asker, withoutBackup, false, report, walk);
     return report;
 }
 

@@ -4,9 +4,11 @@
 // button and norvane-sort both do once the input folder is settled.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/asker/asker.h"
 #include "engine/core/sort_settings.h"
@@ -28,6 +30,9 @@ struct RunOptions {
     // and with it the nanoseconds within that second.
     std::optional<std::int64_t> runStartTime;
     std::int32_t runStartNanoseconds = 0;
+    // An import's sources and "copy" or "move", which its journal names.
+    std::vector<std::string> importSources;
+    std::string importMode;
 };
 
 enum class RunEnding {
@@ -68,6 +73,16 @@ struct RunReport : SortCounts {
     // The instant the sort began, after the backup: entries born at or after
     // it were left where they are. Zero when the run stopped before it.
     TimeStamp runStart;
+    // The junk left where it is (leftJunk counts it all): the first
+    // RunContext::kJunkListed paths.
+    std::vector<std::string> junkPaths;
+    // An import's backups, one beside each source it moved from, and
+    // whether every item of it arrived.
+    struct SourceBackup {
+        std::string path;
+        bool complete = false;
+    };
+    std::vector<SourceBackup> sourceBackups;
 };
 
 // Runs steps from the backup to the sweep on `settings`, which it leaves as
@@ -77,5 +92,13 @@ struct RunReport : SortCounts {
 // A stop answered to a device error (ENOSPC, EDQUOT, EROFS, EIO) is reported
 // as DeviceError, any other as StopAnswered.
 RunReport RunSort(const SortSettings& settings, Asker& asker, const RunOptions& options);
+
+class RunContext;
+
+// The same run without a backup (options.makeBackup is not looked at),
+// whose items `walk` places: for a run whose items come from elsewhere into
+// the group folders of `settings.inputPath`, which the sweep then tidies.
+RunReport RunWithoutBackup(const SortSettings& settings, Asker& asker, const RunOptions& options,
+                           const std::function<void(RunContext&)>& walk);
 
 }  // namespace norvane

@@ -1,11 +1,17 @@
 #include "engine/sort/walk.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/sort/archive_duplicates.h"
+#include "engine/sort/entry_check.h"
 #include "engine/sort/placement.h"
+#include "engine/sort/placement_journal.h"
+#include "engine/sort/placement_target.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
+#include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 
 namespace norvane {
@@ -15,7 +21,8 @@ namespace {
 // writes the walk's log lines and counts what became of each.
 class RunWalk final : public WalkActions {
 public:
-    explicit RunWalk(RunContext& run) : m_run(run) {}
+    explicit RunWalk(RunContext& run, const WalkDestination* destination = nullptr)
+        : m_run(run), m_destination(destination) {}
 
     const SortSettings& settings() const override { return m_run.settings(); }
     bool ShouldStop() override { return m_run.ShouldStop(); }
@@ -43,7 +50,9 @@ public:
     }
 
     void LeaveSortedFolder(const FolderEntry&) override {}
+    bool LeavesGroupFolders() const override { return m_destination == nullptr; }
     void LeaveSubfolder(const FolderEntry&) override {}
+    void LeaveJunk(const FolderEntry& entry) override { m_run.NoteJunk(entry.fullPath); }
 
     void LeaveNewer(const FolderEntry& entry) override {
         ++m_run.counts().leftNewer;
@@ -71,7 +80,7 @@ public:
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry,
                         const FileIdentity& identity, const Grouping& grouping) override {
         const PlacementOutcome outcome =
-            norvane::PlaceSubfolder(entry, identity, holding.fd(), m_run);
+            norvane::PlaceSubfolder(entry, identity, FoldersFor(holding, entry), m_run);
         m_run.Count(outcome);
         m_run.NoteGrouped(grouping, outcome);
     }
@@ -91,19 +100,123 @@ public:
     void EntryLeftOut() override { m_run.session().TakeFromTotal(1); }
 
 private:
+    // From the holding folder into its own group folders, or into the
+    // destination's.
+    PlacementFolders FoldersFor(const FolderListing& holding, const FolderEntry& entry) const {
+        if (m_destination == nullptr) {
+            return PlacementFolders::Within(holding.fd(), entry);
+        }
+        return {holding.fd(), m_destination->folderFd, m_destination->folderPath,
+                m_destination->mode};
+    }
+
+    // The file whose bytes the entry's group folder in the destination holds
+    // already, under any name: it is not carried again. An error comparing
+    // them fails the entry (set in `failed`).
+    std::optional<PlacedFile> AlreadyThere(const FolderListing& holding, const FolderEntry& entry,
+                                           const FileIdentity& identity,
+                                           const std::string& nameThere, bool& failed) {
+        if (m_destination == nullptr || m_destination->duplicates == nullptr) {
+            return std::nullopt;
+        }
+        const PlacementTarget target = FileTarget(entry, m_run.settings(), nameThere);
+        if (target.kind != PlacementTarget::Kind::IntoGroupFolder) {
+            return std::nullopt;
+        }
+        std::error_code error;
+        std::optional<std::string> same = m_destination->duplicates->FindSame(
+            target.groupPath, holding.fd(), entry.name, entry.status, error);
+        if (error) {
+            m_run.session().ReportError(entry.fullPath,
+                                        m_destination->folderPath + target.groupPath, error);
+            failed = true;
+            return std::nullopt;
+        }
+        if (!same) {
+            return std::nullopt;
+        }
+        std::string there = m_destination->folderPath;
+        if (m_destination->duplicates->scope() == ArchiveDuplicates::Scope::GroupFolder) {
+            there += target.groupPath;
+            EnsureTrailingSlash(there);
+        }
+        there += *same;
+        if (m_destination->mode == TransferMode::Move &&
+            !RemoveDuplicateSource(holding, entry, identity, there)) {
+            // It stays where it is: carried in, it would sit beside its twin.
+            m_run.Count(m_run.stopped() ? PlacementOutcome::Stopped : PlacementOutcome::Failed);
+            return PlacedFile{};
+        }
+        ++m_run.counts().alreadyThere;
+        return PlacedFile{PlacedFile::Fate::Moved, std::move(*same)};
+    }
+
+    // A move whose file the archive holds already (at `there`, compared in
+    // full just now) only takes the source away: journaled and logged first
+    // as any move, and only while the source is still the file listed.
+    bool RemoveDuplicateSource(const FolderListing& holding, const FolderEntry& entry,
+                               const FileIdentity& identity, const std::string& there) {
+        JournaledPlacement journaled;
+        if (!journaled.Begin(m_run, journal::Action::RemoveDuplicate, entry, there)) {
+            return false;
+        }
+        if (!m_run.WriteLogLine({entry.fullPath, " to  ", there})) {
+            journaled.Finish(m_run, PlacementOutcome::Stopped, {});
+            return false;
+        }
+        struct stat now {};
+        std::error_code error;
+        const EntryState state = CheckEntry(holding.fd(), entry.name.c_str(), entry, identity,
+                                            m_run.settings().timeStampKind, now, error);
+        if (state != EntryState::AsListed) {
+            error = error ? error : make_error_code(TransferError::SourceChanged);
+        } else if (sys::UnlinkAt(holding.fd(), entry.name.c_str(), 0) != 0 ||
+                   sys::Fsync(holding.fd()) != 0) {
+            error = {errno, std::generic_category()};
+        }
+        if (error) {
+            m_run.session().ReportError(entry.fullPath, there, error);
+            journaled.Finish(m_run, PlacementOutcome::Failed, {});
+            return false;
+        }
+        journaled.Finish(m_run, PlacementOutcome::Placed, there);
+        m_run.session().AddProgress(1, 0, entry.fullPath);
+        return true;
+    }
+
+    // Notes a file placed in the destination for the files that follow.
+    void NoteArrived(const FolderEntry& entry, const std::string& name) {
+        if (m_destination == nullptr || m_destination->duplicates == nullptr) {
+            return;
+        }
+        const PlacementTarget target = FileTarget(entry, m_run.settings(), name);
+        m_destination->duplicates->NoteArrived(target.groupPath, name,
+                                               static_cast<std::uint64_t>(entry.status.st_size));
+    }
+
     // Moves the file `entry` into its group under the name `nameThere`.
     PlacedFile Place(const FolderListing& holding, const FolderEntry& entry,
                      const FileIdentity& identity, const Grouping& grouping,
                      const std::string& nameThere) {
+        bool failed = false;
+        if (std::optional<PlacedFile> there =
+                AlreadyThere(holding, entry, identity, nameThere, failed)) {
+            return *there;
+        }
+        if (failed) {
+            m_run.Count(PlacementOutcome::Failed);
+            return {};
+        }
         std::string finalName;
-        const PlacementOutcome outcome =
-            norvane::PlaceFile(entry, identity, holding.fd(), m_run, nameThere, &finalName);
+        const PlacementOutcome outcome = norvane::PlaceFile(
+            entry, identity, FoldersFor(holding, entry), m_run, nameThere, &finalName);
         PlacedFile placed;
         if (outcome == PlacementOutcome::Placed) {
             // The file is in the group folder its placement opened last, which
             // the sweep therefore need not look at.
             m_run.groupFolders().NoteLastFilled();
             placed = {PlacedFile::Fate::Moved, finalName.empty() ? nameThere : finalName};
+            NoteArrived(entry, placed.name);
         }
         m_run.Count(outcome);
         m_run.NoteGrouped(grouping, outcome);
@@ -114,6 +227,7 @@ private:
     }
 
     RunContext& m_run;
+    const WalkDestination* m_destination;
 };
 
 }  // namespace
@@ -123,6 +237,14 @@ void WalkFolder(const std::string& folderPath, RunContext& run) {
     // Only a walk into subfolders finds more to do after the top is listed.
     run.session().SetTotalFinal(run.settings().subfolderMode != SubfolderMode::Recursive);
     WalkWithRules(folderPath, actions);
+}
+
+void WalkFolderInto(const std::string& sourcePath, const WalkDestination& destination,
+                    RunContext& run) {
+    RunWalk actions(run, &destination);
+    // Further sources, and their subfolders, are listed later.
+    run.session().SetTotalFinal(false);
+    WalkWithRules(sourcePath, actions);
 }
 
 }  // namespace norvane

@@ -51,10 +51,16 @@ public:
 
     // A group folder of an earlier sort, or a subfolder that carries its group.
     virtual void LeaveSortedFolder(const FolderEntry& entry) = 0;
+    // Whether folders named as group folders are an earlier sort's, to be
+    // left where they are: true in the folder a sort makes its groups in,
+    // false in a source whose items go into another folder's groups.
+    virtual bool LeavesGroupFolders() const { return true; }
     // Created at or after the run start.
     virtual void LeaveNewer(const FolderEntry& entry) = 0;
     // A subfolder that the subfolder mode leaves where it is.
     virtual void LeaveSubfolder(const FolderEntry& entry) = 0;
+    // Junk (see IsJunkName), which stays where it is; a folder is not walked.
+    virtual void LeaveJunk(const FolderEntry& entry) = 0;
 
     virtual PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                                  const FileIdentity& identity, const Grouping& grouping) = 0;

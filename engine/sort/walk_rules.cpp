@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/sort/group_path.h"
+#include "engine/sort/junk_names.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
 #include "engine/sort/template_facts.h"
@@ -172,7 +173,11 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
     if (entry.isFolder && actions.IsOwnFolder(entry, identity)) {
         return std::nullopt;
     }
-    if (entry.isFolder && IsSortedAlready(entry, settings)) {
+    if (settings.leaveJunk && IsJunkName(entry.name, entry.isFolder)) {
+        actions.LeaveJunk(entry);
+        return std::nullopt;
+    }
+    if (entry.isFolder && actions.LeavesGroupFolders() && IsSortedAlready(entry, settings)) {
         actions.LeaveSortedFolder(entry);
         return std::nullopt;
     }

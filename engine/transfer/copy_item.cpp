@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "engine/core/content_hash.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/unique_fd.h"
 #include "engine/sys/sys_ops.h"
@@ -48,8 +49,14 @@ std::error_code WriteAllAt(int out, const char* data, std::size_t size, off_t of
 // otherwise.
 class DataCopier {
 public:
-    DataCopier(int in, int out, const ItemAt& source, TransferSession& session)
-        : m_in(in), m_out(out), m_source(source), m_session(session) {}
+    // With `hash`, every byte passes through the buffer and is added to it.
+    DataCopier(int in, int out, const ItemAt& source, TransferSession& session, ContentHash* hash)
+        : m_in(in),
+          m_out(out),
+          m_source(source),
+          m_session(session),
+          m_hash(hash),
+          m_useCopyRange(hash == nullptr) {}
 
     // Sets `ended` when the source ends early (it shrank since it was looked at).
     std::error_code Copy(off_t offset, off_t length, bool& ended) {
@@ -77,6 +84,9 @@ public:
                     moved = ::pread(m_in, m_buffer.data(), std::min(want, m_buffer.size()), inAt);
                 } while (moved < 0 && errno == EINTR && !m_session.CancelPending());
                 if (moved > 0) {
+                    if (m_hash != nullptr) {
+                        m_hash->Add(m_buffer.data(), static_cast<std::size_t>(moved));
+                    }
                     if (auto error = WriteAllAt(m_out, m_buffer.data(),
                                                 static_cast<std::size_t>(moved), outAt)) {
                         return error;
@@ -103,8 +113,9 @@ private:
     int m_out;
     const ItemAt& m_source;
     TransferSession& m_session;
+    ContentHash* m_hash;
     std::size_t m_piece = sys::CopyPieceSize();
-    bool m_useCopyRange = true;
+    bool m_useCopyRange;
     bool m_copiedAny = false;
     std::vector<char> m_buffer;
 };
@@ -113,21 +124,29 @@ private:
 // shrinks meanwhile ends early; one that grows is caught by the caller's check
 // of the source where that matters). Where the file system can, the copy
 // shares the source's data (a reflink); otherwise only the stretches that
-// hold data are copied, so holes stay holes.
+// hold data are copied, so holes stay holes. With `hash`, the bytes go
+// through the buffer (neither shared nor copied by the kernel) and are added
+// to it as they pass, a hole as its zeros.
 std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& source,
-                          TransferSession& session) {
+                          TransferSession& session, ContentHash* hash) {
     if (size == 0) {
         return {};
     }
-    if (sys::CloneFile(in, out) == 0) {
+    if (hash == nullptr && sys::CloneFile(in, out) == 0) {
         session.AddProgress(0, size, source.path);
         return {};
     }
-    if (!CloneNotOffered(errno)) {
+    if (hash == nullptr && !CloneNotOffered(errno)) {
         return LastError();
     }
     const off_t end = static_cast<off_t>(size);
-    DataCopier copier(in, out, source, session);
+    DataCopier copier(in, out, source, session, hash);
+    // Where the hash has come to: every byte before it was added.
+    const auto hashUpTo = [hash](off_t at) {
+        if (hash != nullptr && static_cast<std::uint64_t>(at) > hash->length()) {
+            hash->AddZeros(static_cast<std::uint64_t>(at) - hash->length());
+        }
+    };
     for (off_t at = 0; at < end;) {
         off_t data = ::lseek(in, at, SEEK_DATA);
         if (data < 0) {
@@ -144,6 +163,7 @@ std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& sou
             hole = end;
         }
         bool ended = false;
+        hashUpTo(data);
         if (auto error = copier.Copy(data, hole - data, ended)) {
             return error;
         }
@@ -155,6 +175,38 @@ std::error_code CopyBytes(int in, int out, std::uint64_t size, const ItemAt& sou
     // A hole at the end has no data to copy: the size makes it.
     if (sys::Ftruncate(out, end) != 0) {
         return LastError();
+    }
+    hashUpTo(end);
+    return {};
+}
+
+// Reads the flushed copy back, from the device where the system lets the
+// file's cached pages go first, and compares its checksum with the one
+// taken from the source while copying. The read neither moves the copy's
+// access time, which was set to the source's, nor counts as progress.
+std::error_code VerifyReadBack(int out, const ContentHash& expected) {
+    static_cast<void>(::posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED));
+    if (const int flags = ::fcntl(out, F_GETFL); flags >= 0) {
+        static_cast<void>(::fcntl(out, F_SETFL, flags | O_NOATIME));
+    }
+    std::vector<char> buffer(kLargestBuffer);
+    ContentHash readBack;
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(out, buffer.data(), buffer.size(), at);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return LastError();
+        }
+        if (got == 0) {
+            break;
+        }
+        readBack.Add(buffer.data(), static_cast<std::size_t>(got));
+        at += got;
+    }
+    if (readBack.length() != expected.length() || readBack.Value() != expected.Value()) {
+        return TransferError::CopyDiffers;
     }
     return {};
 }
@@ -201,15 +253,22 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     }
     // Created with its final permissions where the umask allows: the name is
     // temporary (or inside a temporary folder) until the copy is complete.
-    UniqueFd out(sys::OpenAt(target.folder, target.name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             opened.st_mode & 0777));
+    // A copy to be verified is read back through the descriptor it was
+    // written through, and is flushed on its own before that.
+    const bool verify = session.verifyCopies();
+    flush = flush || verify;
+    UniqueFd out(
+        sys::OpenAt(target.folder, target.name.c_str(),
+                    (verify ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    opened.st_mode & 0777));
     if (!out.valid()) {
         return LastError();
     }
     made = true;
+    ContentHash hash;
     std::error_code error =
-        CopyBytes(in.get(), out.get(), static_cast<std::uint64_t>(opened.st_size), source, session);
+        CopyBytes(in.get(), out.get(), static_cast<std::uint64_t>(opened.st_size), source, session,
+                  verify ? &hash : nullptr);
     if (!error) {
         error = CheckUnchanged(in.get(), status);
     }
@@ -224,6 +283,9 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     }
     if (!error && flush && sys::Fsync(out.get()) != 0) {
         error = LastError();
+    }
+    if (!error && verify) {
+        error = VerifyReadBack(out.get(), hash);
     }
     if (const auto closeError = out.Close(); !error) {
         error = closeError;

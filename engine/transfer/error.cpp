@@ -17,6 +17,9 @@ public:
                 return "Items of this kind cannot be copied.";
             case TransferError::NotAFolderOnPath:
                 return "A folder on the destination's path is a link or a file.";
+            case TransferError::CopyDiffers:
+                return "The copy, read back from the disk, differs from the source; the copy was"
+                       " removed and the source kept.";
         }
         return "Unknown transfer error.";
     }

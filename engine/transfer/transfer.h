@@ -52,6 +52,7 @@ enum class TransferError {
     SourceChanged,                // the source changed while it was copied; it was kept
     UnsupportedItem,              // an item of a kind that cannot be recreated
     NotAFolderOnPath,             // a level of the destination's path is a link or a file
+    CopyDiffers,  // the copy read back from the device differs from the source; it was removed
 };
 
 const std::error_category& TransferCategory();
@@ -145,6 +146,12 @@ public:
     std::uint64_t entriesHandled() const { return m_entriesHandled; }
     std::uint64_t bytesDone() const { return m_bytesDone; }
 
+    // Whether each file copied is read back after its flush, from the
+    // device where the system lets its cached pages go, and kept only when
+    // its bytes equal those read from the source (an import's copies).
+    bool verifyCopies() const { return m_verifyCopies; }
+    void setVerifyCopies(bool verify) { m_verifyCopies = verify; }
+
     // Who is told of the items merges carry; none unless set.
     MergeWatcher* mergeWatcher() const { return m_mergeWatcher; }
     void setMergeWatcher(MergeWatcher* watcher) { m_mergeWatcher = watcher; }
@@ -155,6 +162,7 @@ private:
     // without asking; none when it is asked about.
     std::optional<ConflictDecision> DecidedForAll(bool canReplace) const;
 
+    bool m_verifyCopies = false;
     Asker& m_asker;
     RunPhase m_phase;
     bool m_stopped = false;

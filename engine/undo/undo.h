@@ -46,6 +46,7 @@ enum class UndoRefusal {
     JournalUnreadable,
     FolderNotFound,  // the folder is missing, or another folder has its path
     StillGoing,      // the run has no end and its process is still running
+    Import,          // the run imported into the folder from others: not taken back here
 };
 
 struct UndoPlan {

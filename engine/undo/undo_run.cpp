@@ -141,6 +141,14 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
         plan.refusal = UndoRefusal::StillGoing;
         return plan;
     }
+    // Its items came from folders outside this one, which the journal names
+    // by their own paths: moving them there is not this undo's to do, and
+    // nothing of the archive is touched.
+    if (!run.start.sources.empty()) {
+        plan.folder = folder.empty() ? run.start.input : folder;
+        plan.refusal = UndoRefusal::Import;
+        return plan;
+    }
     if (auto error = entries.Read(run.path)) {
         plan.refusal = UndoRefusal::JournalUnreadable;
         plan.error = error;
@@ -148,6 +156,7 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
         return plan;
     }
     plan.folder = folder.empty() ? entries.start.input : folder;
+
     struct stat status {};
     std::error_code error = transfer::OpenGivenFolder(plan.folder, root);
     if (!error && ::fstat(root.get(), &status) != 0) {

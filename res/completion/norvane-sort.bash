@@ -41,6 +41,14 @@ _norvane_sort()
             _filedir
             return
             ;;
+        --into)
+            _filedir -d
+            return
+            ;;
+        --duplicates)
+            COMPREPLY=($(compgen -W 'group archive off' -- "$cur"))
+            return
+            ;;
         --folders | --name-language)
             # A template or a language code of the user's own: nothing to offer.
             return
@@ -68,7 +76,8 @@ _norvane_sort()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --date-sources= --depth= --layout= --names= --folders=
             --name-language= --subfolders= --same-as-last --shift= --day-starts= --backup
-            --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
+            --no-backup --into= --copy --move --no-verify --duplicates= --include-junk
+            --on-conflict= --log= --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

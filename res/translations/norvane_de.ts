@@ -354,6 +354,10 @@ Nicht zurückgebracht:
         <translation>Der letzte Lauf von %1 ist noch im Gang. Machen Sie ihn rückgängig, wenn er beendet ist.</translation>
     </message>
     <message>
+        <source>The last run into %1 imported from other folders. An import is not taken back; nothing was changed.</source>
+        <translation>Der letzte Lauf in %1 hat aus anderen Ordnern importiert. Ein Import wird nicht rückgängig gemacht; nichts wurde geändert.</translation>
+    </message>
+    <message>
         <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:
 %1</source>
         <translation>Dieser Desktop öffnet Ordner mit Norvane selbst, daher wird der Ordner nicht geöffnet. Er liegt hier:
@@ -797,6 +801,10 @@ Nicht zurückgebracht:
         <translation>beide behalten</translation>
     </message>
     <message>
+        <source>already in the archive</source>
+        <translation>bereits im Archiv</translation>
+    </message>
+    <message>
         <source>newer than the run</source>
         <translation>neuer als der Lauf</translation>
     </message>
@@ -823,6 +831,10 @@ Nicht zurückgebracht:
     <message>
         <source>clock shifted %1</source>
         <translation>Uhr um %1 verschoben</translation>
+    </message>
+    <message>
+        <source>junk, which stays behind</source>
+        <translation>Überbleibsel, die zurückbleiben</translation>
     </message>
 </context>
 <context>

@@ -354,6 +354,10 @@ No devueltos:
         <translation>La última ordenación de %1 sigue en curso. Deshágala cuando haya terminado.</translation>
     </message>
     <message>
+        <source>The last run into %1 imported from other folders. An import is not taken back; nothing was changed.</source>
+        <translation>La última ejecución en %1 importó desde otras carpetas. Una importación no se deshace; no se cambió nada.</translation>
+    </message>
+    <message>
         <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:
 %1</source>
         <translation>Este escritorio abre las carpetas con el propio Norvane, así que la carpeta no se abre. Está aquí:
@@ -797,6 +801,10 @@ No devueltos:
         <translation>conservar ambos</translation>
     </message>
     <message>
+        <source>already in the archive</source>
+        <translation>ya está en el archivo</translation>
+    </message>
+    <message>
         <source>newer than the run</source>
         <translation>más reciente que la ordenación</translation>
     </message>
@@ -823,6 +831,10 @@ No devueltos:
     <message>
         <source>clock shifted %1</source>
         <translation>reloj desplazado %1</translation>
+    </message>
+    <message>
+        <source>junk, which stays behind</source>
+        <translation>basura, que se queda donde está</translation>
     </message>
 </context>
 <context>

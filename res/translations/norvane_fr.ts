@@ -354,6 +354,10 @@ Non remis en place :
         <translation>Le dernier tri de %1 est toujours en cours. Annulez-le quand il sera terminé.</translation>
     </message>
     <message>
+        <source>The last run into %1 imported from other folders. An import is not taken back; nothing was changed.</source>
+        <translation>Le dernier tri dans %1 a importé depuis d’autres dossiers. Une importation n’est pas annulée ; rien n’a été modifié.</translation>
+    </message>
+    <message>
         <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:
 %1</source>
         <translation>Ce bureau ouvre les dossiers avec Norvane lui-même ; le dossier n’est donc pas ouvert. Il se trouve ici :
@@ -797,6 +801,10 @@ Non remis en place :
         <translation>garder les deux</translation>
     </message>
     <message>
+        <source>already in the archive</source>
+        <translation>déjà dans l’archive</translation>
+    </message>
+    <message>
         <source>newer than the run</source>
         <translation>plus récent que le tri</translation>
     </message>
@@ -823,6 +831,10 @@ Non remis en place :
     <message>
         <source>clock shifted %1</source>
         <translation>horloge décalée de %1</translation>
+    </message>
+    <message>
+        <source>junk, which stays behind</source>
+        <translation>des restes, qui restent sur place</translation>
     </message>
 </context>
 <context>

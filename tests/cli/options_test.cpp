@@ -33,6 +33,45 @@ TEST(OptionsTest, DefaultsMirrorTheDialog) {
     EXPECT_FALSE(line.quiet);
 }
 
+// --into takes the FOLDERs as sources: copied by default, every level
+// walked, no backup; the last of --copy and --move counts.
+TEST(OptionsTest, AnImportTakesItsSourcesAndWalksEveryLevelByDefault) {
+    ParseResult result = ParseCommandLine({"--into=Archive/", "card", "Downloads/"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_EQ(result.commandLine.archive, "Archive");
+    EXPECT_EQ(result.commandLine.sources, (Args{"card", "Downloads"}));
+    EXPECT_EQ(result.commandLine.importMode, TransferMode::Copy);
+    EXPECT_EQ(result.commandLine.settings.subfolderMode, SubfolderMode::Recursive);
+    EXPECT_FALSE(result.commandLine.run.makeBackup);
+    EXPECT_TRUE(result.commandLine.settings.leaveJunk);
+    EXPECT_TRUE(result.commandLine.verifyCopies);
+
+    result = ParseCommandLine({"--copy", "--into", "A", "--move", "--subfolders=leave",
+                               "--include-junk", "--no-verify", "--duplicates=archive", "card"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_EQ(result.commandLine.importMode, TransferMode::Move);
+    EXPECT_EQ(result.commandLine.settings.subfolderMode, SubfolderMode::DontMove);
+    EXPECT_FALSE(result.commandLine.settings.leaveJunk);
+    EXPECT_FALSE(result.commandLine.verifyCopies);
+    EXPECT_EQ(result.commandLine.duplicates, ImportSources::Duplicates::WholeArchive);
+    result = ParseCommandLine({"--into=A", "--move", "--backup", "card"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    EXPECT_TRUE(result.commandLine.run.makeBackup);
+
+    for (const Args& wrong :
+         {Args{"--copy", "Photos"}, Args{"--move", "Photos"}, Args{"--no-verify", "Photos"},
+          Args{"--duplicates=off", "Photos"}, Args{"--into=A", "--duplicates=some", "card"},
+          Args{"--into=A"}, Args{"--into=A", "--backup", "card"}, Args{"--into=", "card"},
+          Args{"--move=yes", "--into=A", "card"}, Args{"--undo", "--into=A", "card"},
+          Args{"--into=A", ""}}) {
+        std::string joined;
+        for (const std::string& arg : wrong) {
+            joined += arg + " ";
+        }
+        EXPECT_EQ(ParseCommandLine(wrong).outcome, ParseOutcome::UsageError) << joined;
+    }
+}
+
 TEST(OptionsTest, EveryValueOfEveryOptionReachesTheSettings) {
     struct Case {
         std::string option;

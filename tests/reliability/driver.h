@@ -181,5 +181,7 @@ SuiteTally RunNames(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunRaces(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunPreview(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunImportFaults(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability

@@ -1,0 +1,326 @@
+// Imports killed at every step: norvane-sort --into, copying and moving, into
+// an archive on the same file system and on another (a tmpfs of its own),
+// ends itself with SIGKILL just before its K-th change, for every K a clean
+// import makes. After each kill nothing of the card or the archive is lost,
+// no file under a real name in the archive holds bytes other than a card
+// file's, and a copy leaves the card as it was; the import run again to the
+// end then has every file of the card in the archive exactly once, a move
+// leaves none of them on the card, and no unfinished copy is left. The
+// faults suite fails the K-th change with an error instead (EIO, ENOSPC in
+// turn): the same must hold, and the failed import leaves no unfinished copy
+// of its own behind.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "tests/reliability/driver.h"
+#include "tests/support/temp_tree.h"
+
+namespace norvane::reliability {
+namespace {
+
+struct ImportConfig {
+    std::string name;
+    bool crossDevice = false;  // the archive is a file system of its own
+    bool move = false;
+};
+
+std::vector<ImportConfig> ImportConfigs() {
+    return {
+        {"copy-same", false, false},
+        {"move-same", false, true},
+        {"copy-cross", true, false},
+        {"move-cross", true, true},
+    };
+}
+
+struct ImportPaths {
+    RunPaths run;  // its dir holds the state and the log
+    std::string card;
+    std::string archive;
+};
+
+void SetWritten(const std::string& path, int year) {
+    const std::int64_t seconds = testing::LocalSeconds(year, 6, 1);
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// A card of four photos of four years (two larger than a copy piece, so a
+// kill can fall inside one copy), a document below another folder, and
+// junk; an archive that holds one photo of the card already and one of its own.
+std::optional<ImportPaths> MakeImport(Workspace& workspace, const ImportConfig& config,
+                                      std::string* error) {
+    ImportPaths paths;
+    paths.run = PathsIn(workspace.NewFolder("import-" + config.name), "");
+    paths.card = paths.run.dir + "/card";
+    paths.archive = paths.run.dir + "/Archive";
+    testing::MakeFolders(paths.archive);
+    if (config.crossDevice && !workspace.MountTmpfs(paths.archive, "16m", error)) {
+        return std::nullopt;
+    }
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"DCIM/100CANON/IMG_0001.JPG", std::string(200000, 'a')},
+        {"DCIM/100CANON/IMG_0002.JPG", std::string(70000, 'b')},
+        {"DCIM/100CANON/IMG_0003.JPG", "three"},
+        {"DCIM/101CANON/IMG_0004.JPG", "four"},
+        {"Documents/notes.txt", "notes"},
+    };
+    int year = 2018;
+    for (const auto& [name, bytes] : files) {
+        testing::WriteFile(paths.card + "/" + name, bytes);
+        SetWritten(paths.card + "/" + name, year++);
+    }
+    testing::WriteFile(paths.card + "/Thumbs.db", "junk");
+    testing::WriteFile(paths.card + "/DCIM/.thumbnails/t.jpg", "junk");
+    testing::WriteFile(paths.archive + "/2020/Beach.jpg", "three");
+    SetWritten(paths.archive + "/2020/Beach.jpg", 2020);
+    testing::WriteFile(paths.archive + "/2017/own.jpg", "own");
+    return paths;
+}
+
+void Release(Workspace& workspace, const ImportConfig& config, const ImportPaths& paths) {
+    if (config.crossDevice) {
+        workspace.Unmount(paths.archive);
+    }
+}
+
+std::vector<std::string> ImportCommand(const std::string& program, const ImportConfig& config,
+                                       const ImportPaths& paths) {
+    return {program,        "--into=" + paths.archive, config.move ? "--move" : "--copy",
+            "--depth=year", "--on-conflict=skip",      "--log=" + paths.run.dir + "/log.txt",
+            paths.card};
+}
+
+bool IsJunk(const std::string& path) {
+    return path == "Thumbs.db" || path.rfind("DCIM/.thumbnails", 0) == 0;
+}
+
+// The content keys of the real (not temporary) files below a folder.
+std::multiset<std::string> FileContents(const Manifest& manifest) {
+    std::multiset<std::string> contents;
+    for (const auto& [path, entry] : manifest) {
+        if (entry.type == EntryType::File && !IsTemporaryPath(path)) {
+            contents.insert(ContentKey(entry));
+        }
+    }
+    return contents;
+}
+
+struct Snapshot {
+    Manifest card;
+    Manifest archive;
+};
+
+Snapshot Take(const ImportPaths& paths) {
+    return {TakeManifest(paths.card), TakeManifest(paths.archive)};
+}
+
+// What must hold after any kill.
+std::vector<Violation> CheckKilled(const ImportConfig& config, const Snapshot& before,
+                                   const Snapshot& after) {
+    std::vector<Violation> violations;
+    const std::multiset<std::string> archived = FileContents(after.archive);
+    std::set<std::string> cardContents;
+    for (const auto& [path, entry] : before.card) {
+        if (entry.type != EntryType::File) {
+            continue;
+        }
+        cardContents.insert(ContentKey(entry));
+        const auto now = after.card.find(path);
+        const bool stayed = now != after.card.end() && ContentKey(now->second) == ContentKey(entry);
+        if (!stayed && (config.move ? archived.count(ContentKey(entry)) == 0 : true)) {
+            violations.push_back({"loss", "card/" + Printable(path) +
+                                              " is neither on the card"
+                                              " nor in the archive"});
+        }
+    }
+    for (const auto& [path, entry] : before.archive) {
+        const auto now = after.archive.find(path);
+        if (entry.type == EntryType::File &&
+            (now == after.archive.end() || ContentKey(now->second) != ContentKey(entry))) {
+            violations.push_back({"overwrite", "Archive/" + Printable(path) + " changed or went"});
+        }
+    }
+    for (const auto& [path, entry] : after.archive) {
+        if (entry.type == EntryType::File && !IsTemporaryPath(path) &&
+            before.archive.count(path) == 0 && cardContents.count(ContentKey(entry)) == 0) {
+            violations.push_back({"torn", "Archive/" + Printable(path) +
+                                              " holds bytes of no card file: " + Describe(entry)});
+        }
+    }
+    return violations;
+}
+
+// What must hold once an import ran to its end.
+std::vector<Violation> CheckComplete(const ImportConfig& config, const Snapshot& before,
+                                     const Snapshot& after) {
+    std::vector<Violation> violations = CheckKilled(config, before, after);
+    const std::multiset<std::string> archived = FileContents(after.archive);
+    for (const auto& [path, entry] : before.card) {
+        if (entry.type != EntryType::File || IsJunk(path)) {
+            continue;
+        }
+        if (archived.count(ContentKey(entry)) != 1) {
+            violations.push_back({"error", "card/" + Printable(path) + " is " +
+                                               std::to_string(archived.count(ContentKey(entry))) +
+                                               " times in the archive, not once"});
+        }
+        const bool onCard = after.card.count(path) != 0;
+        if (onCard == config.move) {
+            violations.push_back({"error", "card/" + Printable(path) +
+                                               (onCard ? " is still on the card after the move"
+                                                       : " left the card in a copy")});
+        }
+    }
+    for (const Manifest* manifest : {&after.card, &after.archive}) {
+        for (const auto& [path, entry] : *manifest) {
+            if (IsTemporaryPath(path)) {
+                violations.push_back({"leftover", Printable(path) + " is an unfinished copy"});
+            }
+        }
+    }
+    return violations;
+}
+
+std::string ContextOf(const ImportConfig& config, const DriverOptions& options, std::uint64_t k) {
+    return "config " + config.name + ", seed " + std::to_string(options.seed) +
+           ", K=" + std::to_string(k);
+}
+
+// The changes a clean import makes, checked like a resumed one.
+std::uint64_t CleanChanges(const DriverOptions& options, Workspace& workspace,
+                           const ImportConfig& config, Reporter& reporter) {
+    std::string error;
+    const std::optional<ImportPaths> paths = MakeImport(workspace, config, &error);
+    if (!paths) {
+        std::printf("  %s: %s\n", config.name.c_str(), error.c_str());
+        return 0;
+    }
+    WaitPastThisSecond();
+    const Snapshot before = Take(*paths);
+    const std::string counts = paths->run.dir + "/counts";
+    const ProcessResult result =
+        RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
+                           SortEnvironment(paths->run, "", counts)));
+    std::uint64_t changes = 0;
+    for (const auto& [name, count] : ReadCounts(counts)) {
+        changes = name == "any" ? count : changes;
+    }
+    std::vector<Violation> violations = CheckComplete(config, before, Take(*paths));
+    if (result.exitCode != 0) {
+        violations.push_back({"error", "a clean import exits " + std::to_string(result.exitCode)});
+    }
+    Release(workspace, config, *paths);
+    reporter.Report(std::move(violations), result, "clean import, config " + config.name,
+                    ReproduceCommand("import-kill-steps", options, config.name, 0), paths->run);
+    return changes;
+}
+
+// A kill at the K-th change, or with `fault` set, that errno there.
+void KillAndResume(const DriverOptions& options, Workspace& workspace, const ImportConfig& config,
+                   std::uint64_t k, Reporter& reporter, const std::string& fault = {}) {
+    const std::string context =
+        ContextOf(config, options, k) + (fault.empty() ? std::string() : ", " + fault);
+    std::string error;
+    const std::optional<ImportPaths> paths = MakeImport(workspace, config, &error);
+    if (!paths) {
+        std::printf("  %s: %s\n", context.c_str(), error.c_str());
+        return;
+    }
+    WaitPastThisSecond();
+    const Snapshot before = Take(*paths);
+    const ProcessResult killed =
+        RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
+                           SortEnvironment(paths->run, "any:" + std::to_string(k) + ":" +
+                                                           (fault.empty() ? "kill" : fault))));
+    const Snapshot after = Take(*paths);
+    std::vector<Violation> violations = CheckKilled(config, before, after);
+    if (!fault.empty()) {
+        if (killed.killed || killed.signal != 0) {
+            violations.push_back({"error", "the import ended by a signal after a failed call"});
+        }
+        for (const Manifest* manifest : {&after.card, &after.archive}) {
+            for (const auto& [path, entry] : *manifest) {
+                if (IsTemporaryPath(path)) {
+                    violations.push_back({"leftover", Printable(path) +
+                                                          " is an unfinished copy the failed"
+                                                          " import left"});
+                }
+            }
+        }
+    } else if (!killed.killed) {
+        violations.push_back({"error", "the import was not killed at its change " +
+                                           std::to_string(k) + " (exit " +
+                                           std::to_string(killed.exitCode) + ")"});
+    }
+    if (violations.empty()) {
+        // Run again to the end, as a person would after a crash, once the
+        // clock has moved past what the killed run made.
+        WaitPastThisSecond();
+        const ProcessResult resumed = RunProcess(Request(
+            ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
+        violations = CheckComplete(config, before, Take(*paths));
+        Release(workspace, config, *paths);
+        reporter.Report(std::move(violations), resumed, context + ", run again to the end",
+                        ReproduceCommand(fault.empty() ? "import-kill-steps" : "import-faults",
+                                         options, config.name, k),
+                        paths->run, fault.empty() ? PointKind::Kill : PointKind::Fault);
+        return;
+    }
+    Release(workspace, config, *paths);
+    reporter.Report(std::move(violations), killed, context,
+                    ReproduceCommand(fault.empty() ? "import-kill-steps" : "import-faults", options,
+                                     config.name, k),
+                    paths->run, fault.empty() ? PointKind::Kill : PointKind::Fault);
+}
+
+}  // namespace
+
+namespace {
+
+SuiteTally RunImportSteps(const DriverOptions& options, Workspace& workspace, bool faults) {
+    SuiteTally tally;
+    tally.name = faults ? "import-faults" : "import-kill-steps";
+    Reporter reporter(options, tally);
+    for (const ImportConfig& config : ImportConfigs()) {
+        if (!options.onlyConfig.empty() && options.onlyConfig != config.name) {
+            continue;
+        }
+        if (config.crossDevice && !workspace.mountsUnavailableReason().empty()) {
+            tally.skipped.push_back(config.name + ": " + workspace.mountsUnavailableReason());
+            continue;
+        }
+        const std::uint64_t changes = CleanChanges(options, workspace, config, reporter);
+        if (changes == 0) {
+            tally.skipped.push_back(config.name + ": the clean import reported no changes");
+            continue;
+        }
+        const std::vector<std::uint64_t> steps = KillSteps(options, changes);
+        ForEachParallel(steps.size(), options.jobs, [&](std::size_t i) {
+            KillAndResume(options, workspace, config, steps[i], reporter,
+                          !faults      ? std::string()
+                          : i % 2 == 0 ? "EIO"
+                                       : "ENOSPC");
+        });
+    }
+    return tally;
+}
+
+}  // namespace
+
+SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace) {
+    return RunImportSteps(options, workspace, false);
+}
+
+SuiteTally RunImportFaults(const DriverOptions& options, Workspace& workspace) {
+    return RunImportSteps(options, workspace, true);
+}
+
+}  // namespace norvane::reliability
