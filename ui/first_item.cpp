@@ -22,7 +22,7 @@ TimeStamp StampOf(const struct timespec& time) {
 }  // namespace
 
 std::optional<FolderEntry> FirstItemOf(const std::string& folder) {
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (folderFd < 0) {
         return std::nullopt;
     }

@@ -266,7 +266,7 @@ void MoreOptions::ShowExample(const std::optional<FolderEntry>& item,
     if (customChosen()) {
         const auto parsed = ParsedTemplate();
         if (const auto* reason = std::get_if<QString>(&parsed)) {
-            m_example->setText(*reason);
+            ShowExampleText(*reason);
             return;
         }
     }
@@ -277,7 +277,17 @@ void MoreOptions::ShowExample(const std::optional<FolderEntry>& item,
         path += '/';  // a joined name is a folder too
     }
     path += shown.name;
-    m_example->setText(tr("Example: %1").arg(PathText(path)));
+    ShowExampleText(tr("Example: %1").arg(PathText(path)));
+}
+
+void MoreOptions::ShowExampleText(const QString& text) {
+    // A long name is shortened in its middle to the row's width, whole in
+    // the tip.
+    const QMargins margins = m_body->layout()->contentsMargins();
+    const int room = m_body->width() - margins.left() - margins.right();
+    m_example->setText(room > 0 ? m_example->fontMetrics().elidedText(text, Qt::ElideMiddle, room)
+                                : text);
+    m_example->setToolTip(text);
 }
 
 QList<QWidget*> MoreOptions::tabOrder() const {

@@ -72,6 +72,7 @@ private:
     void MakeFolderNamesRow(QWidget* body);
     void OnFolderNamesChosen();
     bool customChosen() const;
+    void ShowExampleText(const QString& text);
     // The parsed template of the box, or the reason it cannot be used.
     std::variant<FolderTemplate, QString> ParsedTemplate() const;
 

@@ -56,6 +56,11 @@ QString Example(const CNorvaneDlg& dialog) {
     return ControlOf<QLabel>(dialog, IDC_FOLDER_EXAMPLE)->text();
 }
 
+// The example line's whole text, which a long one shows in its tip.
+QString WholeExample(const CNorvaneDlg& dialog) {
+    return ControlOf<QLabel>(dialog, IDC_FOLDER_EXAMPLE)->toolTip();
+}
+
 }  // namespace
 
 class MoreOptionsTest : public QObject {
@@ -157,7 +162,7 @@ private slots:
         const QString reason = QString::fromStdString(
             DescribeTemplateProblem(typed.toStdString(), std::get<TemplateProblem>(parsed)));
         // The example line says so before anything is pressed.
-        QVERIFY2(Example(dialog).contains(reason), qPrintable(Example(dialog)));
+        QVERIFY2(WholeExample(dialog).contains(reason), qPrintable(WholeExample(dialog)));
 
         QTest::mouseClick(dialog.Control(preview ? IDC_PREVIEW : IDC_START), Qt::LeftButton);
         QVERIFY(WaitUntilIdle(dialog));
