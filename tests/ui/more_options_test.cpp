@@ -15,6 +15,8 @@
 #include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/main_dialog.h"
+#include "ui/plan_model.h"
+#include "ui/preview_window.h"
 #include "ui/resource_ids.h"
 
 namespace norvane::testing {
@@ -123,6 +125,32 @@ private slots:
 
         QCOMPARE(ListTree(in), (Tree{"2011-03/", "2011-03/a.jpg", "2012-07/", "2012-07/b.jpg",
                                      "2013-01/", "2013-01/Trip/", "2013-01/Trip/c.jpg"}));
+    }
+
+    void thePreviewShowsTheFoldersTheTemplateNames() {
+        TempDir root;
+        const std::string in = MakePhotos(root);
+        const Tree before = ListTree(root.path());
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        Prepare(dialog, in);
+        TypeTemplate(dialog, QStringLiteral("%Y-%m"));
+        QStringList groups;
+        auto watcher = WhenModalOpens<PreviewWindow>([&groups](PreviewWindow* preview) {
+            const PlanModel& model = *preview->model();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                groups << model.index(row, PlanModel::NameColumn).data().toString();
+            }
+            preview->closeButton()->click();
+        });
+
+        QTest::mouseClick(dialog.Control(IDC_PREVIEW), Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(dialog));
+
+        QVERIFY(watcher->fired());
+        QCOMPARE(groups, (QStringList{"2011-03", "2012-07", "2013-01"}));
+        QCOMPARE(ListTree(root.path()), before);
     }
 
     // Choosing "Custom…" starts the box from the choices above.
