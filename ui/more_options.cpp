@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "engine/sort/day_start.h"
 #include "engine/sort/group_path.h"
 #include "ui/clock_options.h"
 #include "ui/date_sources_box.h"
@@ -100,6 +101,8 @@ MoreOptions::MoreOptions(QWidget* dialog) : QWidget(dialog), m_names(DesktopName
 
     m_clockRow = new QWidget(m_body);
     m_clockOptions = std::make_unique<ClockOptions>(m_clockRow);
+    connect(m_clockOptions->dayStartEdit(), &QLineEdit::textChanged, this,
+            &MoreOptions::exampleOutdated);
     rows->addWidget(m_clockRow);
 
     m_dateSources = new DateSourcesBox(m_body);
@@ -271,8 +274,13 @@ void MoreOptions::ShowExample(const std::optional<FolderEntry>& item,
         }
     }
     m_choicesAbove = settings;
+    SortSettings named = settings;
+    // A day's start not understood yet leaves the example at midnight; Start
+    // says what is wrong with it.
+    named.dayStartMinutes =
+        ParseDayStart(m_clockOptions->dayStartEdit()->text().toStdString()).value_or(0);
     const FolderEntry shown = item ? *item : SampleItem();
-    std::string path = BuildGroupPath(shown, settings);
+    std::string path = BuildGroupPath(shown, named);
     if (!path.empty() && path.back() != '/') {
         path += '/';  // a joined name is a folder too
     }

@@ -263,6 +263,13 @@ private slots:
         auto* folder = ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER);
         folder->setText(ToQString(other));
         QCOMPARE(Example(dialog), QStringLiteral("Example: 2015/06 June/IMG_1.jpg"));
+        // 12:00 on 2 June counts for 1 June when the day starts at 13:00.
+        TypeTemplate(dialog, QStringLiteral("%Y-%m-%d"));
+        QCOMPARE(Example(dialog), QStringLiteral("Example: 2015-06-02/IMG_1.jpg"));
+        auto* dayStart = ControlOf<QLineEdit>(dialog, IDC_DAY_START);
+        dayStart->selectAll();
+        QTest::keyClicks(dayStart, QStringLiteral("1300"));
+        QCOMPARE(Example(dialog), QStringLiteral("Example: 2015-06-01/IMG_1.jpg"));
     }
 };
 
