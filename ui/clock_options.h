@@ -17,8 +17,8 @@ namespace norvane {
 // the dialog: a line of shifts ("+01:00" for every photo, "Canon EOS
 // 5D=-00:30" for one camera's, several separated by ";") and the time of
 // day a day starts. Both start empty and at midnight on every start, like
-// the dialog's other choices. The controls are the dialog's own children,
-// placed in its units like the rest.
+// the dialog's other choices. The controls are children of the widget
+// given (a row of the dialog's "More options"), placed in dialog units.
 class ClockOptions {
     Q_DECLARE_TR_FUNCTIONS(ClockOptions)
 

@@ -28,13 +28,14 @@
 #include "engine/input/input_folder_check.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
-#include "ui/clock_options.h"
 #include "ui/dialog_units.h"
 #include "ui/engine_texts.h"
+#include "ui/first_item.h"
 #include "ui/folder_picker.h"
 #include "ui/labelled_frame.h"
 #include "ui/last_run_line.h"
 #include "ui/message_box.h"
+#include "ui/more_options.h"
 #include "ui/path_text.h"
 #include "ui/preview_flow.h"
 #include "ui/resource_ids.h"
@@ -55,13 +56,14 @@ constexpr int kNamesRow = 14;
 // box (two lines, for the longer languages); everything below the frame
 // moves down by as much.
 constexpr int kLastRunRow = 20;
-// The row of the clock options at the foot of the settings frame; the
-// buttons below it move down by as much.
-constexpr int kClockRow = 16;
+// The row of the "More options" toggle below the settings frame; the
+// buttons below it move down by as much, and by the section's height while
+// it is open.
+constexpr int kMoreOptionsRow = 16;
 
 // Client size of the template, in dialog units.
 constexpr int kDialogWidth = 313;
-constexpr int kDialogHeight = 190 + kNamesRow + kLastRunRow + kClockRow;
+constexpr int kDialogHeight = 190 + kNamesRow + kLastRunRow + kMoreOptionsRow;
 
 QWidget* Tag(QWidget* control, int id, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -172,6 +174,7 @@ CNorvaneDlg::CNorvaneDlg(QWidget* parent)
     FillLists();
     SetTabOrder();
     DoDataExchange(false);
+    UpdateExample();
     m_inputEdit->setFocus();
     for (CommandFlow* flow : {static_cast<CommandFlow*>(m_startFlow.get()),
                               static_cast<CommandFlow*>(m_previewFlow.get()),
@@ -260,13 +263,13 @@ void CNorvaneDlg::CreateControls() {
 
     m_startButton = new QPushButton(tr("&Start"), this);
     Tag(m_startButton, IDC_START, "IDC_START");
-    m_startButton->setGeometry(below(111, 162 + kNamesRow + kClockRow, 98, 18));
+    m_startButton->setGeometry(below(111, 162 + kNamesRow + kMoreOptionsRow, 98, 18));
     m_startButton->setAccessibleDescription(
         tr("Offers a backup copy, then sorts the input folder."));
 
     m_previewButton = new QPushButton(tr("&Preview..."), this);
     Tag(m_previewButton, IDC_PREVIEW, "IDC_PREVIEW");
-    m_previewButton->setGeometry(below(24, 162 + kNamesRow + kClockRow, 81, 18));
+    m_previewButton->setGeometry(below(24, 162 + kNamesRow + kMoreOptionsRow, 81, 18));
     m_previewButton->setAccessibleName(tr("Preview"));
     m_previewButton->setAccessibleDescription(
         tr("Shows what a sort of the input folder would do, without changing anything; "
@@ -274,7 +277,7 @@ void CNorvaneDlg::CreateControls() {
 
     m_undoButton = new QPushButton(tr("Undo Last &Run..."), this);
     Tag(m_undoButton, IDC_UNDO_LAST_RUN, "IDC_UNDO_LAST_RUN");
-    m_undoButton->setGeometry(below(215, 162 + kNamesRow + kClockRow, 77, 18));
+    m_undoButton->setGeometry(below(215, 162 + kNamesRow + kMoreOptionsRow, 77, 18));
     m_undoButton->setAccessibleDescription(
         tr("Moves what the last sort of the input folder placed back to where it was, after "
            "saying how many items will go back."));
@@ -285,7 +288,7 @@ void CNorvaneDlg::CreateControls() {
     auto* modeGroup = new QGroupBox(tr("Folder Creation Mode:"), this);
     modeGroup->setGeometry(below(24, 55, 268, 41 + kNamesRow));
     auto* settingsGroup = new QGroupBox(tr("Settings"), this);
-    settingsGroup->setGeometry(below(24, 102 + kNamesRow, 268, 53 + kClockRow));
+    settingsGroup->setGeometry(below(24, 102 + kNamesRow, 268, 53));
 
     auto* depthLabel = new QLabel(tr("&Down to:"), this);
     depthLabel->setObjectName(QStringLiteral("depthLabel"));
@@ -312,8 +315,8 @@ void CNorvaneDlg::CreateControls() {
     m_backupCheck->setAccessibleDescription(
         tr("Copies the input folder beside it before the sort, to a new folder each time."));
 
-    m_clockOptions = std::make_unique<ClockOptions>(this);
-    m_clockOptions->Place(below, 36, 151 + kNamesRow, 252);
+    m_moreOptions = new MoreOptions(this);
+    m_moreOptions->Place(below, 24, 158 + kNamesRow, 268);
 
     auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
     PlaceText(subfolderLabel, below(62, 136 + kNamesRow, 36, 8));
@@ -345,7 +348,58 @@ void CNorvaneDlg::CreateControls() {
     connect(m_undoButton, &QPushButton::clicked, this, &CNorvaneDlg::OnUndoLastRun);
 
     setAcceptDrops(true);
-    setFixedSize(units.ToPixelsX(kDialogWidth), units.ToPixelsY(kDialogHeight));
+    m_closedSize = QSize(units.ToPixelsX(kDialogWidth), units.ToPixelsY(kDialogHeight));
+    for (QPushButton* button : {m_previewButton, m_startButton, m_undoButton}) {
+        m_closedButtonPlaces.push_back(button->geometry());
+    }
+    ConnectMoreOptions();
+    setFixedSize(m_closedSize);
+}
+
+void CNorvaneDlg::ConnectMoreOptions() {
+    connect(m_moreOptions, &MoreOptions::openChanged, this, &CNorvaneDlg::FitMoreOptions);
+    connect(m_timeStampCombo, &QComboBox::currentIndexChanged, this, [this] {
+        m_moreOptions->SetDateTaken(SelectedValue<TimeStampKind>(m_timeStampCombo) ==
+                                    TimeStampKind::DateTaken);
+    });
+    connect(m_moreOptions, &MoreOptions::exampleOutdated, this, &CNorvaneDlg::UpdateExample);
+    connect(m_inputEdit, &QLineEdit::textChanged, this, &CNorvaneDlg::UpdateExample);
+    for (QComboBox* box : {m_timeStampCombo, m_depthCombo}) {
+        connect(box, &QComboBox::currentIndexChanged, this, &CNorvaneDlg::UpdateExample);
+    }
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             m_multipleLevelRadio, m_singleLevelRadio, m_paddedNamesCheck}) {
+        connect(button, &QAbstractButton::toggled, this, &CNorvaneDlg::UpdateExample);
+    }
+}
+
+void CNorvaneDlg::FitMoreOptions() {
+    // The section grows downwards; the buttons stay below it.
+    const int extra = m_moreOptions->height() - m_moreOptions->closedHeight();
+    const QList<QPushButton*> buttons{m_previewButton, m_startButton, m_undoButton};
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        buttons[index]->setGeometry(
+            m_closedButtonPlaces[static_cast<std::size_t>(index)].translated(0, extra));
+    }
+    setFixedSize(m_closedSize.width(), m_closedSize.height() + extra);
+    // A dialog grown past the foot of the screen moves up, as far as its top.
+    if (const QScreen* screen = this->screen(); screen != nullptr && isVisible()) {
+        const QRect available = screen->availableGeometry();
+        const int overhang = frameGeometry().bottom() - available.bottom();
+        if (overhang > 0) {
+            move(x(), std::max(available.top(), frameGeometry().top() - overhang));
+        }
+    }
+}
+
+void CNorvaneDlg::UpdateExample() {
+    // The layout buttons as shown, the folder as a run would take it.
+    const InputFolderCheck input =
+        CheckInputFolder(PathBytes(m_inputEdit->text()), {.expandHome = true});
+    const std::optional<FolderEntry> first = input.accepted() && !m_inputEdit->text().isEmpty()
+                                                 ? FirstItemOf(input.folder)
+                                                 : std::nullopt;
+    m_moreOptions->ShowExample(first, ShownChoices());
 }
 
 void CNorvaneDlg::ConnectLastRunLine() {
@@ -391,21 +445,12 @@ void CNorvaneDlg::FillLists() {
 // Reading order: top to bottom, left to right. The two layout buttons are one
 // stop (the checked one); the arrow keys move between them.
 void CNorvaneDlg::SetTabOrder() {
-    const QList<QWidget*> order{m_inputEdit,
-                                m_browseButton,
-                                m_lastRunLine,
-                                m_depthCombo,
-                                m_multipleLevelRadio,
-                                m_singleLevelRadio,
-                                m_paddedNamesCheck,
-                                m_timeStampCombo,
-                                m_subfolderCombo,
-                                m_backupCheck,
-                                m_clockOptions->shiftEdit(),
-                                m_clockOptions->dayStartEdit(),
-                                m_previewButton,
-                                m_startButton,
-                                m_undoButton};
+    QList<QWidget*> order{m_inputEdit,        m_browseButton,       m_lastRunLine,
+                          m_depthCombo,       m_multipleLevelRadio, m_singleLevelRadio,
+                          m_paddedNamesCheck, m_timeStampCombo,     m_subfolderCombo,
+                          m_backupCheck};
+    order << m_moreOptions->tabOrder();
+    order << QList<QWidget*>{m_previewButton, m_startButton, m_undoButton};
     for (qsizetype index = 0; index + 1 < order.size(); ++index) {
         setTabOrder(order[index], order[index + 1]);
     }
@@ -583,6 +628,8 @@ SortSettings CNorvaneDlg::TakeSettings() const {
     settings.layout = static_cast<FolderLayout>(m_layout);
     settings.names = m_paddedNamesCheck->isChecked() ? GroupNames::Padded : GroupNames::Plain;
     settings.subfolderMode = SelectedValue<SubfolderMode>(m_subfolderCombo);
+    settings.dateSources = m_moreOptions->dateSources();
+    settings.folderTemplate = m_moreOptions->ChosenTemplate();
     return settings;
 }
 
@@ -590,7 +637,7 @@ std::optional<SortSettings> CNorvaneDlg::TakeSettingsOrSay() {
     SortSettings settings = TakeSettings();
     QString problem;
     QWidget* wrong = nullptr;
-    if (!m_clockOptions->ReadInto(settings, problem, wrong)) {
+    if (!m_moreOptions->ReadInto(settings, problem, wrong)) {
         ShowAppMessageBox(this, problem);
         wrong->setFocus();
         return std::nullopt;
@@ -609,7 +656,7 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
           static_cast<QWidget*>(m_lastRunLine)}) {
         control->setEnabled(enabled);
     }
-    m_clockOptions->SetEnabled(enabled);
+    m_moreOptions->setEnabled(enabled);
     if (enabled) {
         m_inputEdit->setFocus();
     }

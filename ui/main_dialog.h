@@ -3,11 +3,14 @@
 #include <QDialog>
 #include <QIcon>
 #include <QMessageBox>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/sort_settings.h"
 #include "engine/sort/sort_run.h"
@@ -26,7 +29,7 @@ class QShowEvent;
 
 namespace norvane {
 
-class ClockOptions;
+class MoreOptions;
 class CommandFlow;
 class LastRunLine;
 class PreviewFlow;
@@ -115,6 +118,13 @@ private:
     // Sets the controls to `settings`' choices; the folder box stays.
     void ShowChoices(const SortSettings& settings);
     void ConnectLastRunLine();
+    void ConnectMoreOptions();
+    // The buttons below "More options" and the dialog's height follow
+    // whether it is open.
+    void FitMoreOptions();
+    // The folder names' example, for the folder in the box and the choices
+    // shown.
+    void UpdateExample();
     // The settings with the clock options; none, after a box saying why,
     // when a clock shift is not understood.
     std::optional<SortSettings> TakeSettingsOrSay();
@@ -147,7 +157,11 @@ private:
     QCheckBox* m_paddedNamesCheck = nullptr;
     QCheckBox* m_backupCheck = nullptr;
     LastRunLine* m_lastRunLine = nullptr;
-    std::unique_ptr<ClockOptions> m_clockOptions;
+    MoreOptions* m_moreOptions = nullptr;
+    // The dialog's size and the buttons' places while "More options" is
+    // closed; opening it moves the buttons down and grows the dialog.
+    QSize m_closedSize;
+    std::vector<QRect> m_closedButtonPlaces;
 
     std::unique_ptr<StartFlow> m_startFlow;
     std::unique_ptr<PreviewFlow> m_previewFlow;

@@ -29,6 +29,15 @@ inline constexpr int IDC_LAST_RUN = 1056;
 // The clock options' row.
 inline constexpr int IDC_CLOCK_SHIFT = 1060;
 inline constexpr int IDC_DAY_START = 1061;
+// The "More options" section: its toggle, the folder names, the date sources.
+inline constexpr int IDC_MORE_OPTIONS = 1070;
+inline constexpr int IDC_FOLDER_NAMES = 1071;
+inline constexpr int IDC_FOLDER_TEMPLATE = 1072;
+inline constexpr int IDC_FOLDER_EXAMPLE = 1073;
+inline constexpr int IDC_DATE_EMBEDDED = 1074;
+inline constexpr int IDC_DATE_SIDECAR = 1075;
+inline constexpr int IDC_DATE_NAME = 1076;
+inline constexpr int IDC_DATE_MODIFIED = 1077;
 
 // Static texts and group boxes.
 inline constexpr int IDC_STATIC = -1;

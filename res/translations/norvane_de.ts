@@ -670,6 +670,57 @@ Nicht zurückgebracht:
     </message>
 </context>
 <context>
+    <name>norvane::MoreOptions</name>
+    <message>
+        <source>More &amp;options</source>
+        <translation>Weitere O&amp;ptionen</translation>
+    </message>
+    <message>
+        <source>More options</source>
+        <translation>Weitere Optionen</translation>
+    </message>
+    <message>
+        <source>Shows or hides the folder names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
+        <translation>Zeigt oder verbirgt die Ordnernamen, die Zeitverschiebung, den Tagesbeginn und woher Aufnahmedaten gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Folder &amp;names:</source>
+        <translation>&amp;Ordnernamen:</translation>
+    </message>
+    <message>
+        <source>As chosen above</source>
+        <translation>Wie oben gewählt</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Eigene…</translation>
+    </message>
+    <message>
+        <source>The group folders&apos; names: as the depth, the layout and the zero-padding above say, or as a template of your own says.</source>
+        <translation>Die Namen der Gruppenordner: wie Tiefe, Ebenen und zweistellige Zahlen oben es sagen, oder wie eine eigene Vorlage es sagt.</translation>
+    </message>
+    <message>
+        <source>Folder name template</source>
+        <translation>Vorlage für Ordnernamen</translation>
+    </message>
+    <message>
+        <source>How the group folders are named: %Y year, %m month, %d day, %B month name, {camera}, {kind}, {ext}; a / starts a folder inside. %Y/%m %B/%d gives 2019/03 March/14.</source>
+        <translation>Wie die Gruppenordner heißen: %Y Jahr, %m Monat, %d Tag, %B Monatsname, {camera}, {kind}, {ext}; ein / beginnt einen Ordner darin. %Y/%m %B/%d ergibt 2019/03 März/14.</translation>
+    </message>
+    <message>
+        <source>The folder the first item of the input folder would go to.</source>
+        <translation>Der Ordner, in den das erste Element des Eingabeordners käme.</translation>
+    </message>
+    <message>
+        <source>The folder name template cannot be used: %1.</source>
+        <translation>Die Vorlage für Ordnernamen ist nicht verwendbar: %1.</translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <translation>Beispiel: %1</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ErrorDialog</name>
     <message>
         <source>Item Not Placed</source>

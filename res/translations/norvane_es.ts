@@ -670,6 +670,57 @@ No devueltos:
     </message>
 </context>
 <context>
+    <name>norvane::MoreOptions</name>
+    <message>
+        <source>More &amp;options</source>
+        <translation>Más opcio&amp;nes</translation>
+    </message>
+    <message>
+        <source>More options</source>
+        <translation>Más opciones</translation>
+    </message>
+    <message>
+        <source>Shows or hides the folder names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
+        <translation>Muestra u oculta los nombres de carpeta, el desfase del reloj, el inicio del día y de dónde se leen las fechas de captura.</translation>
+    </message>
+    <message>
+        <source>Folder &amp;names:</source>
+        <translation>Nombres de c&amp;arpeta:</translation>
+    </message>
+    <message>
+        <source>As chosen above</source>
+        <translation>Como se eligió arriba</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Personalizado…</translation>
+    </message>
+    <message>
+        <source>The group folders&apos; names: as the depth, the layout and the zero-padding above say, or as a template of your own says.</source>
+        <translation>Los nombres de las carpetas de grupo: como dicen arriba la profundidad, los niveles y los números con ceros, o como dice una plantilla propia.</translation>
+    </message>
+    <message>
+        <source>Folder name template</source>
+        <translation>Plantilla de nombres de carpeta</translation>
+    </message>
+    <message>
+        <source>How the group folders are named: %Y year, %m month, %d day, %B month name, {camera}, {kind}, {ext}; a / starts a folder inside. %Y/%m %B/%d gives 2019/03 March/14.</source>
+        <translation>Cómo se nombran las carpetas de grupo: %Y año, %m mes, %d día, %B nombre del mes, {camera}, {kind}, {ext}; una / empieza una carpeta dentro. %Y/%m %B/%d da 2019/03 marzo/14.</translation>
+    </message>
+    <message>
+        <source>The folder the first item of the input folder would go to.</source>
+        <translation>La carpeta a la que iría el primer elemento de la carpeta de origen.</translation>
+    </message>
+    <message>
+        <source>The folder name template cannot be used: %1.</source>
+        <translation>La plantilla de nombres de carpeta no se puede usar: %1.</translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <translation>Ejemplo: %1</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ErrorDialog</name>
     <message>
         <source>Item Not Placed</source>

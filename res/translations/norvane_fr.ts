@@ -670,6 +670,57 @@ Non remis en place :
     </message>
 </context>
 <context>
+    <name>norvane::MoreOptions</name>
+    <message>
+        <source>More &amp;options</source>
+        <translation>Options supplé&amp;mentaires</translation>
+    </message>
+    <message>
+        <source>More options</source>
+        <translation>Options supplémentaires</translation>
+    </message>
+    <message>
+        <source>Shows or hides the folder names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
+        <translation>Affiche ou masque les noms des dossiers, le décalage d’horloge, le début du jour et la provenance des dates de prise de vue.</translation>
+    </message>
+    <message>
+        <source>Folder &amp;names:</source>
+        <translation>Noms des dossi&amp;ers :</translation>
+    </message>
+    <message>
+        <source>As chosen above</source>
+        <translation>Comme choisi ci-dessus</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Personnalisé…</translation>
+    </message>
+    <message>
+        <source>The group folders&apos; names: as the depth, the layout and the zero-padding above say, or as a template of your own says.</source>
+        <translation>Les noms des dossiers de groupe : comme le disent la profondeur, les niveaux et les nombres à deux chiffres ci-dessus, ou comme le dit votre propre modèle.</translation>
+    </message>
+    <message>
+        <source>Folder name template</source>
+        <translation>Modèle des noms de dossier</translation>
+    </message>
+    <message>
+        <source>How the group folders are named: %Y year, %m month, %d day, %B month name, {camera}, {kind}, {ext}; a / starts a folder inside. %Y/%m %B/%d gives 2019/03 March/14.</source>
+        <translation>Comment les dossiers de groupe sont nommés : %Y année, %m mois, %d jour, %B nom du mois, {camera}, {kind}, {ext} ; une / commence un dossier à l’intérieur. %Y/%m %B/%d donne 2019/03 mars/14.</translation>
+    </message>
+    <message>
+        <source>The folder the first item of the input folder would go to.</source>
+        <translation>Le dossier où irait le premier élément du dossier source.</translation>
+    </message>
+    <message>
+        <source>The folder name template cannot be used: %1.</source>
+        <translation>Le modèle des noms de dossier est inutilisable : %1.</translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <translation>Exemple : %1</translation>
+    </message>
+</context>
+<context>
     <name>norvane::ErrorDialog</name>
     <message>
         <source>Item Not Placed</source>

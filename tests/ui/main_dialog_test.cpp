@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include "tests/ui/qt_test_main.h"
 #include "tests/ui/ui_test_support.h"
@@ -49,6 +50,19 @@ private:
             items << box->itemText(index);
         }
         return items;
+    }
+
+    // Opens "More options" as a person would, with its toggle.
+    static void OpenMoreOptions(const CNorvaneDlg& dialog) {
+        auto* toggle = ControlOf<QToolButton>(dialog, IDC_MORE_OPTIONS);
+        if (!toggle->isChecked()) {
+            QTest::mouseClick(toggle, Qt::LeftButton);
+        }
+    }
+
+    // A control's place in the dialog, wherever it is nested.
+    static QRect PlaceInDialog(const CNorvaneDlg& dialog, const QWidget* control) {
+        return QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size());
     }
 
     // Whether the About box came up, modal, for the command `id`: the watcher
@@ -159,17 +173,22 @@ private slots:
             groupTitles << group->title();
         }
         groupTitles.sort();
-        QCOMPARE(groupTitles, (QStringList{"Folder Creation Mode:", "Input &Folder", "Settings"}));
+        QCOMPARE(groupTitles, (QStringList{"", "Date taken from, in this order",
+                                           "Folder Creation Mode:", "Input &Folder", "Settings"}));
         QStringList labels;
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-            // The last-run line is empty until a folder's last run is known.
-            if (label != dialog.Control(IDC_LAST_RUN)) {
+            // The last-run line is empty until a folder's last run is known;
+            // the example follows the folder and the choices.
+            if (label != dialog.Control(IDC_LAST_RUN) &&
+                label != dialog.Control(IDC_FOLDER_EXAMPLE)) {
                 labels << label->text();
             }
         }
         labels.sort();
         QCOMPARE(labels, (QStringList{"&Down to:", "Clock s&hift:", "D&ay starts at:",
-                                      "Group by &time:", "S&ubFolder:"}));
+                                      "Folder &names:", "Group by &time:", "S&ubFolder:"}));
+        QCOMPARE(ControlOf<QToolButton>(dialog, IDC_MORE_OPTIONS)->text(),
+                 QStringLiteral("More &options"));
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_CLOCK_SHIFT)->text(), QString());
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_DAY_START)->text(), QStringLiteral("00:00"));
     }
@@ -180,8 +199,10 @@ private slots:
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-            // The last-run line labels nothing: it is a link of its own.
-            if (label == dialog.Control(IDC_LAST_RUN)) {
+            // The last-run line labels nothing: it is a link of its own; the
+            // example only shows what the folder names come to.
+            if (label == dialog.Control(IDC_LAST_RUN) ||
+                label == dialog.Control(IDC_FOLDER_EXAMPLE)) {
                 continue;
             }
             QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
@@ -229,6 +250,8 @@ private slots:
         QTest::newRow("backup first") << QChar('c') << IDC_BACKUP_FIRST;
         QTest::newRow("clock shift") << QChar('h') << IDC_CLOCK_SHIFT;
         QTest::newRow("day starts at") << QChar('a') << IDC_DAY_START;
+        QTest::newRow("folder names") << QChar('n') << IDC_FOLDER_NAMES;
+        QTest::newRow("more options") << QChar('o') << IDC_MORE_OPTIONS;
     }
 
     void mnemonicsTakeTheKeyboardToTheirControls() {
@@ -236,11 +259,19 @@ private slots:
         QFETCH(int, focusedId);
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
+        // The section's controls take their keys while it is open; its
+        // toggle's key opens it.
+        if (focusedId != IDC_MORE_OPTIONS) {
+            OpenMoreOptions(dialog);
+        }
         dialog.Control(IDC_START)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), letter.toLatin1(), Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), dialog.Control(focusedId));
         if (auto* radio = qobject_cast<QRadioButton*>(dialog.Control(focusedId))) {
             QTRY_VERIFY(radio->isChecked());
+        }
+        if (focusedId == IDC_MORE_OPTIONS) {
+            QTRY_VERIFY(ControlOf<QToolButton>(dialog, IDC_MORE_OPTIONS)->isChecked());
         }
     }
 
@@ -253,26 +284,39 @@ private slots:
         QTRY_COMPARE(standIns.pickerTitles().size(), size_t{1});
     }
 
-    // Reading order; the layout pair is one stop, the checked button.
+    // Reading order; the layout pair is one stop, the checked button; the
+    // section's controls are stops while it is open.
     void tabVisitsEveryControlInReadingOrder_data() {
         QTest::addColumn<bool>("singleLevel");
         QTest::addColumn<int>("layoutStop");
-        QTest::newRow("multiple level checked") << false << IDC_MULTIPLE_LEVEL;
-        QTest::newRow("single level checked") << true << IDC_SINGLE_LEVEL;
+        QTest::addColumn<bool>("open");
+        QTest::newRow("multiple level checked") << false << IDC_MULTIPLE_LEVEL << false;
+        QTest::newRow("single level checked") << true << IDC_SINGLE_LEVEL << false;
+        QTest::newRow("more options open") << false << IDC_MULTIPLE_LEVEL << true;
     }
 
     void tabVisitsEveryControlInReadingOrder() {
         QFETCH(bool, singleLevel);
         QFETCH(int, layoutStop);
+        QFETCH(bool, open);
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         if (singleLevel) {
             ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
         }
-        const QList<int> expected{
-            IDC_BROWSE,    IDC_DEPTH,         layoutStop,      IDC_PADDED_NAMES, IDC_TIME_STAMP,
-            IDC_SUBFOLDER, IDC_BACKUP_FIRST,  IDC_CLOCK_SHIFT, IDC_DAY_START,    IDC_PREVIEW,
-            IDC_START,     IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
+        QList<int> expected{IDC_BROWSE,     IDC_DEPTH,     layoutStop,       IDC_PADDED_NAMES,
+                            IDC_TIME_STAMP, IDC_SUBFOLDER, IDC_BACKUP_FIRST, IDC_MORE_OPTIONS};
+        if (open) {
+            OpenMoreOptions(dialog);
+            // The date sources count, and take the keyboard, for Date Taken only.
+            ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->setCurrentIndex(3);
+            ControlOf<QComboBox>(dialog, IDC_FOLDER_NAMES)->setCurrentIndex(1);
+            expected << QList<int>{IDC_FOLDER_NAMES, IDC_FOLDER_TEMPLATE, IDC_CLOCK_SHIFT,
+                                   IDC_DAY_START,    IDC_DATE_EMBEDDED,   IDC_DATE_SIDECAR,
+                                   IDC_DATE_NAME,    IDC_DATE_MODIFIED};
+        }
+        expected << QList<int>{IDC_PREVIEW, IDC_START, IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
+        dialog.Control(IDC_INPUT_FOLDER)->setFocus();
         QList<int> visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -353,6 +397,10 @@ private slots:
         QTest::newRow("clock shift") << IDC_CLOCK_SHIFT << int(Qt::Key_Return);
         QTest::newRow("day start") << IDC_DAY_START << int(Qt::Key_Return);
         QTest::newRow("keypad enter") << IDC_DEPTH << int(Qt::Key_Enter);
+        QTest::newRow("more options") << IDC_MORE_OPTIONS << int(Qt::Key_Return);
+        QTest::newRow("folder names") << IDC_FOLDER_NAMES << int(Qt::Key_Return);
+        QTest::newRow("folder template") << IDC_FOLDER_TEMPLATE << int(Qt::Key_Return);
+        QTest::newRow("date source") << IDC_DATE_NAME << int(Qt::Key_Return);
     }
 
     void enterOnAChoiceKeepsTheDialogAndTheChoices() {
@@ -364,10 +412,15 @@ private slots:
         QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), QStringLiteral("/typed/path"));
         // Every choice away from where the dialog opens.
         ControlOf<QComboBox>(dialog, IDC_DEPTH)->setCurrentIndex(2);
-        ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->setCurrentIndex(1);
         ControlOf<QComboBox>(dialog, IDC_SUBFOLDER)->setCurrentIndex(1);
         ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->setChecked(true);
         ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->setChecked(true);
+        OpenMoreOptions(dialog);
+        ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->setCurrentIndex(3);
+        ControlOf<QComboBox>(dialog, IDC_FOLDER_NAMES)->setCurrentIndex(1);
+        auto* folderTemplate = ControlOf<QLineEdit>(dialog, IDC_FOLDER_TEMPLATE);
+        folderTemplate->setText(QStringLiteral("%Y/%B"));
+        ControlOf<QCheckBox>(dialog, IDC_DATE_NAME)->setChecked(false);
 
         dialog.Control(focusedId)->setFocus();
         QTest::keyClick(dialog.Control(focusedId), Qt::Key(key));
@@ -375,12 +428,16 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.Control(focusedId), dialog.focusWidget());
         QCOMPARE(ControlOf<QComboBox>(dialog, IDC_DEPTH)->currentIndex(), 2);
-        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->currentIndex(), 1);
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->currentIndex(), 3);
         QCOMPARE(ControlOf<QComboBox>(dialog, IDC_SUBFOLDER)->currentIndex(), 1);
         QVERIFY(ControlOf<QRadioButton>(dialog, IDC_SINGLE_LEVEL)->isChecked());
         QVERIFY(ControlOf<QCheckBox>(dialog, IDC_PADDED_NAMES)->isChecked());
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(),
                  QStringLiteral("/typed/path"));
+        QVERIFY(ControlOf<QToolButton>(dialog, IDC_MORE_OPTIONS)->isChecked());
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_FOLDER_NAMES)->currentIndex(), 1);
+        QCOMPARE(folderTemplate->text(), QStringLiteral("%Y/%B"));
+        QVERIFY(!ControlOf<QCheckBox>(dialog, IDC_DATE_NAME)->isChecked());
         dialog.DoDataExchange(true);
         QCOMPARE(dialog.layoutChoice(), 1);
         // Nothing ran and nothing was asked.
@@ -541,15 +598,33 @@ private slots:
 
     // What a person would see as broken: a text cut off, controls on top of
     // each other, or a control outside its frame or the window.
+    void nothingIsClippedOrOverlapping_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("more options closed") << false;
+        QTest::newRow("more options open") << true;
+    }
+
     void nothingIsClippedOrOverlapping() {
+        QFETCH(bool, open);
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
+        if (open) {
+            OpenMoreOptions(dialog);
+        }
         const QRect client = dialog.rect();
         QList<QWidget*> controls;
+        for (const int id : {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL,
+                             IDC_SINGLE_LEVEL, IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START,
+                             IDC_SUBFOLDER, IDC_UNDO_LAST_RUN, IDC_PREVIEW, IDC_MORE_OPTIONS}) {
+            controls << dialog.Control(id);
+        }
         for (const int id :
-             {IDC_INPUT_FOLDER, IDC_BROWSE, IDC_DEPTH, IDC_MULTIPLE_LEVEL, IDC_SINGLE_LEVEL,
-              IDC_PADDED_NAMES, IDC_TIME_STAMP, IDC_START, IDC_SUBFOLDER, IDC_UNDO_LAST_RUN,
-              IDC_PREVIEW, IDC_CLOCK_SHIFT, IDC_DAY_START}) {
+             {IDC_FOLDER_NAMES, IDC_FOLDER_TEMPLATE, IDC_CLOCK_SHIFT, IDC_DAY_START,
+              IDC_DATE_EMBEDDED, IDC_DATE_SIDECAR, IDC_DATE_NAME, IDC_DATE_MODIFIED}) {
+            QCOMPARE(dialog.Control(id)->isVisible(), open);
+            if (!open) {
+                continue;
+            }
             controls << dialog.Control(id);
         }
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -559,9 +634,10 @@ private slots:
             }
         }
         for (QWidget* control : controls) {
-            QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+            QVERIFY2(client.contains(PlaceInDialog(dialog, control)),
+                     qPrintable(control->objectName()));
             // On top where it lies: no frame hides it or takes its clicks.
-            const QWidget* hit = dialog.childAt(control->geometry().center());
+            const QWidget* hit = dialog.childAt(PlaceInDialog(dialog, control).center());
             QVERIFY2(
                 hit == control || control->isAncestorOf(hit),
                 qPrintable(control->objectName() + " / " + control->property("text").toString()));
@@ -571,17 +647,19 @@ private slots:
                      qPrintable(control->objectName()));
             for (QWidget* other : controls) {
                 if (other != control) {
-                    QVERIFY2(!control->geometry().intersects(other->geometry()),
-                             qPrintable(control->objectName() + " / " + other->objectName()));
+                    QVERIFY2(
+                        !PlaceInDialog(dialog, control).intersects(PlaceInDialog(dialog, other)),
+                        qPrintable(control->objectName() + " / " + other->objectName()));
                 }
             }
             const auto framedBy = [&](const QGroupBox* group) {
-                return group->geometry().contains(control->geometry());
+                return PlaceInDialog(dialog, group).contains(PlaceInDialog(dialog, control));
             };
             const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
             if (control != dialog.Control(IDC_START) &&
                 control != dialog.Control(IDC_UNDO_LAST_RUN) &&
-                control != dialog.Control(IDC_PREVIEW)) {
+                control != dialog.Control(IDC_PREVIEW) &&
+                control != dialog.Control(IDC_MORE_OPTIONS)) {
                 QVERIFY2(std::any_of(groups.begin(), groups.end(), framedBy),
                          qPrintable(control->objectName()));
             }

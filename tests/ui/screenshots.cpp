@@ -5,6 +5,7 @@
 // dark desktop colour scheme would (Fusion with a dark palette), into files
 // named *-dark.png.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -162,6 +163,9 @@ int main(int argc, char** argv) {
 
     norvane::CNorvaneDlg main;
     ok &= Save(main, folder, "main-dialog.png");
+    qobject_cast<QAbstractButton*>(main.Control(norvane::IDC_MORE_OPTIONS))->click();
+    ok &= Save(main, folder, "main-dialog-more-options.png");
+    qobject_cast<QAbstractButton*>(main.Control(norvane::IDC_MORE_OPTIONS))->click();
 
     norvane::CAboutDlg about(&main);
     ok &= Save(about, folder, "about.png");

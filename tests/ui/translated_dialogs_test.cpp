@@ -326,6 +326,10 @@ private slots:
                                  }),
                      qPrintable(dialog.Control(id)->objectName()));
         }
+        // And with "More options" open.
+        qobject_cast<QAbstractButton*>(dialog.Control(IDC_MORE_OPTIONS))->click();
+        QVERIFY(dialog.Control(IDC_FOLDER_TEMPLATE)->isVisible());
+        ExpectWholeTexts(dialog);
     }
 
     void theRunsWindowsShowEveryTextWhole() {
