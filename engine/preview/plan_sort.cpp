@@ -148,7 +148,8 @@ public:
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity&, const Grouping& grouping) override {
         const std::size_t movesBefore = m_plan.moveCount();
-        PlacedFile placed = PlanDatedMove(holding, entry, FileTarget(entry, m_settings));
+        PlacedFile placed = PlanDatedMove(
+            holding, entry, FileTarget(entry, m_settings, RenamedFileName(entry, m_settings)));
         if (grouping.clockShiftSeconds != 0 && m_plan.moveCount() > movesBefore) {
             m_plan.ShiftLastMove(grouping.clockShiftSeconds);
         }

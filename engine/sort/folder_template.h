@@ -51,6 +51,25 @@ public:
     // padded ("%-Y/%-m/%-d", "%-Y%-m%-d", "%Y/%m/%d", ...).
     static const FolderTemplate& BuiltIn(FolderDepth depth, FolderLayout layout, GroupNames names);
 
+    // A template for the names of placed files, "%Y%m%d-%H%M%S" giving
+    // "20190314-123005.jpg": one level, no '/', the tokens of a folder
+    // template and {name} (the file's own name without its extension). It
+    // names a time or {name}; the file keeps its extension.
+    static std::variant<FolderTemplate, TemplateProblem> ParseFileName(std::string_view text,
+                                                                       const NameLanguage& names);
+
+    // The name of the file `item` once placed: what the template writes for
+    // it, then its own extension (in lower case when `lowerExtension`). A
+    // name that already has the template's shape for the item's own date
+    // (renamed by an earlier run) keeps its stem, so renaming twice renames
+    // once.
+    std::string BuildFileName(const TemplateItem& item, std::string_view ownName,
+                              bool lowerExtension) const;
+
+    // Whether the name `ownName` without its extension is one the template
+    // writes for `item`, {name} standing for any text.
+    bool AlreadyNames(const TemplateItem& item, std::string_view ownName) const;
+
     // The group path of `item`, each level followed by '/' ("2019/03 March/
     // 14/"); the built-in joined layout gives one name without it, and no
     // selected depth gives "".
@@ -106,6 +125,7 @@ public:
         Kind,
         Extension,
         Camera,
+        Name,  // {name}, in a file name template only
     };
     struct Piece {
         Token token = Token::Text;

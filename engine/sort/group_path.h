@@ -27,6 +27,11 @@ CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind);
 // ending in '/') or joined ("2011314"); empty for NoSelection.
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings);
 
+// The name a file takes in its group folder: its own, or with a rename
+// template the one the template writes from the same clock as its group
+// (a name that has the template's shape for that date already is kept).
+std::string RenamedFileName(const FolderEntry& entry, const SortSettings& settings);
+
 // Whether `name` could be one level of a group path BuildGroupPath makes, at
 // any depth, in either layout, plain or padded: decimal digits, after a '-'
 // when the year lies before year 1 ("2011", "3", "20110314", "-249",

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/sort/group_path.h"
 #include "engine/sort/placement.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sort/walk_actions.h"
@@ -52,7 +53,7 @@ public:
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity& identity, const Grouping& grouping) override {
-        return Place(holding, entry, identity, grouping, entry.name);
+        return Place(holding, entry, identity, grouping, RenamedFileName(entry, settings()));
     }
 
     void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry,

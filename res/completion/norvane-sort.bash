@@ -41,7 +41,11 @@ _norvane_sort()
             _filedir
             return
             ;;
-        --folders | --name-language)
+        --ext)
+            COMPREPLY=($(compgen -W 'lower keep' -- "$cur"))
+            return
+            ;;
+        --folders | --rename | --name-language)
             # A template or a language code of the user's own: nothing to offer.
             return
             ;;
@@ -67,7 +71,7 @@ _norvane_sort()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --date-sources= --depth= --layout= --names= --folders=
-            --name-language= --subfolders= --same-as-last --shift= --day-starts= --backup
+            --rename= --ext= --name-language= --subfolders= --same-as-last --shift= --day-starts= --backup
             --no-backup --on-conflict= --log= --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
