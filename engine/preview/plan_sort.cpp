@@ -196,6 +196,12 @@ private:
         return found == m_changed.end() ? std::nullopt : std::optional<Presence>(found->second);
     }
 
+    // Files renamed by a template may be given one name between them (two
+    // photos of the same second): a later one finds the name taken.
+    bool MayBeRenamedAlike(std::string_view name) const {
+        return m_settings.renameTemplate != nullptr && !name.empty();
+    }
+
     void Note(const std::string& path, std::string_view name, Presence presence) {
         if (MayBeMetAgain(name)) {
             m_changed.insert_or_assign(path, presence);
@@ -395,7 +401,7 @@ private:
             m_plan.AddGroupFolder(Relative(level));
         }
         Note(entry.fullPath, entry.name, Presence::Gone);
-        if (MayBeMetAgain(target.name)) {
+        if (MayBeMetAgain(target.name) || MayBeRenamedAlike(target.name)) {
             NoteArrival(entry.fullPath, target.path, entry.isFolder);
         }
         return {PlacedFile::Fate::Moved, target.name};
