@@ -148,8 +148,14 @@ public:
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity&, const Grouping& grouping) override {
         const std::size_t movesBefore = m_plan.moveCount();
-        PlacedFile placed = PlanDatedMove(
-            holding, entry, FileTarget(entry, m_settings, RenamedFileName(entry, m_settings)));
+        // A counter in the name counts past the names taken by then, the
+        // plan's own arrivals included, as the run does.
+        const auto taken = [this, &entry](const std::string& name) {
+            return Lookup(FileTarget(entry, m_settings, name).path) != Presence::Gone;
+        };
+        PlacedFile placed =
+            PlanDatedMove(holding, entry,
+                          FileTarget(entry, m_settings, RenamedFileName(entry, m_settings, taken)));
         if (grouping.clockShiftSeconds != 0 && m_plan.moveCount() > movesBefore) {
             m_plan.ShiftLastMove(grouping.clockShiftSeconds);
         }

@@ -56,11 +56,12 @@ constexpr TokenSpelling kSpellings[] = {
 // Only in a template of file names.
 constexpr TokenSpelling kFileNameSpellings[] = {
     {"{name}", Token::Name},
+    {"{n}", Token::Counter},
 };
 
 bool IsTimeToken(Token token) {
     return token != Token::Text && token != Token::Kind && token != Token::Extension &&
-           token != Token::Camera && token != Token::Name;
+           token != Token::Camera && token != Token::Name && token != Token::Counter;
 }
 
 // A file's name before its extension, and the extension with its dot; a
@@ -279,6 +280,8 @@ std::string ValueOf(const Piece& piece, const TemplateItem& item, const NameLang
             return item.camera.empty() ? std::string(kUnknownCamera) : std::string(item.camera);
         case Token::Name:
             return std::string(SplitExtension(item.name).stem);
+        case Token::Counter:
+            return std::to_string(item.counter);
         default:
             return piece.text;
     }
@@ -308,6 +311,19 @@ void ReachNumber(const NumberShape& shape, std::string_view name, std::size_t at
             FormatNumber(value, shape) == name.substr(at, end - at)) {
             reached[end] = 1;
         }
+    }
+}
+
+// A count as {n} writes it: decimal digits, the first not 0.
+void ReachCount(std::string_view name, std::size_t at, std::string& reached) {
+    if (at >= name.size() || name[at] < '1' || name[at] > '9') {
+        return;
+    }
+    for (std::size_t end = at + 1; end <= name.size() && end - at <= 19; ++end) {
+        if (name[end - 1] < '0' || name[end - 1] > '9') {
+            return;
+        }
+        reached[end] = 1;
     }
 }
 
@@ -407,8 +423,7 @@ std::optional<TokenSpelling> TokenAt(std::string_view text, std::size_t at, bool
 std::string UnknownTokenReason(std::string_view text, std::size_t at, bool fileName) {
     if (text[at] == '{') {
         const std::string_view known =
-            fileName ? " (the tokens in braces are {name}, {camera}, {kind} "
-                       "and {ext})"
+            fileName ? " (the tokens in braces are {name}, {n}, {camera}, {kind} and {ext})"
                      : " (the tokens in braces are {camera}, {kind} and {ext})";
         const std::size_t close = text.find_first_of("}/", at);
         if (close == std::string_view::npos || text[close] != '}') {
@@ -625,6 +640,10 @@ bool FolderTemplate::AlreadyNames(const TemplateItem& item, std::string_view own
                 std::fill(next.begin() + static_cast<std::ptrdiff_t>(at), next.end(), 1);
                 break;
             }
+            if (piece.token == Token::Counter) {
+                ReachCount(stem, at, next);
+                continue;
+            }
             ReachText(value, stem, at, next);
         }
         reached = std::move(next);
@@ -701,6 +720,10 @@ bool FolderTemplate::namesCamera() const {
 
 bool FolderTemplate::namesKind() const {
     return names(Token::Kind);
+}
+
+bool FolderTemplate::namesCounter() const {
+    return names(Token::Counter);
 }
 
 bool IsDigitsGroupName(std::string_view name) {

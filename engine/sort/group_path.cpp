@@ -108,12 +108,23 @@ std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& setting
         TemplateItemOf(entry, settings, entry.groupsAs ? *entry.groupsAs : entry.name));
 }
 
-std::string RenamedFileName(const FolderEntry& entry, const SortSettings& settings) {
-    if (!settings.renameTemplate) {
+std::string RenamedFileName(const FolderEntry& entry, const SortSettings& settings,
+                            const NameTaken& taken) {
+    const FolderTemplate* renameTemplate = settings.renameTemplate.get();
+    if (renameTemplate == nullptr) {
         return entry.name;
     }
-    return settings.renameTemplate->BuildFileName(TemplateItemOf(entry, settings, entry.name),
-                                                  entry.name, settings.lowerExtension);
+    TemplateItem item = TemplateItemOf(entry, settings, entry.name);
+    std::string name = renameTemplate->BuildFileName(item, entry.name, settings.lowerExtension);
+    if (!taken || !renameTemplate->namesCounter() ||
+        renameTemplate->AlreadyNames(item, entry.name)) {
+        return name;
+    }
+    while (item.counter < kLastCounter && taken(name)) {
+        ++item.counter;
+        name = renameTemplate->BuildFileName(item, entry.name, settings.lowerExtension);
+    }
+    return name;
 }
 
 bool IsGroupFolderName(std::string_view name) {

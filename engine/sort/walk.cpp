@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/sort/group_folder.h"
 #include "engine/sort/group_path.h"
 #include "engine/sort/placement.h"
 #include "engine/sort/sidecars.h"
@@ -53,7 +54,11 @@ public:
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity& identity, const Grouping& grouping) override {
-        return Place(holding, entry, identity, grouping, RenamedFileName(entry, settings()));
+        const std::string groupPath = BuildGroupPath(entry, settings());
+        const auto taken = [&holding, &groupPath](const std::string& name) {
+            return NameTakenInGroup(holding.fd(), groupPath, name);
+        };
+        return Place(holding, entry, identity, grouping, RenamedFileName(entry, settings(), taken));
     }
 
     void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry,

@@ -78,6 +78,7 @@ const std::vector<RenameRow>& RenameTable() {
          {"2019-W11 Videos.mp4", "2019-W29 Videos.mp4", "1965-W17 Videos.mp4"}},
         // No extension, or only a leading dot: nothing is added.
         {"%y%j", "README", {"19073", "19196", "65121"}},
+        {"%Y%m%d-{n}", "a.jpg", {"20190314-1.jpg", "20190715-1.jpg", "19650501-1.jpg"}},
         {"%Y {name}", ".profile", {"2019 .profile", "2019 .profile", "1965 .profile"}},
     };
     return table;
@@ -131,6 +132,37 @@ TEST(FileNameTemplateTest, OnlyANameOfTheTemplatesShapeForItsOwnDateIsKept) {
     EXPECT_EQ(RenamedAt(nullptr, march14, "IMG_1.JPG", true), "IMG_1.JPG");
 }
 
+TEST(FileNameTemplateTest, TheCounterCountsPastTheNamesTakenWhereTheFileGoes) {
+    ScopedTimeZone zone("UTC");
+    const auto counted = FileNameTemplateOf("%Y%m%d {n}");
+    ASSERT_NE(counted, nullptr);
+    FolderEntry entry;
+    entry.name = "IMG_7.JPG";
+    entry.lastWritten = TimeStamp{1552566605, 0};  // 2019-03-14
+    SortSettings settings;
+    settings.renameTemplate = counted;
+    std::vector<std::string> asked;
+    const auto takenUpTo3 = [&asked](const std::string& name) {
+        asked.push_back(name);
+        return name != "20190314 4.JPG";
+    };
+    EXPECT_EQ(RenamedFileName(entry, settings, takenUpTo3), "20190314 4.JPG");
+    EXPECT_EQ(asked, (std::vector<std::string>{"20190314 1.JPG", "20190314 2.JPG", "20190314 3.JPG",
+                                               "20190314 4.JPG"}));
+    // Every count taken: the last one is asked about as any taken name.
+    EXPECT_EQ(RenamedFileName(entry, settings, [](const std::string&) { return true; }),
+              "20190314 " + std::to_string(kLastCounter) + ".JPG");
+    // A name counted by an earlier run is kept; "0" or "01" is no count.
+    for (const char* kept : {"20190314 1.JPG", "20190314 12.JPG"}) {
+        entry.name = kept;
+        EXPECT_EQ(RenamedFileName(entry, settings, takenUpTo3), kept);
+    }
+    for (const char* renamed : {"20190314 0.JPG", "20190314 01.JPG", "20190314 .JPG"}) {
+        entry.name = renamed;
+        EXPECT_EQ(RenamedFileName(entry, settings, takenUpTo3), "20190314 4.JPG") << renamed;
+    }
+}
+
 TEST(FileNameTemplateTest, RefusesABadTemplateSayingWhereAndWhy) {
     struct Refusal {
         std::string text;
@@ -142,7 +174,8 @@ TEST(FileNameTemplateTest, RefusesABadTemplateSayingWhereAndWhy) {
         {"%Y/%m", 3, "'/' in a file name"},
         {"/%Y", 1, "'/' in a file name"},
         {"%Y-{nam}", 4, "unknown token {nam}"},
-        {"%Y-{n}", 4, "unknown token {n}"},
+        {"%Y-{N}", 4, "unknown token {N} (the tokens in braces are {name}, {n}"},
+        {"{n}", 1, "neither a time nor {name}"},
         {"%Q%Y", 1, "unknown token %Q"},
         {std::string("%Y\0x", 4), 3, "NUL"},
         {"IMG", 1, "neither a time nor {name}"},

@@ -147,6 +147,33 @@ TEST_P(RenameSortTest, RenamingTwiceRenamesOnce) {
     EXPECT_EQ(FilesBelow(m_root), once);
 }
 
+// Two photos of the same second: the counter gives each its own name, and
+// nobody is asked.
+TEST_P(RenameSortTest, TheCounterMakesATakenNameFreeAsThePlanSays) {
+    UseRenameTemplate("%Y%m%d-%H%M%S-{n}");
+    MakeFile("a.jpg", LocalSeconds(2019, 3, 14, 9, 5, 7));
+    MakeFile("b.jpg", LocalSeconds(2019, 3, 14, 9, 5, 7));
+    MakeFile("b.xmp", LocalSeconds(2019, 3, 14, 9, 5, 7));
+    // An earlier run's file has the first name already.
+    MakeFile("2019/03/14/20190314-090507-1.jpg", LocalSeconds(2019, 3, 14, 9, 5, 7));
+
+    EXPECT_EQ(PlannedMoves(), (std::vector<std::string>{
+                                  "a.jpg -> 2019/03/14/20190314-090507-2.jpg",
+                                  "b.jpg -> 2019/03/14/20190314-090507-3.jpg",
+                                  "b.xmp -> 2019/03/14/20190314-090507-3.xmp",
+                              }));
+    const RunReport sorted = Run();
+
+    EXPECT_EQ(sorted.placed, 3u);
+    EXPECT_EQ(m_asker.conflictCount(), 0u);
+    EXPECT_EQ(FilesBelow(m_root), (std::vector<std::string>{
+                                      "2019/03/14/20190314-090507-1.jpg",
+                                      "2019/03/14/20190314-090507-2.jpg",
+                                      "2019/03/14/20190314-090507-3.jpg",
+                                      "2019/03/14/20190314-090507-3.xmp",
+                                  }));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryClock, RenameSortTest,
                          ::testing::Values(TimeStampKind::LastModified, TimeStampKind::DateTaken),
                          [](const ::testing::TestParamInfo<TimeStampKind>& param) {
