@@ -102,6 +102,8 @@ struct RawOptions {
     std::vector<std::string> shifts;
     std::string dayStarts;
     std::string folderTemplate;
+    std::string renameTemplate;
+    std::string extension;
     std::string nameLanguage;
     std::string into;
     std::string duplicates;
@@ -156,6 +158,34 @@ bool TakeFolderTemplate(const RawOptions& raw, bool languageGiven, SortSettings&
     }
     settings.folderTemplate =
         std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
+    return true;
+}
+
+// --rename=TEMPLATE and --ext into the settings, the names in the language
+// of --name-language or else the desktop's; false with the reason otherwise.
+bool TakeRenameTemplate(const RawOptions& raw, bool languageGiven, bool extensionGiven,
+                        SortSettings& settings, std::string& error) {
+    const std::optional<NameLanguage> names =
+        languageGiven ? NamesOfLanguage(raw.nameLanguage) : DesktopNames();
+    if (!names) {
+        error = "--name-language: no month and weekday names for '" + raw.nameLanguage +
+                "' on this system (\"locale -a\" lists those installed; en is always there)";
+        return false;
+    }
+    auto parsed = FolderTemplate::ParseFileName(raw.renameTemplate, *names);
+    if (const auto* problem = std::get_if<TemplateProblem>(&parsed)) {
+        error = "--rename: " + DescribeTemplateProblem(raw.renameTemplate, *problem);
+        return false;
+    }
+    settings.renameTemplate =
+        std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
+    if (extensionGiven) {
+        if (raw.extension != "lower" && raw.extension != "keep") {
+            error = "invalid value '" + raw.extension + "' for --ext; expected lower or keep";
+            return false;
+        }
+        settings.lowerExtension = raw.extension == "lower";
+    }
     return true;
 }
 
@@ -408,6 +438,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* includeJunk = app.add_flag("--include-junk");
     CLI::Option* noVerify = app.add_flag("--no-verify");
     CLI::Option* duplicates = valueOption("--duplicates", raw.duplicates);
+    CLI::Option* renameTemplate = valueOption("--rename", raw.renameTemplate);
+    CLI::Option* extension = valueOption("--ext", raw.extension);
     CLI::Option* backup = app.add_flag("--backup");
     CLI::Option* noBackup = app.add_flag("--no-backup");
     CLI::Option* quiet = app.add_flag("--quiet");
@@ -480,7 +512,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
              {time,         dateSources, depth,       layout,    names,      folderTemplate,
               nameLanguage, subfolders,  shift,       dayStarts, onConflict, backup,
               noBackup,     log,         listRuns,    dryRun,    sameAsLast, into,
-              copy,         move,        includeJunk, noVerify,  duplicates}) {
+              copy,         move,        includeJunk, noVerify,  duplicates, renameTemplate,
+              extension}) {
             if (other->count() > 0) {
                 return UsageError(other->get_name() + " cannot be given with --forget-runs");
             }
@@ -514,10 +547,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
                               (listRuns->count() > 0 ? "--list-runs" : "--undo"));
         }
         for (const CLI::Option* sortOnly :
-             {time,           dateSources,  depth,       layout,     names,
-              folderTemplate, nameLanguage, subfolders,  shift,      dayStarts,
-              onConflict,     backup,       noBackup,    sameAsLast, into,
-              copy,           move,         includeJunk, noVerify,   duplicates}) {
+             {time,         dateSources, depth,          layout,    names,      folderTemplate,
+              nameLanguage, subfolders,  shift,          dayStarts, onConflict, backup,
+              noBackup,     sameAsLast,  into,           copy,      move,       includeJunk,
+              noVerify,     duplicates,  renameTemplate, extension}) {
             if (sortOnly->count() > 0) {
                 return UsageError(sortOnly->get_name() + " is for sorting, not with " +
                                   (listRuns->count() > 0 ? "--list-runs" : "--undo"));
@@ -542,10 +575,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
         if (!TakeFolderTemplate(raw, nameLanguage->count() > 0, line.settings, error)) {
             return UsageError(error);
         }
-    } else if (nameLanguage->count() > 0) {
+    } else if (nameLanguage->count() > 0 && renameTemplate->count() == 0) {
         return UsageError(
-            "--name-language names the months and weekdays of --folders; it "
-            "cannot be given without it");
+            "--name-language names the months and weekdays of --folders and --rename; it "
+            "cannot be given without one of them");
+    }
+    if (renameTemplate->count() > 0) {
+        if (!TakeRenameTemplate(raw, nameLanguage->count() > 0, extension->count() > 0,
+                                line.settings, error)) {
+            return UsageError(error);
+        }
+    } else if (extension->count() > 0) {
+        return UsageError("--ext says how --rename writes the extension; it needs --rename");
     }
     if (dryRun->count() > 0) {
         line.command = Command::DryRun;
@@ -626,6 +667,11 @@ std::string UsageText() {
            OptionHelp("--folders=TEMPLATE",
                       {"name the group folders by a template of", "your own, such as %Y/%m %B/%d",
                        "(see Folder templates below)"}) +
+           OptionHelp("--rename=TEMPLATE",
+                      {"rename each file by a template, such as",
+                       "%Y%m%d-%H%M%S; sidecars go with it", "(see File names below)"}) +
+           OptionHelp("--ext=lower|keep", {"write a renamed file's extension in lower",
+                                           "case, or as it is (default keep)"}) +
            OptionHelp("--name-language=LANG",
                       {"the language of %B %b %A %a (de, fr, en...;", "default: the desktop's)"}) +
            OptionHelp(
@@ -734,6 +780,27 @@ std::string HelpText() {
            "  a folder name may be, or no time at all. --depth, --layout and --names\n"
            "  choose the built-in templates (%-Y/%-m/%-d, %-Y%-m%-d, %Y/%m/%d ...) and\n"
            "  cannot be given with --folders.\n"
+           "\n"
+           "File names:\n"
+           "  --rename=TEMPLATE names each placed file as TEMPLATE says, with the tokens of\n"
+           "  a folder template, {name}, the file's own name without its extension, and\n"
+           "  {n}, a count (1, 2, 3 ...) that goes up until the name is free where the file\n"
+           "  goes, so a taken name is never asked about. The extension is kept\n"
+           "  (--ext=lower writes it in lower case). The date is the one that chose the\n"
+           "  file's group. A sidecar (IMG_1234.xmp, IMG_1234.CR2.xmp) goes with its file\n"
+           "  into the same folder, under every --time, and is renamed with it. For a photo\n"
+           "  taken on 2019-03-14 at 12:30:05 named IMG_1234.CR2:\n"
+           "    %Y%m%d-%H%M%S          20190314-123005.CR2 (and .xmp, .CR2.xmp)\n"
+           "    %Y-%m-%d {name}        2019-03-14 IMG_1234.CR2\n"
+           "    {camera} %Y%m%d-%H%M%S Canon EOS 80D 20190314-123005.CR2\n"
+           "    %Y%m%d-{n}             20190314-1.CR2, then 20190314-2.CR2 ...\n"
+           "  A name that has the template's shape for the file's own date already (an\n"
+           "  earlier run's) is kept, so renaming twice renames once. Without {n} a taken\n"
+           "  name is asked about as any (--on-conflict). Undo gives every file, sidecars\n"
+           "  included, its old name back. Refused before anything happens, with where and\n"
+           "  why: a '/', an unknown token, a NUL character, fixed text longer than a file\n"
+           "  name may be, and a template that names neither a time nor {name}\n"
+           "  (--rename={name} alone is fine).\n"
            "\n"
            "Empty folders:\n"
            "  At the end, the group folders this run made but could not fill (their item\n"

@@ -38,6 +38,9 @@ struct FolderEntry {
     // Set by the walk for a sidecar in a run by date taken: the name of its
     // main file, whose kind and extension a folder template writes for it.
     std::optional<std::string> groupsAs;
+    // Set by the walk for a sidecar that follows its main file in a run by
+    // a file clock that renames files: the clock its main file grouped by.
+    std::optional<CalendarTime> mainFileClock;
     // The lstat the listing took. Its type, identity, size and last write
     // are always read, whatever stamps were wanted: they name the item in
     // the run journal, and a move takes them for what it moves.

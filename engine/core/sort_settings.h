@@ -93,6 +93,12 @@ struct SortSettings {
     // A template of the user's own for the group folders' names; when it
     // is set, depth, layout and names are not used.
     std::shared_ptr<const FolderTemplate> folderTemplate;
+    // A template of file names (FolderTemplate::ParseFileName): when it is
+    // set, each placed file takes the name it writes, and its sidecars the
+    // same name with their own endings.
+    std::shared_ptr<const FolderTemplate> renameTemplate;
+    // Whether a renamed file's extension is written in lower case.
+    bool lowerExtension = false;
     SubfolderMode subfolderMode = SubfolderMode::Move;
     // In a run by date taken, the sources of an item's date in the order they
     // are tried: the first that gives a date within bounds wins, and an item

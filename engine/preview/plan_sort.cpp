@@ -161,7 +161,16 @@ public:
             return *there;
         }
         const std::size_t movesBefore = m_plan.moveCount();
-        PlacedFile placed = PlanDatedMove(holding, entry, target);
+        // A counter in the name counts past the names taken by then, the
+        // plan's own arrivals included, as the run does.
+        const auto taken = [this, &entry](const std::string& name) {
+            return Lookup(Rebased(entry, FileTarget(entry, m_settings, name)).path) !=
+                   Presence::Gone;
+        };
+        PlacedFile placed = PlanDatedMove(
+            holding, entry,
+            Rebased(entry,
+                    FileTarget(entry, m_settings, RenamedFileName(entry, m_settings, taken))));
         if (grouping.clockShiftSeconds != 0 && m_plan.moveCount() > movesBefore) {
             m_plan.ShiftLastMove(grouping.clockShiftSeconds);
         }
@@ -257,6 +266,12 @@ private:
         }
         const auto found = m_changed.find(path);
         return found == m_changed.end() ? std::nullopt : std::optional<Presence>(found->second);
+    }
+
+    // Files renamed by a template may be given one name between them (two
+    // photos of the same second): a later one finds the name taken.
+    bool MayBeRenamedAlike(std::string_view name) const {
+        return m_settings.renameTemplate != nullptr && !name.empty();
     }
 
     void Note(const std::string& path, std::string_view name, Presence presence) {
@@ -461,7 +476,7 @@ private:
             m_plan.AddGroupFolder(Relative(level));
         }
         Note(entry.fullPath, entry.name, Presence::Gone);
-        if (MayBeMetAgain(target.name)) {
+        if (MayBeMetAgain(target.name) || MayBeRenamedAlike(target.name)) {
             NoteArrival(entry.fullPath, target.path, entry.isFolder);
         }
         return {PlacedFile::Fate::Moved, target.name};

@@ -53,9 +53,30 @@ constexpr TokenSpelling kSpellings[] = {
     {"{camera}", Token::Camera},
 };
 
+// Only in a template of file names.
+constexpr TokenSpelling kFileNameSpellings[] = {
+    {"{name}", Token::Name},
+    {"{n}", Token::Counter},
+};
+
 bool IsTimeToken(Token token) {
     return token != Token::Text && token != Token::Kind && token != Token::Extension &&
-           token != Token::Camera;
+           token != Token::Camera && token != Token::Name && token != Token::Counter;
+}
+
+// A file's name before its extension, and the extension with its dot; a
+// name whose only dot leads (".profile") has none.
+struct NameParts {
+    std::string_view stem;
+    std::string_view extension;
+};
+
+NameParts SplitExtension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return {name, {}};
+    }
+    return {name.substr(0, dot), name.substr(dot)};
 }
 
 // ---- The calendar, for any year ----
@@ -257,6 +278,10 @@ std::string ValueOf(const Piece& piece, const TemplateItem& item, const NameLang
             return LowerCaseExtension(item.name, item.isFolder);
         case Token::Camera:
             return item.camera.empty() ? std::string(kUnknownCamera) : std::string(item.camera);
+        case Token::Name:
+            return std::string(SplitExtension(item.name).stem);
+        case Token::Counter:
+            return std::to_string(item.counter);
         default:
             return piece.text;
     }
@@ -286,6 +311,19 @@ void ReachNumber(const NumberShape& shape, std::string_view name, std::size_t at
             FormatNumber(value, shape) == name.substr(at, end - at)) {
             reached[end] = 1;
         }
+    }
+}
+
+// A count as {n} writes it: decimal digits, the first not 0.
+void ReachCount(std::string_view name, std::size_t at, std::string& reached) {
+    if (at >= name.size() || name[at] < '1' || name[at] > '9') {
+        return;
+    }
+    for (std::size_t end = at + 1; end <= name.size() && end - at <= 19; ++end) {
+        if (name[end - 1] < '0' || name[end - 1] > '9') {
+            return;
+        }
+        reached[end] = 1;
     }
 }
 
@@ -368,23 +406,30 @@ std::size_t CharacterPosition(std::string_view text, std::size_t byteOffset) {
 
 // The token spelt at `at`, and its length; none when the text there is no
 // token.
-std::optional<TokenSpelling> TokenAt(std::string_view text, std::size_t at) {
+std::optional<TokenSpelling> TokenAt(std::string_view text, std::size_t at, bool fileName) {
     for (const TokenSpelling& spelling : kSpellings) {
         if (text.substr(at).starts_with(spelling.spelling)) {
+            return spelling;
+        }
+    }
+    for (const TokenSpelling& spelling : kFileNameSpellings) {
+        if (fileName && text.substr(at).starts_with(spelling.spelling)) {
             return spelling;
         }
     }
     return std::nullopt;
 }
 
-std::string UnknownTokenReason(std::string_view text, std::size_t at) {
+std::string UnknownTokenReason(std::string_view text, std::size_t at, bool fileName) {
     if (text[at] == '{') {
+        const std::string_view known =
+            fileName ? " (the tokens in braces are {name}, {n}, {camera}, {kind} and {ext})"
+                     : " (the tokens in braces are {camera}, {kind} and {ext})";
         const std::size_t close = text.find_first_of("}/", at);
         if (close == std::string_view::npos || text[close] != '}') {
-            return "a '{' without its '}' (the tokens in braces are {camera}, {kind} and {ext})";
+            return "a '{' without its '}'" + std::string(known);
         }
-        return "unknown token " + std::string(text.substr(at, close + 1 - at)) +
-               " (the tokens in braces are {camera}, {kind} and {ext})";
+        return "unknown token " + std::string(text.substr(at, close + 1 - at)) + std::string(known);
     }
     if (at + 1 == text.size()) {
         return "a '%' at the end (write %% for a '%' of its own)";
@@ -397,6 +442,13 @@ class TemplateReader {
 public:
     explicit TemplateReader(std::string_view text) : m_text(text) {}
 
+    // Reads a template of file names: one level, no '/', {name} known.
+    static TemplateReader ForFileNames(std::string_view text) {
+        TemplateReader reader(text);
+        reader.m_fileName = true;
+        return reader;
+    }
+
     std::optional<TemplateProblem> Read(std::vector<std::vector<Piece>>& levels) {
         if (m_text.empty()) {
             return Problem(0, "the template is empty");
@@ -404,6 +456,13 @@ public:
         if (m_text.size() > kLongestTemplate) {
             return Problem(kLongestTemplate,
                            "longer than " + std::to_string(kLongestTemplate) + " characters");
+        }
+        if (m_fileName) {
+            if (const std::size_t slash = m_text.find('/'); slash != std::string_view::npos) {
+                return Problem(slash,
+                               "a '/' in a file name (the folders come from the folder "
+                               "template)");
+            }
         }
         if (m_text.front() == '/') {
             return Problem(0, "a '/' at the start: the levels are made inside the folder");
@@ -437,12 +496,12 @@ public:
                 continue;
             }
             if (c == '%' || c == '{') {
-                const auto token = TokenAt(m_text, at);
+                const auto token = TokenAt(m_text, at, m_fileName);
                 if (!token) {
-                    return Problem(at, UnknownTokenReason(m_text, at));
+                    return Problem(at, UnknownTokenReason(m_text, at, m_fileName));
                 }
                 levels.back().push_back(Piece{token->token, {}});
-                namesTime = namesTime || IsTimeToken(token->token);
+                namesTime = namesTime || IsTimeToken(token->token) || token->token == Token::Name;
                 at += token->spelling.size();
                 continue;
             }
@@ -451,6 +510,12 @@ public:
         }
         if (auto problem = CloseLevel(levels.back())) {
             return problem;
+        }
+        if (!namesTime && m_fileName) {
+            // Every file would get the same name.
+            return Problem(0,
+                           "names neither a time nor {name}: give {name} or at least one of %Y "
+                           "%y %m %d %H %M %S %B %b %A %a %j %G %V %q");
         }
         if (!namesTime) {
             return Problem(0,
@@ -482,10 +547,11 @@ private:
                            "'" + level.front().text + "' as a level names no folder of its own");
         }
         if (textBytes > kLongestFolderName) {
-            return Problem(m_levelStart,
-                           "the fixed text of this level alone is longer than a "
-                           "folder name may be (" +
-                               std::to_string(kLongestFolderName) + " bytes)");
+            return Problem(m_levelStart, std::string("the fixed text of this ") +
+                                             (m_fileName ? "name" : "level") +
+                                             " alone is longer than a " +
+                                             (m_fileName ? "file" : "folder") + " name may be (" +
+                                             std::to_string(kLongestFolderName) + " bytes)");
         }
         return std::nullopt;
     }
@@ -493,6 +559,7 @@ private:
     std::string_view m_text;
     std::size_t m_levelStart = 0;
     std::size_t m_levelTextBytes = 0;
+    bool m_fileName = false;
 };
 
 std::string BuiltInText(FolderDepth depth, FolderLayout layout, GroupNames names) {
@@ -522,6 +589,66 @@ std::variant<FolderTemplate, TemplateProblem> FolderTemplate::Parse(std::string_
     parsed.m_text = std::string(text);
     parsed.m_names = std::make_shared<const NameLanguage>(names);
     return parsed;
+}
+
+std::variant<FolderTemplate, TemplateProblem> FolderTemplate::ParseFileName(
+    std::string_view text, const NameLanguage& names) {
+    FolderTemplate parsed;
+    if (auto problem = TemplateReader::ForFileNames(text).Read(parsed.m_levels)) {
+        return *problem;
+    }
+    parsed.m_text = std::string(text);
+    parsed.m_joined = true;
+    parsed.m_names = std::make_shared<const NameLanguage>(names);
+    return parsed;
+}
+
+std::string FolderTemplate::BuildFileName(const TemplateItem& item, std::string_view ownName,
+                                          bool lowerExtension) const {
+    const NameParts own = SplitExtension(ownName);
+    std::string name = AlreadyNames(item, ownName) ? std::string(own.stem) : Build(item);
+    const std::size_t extensionAt = name.size();
+    name += own.extension;
+    if (lowerExtension) {
+        for (std::size_t i = extensionAt; i < name.size(); ++i) {
+            if (name[i] >= 'A' && name[i] <= 'Z') {
+                name[i] = static_cast<char>(name[i] - 'A' + 'a');
+            }
+        }
+    }
+    return name;
+}
+
+bool FolderTemplate::AlreadyNames(const TemplateItem& item, std::string_view ownName) const {
+    // The pieces as this item's date spells them, {name} as any text: the
+    // builder's own values, so the two cannot disagree.
+    const std::string_view stem = SplitExtension(ownName).stem;
+    if (m_levels.size() != 1) {
+        return false;
+    }
+    std::string reached(stem.size() + 1, 0);
+    reached[0] = 1;
+    for (const Piece& piece : m_levels.front()) {
+        std::string next(stem.size() + 1, 0);
+        const std::string value =
+            piece.token == Token::Name ? std::string() : ValueOf(piece, item, *m_names);
+        for (std::size_t at = 0; at <= stem.size(); ++at) {
+            if (!reached[at]) {
+                continue;
+            }
+            if (piece.token == Token::Name) {
+                std::fill(next.begin() + static_cast<std::ptrdiff_t>(at), next.end(), 1);
+                break;
+            }
+            if (piece.token == Token::Counter) {
+                ReachCount(stem, at, next);
+                continue;
+            }
+            ReachText(value, stem, at, next);
+        }
+        reached = std::move(next);
+    }
+    return reached[stem.size()] != 0;
 }
 
 const FolderTemplate& FolderTemplate::BuiltIn(FolderDepth depth, FolderLayout layout,
@@ -593,6 +720,10 @@ bool FolderTemplate::namesCamera() const {
 
 bool FolderTemplate::namesKind() const {
     return names(Token::Kind);
+}
+
+bool FolderTemplate::namesCounter() const {
+    return names(Token::Counter);
 }
 
 bool IsDigitsGroupName(std::string_view name) {

@@ -7,6 +7,7 @@
 // have made, so a later run leaves it alone.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ struct TemplateItem {
     std::string_view camera;  // tidied, for {camera}; empty when unknown
     // For {kind} where the name shows no kind and the content does.
     std::string_view kindByContent = {};
+    // For {n} in a file name: the counter's value.
+    std::uint64_t counter = 1;
 };
 
 // Each fixed text of a level is at most this long, the longest name
@@ -50,6 +53,26 @@ public:
     // The built-in choice: depth + 1 parts, nested or joined, plain or
     // padded ("%-Y/%-m/%-d", "%-Y%-m%-d", "%Y/%m/%d", ...).
     static const FolderTemplate& BuiltIn(FolderDepth depth, FolderLayout layout, GroupNames names);
+
+    // A template for the names of placed files, "%Y%m%d-%H%M%S" giving
+    // "20190314-123005.jpg": one level, no '/', the tokens of a folder
+    // template and {name} (the file's own name without its extension). It
+    // names a time or {name}; the file keeps its extension. {n} is a counter
+    // (1, 2, 3 ...) that the placement counts up until the name is free.
+    static std::variant<FolderTemplate, TemplateProblem> ParseFileName(std::string_view text,
+                                                                       const NameLanguage& names);
+
+    // The name of the file `item` once placed: what the template writes for
+    // it, then its own extension (in lower case when `lowerExtension`). A
+    // name that already has the template's shape for the item's own date
+    // (renamed by an earlier run) keeps its stem, so renaming twice renames
+    // once.
+    std::string BuildFileName(const TemplateItem& item, std::string_view ownName,
+                              bool lowerExtension) const;
+
+    // Whether the name `ownName` without its extension is one the template
+    // writes for `item`, {name} standing for any text and {n} for any count.
+    bool AlreadyNames(const TemplateItem& item, std::string_view ownName) const;
 
     // The group path of `item`, each level followed by '/' ("2019/03 March/
     // 14/"); the built-in joined layout gives one name without it, and no
@@ -73,6 +96,8 @@ public:
     // Whether it names the kind, which is then read from the first bytes of
     // a file whose extension names none.
     bool namesKind() const;
+    // Whether a file name template holds the counter {n}.
+    bool namesCounter() const;
 
     // The template as given ("" for the built-in ones).
     const std::string& text() const { return m_text; }
@@ -106,6 +131,8 @@ public:
         Kind,
         Extension,
         Camera,
+        Name,     // {name}, in a file name template only
+        Counter,  // {n}, in a file name template only
     };
     struct Piece {
         Token token = Token::Text;

@@ -38,6 +38,20 @@ std::error_code OpenGroupLevel(int parentFd, const std::string& name, int& level
     return LastError();
 }
 
+bool NameTakenInGroup(int holdingFd, std::string_view groupPath, const std::string& name) {
+    UniqueFd folder(::fcntl(holdingFd, F_DUPFD_CLOEXEC, 0));
+    for (const std::string_view level : GroupPathLevels(groupPath)) {
+        int levelFd = -1;
+        if (!folder.valid() || OpenGroupLevel(folder.get(), std::string(level), levelFd)) {
+            return false;
+        }
+        folder.Reset(levelFd);
+    }
+    struct stat status {};
+    return folder.valid() &&
+           ::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::vector<std::string_view> GroupPathLevels(std::string_view groupPath) {
     std::vector<std::string_view> levels;
     GroupPathLevels(groupPath, levels);

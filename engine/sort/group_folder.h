@@ -38,6 +38,11 @@ void GroupPathLevels(std::string_view groupPath, std::vector<std::string_view>& 
 // holds its name.
 std::error_code OpenGroupLevel(int parentFd, const std::string& name, int& levelFd);
 
+// Whether the group folder `groupPath` below the open folder `holdingFd`
+// holds an entry named `name` now; false when the group folder is missing
+// (or cannot be entered: the placement then fails with the cause).
+bool NameTakenInGroup(int holdingFd, std::string_view groupPath, const std::string& name);
+
 // How many group folder levels a run keeps open: half of what the process may
 // open, so that the walk, the log and the copies keep room, and never fewer
 // than a group path's levels.

@@ -75,6 +75,9 @@ std::int64_t FileTimeToSeconds(const std::optional<TimeStamp>& stamp) {
 }
 
 CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind) {
+    if (entry.mainFileClock) {
+        return *entry.mainFileClock;
+    }
     if (kind == TimeStampKind::DateTaken && entry.taken) {
         return *entry.taken;
     }
@@ -88,12 +91,40 @@ const FolderTemplate& GroupTemplate(const SortSettings& settings) {
     return FolderTemplate::BuiltIn(settings.depth, settings.layout, settings.names);
 }
 
+namespace {
+
+TemplateItem TemplateItemOf(const FolderEntry& entry, const SortSettings& settings,
+                            std::string_view name) {
+    return {CountedDay(GroupingClock(entry, settings.timeStampKind), settings.dayStartMinutes),
+            name, entry.isFolder,
+            entry.camera ? std::string_view(*entry.camera) : std::string_view(),
+            entry.kindByContent};
+}
+
+}  // namespace
+
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings) {
-    const TemplateItem item{
-        CountedDay(GroupingClock(entry, settings.timeStampKind), settings.dayStartMinutes),
-        entry.groupsAs ? *entry.groupsAs : entry.name, entry.isFolder,
-        entry.camera ? std::string_view(*entry.camera) : std::string_view(), entry.kindByContent};
-    return GroupTemplate(settings).Build(item);
+    return GroupTemplate(settings).Build(
+        TemplateItemOf(entry, settings, entry.groupsAs ? *entry.groupsAs : entry.name));
+}
+
+std::string RenamedFileName(const FolderEntry& entry, const SortSettings& settings,
+                            const NameTaken& taken) {
+    const FolderTemplate* renameTemplate = settings.renameTemplate.get();
+    if (renameTemplate == nullptr) {
+        return entry.name;
+    }
+    TemplateItem item = TemplateItemOf(entry, settings, entry.name);
+    std::string name = renameTemplate->BuildFileName(item, entry.name, settings.lowerExtension);
+    if (!taken || !renameTemplate->namesCounter() ||
+        renameTemplate->AlreadyNames(item, entry.name)) {
+        return name;
+    }
+    while (item.counter < kLastCounter && taken(name)) {
+        ++item.counter;
+        name = renameTemplate->BuildFileName(item, entry.name, settings.lowerExtension);
+    }
+    return name;
 }
 
 bool IsGroupFolderName(std::string_view name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind);
 // or zero-padded (two digits, the year at least four). Nested ("2011/3/14/",
 // ending in '/') or joined ("2011314"); empty for NoSelection.
 std::string BuildGroupPath(const FolderEntry& entry, const SortSettings& settings);
+
+// The name a file takes in its group folder: its own, or with a rename
+// template the one the template writes from the same clock as its group
+// (a name that has the template's shape for that date already is kept).
+// With a counter {n} in the template, the count goes up from 1 while
+// `taken` says the name is taken where the file goes, up to kLastCounter
+// (that name is then asked about as any taken one).
+using NameTaken = std::function<bool(const std::string& name)>;
+inline constexpr std::uint64_t kLastCounter = 9999;
+std::string RenamedFileName(const FolderEntry& entry, const SortSettings& settings,
+                            const NameTaken& taken = {});
 
 // Whether `name` could be one level of a group path BuildGroupPath makes, at
 // any depth, in either layout, plain or padded: decimal digits, after a '-'

@@ -43,10 +43,15 @@ void NoteTemplateFacts(int folderFd, FolderEntry& entry, const SortSettings& set
     entry.camera.reset();
     entry.kindByContent = {};
     const FolderTemplate* folderTemplate = settings.folderTemplate.get();
-    if (folderTemplate == nullptr || entry.isFolder) {
+    const FolderTemplate* renameTemplate = settings.renameTemplate.get();
+    if ((folderTemplate == nullptr && renameTemplate == nullptr) || entry.isFolder) {
         return;
     }
-    if (folderTemplate->namesCamera()) {
+    const auto eitherNames = [&](bool (FolderTemplate::*names)() const) {
+        return (folderTemplate != nullptr && (folderTemplate->*names)()) ||
+               (renameTemplate != nullptr && (renameTemplate->*names)());
+    };
+    if (eitherNames(&FolderTemplate::namesCamera)) {
         std::optional<CameraModel> camera;
         // Only the photo and video formats are ever opened for their metadata.
         if (MayHoldDateTaken(entry.name)) {
@@ -54,7 +59,7 @@ void NoteTemplateFacts(int folderFd, FolderEntry& entry, const SortSettings& set
         }
         entry.camera = CameraFolderName(camera);
     }
-    if (folderTemplate->namesKind() && S_ISREG(entry.status.st_mode) &&
+    if (eitherNames(&FolderTemplate::namesKind) && S_ISREG(entry.status.st_mode) &&
         !KindKnownByName(entry.name, false)) {
         entry.kindByContent = KindByContent(FirstBytesOf(folderFd, entry.name)).value_or("");
     }

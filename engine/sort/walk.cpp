@@ -6,6 +6,8 @@
 
 #include "engine/sort/archive_duplicates.h"
 #include "engine/sort/entry_check.h"
+#include "engine/sort/group_folder.h"
+#include "engine/sort/group_path.h"
 #include "engine/sort/placement.h"
 #include "engine/sort/placement_journal.h"
 #include "engine/sort/placement_target.h"
@@ -61,7 +63,11 @@ public:
 
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity& identity, const Grouping& grouping) override {
-        return Place(holding, entry, identity, grouping, entry.name);
+        const std::string groupPath = BuildGroupPath(entry, settings());
+        const auto taken = [&holding, &groupPath](const std::string& name) {
+            return NameTakenInGroup(holding.fd(), groupPath, name);
+        };
+        return Place(holding, entry, identity, grouping, RenamedFileName(entry, settings(), taken));
     }
 
     void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry,

@@ -142,7 +142,33 @@ private:
 struct MainFileDone {
     std::string_view name;
     const PlacedFile& placed;
+    // In a run by a file clock: the main file's grouping clock and camera,
+    // which the sidecar takes so it goes into its main file's folder.
+    std::optional<CalendarTime> clock = {};
+    std::optional<std::string> camera = {};
 };
+
+// A sidecar in a run by a file clock that renames files goes where its main
+// file went, by that file's clock, as in a run by date taken.
+void FollowMainFileClock(const MainFileDone* main, FolderEntry& entry) {
+    if (main == nullptr || !main->clock) {
+        return;
+    }
+    entry.mainFileClock = main->clock;
+    entry.camera = main->camera;
+    entry.kindByContent = {};
+    entry.groupsAs = std::string(main->name);
+}
+
+// The main file's clock and camera for its sidecars in a run by a file
+// clock; nothing in a run by date taken, which follows them by itself.
+MainFileDone MainFileDoneOf(std::string_view name, const PlacedFile& placed,
+                            const FolderEntry& mainEntry, const SortSettings& settings) {
+    if (settings.timeStampKind == TimeStampKind::DateTaken) {
+        return {name, placed};
+    }
+    return {name, placed, GroupingClock(mainEntry, settings.timeStampKind), mainEntry.camera};
+}
 
 // Deals with the entry at `index` of the listing (read into `entry`); a
 // sidecar goes with `main` when that is given. A subfolder to be walked in
@@ -187,7 +213,12 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
         return PlacedFile{};
     }
     NoteTemplateFacts(listing.fd(), entry, settings);
-    const Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
+    entry.groupsAs.reset();
+    FollowMainFileClock(main, entry);
+    Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
+    if (byDateTaken == nullptr && main != nullptr && main->clock) {
+        grouping = Grouping{GroupClock::MainFile, main->name, {}, DateSource::Modified};
+    }
     std::optional<PlacedFile> placed;
     if (entry.isFolder) {
         if (!HandleFolder(listing, entry, identity, grouping, actions) && descend != nullptr) {
@@ -212,23 +243,24 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
 // it wherever it went, or (when it was gone) each as it would go alone.
 void WalkSidecarsAfter(const FolderListing& listing, std::size_t mainIndex,
                        const std::optional<PlacedFile>& placed, StampsWanted wanted,
-                       TakenDateGrouping& byDateTaken, FolderEntry& entry, FileIdentity& identity,
-                       WalkActions& actions) {
-    const std::vector<std::size_t>& sidecars = byDateTaken.sidecars().SidecarsAfter(mainIndex);
+                       const SidecarMap& sidecarMap, TakenDateGrouping* byDateTaken,
+                       FolderEntry& entry, FileIdentity& identity, WalkActions& actions) {
+    const std::vector<std::size_t>& sidecars = sidecarMap.SidecarsAfter(mainIndex);
     if (sidecars.empty()) {
         return;
     }
     const std::string mainName(listing.name(mainIndex));
+    std::optional<MainFileDone> main;
+    if (placed) {
+        // `entry` still holds the main file the walk just dealt with.
+        main.emplace(MainFileDoneOf(mainName, *placed, entry, actions.settings()));
+    }
     for (const std::size_t index : sidecars) {
         if (actions.ShouldStop()) {
             return;
         }
-        if (placed) {
-            const MainFileDone main{mainName, *placed};
-            WalkEntry(listing, index, wanted, &byDateTaken, &main, entry, identity, actions);
-        } else {
-            WalkEntry(listing, index, wanted, &byDateTaken, nullptr, entry, identity, actions);
-        }
+        WalkEntry(listing, index, wanted, byDateTaken, main ? &*main : nullptr, entry, identity,
+                  actions);
     }
 }
 
@@ -239,11 +271,20 @@ struct WalkLevel {
     WalkLevel(FolderListing opened, const SortSettings& settings) : listing(std::move(opened)) {
         if (settings.timeStampKind == TimeStampKind::DateTaken) {
             byDateTaken.emplace(listing, settings);
+        } else if (settings.renameTemplate) {
+            // Renamed files take their sidecars along, under every clock.
+            sidecarsByName.emplace(listing);
         }
+    }
+
+    // The sidecars of this folder's files, when they follow their main file.
+    const SidecarMap* sidecars() const {
+        return byDateTaken ? &byDateTaken->sidecars() : sidecarsByName ? &*sidecarsByName : nullptr;
     }
 
     FolderListing listing;
     std::optional<TakenDateGrouping> byDateTaken;
+    std::optional<SidecarMap> sidecarsByName;
     std::size_t next = 0;
     FolderEntry entry;
     FileIdentity identity;
@@ -259,6 +300,7 @@ bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
     const FolderListing& listing = level.listing;
     const StampsWanted wanted = StampsToRead(actions.settings());
     TakenDateGrouping* grouping = level.byDateTaken ? &*level.byDateTaken : nullptr;
+    const SidecarMap* sidecars = level.sidecars();
     if (level.next == 0) {
         actions.EntriesListed(EntriesToHandle(listing, actions.settings()));
     }
@@ -271,7 +313,7 @@ bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
             actions.MeetTransferPart(listing, i);
             continue;
         }
-        if (grouping != nullptr && !grouping->sidecars().MainsOf(i).empty()) {
+        if (sidecars != nullptr && !sidecars->MainsOf(i).empty()) {
             continue;  // a sidecar: placed right after its main file
         }
         bool descend = false;
@@ -280,9 +322,9 @@ bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
         if (descend) {
             return true;  // a folder has no sidecars
         }
-        if (grouping != nullptr) {
-            WalkSidecarsAfter(listing, i, placed, wanted, *grouping, level.entry, level.identity,
-                              actions);
+        if (sidecars != nullptr) {
+            WalkSidecarsAfter(listing, i, placed, wanted, *sidecars, grouping, level.entry,
+                              level.identity, actions);
         }
     }
     return false;

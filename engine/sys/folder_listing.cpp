@@ -215,6 +215,7 @@ std::error_code FolderListing::ReadEntry(std::size_t index, FolderEntry& entry,
     entry.lastWritten = StampIf((present & STATX_MTIME) != 0, status.stx_mtime);
     entry.lastAccessed = StampIf((present & STATX_ATIME) != 0, status.stx_atime);
     entry.taken.reset();
+    entry.mainFileClock.reset();
     // Encoded as stat() does, so identities from either call compare equal.
     identity.device = entry.status.st_dev;
     identity.inode = entry.status.st_ino;

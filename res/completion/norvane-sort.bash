@@ -49,7 +49,11 @@ _norvane_sort()
             COMPREPLY=($(compgen -W 'group archive off' -- "$cur"))
             return
             ;;
-        --folders | --name-language)
+        --ext)
+            COMPREPLY=($(compgen -W 'lower keep' -- "$cur"))
+            return
+            ;;
+        --folders | --rename | --name-language)
             # A template or a language code of the user's own: nothing to offer.
             return
             ;;
@@ -75,8 +79,8 @@ _norvane_sort()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--time= --date-sources= --depth= --layout= --names= --folders=
-            --name-language= --subfolders= --same-as-last --shift= --day-starts= --backup
-            --no-backup --into= --copy --move --no-verify --duplicates= --include-junk
+            --rename= --ext= --name-language= --subfolders= --same-as-last --shift= --day-starts=
+            --backup --no-backup --into= --copy --move --no-verify --duplicates= --include-junk
             --on-conflict= --log= --dry-run --quiet --undo --undo=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

@@ -397,6 +397,42 @@ TEST_F(NorvaneSortTest, AFolderTemplateNamesTheGroupsAndASecondRunChangesNothing
     EXPECT_EQ(again.out.rfind("Placed: 0\nSkipped: 0\nFailed: 0\n", 0), 0U) << again.out;
 }
 
+TEST_F(NorvaneSortTest, RenamedFilesAndTheirSidecarsGetTheirOldNamesBackOnUndo) {
+    WriteFile(m_dir / "Photos/IMG_1.JPG", "photo");
+    WriteFile(m_dir / "Photos/IMG_1.xmp", "edits");
+    SetTimes(m_dir / "Photos/IMG_1.JPG", LocalSeconds(2019, 3, 14, 12, 30, 5));
+    SetTimes(m_dir / "Photos/IMG_1.xmp", LocalSeconds(2018, 1, 1));
+    LetTheClockPassASecond();
+    const Lines before = ListTree(m_dir / "Photos");
+
+    // A bad template is refused with where and why, and nothing is made.
+    const ProgramResult refused = Sort({"--rename=%Y/%m", "Photos"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(Contains(refused.err, "--rename: at character 3 of '%Y/%m'")) << refused.err;
+    EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+    EXPECT_FALSE(Exists(m_dir / "Photosbackup"));
+
+    const std::vector<std::string> args{"--no-backup", "--log=run.log",
+                                        "--depth=day", "--rename=%Y%m%d-%H%M%S",
+                                        "--ext=lower", "Photos"};
+    std::vector<std::string> preview = args;
+    preview.insert(preview.begin(), "--dry-run");
+    const ProgramResult planned = Sort(preview);
+    EXPECT_EQ(planned.exitCode, 0) << planned.err;
+    EXPECT_TRUE(Contains(planned.out, "IMG_1.JPG -> 2019/3/14/20190314-123005.jpg")) << planned.out;
+    EXPECT_TRUE(Contains(planned.out, "IMG_1.xmp -> 2019/3/14/20190314-123005.xmp")) << planned.out;
+
+    const ProgramResult sorted = Sort(args);
+    ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{"2019/", "2019/3/", "2019/3/14/", "2019/3/14/20190314-123005.jpg",
+                     "2019/3/14/20190314-123005.xmp"}));
+
+    const ProgramResult undone = Sort({"--undo", "--log=run.log", "Photos"});
+    EXPECT_EQ(undone.exitCode, 0) << undone.err;
+    EXPECT_EQ(ListTree(m_dir / "Photos"), before);
+}
+
 // A run made to look as though it ran long ago: its start record and its
 // journal's last write both in 2020.
 void Backdate(const std::string& journal) {

@@ -157,6 +157,21 @@ TEST(OptionsTest, AFolderTemplateReachesTheSettingsInTheLanguageAsked) {
     EXPECT_EQ(ParseCommandLine({"Photos"}).commandLine.settings.folderTemplate, nullptr);
 }
 
+TEST(OptionsTest, ARenameTemplateReachesTheSettingsWithItsExtensionChoice) {
+    const ParseResult result = ParseCommandLine(
+        {"--rename", "%d %B {name}", "--name-language=en", "--ext=lower", "Photos"});
+    ASSERT_EQ(result.outcome, ParseOutcome::Run) << result.error;
+    const SortSettings& settings = result.commandLine.settings;
+    ASSERT_NE(settings.renameTemplate, nullptr);
+    EXPECT_EQ(settings.renameTemplate->BuildFileName(
+                  {CalendarTime{2019, 3, 14, 9, 0, 0}, "IMG_1.JPG", false, {}}, "IMG_1.JPG",
+                  settings.lowerExtension),
+              "14 March IMG_1.jpg");
+    const ParseResult plain = ParseCommandLine({"Photos"});
+    EXPECT_EQ(plain.commandLine.settings.renameTemplate, nullptr);
+    EXPECT_FALSE(plain.commandLine.settings.lowerExtension);
+}
+
 TEST(OptionsTest, ValuesMayFollowAsTheNextArgumentAndFolderMayComeFirst) {
     const ParseResult result =
         ParseCommandLine({"Photos", "--depth", "day", "--log", "run.log", "--layout", "joined"});
@@ -283,7 +298,18 @@ TEST(OptionsTest, WrongUsageSaysWhatIsWrong) {
         {{"--folders=%Y", "--names=padded", "Photos"}, "--names cannot be given with --folders"},
         {{"--name-language=en", "Photos"},
          "--name-language names the months and weekdays of "
-         "--folders; it cannot be given without it"},
+         "--folders and --rename; it cannot be given without one of them"},
+        {{"--rename=%Y/%m", "Photos"}, "--rename: at character 3 of '%Y/%m': a '/' in a file name"},
+        {{"--rename=%Y{model}", "Photos"},
+         "--rename: at character 3 of '%Y{model}': unknown token {model}"},
+        {{"--rename=IMG", "Photos"}, "at character 1 of 'IMG': names neither a time nor {name}"},
+        {{std::string("--rename=%Y\0", 12), "Photos"}, "at character 3 of '%Y?': a NUL"},
+        {{"--rename=%Y" + std::string(300, 'x'), "Photos"},
+         "longer than a file name may be (255 bytes)"},
+        {{"--rename=%Y", "--ext=upper", "Photos"},
+         "invalid value 'upper' for --ext; expected lower or keep"},
+        {{"--ext=lower", "Photos"}, "--ext says how --rename writes the extension; it needs"},
+        {{"--undo", "--rename=%Y", "Photos"}, "--rename is for sorting, not with --undo"},
         {{"--name-language=xx", "--folders=%B", "Photos"},
          "--name-language: no month and weekday names for 'xx'"},
         {{"--name-language=../C", "--folders=%B", "Photos"},

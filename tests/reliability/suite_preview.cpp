@@ -18,6 +18,7 @@
 #include "engine/journal/journal_reader.h"
 #include "tests/reliability/driver.h"
 #include "tests/reliability/fixtures.h"
+#include "tests/reliability/manifest.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::reliability {
@@ -28,6 +29,16 @@ constexpr const char* kMerged = " (merged into the folder there)";
 constexpr const char* kCannot = " (cannot be placed";
 constexpr const char* kSummaryStart = "Dry run: nothing was changed.\n";
 
+// The configurations that rename the files as well, by their month only:
+// many are given one name between them, and the plan must find each such
+// name taken just as the run does.
+constexpr const char* kRenamedSuffix = "-renamed";
+constexpr const char* kRenameOption = "--rename=month %Y-%m";
+
+bool Renames(const SortConfig& config) {
+    return config.name.ends_with(kRenamedSuffix);
+}
+
 std::vector<SortConfig> PreviewConfigs(const std::string& fixture) {
     std::vector<SortConfig> configs;
     for (const char* layout : {"nested", "joined"}) {
@@ -36,12 +47,25 @@ std::vector<SortConfig> PreviewConfigs(const std::string& fixture) {
                                layout, "year", "skip"});
         }
     }
+    for (const char* mode : {"move", "recurse"}) {
+        configs.push_back({"preview-" + fixture + "-" + mode + kRenamedSuffix, false, false, mode,
+                           "nested", "year", "skip"});
+    }
     return configs;
+}
+
+std::vector<std::string> PreviewedSortCommand(const std::string& program, const SortConfig& config,
+                                              const RunPaths& paths) {
+    std::vector<std::string> command = SortCommand(program, config, paths);
+    if (Renames(config)) {
+        command.insert(command.begin() + 1, kRenameOption);
+    }
+    return command;
 }
 
 std::vector<std::string> DryRunCommand(const std::string& program, const SortConfig& config,
                                        const RunPaths& paths) {
-    std::vector<std::string> command = SortCommand(program, config, paths);
+    std::vector<std::string> command = PreviewedSortCommand(program, config, paths);
     command.insert(command.begin() + 1, "--dry-run");
     return command;
 }
@@ -117,6 +141,17 @@ std::multiset<std::string> JournaledLines(const RunPaths& paths, std::string* pr
         lines.insert(line);
     }
     return lines;
+}
+
+// What the files of a tree hold, wherever they are and whatever their names.
+std::multiset<std::string> ContentsOf(const Manifest& manifest) {
+    std::multiset<std::string> contents;
+    for (const auto& [path, entry] : manifest) {
+        if (entry.type != EntryType::Folder) {
+            contents.insert(ContentKey(entry));
+        }
+    }
+    return contents;
 }
 
 // The run's own count of failed items, from its summary.
@@ -248,11 +283,19 @@ SuiteTally RunPreview(const DriverOptions& options, Workspace& workspace) {
         std::string problem;
         const std::multiset<std::string> planned = PlannedLines(dryRun.output, &problem);
 
-        const ProcessResult result = RunProcess(
-            Request(SortCommand(options.sortProgram, config, paths), SortEnvironment(paths, "")));
+        const ProcessResult result = RunProcess(Request(
+            PreviewedSortCommand(options.sortProgram, config, paths), SortEnvironment(paths, "")));
         const RunRecord record = RecordAfter(paths, before, result, config.backup);
-        for (Violation& violation : CheckRun(record)) {
-            violations.push_back(std::move(violation));
+        if (Renames(config)) {
+            // The checker finds items by their names: a renamed item is
+            // found by its contents instead.
+            if (ContentsOf(TakeManifest(paths.input)) != ContentsOf(before.input)) {
+                violations.push_back({"loss", "the renaming run lost or doubled an item"});
+            }
+        } else {
+            for (Violation& violation : CheckRun(record)) {
+                violations.push_back(std::move(violation));
+            }
         }
         const std::multiset<std::string> journaled = JournaledLines(paths, &problem);
         if (!problem.empty()) {
