@@ -75,7 +75,9 @@ std::int64_t FileTimeToSeconds(const std::optional<TimeStamp>& stamp) {
 }
 
 CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind) {
-    if (kind == TimeStampKind::DateTaken && entry.taken) {
+    // A file that travels with its main file groups by that one's clock,
+    // whatever the clock.
+    if (entry.taken && (kind == TimeStampKind::DateTaken || entry.groupsAs)) {
         return *entry.taken;
     }
     return LocalClock(FileTimeToSeconds(ChosenStamp(entry, kind)));
