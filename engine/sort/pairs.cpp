@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/metadata/date_taken.h"
 #include "engine/sort/sidecars.h"
 #include "engine/transfer/transfer.h"
 
@@ -127,7 +128,16 @@ const std::vector<std::size_t>& PairMap::CompanionsOf(std::size_t index) const {
 }
 
 PairMap::SameShot ContentIdentifiersAgreeIn(int folderFd) {
-    return [folderFd](std::string_view, std::string_view) { return folderFd >= 0; };
+    return [folderFd](std::string_view still, std::string_view motion) {
+        const std::optional<std::string> stillId =
+            ReadContentIdentifierAt(folderFd, std::string(still).c_str());
+        if (!stillId) {
+            return true;
+        }
+        const std::optional<std::string> motionId =
+            ReadContentIdentifierAt(folderFd, std::string(motion).c_str());
+        return !motionId || *motionId == *stillId;
+    };
 }
 
 std::optional<std::string> FreeNameForUnit(std::string_view main,

@@ -2,6 +2,7 @@
 // its motion): one group folder, one date, one question when a name is taken.
 
 #include <gtest/gtest.h>
+#include <exiv2/exiv2.hpp>
 
 #include <algorithm>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/metadata/photo_date.h"
 #include "engine/preview/plan_sort.h"
 #include "engine/sort/pairs.h"
 #include "engine/sort/sort_run.h"
@@ -86,6 +88,76 @@ TEST(PairMapTest, AMotionOfAnotherShotStaysApart) {
     };
     EXPECT_EQ(UnitsOf(dir.path(), otherShot),
               (std::vector<std::string>{"IMG_1.HEIC <- IMG_1.CR2"}));
+}
+
+// An Apple MakerNote whose directory holds the content identifier `id`.
+std::string AppleNote(const std::string& id) {
+    const auto big = [](std::uint32_t value, int size) {
+        std::string bytes;
+        for (int i = size - 1; i >= 0; --i) {
+            bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+        }
+        return bytes;
+    };
+    std::string note("Apple iOS\0\0\1MM", 14);
+    note += big(1, 2);  // one entry
+    note +=
+        big(0x0011, 2) + big(2, 2) + big(static_cast<std::uint32_t>(id.size() + 1), 4) + big(32, 4);
+    note += big(0, 4);  // no next directory
+    return note + id + '\0';
+}
+
+// A JPEG still that carries `note` as its MakerNote.
+void MakeStill(const std::string& path, const std::string& note) {
+    MakePhoto(path, PhotoFormat::Jpeg, {"2011:03:14 09:05:07", {}, {}, {}, {}});
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    Exiv2::DataValue value(Exiv2::undefined);
+    value.read(reinterpret_cast<const Exiv2::byte*>(note.data()), static_cast<long>(note.size()));
+    image->exifData()["Exif.Photo.MakerNote"] = value;
+    image->writeMetadata();
+}
+
+TEST(PairMapTest, ContentIdentifiersThatDifferKeepAStillAndAMotionApart) {
+    const struct {
+        const char* still;
+        const char* motion;
+        bool paired;
+    } cases[] = {
+        {"1F2E-AB", "1F2E-AB", true},
+        {"1F2E-AB", "99C0-77", false},
+        {"1F2E-AB", "", true},
+        {"", "99C0-77", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.still) + " / " + c.motion);
+        TempDir dir;
+        if (!testing::MakeLivePhotoMotion(dir / "IMG_1.MOV", c.motion)) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        MakeStill(dir / "IMG_1.JPG", *c.still ? AppleNote(c.still) : std::string("no note"));
+        const FolderListing listing = FolderListing::Open(dir.path() + "/");
+        const PairMap pairs(listing, ContentIdentifiersAgreeIn(listing.fd()));
+        EXPECT_EQ(pairs.MainOf(1).has_value(), c.paired);  // IMG_1.MOV, after IMG_1.JPG
+    }
+}
+
+TEST(PairMapTest, ADamagedMakerNoteHoldsNoIdentifier) {
+    const std::string good = AppleNote("1F2E-AB");
+    const auto identifier = [](const std::string& note) {
+        return AppleContentIdentifier(reinterpret_cast<const unsigned char*>(note.data()),
+                                      note.size());
+    };
+    EXPECT_EQ(identifier(good), "1F2E-AB");
+    std::string pastTheEnd = good;
+    pastTheEnd[27] = '\x7F';  // the value's offset
+    std::string tooMany = good;
+    tooMany[15] = '\x40';  // entries beyond the note, and none the identifier
+    tooMany[17] = '\x12';
+    for (const std::string& note :
+         {good.substr(0, 20), good.substr(0, 30), pastTheEnd, tooMany, std::string("Apple")}) {
+        EXPECT_EQ(identifier(note), std::nullopt);
+    }
 }
 
 TEST(PairMapTest, KeepBothFindsOneNumberFreeForEveryFile) {
