@@ -23,8 +23,10 @@ struct FolderEntry {
     std::optional<TimeStamp> created;
     std::optional<TimeStamp> lastWritten;
     std::optional<TimeStamp> lastAccessed;
-    // Set by the walk in a run by date taken only: the clock time the item
-    // groups by (its date taken, or for a sidecar its main file's clock).
+    // Set by the walk in a run by date taken: the clock time the item
+    // groups by (its date taken, or for a sidecar its main file's clock);
+    // in a run by a file clock, for a file that travels with another (a
+    // raw file's JPEG), that one's clock.
     std::optional<CalendarTime> taken;
     // Set with it: where that date came from, the last write included.
     std::optional<DateSource> dateSource;
@@ -35,8 +37,9 @@ struct FolderEntry {
     // extension names none: the kind the file's first bytes show ("Photos"),
     // empty when they show none.
     std::string_view kindByContent;
-    // Set by the walk for a sidecar in a run by date taken: the name of its
-    // main file, whose kind and extension a folder template writes for it.
+    // Set by the walk for a sidecar in a run by date taken, and for a file
+    // that travels with another in any run: the name of its main file, whose
+    // kind and extension a folder template writes for it.
     std::optional<std::string> groupsAs;
     // Set by the walk for a sidecar that follows its main file in a run by
     // a file clock that renames files: the clock its main file grouped by.

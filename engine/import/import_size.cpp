@@ -41,6 +41,16 @@ public:
                       const Grouping&, std::string_view, const PlacedFile&) override {
         Add(entry);
     }
+    PlacedFile PlaceMainOfUnit(const FolderListing& holding, const FolderEntry& entry,
+                               const FileIdentity& identity, const Grouping& grouping,
+                               const std::vector<std::string_view>&) override {
+        return PlaceFile(holding, entry, identity, grouping);
+    }
+    PlacedFile PlaceCompanion(const FolderListing&, const FolderEntry& entry, const FileIdentity&,
+                              const Grouping&, std::string_view, const PlacedFile&) override {
+        Add(entry);
+        return {PlacedFile::Fate::Moved, entry.name};
+    }
     void PlaceSubfolder(const FolderListing&, const FolderEntry&, const FileIdentity&,
                         const Grouping&) override {}
     void SubfolderWalked(const FolderListing&) override {}

@@ -157,4 +157,28 @@ std::optional<CameraModel> ReadCameraAt(int folderFd, const char* name) {
     return camera;
 }
 
+std::optional<std::string> ReadContentIdentifierAt(int folderFd, const char* name) {
+    PrepareLibraries();
+    const int fd = OpenForMetadata(folderFd, name);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> identifier;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+        FileBytes bytes(fd, fileSize, kReadLimit);
+        if (bytes.Fill(kSniffLength)) {
+            const auto container = VideoContainerOf(bytes.data(), bytes.size());
+            if (!container) {
+                identifier = ReadPhotoContentIdentifier(bytes);
+            } else if (*container == VideoContainer::QuickTime) {
+                identifier = ReadVideoContentIdentifier(fd, fileSize);
+            }
+        }
+    }
+    ::close(fd);
+    return identifier;
+}
+
 }  // namespace norvane

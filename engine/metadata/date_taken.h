@@ -3,6 +3,7 @@
 // The date a photo or video was taken, read from the file itself.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/calendar_time.h"
@@ -28,5 +29,10 @@ std::optional<TakenDate> ReadDateTaken(int fd);
 // and read as for its date taken; none for a video, a link, anything that
 // is no photo or names no camera.
 std::optional<CameraModel> ReadCameraAt(int folderFd, const char* name);
+
+// Apple's content identifier of the Live Photo still or motion `name` in
+// the open folder, opened and read as for its date taken; none where it
+// carries none.
+std::optional<std::string> ReadContentIdentifierAt(int folderFd, const char* name);
 
 }  // namespace norvane

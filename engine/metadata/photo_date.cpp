@@ -273,7 +273,66 @@ std::optional<CameraModel> CameraFromMetadata(const Exiv2::ExifData& exif, const
     return camera;
 }
 
+std::optional<std::string> ContentIdentifierFromMetadata(const Exiv2::ExifData& exif,
+                                                         const Exiv2::XmpData&) {
+    // Apple's notes are a few kilobytes; the identifier is near their start.
+    constexpr long kLargestNote = 1024 * 1024;
+    const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+    if (note == exif.end() || note->size() <= 0 || note->size() > kLargestNote) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(note->size()));
+    note->copy(bytes.data(), Exiv2::bigEndian);
+    return AppleContentIdentifier(bytes.data(), bytes.size());
+}
+
+std::uint32_t BigEndianAt(const unsigned char* data, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        value = value << 8 | data[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
 }  // namespace
+
+std::optional<std::string> AppleContentIdentifier(const unsigned char* data,
+                                                  std::size_t size) noexcept {
+    // "Apple iOS", a NUL, a version, "MM", then one big-endian directory
+    // whose offsets count from the note's start.
+    constexpr std::size_t kDirectory = 14;
+    constexpr std::uint32_t kContentIdentifierTag = 0x0011;
+    constexpr std::uint32_t kAsciiType = 2;
+    constexpr std::size_t kLongestIdentifier = 256;
+    if (size < kDirectory + 2 || std::memcmp(data, "Apple iOS\0", 10) != 0 ||
+        std::memcmp(data + 12, "MM", 2) != 0) {
+        return std::nullopt;
+    }
+    const std::uint32_t entries = BigEndianAt(data, kDirectory, 2);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t entry = kDirectory + 2 + std::size_t{i} * 12;
+        if (entry + 12 > size) {
+            return std::nullopt;
+        }
+        if (BigEndianAt(data, entry, 2) != kContentIdentifierTag ||
+            BigEndianAt(data, entry + 2, 2) != kAsciiType) {
+            continue;
+        }
+        const std::size_t count = BigEndianAt(data, entry + 4, 4);
+        const std::size_t at = count <= 4 ? entry + 8 : BigEndianAt(data, entry + 8, 4);
+        if (count == 0 || count > kLongestIdentifier || at > size || count > size - at) {
+            return std::nullopt;
+        }
+        std::string identifier(reinterpret_cast<const char*>(data + at), count);
+        identifier.erase(std::find(identifier.begin(), identifier.end(), '\0'), identifier.end());
+        return identifier.empty() ? std::nullopt : std::optional<std::string>(identifier);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadPhotoContentIdentifier(FileBytes& bytes) noexcept {
+    return FromPhoto<std::string>(bytes, ContentIdentifierFromMetadata);
+}
 
 std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
     try {

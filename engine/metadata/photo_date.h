@@ -2,6 +2,7 @@
 
 // The date a photo was taken, read from its Exif and XMP metadata.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -27,5 +28,14 @@ struct CameraModel {
 // The Exif Make and Model of a photo, read as the date is; none when the
 // photo names neither.
 std::optional<CameraModel> ReadPhotoCamera(FileBytes& bytes) noexcept;
+
+// Apple's content identifier of a Live Photo's still (ContentIdentifier in
+// Apple's MakerNote), read as the date is; none where it carries none.
+std::optional<std::string> ReadPhotoContentIdentifier(FileBytes& bytes) noexcept;
+
+// The content identifier in the `size` bytes of an Apple MakerNote at `data`;
+// none where they are no such note or hold none.
+std::optional<std::string> AppleContentIdentifier(const unsigned char* data,
+                                                  std::size_t size) noexcept;
 
 }  // namespace norvane

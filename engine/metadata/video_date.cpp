@@ -183,10 +183,10 @@ private:
     bool m_opened = false;
 };
 
-}  // namespace
-
-std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize,
-                                       VideoContainer container) noexcept {
+// What `read` finds in the tags of the video's header, read bounded.
+template <typename Result, typename ReadTags>
+std::optional<Result> FromHeader(int fd, std::uint64_t fileSize, VideoContainer container,
+                                 ReadTags read) noexcept {
     try {
         const VideoLibrary* av = LoadVideoLibrary();
         if (av == nullptr) {
@@ -199,10 +199,33 @@ std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize,
         source.deadline = std::chrono::steady_clock::now() + kDeadline;
         Demuxer demuxer(*av, source);
         const AVFormatContext* format = demuxer.Open(container);
-        return format == nullptr ? std::nullopt : DateFromTags(*av, *format);
+        return format == nullptr ? std::nullopt : read(*av, *format);
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<std::string> ContentIdentifierFromTags(const VideoLibrary& av,
+                                                     const AVFormatContext& format) {
+    constexpr std::size_t kLongestIdentifier = 256;
+    const AVDictionaryEntry* tag =
+        av.dictGet(format.metadata, "com.apple.quicktime.content.identifier", nullptr, 0);
+    if (tag == nullptr || tag->value == nullptr || tag->value[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(tag->value, ::strnlen(tag->value, kLongestIdentifier));
+}
+
+}  // namespace
+
+std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize,
+                                       VideoContainer container) noexcept {
+    return FromHeader<TakenDate>(fd, fileSize, container, DateFromTags);
+}
+
+std::optional<std::string> ReadVideoContentIdentifier(int fd, std::uint64_t fileSize) noexcept {
+    return FromHeader<std::string>(fd, fileSize, VideoContainer::QuickTime,
+                                   ContentIdentifierFromTags);
 }
 
 }  // namespace norvane

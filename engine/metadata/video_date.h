@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/core/calendar_time.h"
 
@@ -23,5 +24,9 @@ enum class VideoContainer {
 // rules for its own date, or, written without a zone (AVI), as written.
 std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize,
                                        VideoContainer container) noexcept;
+
+// Apple's com.apple.quicktime.content.identifier of a Live Photo's motion,
+// read from the header as the date is; none where it carries none.
+std::optional<std::string> ReadVideoContentIdentifier(int fd, std::uint64_t fileSize) noexcept;
 
 }  // namespace norvane

@@ -14,6 +14,7 @@
 #include "engine/core/unique_fd.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/group_path.h"
+#include "engine/sort/pairs.h"
 #include "engine/sort/placement_target.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/sidecars.h"
@@ -196,6 +197,61 @@ public:
                 break;
         }
         m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::WithMainFile);
+    }
+    // As the run does: a name taken by any file of the unit is one question,
+    // whose answer holds for all of them.
+    PlacedFile PlaceMainOfUnit(const FolderListing& holding, const FolderEntry& entry,
+                               const FileIdentity& identity, const Grouping& grouping,
+                               const std::vector<std::string_view>& others) override {
+        const PlacementTarget target = Rebased(entry, FileTarget(entry, m_settings));
+        if (target.kind != PlacementTarget::Kind::IntoGroupFolder ||
+            !UnitNameTaken(holding, entry, target, others)) {
+            return PlaceFile(holding, entry, identity, grouping);
+        }
+        const std::size_t movesBefore = m_plan.moveCount();
+        PlacedFile placed;
+        if (m_options.onConflict == ConflictDecision::KeepBoth) {
+            const std::optional<std::string> free =
+                FreeNameForUnit(entry.name, others, [&](const std::string& name) {
+                    return !UnitNameTaken(holding, entry,
+                                          Rebased(entry, FileTarget(entry, m_settings, name)), {});
+                });
+            placed =
+                PlanDatedMove(holding, entry,
+                              free ? Rebased(entry, FileTarget(entry, m_settings, *free)) : target);
+        } else if (m_options.onConflict == ConflictDecision::Replace) {
+            placed = PlanDatedMove(holding, entry, target);
+        } else {
+            // Waits for the one answer about the unit, as if its own name
+            // were taken; Skip leaves it, and so the unit, where it is.
+            placed = PlanDatedMove(holding, entry, target, /*mainAsked=*/true);
+            if (m_options.onConflict && placed.fate == PlacedFile::Fate::Asked) {
+                placed.fate = PlacedFile::Fate::Stays;
+            }
+        }
+        if (grouping.clockShiftSeconds != 0 && m_plan.moveCount() > movesBefore) {
+            m_plan.ShiftLastMove(grouping.clockShiftSeconds);
+        }
+        return placed;
+    }
+    // As a sidecar, returning what became of it for its own sidecars.
+    PlacedFile PlaceCompanion(const FolderListing& holding, const FolderEntry& entry,
+                              const FileIdentity&, const Grouping&, std::string_view mainName,
+                              const PlacedFile& main) override {
+        switch (main.fate) {
+            case PlacedFile::Fate::Moved:
+                return PlanDatedMove(
+                    holding, entry,
+                    Rebased(entry, FileTarget(entry, m_settings,
+                                              SidecarNameBeside(entry.name, mainName, main.name))));
+            case PlacedFile::Fate::Asked:
+                return PlanDatedMove(holding, entry, Rebased(entry, FileTarget(entry, m_settings)),
+                                     /*mainAsked=*/true);
+            case PlacedFile::Fate::Stays:
+                break;
+        }
+        m_plan.AddLeftAlone(Relative(entry.fullPath), LeftAloneReason::WithMainFile);
+        return {};
     }
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry, const FileIdentity&,
                         const Grouping&) override {
@@ -396,6 +452,28 @@ private:
             return OnDisk(moved->second + path.substr(slash));
         }
         return OnDisk(path);
+    }
+
+    // Whether the name of `target`, or one of `others` beside it, is taken
+    // in the group folder of `target` as the plan has it so far.
+    bool UnitNameTaken(const FolderListing& holding, const FolderEntry& entry,
+                       const PlacementTarget& target,
+                       const std::vector<std::string_view>& others) const {
+        const GroupFolderState group = ResolveGroupFolder(holding, target.groupPath);
+        if (group.failure) {
+            return false;  // the main file's move shows the failure
+        }
+        std::error_code error;
+        if (TakenBy(group.opened.get(), group.exists, target, error) != Presence::Gone) {
+            return true;
+        }
+        for (const std::string_view other : others) {
+            if (TakenBy(group.opened.get(), group.exists, FileTarget(entry, m_settings, other),
+                        error) != Presence::Gone) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // PlanMove, noting on the entry's move the month of the clock time that

@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -117,6 +118,29 @@ ChainedDate DateChain::DateOf(const FolderListing& listing, std::string_view nam
         }
     }
     return {};
+}
+
+ChainedDate DateChain::DateOfUnit(const FolderListing& listing, std::string_view name,
+                                  const std::optional<TimeStamp>& lastWritten,
+                                  const std::vector<std::string_view>& companions) const {
+    ChainedDate own = DateOf(listing, name, lastWritten);
+    const auto embedded = std::find(m_sources.begin(), m_sources.end(), DateSource::Embedded);
+    const auto ownSource = std::find(m_sources.begin(), m_sources.end(), own.source);
+    if (embedded == m_sources.end() || embedded >= ownSource) {
+        return own;  // its own embedded date, or one the chain puts first
+    }
+    for (const std::string_view companion : companions) {
+        if (!MayHoldDateTaken(companion)) {
+            continue;
+        }
+        std::int64_t shift = 0;
+        const std::optional<CalendarTime> clock =
+            DateFrom(DateSource::Embedded, listing, companion, std::nullopt, shift);
+        if (clock && m_bounds.Holds(*clock)) {
+            return {clock, DateSource::Embedded, shift};
+        }
+    }
+    return own;
 }
 
 }  // namespace norvane

@@ -48,6 +48,14 @@ public:
     ChainedDate DateOf(const FolderListing& listing, std::string_view name,
                        const std::optional<TimeStamp>& lastWritten) const;
 
+    // The date of the main file `name` of a unit (a raw file and its JPEG, a
+    // still and its motion), which its `companions` share: its own, except
+    // where it has no embedded date and one of them has (the first in name
+    // order) and the embedded date comes first in the chain.
+    ChainedDate DateOfUnit(const FolderListing& listing, std::string_view name,
+                           const std::optional<TimeStamp>& lastWritten,
+                           const std::vector<std::string_view>& companions) const;
+
 private:
     std::optional<CalendarTime> DateFrom(DateSource source, const FolderListing& listing,
                                          std::string_view name,

@@ -78,7 +78,9 @@ CalendarTime GroupingClock(const FolderEntry& entry, TimeStampKind kind) {
     if (entry.mainFileClock) {
         return *entry.mainFileClock;
     }
-    if (kind == TimeStampKind::DateTaken && entry.taken) {
+    // A file that travels with its main file groups by that one's clock,
+    // whatever the clock.
+    if (entry.taken && (kind == TimeStampKind::DateTaken || entry.groupsAs)) {
         return *entry.taken;
     }
     return LocalClock(FileTimeToSeconds(ChosenStamp(entry, kind)));

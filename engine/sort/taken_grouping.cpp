@@ -7,11 +7,24 @@
 
 namespace norvane {
 
-TakenDateGrouping::TakenDateGrouping(const FolderListing& listing, const SortSettings& settings)
-    : m_listing(listing), m_settings(settings), m_chain(settings), m_sidecars(listing) {}
+TakenDateGrouping::TakenDateGrouping(const FolderListing& listing, const SortSettings& settings,
+                                     const PairMap& pairs)
+    : m_listing(listing),
+      m_settings(settings),
+      m_chain(settings),
+      m_sidecars(listing),
+      m_pairs(pairs) {}
 
 ChainedDate TakenDateGrouping::DateOf(std::size_t index, const FolderEntry& entry) const {
-    return m_chain.DateOf(m_listing, m_listing.name(index), entry.lastWritten);
+    const std::vector<std::size_t>& companions = m_pairs.CompanionsOf(index);
+    if (companions.empty()) {
+        return m_chain.DateOf(m_listing, m_listing.name(index), entry.lastWritten);
+    }
+    std::vector<std::string_view> names;
+    for (const std::size_t companion : companions) {
+        names.push_back(m_listing.name(companion));
+    }
+    return m_chain.DateOfUnit(m_listing, m_listing.name(index), entry.lastWritten, names);
 }
 
 std::int64_t TakenDateGrouping::TakeDate(std::size_t index, FolderEntry& entry) const {
@@ -34,6 +47,10 @@ TakenDateGrouping::MainGroup& TakenDateGrouping::RememberMainGroup(std::size_t i
 }
 
 const TakenDateGrouping::MainGroup* TakenDateGrouping::MainGroupOf(std::size_t index) {
+    // A companion's sidecar goes where the companion goes: with its main file.
+    if (const std::optional<std::size_t> unitMain = m_pairs.MainOf(index)) {
+        index = *unitMain;
+    }
     if (const auto known = m_mainGroups.find(index); known != m_mainGroups.end()) {
         return &known->second;
     }
@@ -72,6 +89,24 @@ std::optional<Grouping> TakenDateGrouping::FollowMainFile(std::size_t index, Fol
     return followed;
 }
 
+std::optional<Grouping> TakenDateGrouping::FollowUnitMain(std::size_t index, FolderEntry& entry) {
+    const std::optional<std::size_t> mainIndex = m_pairs.MainOf(index);
+    const MainGroup* main = mainIndex ? MainGroupOf(*mainIndex) : nullptr;
+    if (main == nullptr) {
+        return std::nullopt;  // not a companion, or its main file is gone: its own date
+    }
+    entry.taken = main->clock;
+    entry.dateSource = main->source;
+    entry.camera = main->camera;
+    entry.kindByContent = {};
+    entry.groupsAs = std::string(m_listing.name(*mainIndex));
+    return Grouping{main->taken ? GroupClock::DateTaken : GroupClock::ModifiedTime,
+                    {},
+                    {},
+                    main->source,
+                    main->shiftSeconds};
+}
+
 Grouping TakenDateGrouping::Prepare(std::size_t index, FolderEntry& entry) {
     entry.taken.reset();
     entry.dateSource.reset();
@@ -82,8 +117,11 @@ Grouping TakenDateGrouping::Prepare(std::size_t index, FolderEntry& entry) {
     if (std::optional<Grouping> followed = FollowMainFile(index, entry)) {
         return *followed;
     }
+    if (std::optional<Grouping> followed = FollowUnitMain(index, entry)) {
+        return *followed;
+    }
     std::int64_t shift = 0;
-    if (!m_sidecars.IsMainFile(index)) {
+    if (!m_sidecars.IsMainFile(index) && m_pairs.CompanionsOf(index).empty()) {
         shift = TakeDate(index, entry);
     } else if (const auto known = m_mainGroups.find(index); known != m_mainGroups.end()) {
         // read already for a sidecar before it

@@ -14,6 +14,7 @@
 #include "engine/core/sort_settings.h"
 #include "engine/sort/date_chain.h"
 #include "engine/sort/grouped_item.h"
+#include "engine/sort/pairs.h"
 #include "engine/sort/sidecars.h"
 #include "engine/sys/folder_listing.h"
 
@@ -21,13 +22,17 @@ namespace norvane {
 
 class TakenDateGrouping {
 public:
-    TakenDateGrouping(const FolderListing& listing, const SortSettings& settings);
+    // `pairs`, the units of the listing, must outlive the grouping.
+    TakenDateGrouping(const FolderListing& listing, const SortSettings& settings,
+                      const PairMap& pairs);
 
     // Sets `entry.taken` and `entry.dateSource` for the entry at `index` of
     // the listing: its own date by the settings' chain of sources; for a
     // sidecar the clock of its main file (the first in name order, whatever
-    // group the others go to). A folder, or a file no source dates, keeps no
-    // date and groups by its last write.
+    // group the others go to); for a companion (a raw file's JPEG) the date
+    // of its main file, which is the main file's own or, where that has no
+    // embedded date, the first companion's embedded one. A folder, or a file no source dates, keeps
+    // no date and groups by its last write.
     Grouping Prepare(std::size_t index, FolderEntry& entry);
 
     // Which entries are sidecars of which main files.
@@ -52,11 +57,13 @@ private:
                                  std::int64_t shiftSeconds);
     const MainGroup* MainGroupOf(std::size_t index);
     std::optional<Grouping> FollowMainFile(std::size_t index, FolderEntry& entry);
+    std::optional<Grouping> FollowUnitMain(std::size_t index, FolderEntry& entry);
 
     const FolderListing& m_listing;
     const SortSettings& m_settings;
     DateChain m_chain;
     SidecarMap m_sidecars;
+    const PairMap& m_pairs;
     std::unordered_map<std::size_t, MainGroup> m_mainGroups;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/sort/placement_journal.h"
 #include "engine/sort/placement_target.h"
 #include "engine/sort/sidecars.h"
+#include "engine/sort/unit_placement.h"
 #include "engine/sort/walk_actions.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
@@ -79,8 +80,54 @@ public:
             m_run.Count(PlacementOutcome::Skipped);
             return;
         }
+        // The answer given for the unit of its main file holds for it too.
+        const HeldUnitAnswer held(m_run.session(), main.unitAnswer);
         Place(holding, entry, identity, grouping,
               SidecarNameBeside(entry.name, mainName, main.name));
+    }
+
+    PlacedFile PlaceMainOfUnit(const FolderListing& holding, const FolderEntry& entry,
+                               const FileIdentity& identity, const Grouping& grouping,
+                               const std::vector<std::string_view>& others) override {
+        const PlacementTarget target = FileTarget(entry, m_run.settings());
+        const std::optional<UnitAnswer> answer =
+            AskAboutUnit(entry, holding.fd(), target, others, m_run);
+        if (!answer) {
+            return Place(holding, entry, identity, grouping, entry.name);
+        }
+        switch (answer->decision) {
+            case ConflictDecision::Cancel:
+                return {PlacedFile::Fate::Stays, entry.name, answer->decision};
+            case ConflictDecision::Skip:
+                if (JournalUnitSkipped(entry, target.path, m_run)) {
+                    m_run.Count(PlacementOutcome::Skipped);
+                    m_run.NoteGrouped(grouping, PlacementOutcome::Skipped);
+                }
+                return {PlacedFile::Fate::Stays, entry.name, answer->decision};
+            case ConflictDecision::KeepBoth:
+            case ConflictDecision::Replace:
+                break;
+        }
+        const HeldUnitAnswer held(m_run.session(), answer->decision);
+        PlacedFile placed = Place(holding, entry, identity, grouping,
+                                  answer->mainName.empty() ? entry.name : answer->mainName);
+        placed.unitAnswer = answer->decision;
+        return placed;
+    }
+
+    PlacedFile PlaceCompanion(const FolderListing& holding, const FolderEntry& entry,
+                              const FileIdentity& identity, const Grouping& grouping,
+                              std::string_view mainName, const PlacedFile& main) override {
+        if (main.fate != PlacedFile::Fate::Moved) {
+            // One shot stays together.
+            m_run.Count(PlacementOutcome::Skipped);
+            return {};
+        }
+        const HeldUnitAnswer held(m_run.session(), main.unitAnswer);
+        PlacedFile placed = Place(holding, entry, identity, grouping,
+                                  SidecarNameBeside(entry.name, mainName, main.name));
+        placed.unitAnswer = main.unitAnswer;
+        return placed;
     }
 
     void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry,

@@ -6,9 +6,14 @@
 // would go) is up to whoever walks.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/asker/asker.h"
 
 #include "engine/core/folder_entry.h"
 #include "engine/core/sort_settings.h"
@@ -20,6 +25,13 @@ namespace norvane {
 
 // What became of a file the walk placed, for the sidecars that go with it.
 struct PlacedFile {
+    enum class Fate;
+
+    PlacedFile() = default;
+    PlacedFile(Fate placedFate, std::string nameNow,
+               std::optional<ConflictDecision> answer = std::nullopt)
+        : fate(placedFate), name(std::move(nameNow)), unitAnswer(answer) {}
+
     enum class Fate {
         Moved,  // it is in its group now, named `name`
         Asked,  // a plan only: its name is taken there, so the run will ask
@@ -27,6 +39,9 @@ struct PlacedFile {
     };
     Fate fate = Fate::Stays;
     std::string name;  // its name now: its own, or the one Keep both gave it
+    // For the main file of a unit whose name, or a companion's, was taken:
+    // the answer given once for the unit, which holds for its other files.
+    std::optional<ConflictDecision> unitAnswer;
 };
 
 class WalkActions {
@@ -70,6 +85,20 @@ public:
     virtual void PlaceSidecar(const FolderListing& holding, const FolderEntry& entry,
                               const FileIdentity& identity, const Grouping& grouping,
                               std::string_view mainName, const PlacedFile& main) = 0;
+    // The main file of a unit (a raw file and its JPEG, a still and its
+    // motion) as PlaceFile does, except that a name taken by any file of the
+    // unit (the main file, or one of `others`: the names the other files
+    // take beside it) is asked about once, and the answer holds for all.
+    virtual PlacedFile PlaceMainOfUnit(const FolderListing& holding, const FolderEntry& entry,
+                                       const FileIdentity& identity, const Grouping& grouping,
+                                       const std::vector<std::string_view>& others) = 0;
+    // A companion of the main file `mainName`, right after that one's
+    // sidecars: it goes and stays as a sidecar does, under the main file's
+    // new name, by the unit's answer; what became of it, for its own
+    // sidecars.
+    virtual PlacedFile PlaceCompanion(const FolderListing& holding, const FolderEntry& entry,
+                                      const FileIdentity& identity, const Grouping& grouping,
+                                      std::string_view mainName, const PlacedFile& main) = 0;
     virtual void PlaceSubfolder(const FolderListing& holding, const FolderEntry& entry,
                                 const FileIdentity& identity, const Grouping& grouping) = 0;
     // A subfolder of `holding` was walked to its end.

@@ -6,6 +6,7 @@
 
 #include "engine/sort/group_path.h"
 #include "engine/sort/junk_names.h"
+#include "engine/sort/pairs.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/taken_grouping.h"
 #include "engine/sort/template_facts.h"
@@ -138,7 +139,16 @@ private:
     bool m_handled = false;
 };
 
-// The main file a sidecar goes with, once the walk has dealt with it.
+// What a companion takes from its main file in a run by a file clock, where
+// no date-taken grouping follows main files: the clock and camera that chose
+// the main file's group.
+struct MainFileFacts {
+    CalendarTime clock;
+    std::optional<std::string> camera;
+};
+
+// The main file a sidecar or a companion goes with, once the walk has dealt
+// with it.
 struct MainFileDone {
     std::string_view name;
     const PlacedFile& placed;
@@ -146,7 +156,19 @@ struct MainFileDone {
     // which the sidecar takes so it goes into its main file's folder.
     std::optional<CalendarTime> clock = {};
     std::optional<std::string> camera = {};
+    // Set for a companion: it is placed as one, and takes these in a run by
+    // a file clock.
+    const MainFileFacts* companionOf = nullptr;
 };
+
+// A companion groups by its main file's clock and camera, and by its name
+// where the folder template names a kind.
+void FollowMainFacts(const MainFileDone& main, FolderEntry& entry) {
+    entry.taken = main.companionOf->clock;
+    entry.camera = main.companionOf->camera;
+    entry.groupsAs = std::string(main.name);
+    entry.kindByContent = {};
+}
 
 // A sidecar in a run by a file clock that renames files goes where its main
 // file went, by that file's clock, as in a run by date taken.
@@ -171,15 +193,17 @@ MainFileDone MainFileDoneOf(std::string_view name, const PlacedFile& placed,
 }
 
 // Deals with the entry at `index` of the listing (read into `entry`); a
-// sidecar goes with `main` when that is given. A subfolder to be walked in
-// its turn sets `descend` and is left in hand. What became of the entry
-// when it is a file that sidecars may follow; nothing when it is gone, or a
-// folder.
+// sidecar or a companion goes with `main` when that is given, and the main
+// file of a unit is placed with `unitOthers`, the names of the files that
+// travel with it. A subfolder to be walked in its turn sets `descend` and is
+// left in hand. What became of the entry when it is a file that sidecars
+// may follow; nothing when it is gone, or a folder.
 std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t index,
                                     StampsWanted wanted, TakenDateGrouping* byDateTaken,
                                     const MainFileDone* main, FolderEntry& entry,
                                     FileIdentity& identity, WalkActions& actions,
-                                    bool* descend = nullptr) {
+                                    bool* descend = nullptr,
+                                    const std::vector<std::string_view>* unitOthers = nullptr) {
     const SortSettings& settings = actions.settings();
     EntryTally tally(actions, !LeftOutAtListing(listing, index, settings));
     if (const std::error_code error = listing.ReadEntry(index, entry, identity, wanted)) {
@@ -226,9 +250,17 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
             *descend = true;
             return std::nullopt;
         }
+    } else if (main != nullptr && main->companionOf != nullptr) {
+        if (byDateTaken == nullptr) {
+            FollowMainFacts(*main, entry);
+        }
+        placed =
+            actions.PlaceCompanion(listing, entry, identity, grouping, main->name, main->placed);
     } else if (main != nullptr) {
         actions.PlaceSidecar(listing, entry, identity, grouping, main->name, main->placed);
         placed.emplace();
+    } else if (unitOthers != nullptr) {
+        placed = actions.PlaceMainOfUnit(listing, entry, identity, grouping, *unitOthers);
     } else {
         placed = actions.PlaceFile(listing, entry, identity, grouping);
     }
@@ -264,13 +296,65 @@ void WalkSidecarsAfter(const FolderListing& listing, std::size_t mainIndex,
     }
 }
 
+// The companions of the main file at `mainIndex`, right after its sidecars,
+// each followed by its own sidecars: with it wherever it went, or (when it
+// was gone) each as it would go alone.
+void WalkCompanionsAfter(const FolderListing& listing, std::size_t mainIndex,
+                         const std::vector<std::size_t>& companions,
+                         const std::optional<PlacedFile>& placed, const MainFileFacts& facts,
+                         StampsWanted wanted, TakenDateGrouping* byDateTaken,
+                         const SidecarMap* sidecars, FolderEntry& entry, FileIdentity& identity,
+                         WalkActions& actions) {
+    const std::string mainName(listing.name(mainIndex));
+    for (const std::size_t index : companions) {
+        if (actions.ShouldStop()) {
+            return;
+        }
+        std::optional<PlacedFile> companion;
+        if (placed) {
+            const MainFileDone main{mainName, *placed, {}, {}, &facts};
+            companion =
+                WalkEntry(listing, index, wanted, byDateTaken, &main, entry, identity, actions);
+        } else {
+            companion =
+                WalkEntry(listing, index, wanted, byDateTaken, nullptr, entry, identity, actions);
+        }
+        if (sidecars != nullptr) {
+            WalkSidecarsAfter(listing, index, companion, wanted, *sidecars, byDateTaken, entry,
+                              identity, actions);
+        }
+    }
+}
+
+// The names the other files of a unit take beside its main file: its
+// companions', and the sidecars' of them all where sidecars follow.
+std::vector<std::string_view> UnitOthers(const FolderListing& listing, std::size_t mainIndex,
+                                         const std::vector<std::size_t>& companions,
+                                         const SidecarMap* sidecars) {
+    std::vector<std::string_view> others;
+    const auto addSidecarsOf = [&](std::size_t index) {
+        if (sidecars != nullptr) {
+            for (const std::size_t sidecar : sidecars->SidecarsAfter(index)) {
+                others.push_back(listing.name(sidecar));
+            }
+        }
+    };
+    addSidecarsOf(mainIndex);
+    for (const std::size_t companion : companions) {
+        others.push_back(listing.name(companion));
+        addSidecarsOf(companion);
+    }
+    return others;
+}
+
 // One folder of the walk in progress: its listing, how far the walk has
 // come in it, and the entry in hand (while a subfolder is walked below,
 // that subfolder).
 struct WalkLevel {
-    WalkLevel(FolderListing opened, const SortSettings& settings) : listing(std::move(opened)) {
+    WalkLevel(FolderListing opened, const SortSettings& settings)
+        : listing(std::move(opened)), pairs(listing, ContentIdentifiersAgreeIn(listing.fd())) {
         if (settings.timeStampKind == TimeStampKind::DateTaken) {
-            byDateTaken.emplace(listing, settings);
+            byDateTaken.emplace(listing, settings, pairs);
         } else if (settings.renameTemplate) {
             // Renamed files take their sidecars along, under every clock.
             sidecarsByName.emplace(listing);
@@ -283,6 +367,7 @@ struct WalkLevel {
     }
 
     FolderListing listing;
+    PairMap pairs;
     std::optional<TakenDateGrouping> byDateTaken;
     std::optional<SidecarMap> sidecarsByName;
     std::size_t next = 0;
@@ -316,15 +401,33 @@ bool WalkUntilSubfolder(WalkLevel& level, WalkActions& actions) {
         if (sidecars != nullptr && !sidecars->MainsOf(i).empty()) {
             continue;  // a sidecar: placed right after its main file
         }
+        if (level.pairs.MainOf(i)) {
+            continue;  // a companion: placed right after its main file
+        }
+        const std::vector<std::size_t>& companions = level.pairs.CompanionsOf(i);
+        const std::vector<std::string_view> others =
+            companions.empty() ? std::vector<std::string_view>()
+                               : UnitOthers(listing, i, companions, sidecars);
         bool descend = false;
-        const std::optional<PlacedFile> placed = WalkEntry(
-            listing, i, wanted, grouping, nullptr, level.entry, level.identity, actions, &descend);
+        const std::optional<PlacedFile> placed =
+            WalkEntry(listing, i, wanted, grouping, nullptr, level.entry, level.identity, actions,
+                      &descend, companions.empty() ? nullptr : &others);
         if (descend) {
             return true;  // a folder has no sidecars
+        }
+        // Taken before the sidecars' entries take its place.
+        MainFileFacts facts;
+        if (!companions.empty()) {
+            facts = {GroupingClock(level.entry, actions.settings().timeStampKind),
+                     level.entry.camera};
         }
         if (sidecars != nullptr) {
             WalkSidecarsAfter(listing, i, placed, wanted, *sidecars, grouping, level.entry,
                               level.identity, actions);
+        }
+        if (!companions.empty()) {
+            WalkCompanionsAfter(listing, i, companions, placed, facts, wanted, grouping, sidecars,
+                                level.entry, level.identity, actions);
         }
     }
     return false;

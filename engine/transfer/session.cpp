@@ -25,6 +25,10 @@ bool TransferSession::CancelPending() {
 }
 
 std::optional<ConflictDecision> TransferSession::DecidedForAll(bool canReplace) const {
+    if (m_heldDecision) {
+        return !canReplace && *m_heldDecision == ConflictDecision::Replace ? ConflictDecision::Skip
+                                                                           : *m_heldDecision;
+    }
     const std::optional<ConflictDecision>& forAll =
         canReplace ? m_conflictDecisionForAll : m_clashDecisionForAll;
     if (forAll) {

@@ -126,6 +126,12 @@ public:
     // that shows whether the two files are identical: only then is it worth
     // comparing them.
     bool AsksWhetherIdentical(bool canReplace) const;
+    // The answer already given for the files of one unit (a photo and the
+    // files that travel with it): it answers their taken names without
+    // asking, until it is let go (none).
+    void HoldConflictDecision(std::optional<ConflictDecision> decision) {
+        m_heldDecision = decision;
+    }
     // Reports an error and returns the decision (Skip when errors are skipped
     // for the rest of the run). Stop sets stopped().
     ErrorDecision ReportError(const std::string& item, const std::string& destination,
@@ -171,6 +177,7 @@ private:
     std::error_code m_lastError;
     std::uint64_t m_errorsReported = 0;
     std::optional<ConflictDecision> m_conflictDecisionForAll;
+    std::optional<ConflictDecision> m_heldDecision;
     // "Apply to all" for conflicts that cannot be replaced (file against folder).
     std::optional<ConflictDecision> m_clashDecisionForAll;
     std::uint64_t m_itemsDone = 0;

@@ -90,13 +90,16 @@ TEST_F(DateTakenSortTest, PhotosGoByTheirDateTakenAndTheRestByTheirLastWrite) {
 // sidecars' own stamps are years away from the shot.
 class SidecarSortTest : public DateTakenSortTest {
 protected:
-    void MakeShot(const std::string& jpegTaken) {
+    // `second`: the second photo's extension; a raw file's JPEG travels
+    // with it, a PNG goes by its own date.
+    void MakeShot(const std::string& jpegTaken, const std::string& second = "JPG") {
         Photo("IMG_1234.CR2", "2011:03:14 09:05:07", LocalSeconds(2020, 1, 1), PhotoFormat::Tiff);
-        Photo("IMG_1234.JPG", jpegTaken, LocalSeconds(2020, 1, 1));
+        Photo("IMG_1234." + second, jpegTaken, LocalSeconds(2020, 1, 1),
+              second == "PNG" ? PhotoFormat::Png : PhotoFormat::Jpeg);
         File("IMG_1234.xmp", LocalSeconds(2015, 6, 7));
         File("IMG_1234.AAE", LocalSeconds(2016, 6, 7));
         File("IMG_1234.CR2.xmp", LocalSeconds(2017, 6, 7));
-        File("IMG_1234.JPG.json", LocalSeconds(2018, 6, 7));
+        File("IMG_1234." + second + ".json", LocalSeconds(2018, 6, 7));
         File("IMG_9999.xmp", LocalSeconds(2019, 6, 7));  // no main file: a file like any
     }
 };
@@ -124,14 +127,14 @@ TEST_F(SidecarSortTest, SidecarsGoWithTheirMainFileWhateverTheirOwnDates) {
 }
 
 TEST_F(SidecarSortTest, ASidecarOfTwoMainFilesInTwoGroupsFollowsTheFirstByName) {
-    MakeShot("2012:08:09 10:11:12");
+    MakeShot("2012:08:09 10:11:12", "PNG");
 
     const RunReport report = Run();
 
     EXPECT_EQ(ListTree(m_root), (Tree{"2011/", "2011/3/", "2011/3/14/", "2011/3/14/IMG_1234.AAE",
                                       "2011/3/14/IMG_1234.CR2", "2011/3/14/IMG_1234.CR2.xmp",
                                       "2011/3/14/IMG_1234.xmp", "2012/", "2012/8/", "2012/8/9/",
-                                      "2012/8/9/IMG_1234.JPG", "2012/8/9/IMG_1234.JPG.json",
+                                      "2012/8/9/IMG_1234.PNG", "2012/8/9/IMG_1234.PNG.json",
                                       "2019/", "2019/6/", "2019/6/7/", "2019/6/7/IMG_9999.xmp"}));
     EXPECT_EQ(report.sidecarsWithSplitMainFiles, 2u);
 }

@@ -257,6 +257,25 @@ bool MakeVideo(const std::string& path, const VideoDates& dates) {
     return true;
 }
 
+bool MakeLivePhotoMotion(const std::string& path, const std::string& contentIdentifier) {
+    const std::optional<std::string> ffmpeg = FindProgram("ffmpeg");
+    if (!ffmpeg) {
+        return false;
+    }
+    std::vector<std::string> args{"-nostdin", "-y",    "-v", "error",
+                                  "-f",       "lavfi", "-i", "color=c=gray:s=16x16:d=0.1:r=10",
+                                  "-c:v",     "mpeg4"};
+    if (!contentIdentifier.empty()) {
+        args.insert(args.end(), {"-movflags", "use_metadata_tags", "-metadata",
+                                 "com.apple.quicktime.content.identifier=" + contentIdentifier});
+    }
+    args.push_back(path);
+    if (Run(*ffmpeg, args, -1) != 0) {
+        throw std::runtime_error("ffmpeg could not make " + path);
+    }
+    return true;
+}
+
 std::optional<std::string> RunForOutput(const std::string& program,
                                         const std::vector<std::string>& args) {
     char name[] = "/tmp/norvane-output-XXXXXX";

@@ -80,6 +80,10 @@ std::optional<std::string> FindProgram(const std::string& name);
 // ffmpeg. False when ffmpeg is not installed.
 bool MakeVideo(const std::string& path, const VideoDates& dates);
 
+// The same for a Live Photo's motion whose com.apple.quicktime.content.identifier
+// is `contentIdentifier` (none when empty).
+bool MakeLivePhotoMotion(const std::string& path, const std::string& contentIdentifier);
+
 // Runs `program` with `args`; its standard output, or nothing when it could
 // not run or failed.
 std::optional<std::string> RunForOutput(const std::string& program,
