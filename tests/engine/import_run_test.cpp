@@ -107,15 +107,18 @@ TEST_F(ImportRunTest, ACopyTakesEveryLevelIntoTheArchiveAndLeavesTheCardAsItWas)
     const RunReport report = Import(TransferMode::Copy, {m_card});
 
     ASSERT_EQ(report.ending, RunEnding::Completed);
+    // Read back to be verified, the copy still has its source's access time.
+    // Looked at first: reading the trees below moves the copy's access time.
+    const struct stat copy = testing::LStat(m_archive + "/2020/IMG_0001.JPG");
+    const struct stat source = testing::LStat(m_card + "/DCIM/100CANON/IMG_0001.JPG");
+    EXPECT_EQ(copy.st_atim.tv_sec, source.st_atim.tv_sec);
+    EXPECT_EQ(copy.st_atim.tv_nsec, source.st_atim.tv_nsec);
     EXPECT_EQ(WithContents(m_archive), kImported);
     EXPECT_EQ(WithContents(m_card), cardBefore);
     EXPECT_EQ(report.placed, 4u);
     EXPECT_EQ(report.leftJunk, 3u);
     EXPECT_EQ(report.skipped + report.failed, 0u);
     EXPECT_EQ(report.folderToOpen, m_archive + "/");
-    // Read back to be verified, the copy still has its source's access time.
-    EXPECT_EQ(testing::LStat(m_archive + "/2020/IMG_0001.JPG").st_atime,
-              testing::LStat(m_card + "/DCIM/100CANON/IMG_0001.JPG").st_atime);
 }
 
 // The unfinished copy in the archive's group folder `group`, changed on its
