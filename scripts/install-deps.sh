@@ -32,18 +32,9 @@ packages=(
   # imports from removable media: FAT and exFAT images, mounted through FUSE
   # where the kernel has no driver for them
   dosfstools exfatprogs fusefat exfat-fuse
+  # month and weekday names of another language for the folder-name tests
+  locales
 )
-
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
 
 run_as_root() {
   if [[ $(id -u) -eq 0 ]]; then
@@ -53,7 +44,29 @@ run_as_root() {
   fi
 }
 
+# The folder-name tests check German month names against the system's own
+# locale data; Debian installs no locale but C by default.
+add_test_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "Adding the de_DE.UTF-8 locale"
+    run_as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  fi
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  add_test_locale
+  exit 0
+fi
+
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 run_as_root apt-get update -q
 run_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+add_test_locale
