@@ -26,6 +26,8 @@ class FileNameOptions : public QObject {
     Q_OBJECT
 
 public:
+    // Its controls are made in `body`; `names` are the month and weekday
+    // names the template writes.
     FileNameOptions(QWidget* body, const NameLanguage& names);
 
     // Puts the row's controls into `rows`, below what is there.
@@ -55,7 +57,7 @@ private:
     QComboBox* m_names = nullptr;
     QLineEdit* m_templateEdit = nullptr;
     QCheckBox* m_lowerExtension = nullptr;
-    const NameLanguage& m_language;
+    NameLanguage m_language;
 };
 
 }  // namespace norvane
