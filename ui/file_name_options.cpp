@@ -110,6 +110,16 @@ bool FileNameOptions::ReadInto(SortSettings& settings, QString& problem, QWidget
     return true;
 }
 
+void FileNameOptions::Show(const SortSettings& settings) {
+    const bool custom = settings.renameTemplate != nullptr;
+    if (custom) {
+        m_templateEdit->setText(QString::fromStdString(settings.renameTemplate->text()));
+        m_lowerExtension->setChecked(settings.lowerExtension);
+    }
+    m_names->setCurrentIndex(
+        m_names->findData(static_cast<int>(custom ? FileNames::Custom : FileNames::Keep)));
+}
+
 QWidget* FileNameOptions::namesBox() const {
     return m_names;
 }

@@ -37,6 +37,9 @@ public:
     // with `problem` saying what is wrong and `wrong` the box to put right,
     // when the template cannot be used.
     bool ReadInto(SortSettings& settings, QString& problem, QWidget*& wrong) const;
+    // Shows the template of `settings` ("Keep the names" when it has none)
+    // and its extension choice.
+    void Show(const SortSettings& settings);
 
     QWidget* namesBox() const;
     QWidget* templateBox() const;

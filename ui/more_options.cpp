@@ -248,6 +248,28 @@ std::shared_ptr<const FolderTemplate> MoreOptions::ChosenTemplate() const {
     return nullptr;
 }
 
+void MoreOptions::PutChosenFileNames(SortSettings& settings) const {
+    QString problem;
+    QWidget* wrong = nullptr;
+    if (!m_fileNames->ReadInto(settings, problem, wrong)) {
+        settings.renameTemplate = nullptr;
+        settings.lowerExtension = false;
+    }
+}
+
+void MoreOptions::ShowTemplates(const SortSettings& settings) {
+    const bool custom = settings.folderTemplate != nullptr;
+    if (custom) {
+        m_templateEdit->setText(QString::fromStdString(settings.folderTemplate->text()));
+    }
+    m_folderNames->setCurrentIndex(m_folderNames->findData(
+        static_cast<int>(custom ? FolderNames::Custom : FolderNames::AsChosenAbove)));
+    m_fileNames->Show(settings);
+    if (custom || settings.renameTemplate) {
+        SetOpen(true);
+    }
+}
+
 std::vector<DateSource> MoreOptions::dateSources() const {
     return m_dateSources->sources();
 }

@@ -51,6 +51,13 @@ public:
     // The template of the person's own when one is chosen and it can be
     // used; none for the choices above.
     std::shared_ptr<const FolderTemplate> ChosenTemplate() const;
+    // The file name template and extension choice into `settings` when they
+    // can be used; none otherwise.
+    void PutChosenFileNames(SortSettings& settings) const;
+    // Shows the folder and file name templates of `settings` (the choices
+    // above and the own names where it has none); opens the section when it
+    // has one.
+    void ShowTemplates(const SortSettings& settings);
     std::vector<DateSource> dateSources() const;
     // Puts the clock options, the date sources, the folder and the file name
     // templates into

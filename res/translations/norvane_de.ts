@@ -1126,5 +1126,25 @@ Nicht zurückgebracht:
         <source>use these settings</source>
         <translation>Einstellungen übernehmen</translation>
     </message>
+    <message>
+        <source>folder names as chosen above</source>
+        <translation>Ordnernamen wie oben gewählt</translation>
+    </message>
+    <message>
+        <source>folders %1</source>
+        <translation>Ordnern %1</translation>
+    </message>
+    <message>
+        <source>file names kept</source>
+        <translation>behaltenen Dateinamen</translation>
+    </message>
+    <message>
+        <source>files named %1, lower-case extension</source>
+        <translation>Dateinamen %1, Endung klein</translation>
+    </message>
+    <message>
+        <source>files named %1</source>
+        <translation>Dateinamen %1</translation>
+    </message>
 </context>
 </TS>

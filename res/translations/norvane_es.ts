@@ -1126,5 +1126,25 @@ No devueltos:
         <source>use these settings</source>
         <translation>usar estos ajustes</translation>
     </message>
+    <message>
+        <source>folder names as chosen above</source>
+        <translation>nombres de carpeta elegidos arriba</translation>
+    </message>
+    <message>
+        <source>folders %1</source>
+        <translation>carpetas %1</translation>
+    </message>
+    <message>
+        <source>file names kept</source>
+        <translation>nombres de archivo conservados</translation>
+    </message>
+    <message>
+        <source>files named %1, lower-case extension</source>
+        <translation>archivos llamados %1, extensión en minúsculas</translation>
+    </message>
+    <message>
+        <source>files named %1</source>
+        <translation>archivos llamados %1</translation>
+    </message>
 </context>
 </TS>

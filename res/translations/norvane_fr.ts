@@ -1126,5 +1126,25 @@ Non remis en place :
         <source>use these settings</source>
         <translation>utiliser ces réglages</translation>
     </message>
+    <message>
+        <source>folder names as chosen above</source>
+        <translation>noms de dossier choisis ci-dessus</translation>
+    </message>
+    <message>
+        <source>folders %1</source>
+        <translation>dossiers %1</translation>
+    </message>
+    <message>
+        <source>file names kept</source>
+        <translation>noms de fichier gardés</translation>
+    </message>
+    <message>
+        <source>files named %1, lower-case extension</source>
+        <translation>fichiers nommés %1, extension en minuscules</translation>
+    </message>
+    <message>
+        <source>files named %1</source>
+        <translation>fichiers nommés %1</translation>
+    </message>
 </context>
 </TS>
