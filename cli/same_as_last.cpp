@@ -1,10 +1,15 @@
 #include "cli/same_as_last.h"
 
 #include <iostream>
+#include <memory>
+#include <variant>
 
 #include "cli/display.h"
+#include "cli/quote_name.h"
 #include "engine/core/setting_names.h"
 #include "engine/journal/journal_files.h"
+#include "engine/sort/folder_template.h"
+#include "engine/sort/name_language.h"
 
 namespace norvane::cli {
 namespace {
@@ -12,6 +17,19 @@ namespace {
 template <typename Value>
 std::string Option(const char* name, Value value) {
     return std::string("--") + name + "=" + std::string(NameOf(value));
+}
+
+// `text` read as a template by `parse`, or none with `error` saying why.
+template <typename Parse>
+std::shared_ptr<const FolderTemplate> TemplateOf(const std::string& text, const char* option,
+                                                 Parse parse, std::string& error) {
+    auto parsed = parse(text, DesktopNames());
+    if (const auto* problem = std::get_if<TemplateProblem>(&parsed)) {
+        error = std::string("the last run's ") + option + ": " +
+                DescribeTemplateProblem(text, *problem);
+        return nullptr;
+    }
+    return std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
 }
 
 }  // namespace
@@ -38,10 +56,42 @@ void ApplyLastRun(const journal::LastRun& last, CommandLine& line) {
     }
 }
 
+bool ApplyLastTemplates(const journal::LastRun& last, CommandLine& line, std::string& error) {
+    SortSettings& settings = line.settings;
+    const bool groupFoldersGiven =
+        settings.folderTemplate || line.given.depth || line.given.layout || line.given.names;
+    if (!groupFoldersGiven && !last.folderTemplate.empty()) {
+        settings.folderTemplate =
+            TemplateOf(last.folderTemplate, "--folders", FolderTemplate::Parse, error);
+        if (!settings.folderTemplate) {
+            return false;
+        }
+    }
+    if (!settings.renameTemplate && !last.renameTemplate.empty()) {
+        settings.renameTemplate =
+            TemplateOf(last.renameTemplate, "--rename", FolderTemplate::ParseFileName, error);
+        if (!settings.renameTemplate) {
+            return false;
+        }
+        settings.lowerExtension = last.settings.lowerExtension;
+    }
+    return true;
+}
+
 std::string SettingsAsOptions(const SortSettings& settings) {
-    return Option("time", settings.timeStampKind) + " " + Option("depth", settings.depth) + " " +
-           Option("layout", settings.layout) + " " + Option("names", settings.names) + " " +
-           Option("subfolders", settings.subfolderMode);
+    std::string options = Option("time", settings.timeStampKind) + " ";
+    if (settings.folderTemplate) {
+        options += "--folders=" + QuoteLikeLs(settings.folderTemplate->text()) + " ";
+    } else {
+        options += Option("depth", settings.depth) + " " + Option("layout", settings.layout) + " " +
+                   Option("names", settings.names) + " ";
+    }
+    options += Option("subfolders", settings.subfolderMode);
+    if (settings.renameTemplate) {
+        options += " --rename=" + QuoteLikeLs(settings.renameTemplate->text()) +
+                   (settings.lowerExtension ? " --ext=lower" : "");
+    }
+    return options;
 }
 
 bool TakeLastRunSettings(CommandLine& line) {
@@ -54,6 +104,11 @@ bool TakeLastRunSettings(CommandLine& line) {
         return false;
     }
     ApplyLastRun(*last, line);
+    std::string error;
+    if (!ApplyLastTemplates(*last, line, error)) {
+        std::cerr << "norvane-sort: --same-as-last: " << error << "; nothing was done\n";
+        return false;
+    }
     if (!line.quiet) {
         std::cerr << "norvane-sort: as the run of " << ReadableTime(last->started) << ": "
                   << SettingsAsOptions(line.settings) << "\n";

@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <memory>
+#include <string>
 #include <utility>
+#include <variant>
 
+#include "engine/sort/folder_template.h"
+#include "engine/sort/name_language.h"
 #include "ui/date_text.h"
 #include "ui/last_run_lookup.h"
 
@@ -77,9 +82,73 @@ bool Nested(FolderLayout layout) {
     return layout == FolderLayout::MultipleLevel;
 }
 
+std::string TextOf(const std::shared_ptr<const FolderTemplate>& of) {
+    return of ? of->text() : std::string();
+}
+
+bool SameFileNames(const SortSettings& a, const SortSettings& b) {
+    return TextOf(a.renameTemplate) == TextOf(b.renameTemplate) &&
+           (!a.renameTemplate || a.lowerExtension == b.lowerExtension);
+}
+
+// The run's templates read again as the dialog reads its own boxes; false
+// when one no longer reads, and the run is then not offered.
+bool ReadTemplates(const journal::LastRun& run, SortSettings& settings) {
+    const NameLanguage names = DesktopNames();
+    if (!run.folderTemplate.empty()) {
+        auto parsed = FolderTemplate::Parse(run.folderTemplate, names);
+        if (!std::holds_alternative<FolderTemplate>(parsed)) {
+            return false;
+        }
+        settings.folderTemplate =
+            std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
+    }
+    if (!run.renameTemplate.empty()) {
+        auto parsed = FolderTemplate::ParseFileName(run.renameTemplate, names);
+        if (!std::holds_alternative<FolderTemplate>(parsed)) {
+            return false;
+        }
+        settings.renameTemplate =
+            std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
+    }
+    return true;
+}
+
+// The words of what differs beside the group folders.
+void OtherWords(const SortSettings& run, const SortSettings& shown, QStringList& words) {
+    if (run.timeStampKind != shown.timeStampKind) {
+        words << Words(TimeWords(run.timeStampKind));
+    }
+    if (run.subfolderMode != shown.subfolderMode) {
+        words << Words(SubfolderWords(run.subfolderMode));
+    }
+    if (!SameFileNames(run, shown)) {
+        if (!run.renameTemplate) {
+            words << Words(QT_TRANSLATE_NOOP("norvane::LastRunLine", "file names kept"));
+        } else if (run.lowerExtension) {
+            words << Words(QT_TRANSLATE_NOOP("norvane::LastRunLine",
+                                             "files named %1, lower-case extension"))
+                         .arg(QString::fromStdString(run.renameTemplate->text()));
+        } else {
+            words << Words(QT_TRANSLATE_NOOP("norvane::LastRunLine", "files named %1"))
+                         .arg(QString::fromStdString(run.renameTemplate->text()));
+        }
+    }
+}
+
+QString FolderTemplateWords(const SortSettings& run, const SortSettings& shown) {
+    QStringList words{Words(QT_TRANSLATE_NOOP("norvane::LastRunLine", "folders %1"))
+                          .arg(QString::fromStdString(run.folderTemplate->text()))};
+    OtherWords(run, shown, words);
+    return words.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString LastRunChoicesText(const SortSettings& run, const SortSettings& shown) {
+    if (run.folderTemplate) {
+        return FolderTemplateWords(run, shown);
+    }
     QStringList words{Words(DepthWords(run.depth))};
     if (Nested(run.layout) != Nested(shown.layout)) {
         words << Words(LayoutWords(run.layout));
@@ -87,19 +156,20 @@ QString LastRunChoicesText(const SortSettings& run, const SortSettings& shown) {
     if (run.names != shown.names) {
         words << Words(NamesWords(run.names));
     }
-    if (run.timeStampKind != shown.timeStampKind) {
-        words << Words(TimeWords(run.timeStampKind));
+    if (shown.folderTemplate) {
+        words << Words(QT_TRANSLATE_NOOP("norvane::LastRunLine", "folder names as chosen above"));
     }
-    if (run.subfolderMode != shown.subfolderMode) {
-        words << Words(SubfolderWords(run.subfolderMode));
-    }
+    OtherWords(run, shown, words);
     return words.join(QStringLiteral(", "));
 }
 
 bool SameChoices(const SortSettings& a, const SortSettings& b) {
-    return a.timeStampKind == b.timeStampKind && a.depth == b.depth &&
-           Nested(a.layout) == Nested(b.layout) && a.names == b.names &&
-           a.subfolderMode == b.subfolderMode;
+    const bool sameGroupFolders =
+        a.folderTemplate || b.folderTemplate
+            ? TextOf(a.folderTemplate) == TextOf(b.folderTemplate)
+            : a.depth == b.depth && Nested(a.layout) == Nested(b.layout) && a.names == b.names;
+    return a.timeStampKind == b.timeStampKind && sameGroupFolders &&
+           a.subfolderMode == b.subfolderMode && SameFileNames(a, b);
 }
 
 LastRunLine::LastRunLine(std::function<SortSettings()> shownChoices, QWidget* parent)
@@ -138,6 +208,9 @@ void LastRunLine::Show(const std::optional<journal::LastRun>& run) {
     // A run whose depth the dialog cannot show made no group folders; there
     // is nothing to offer from it.
     m_run = run && run->settings.depth != FolderDepth::NoSelection ? run : std::nullopt;
+    if (m_run && !ReadTemplates(*m_run, m_run->settings)) {
+        m_run.reset();
+    }
     ChoicesChanged();
 }
 

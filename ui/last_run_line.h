@@ -18,11 +18,12 @@ namespace norvane {
 class LastRunLookup;
 
 // The words for what `run` chose, those the dialog shows otherwise only:
-// "day, zero-padded, joined names". The depth always comes first.
+// "day, zero-padded, joined names". The depth (or the folder template)
+// always comes first; a file name template that differs follows.
 QString LastRunChoicesText(const SortSettings& run, const SortSettings& shown);
 
-// Whether the dialog's choices are the run's: time, depth, layout, names and
-// subfolders.
+// Whether the dialog's choices are the run's: time, depth, layout, names,
+// subfolders and the folder and file name templates.
 bool SameChoices(const SortSettings& a, const SortSettings& b);
 
 class LastRunLine : public QLabel {

@@ -412,6 +412,9 @@ void CNorvaneDlg::ConnectLastRunLine() {
         connect(button, &QAbstractButton::toggled, m_lastRunLine, &LastRunLine::ChoicesChanged);
     }
     connect(m_lastRunLine, &LastRunLine::useChosen, this, &CNorvaneDlg::ShowChoices);
+    // The templates count among the choices too.
+    connect(m_moreOptions, &MoreOptions::exampleOutdated, m_lastRunLine,
+            &LastRunLine::ChoicesChanged);
 }
 
 void CNorvaneDlg::FillLists() {
@@ -614,6 +617,7 @@ void CNorvaneDlg::ShowChoices(const SortSettings& settings) {
         return;
     }
     SelectValue(m_timeStampCombo, settings.timeStampKind);
+    m_moreOptions->ShowTemplates(settings);
     SelectValue(m_depthCombo, settings.depth);
     SelectValue(m_subfolderCombo, settings.subfolderMode);
     const bool nested = settings.layout == FolderLayout::MultipleLevel;
@@ -630,6 +634,7 @@ SortSettings CNorvaneDlg::TakeSettings() const {
     settings.subfolderMode = SelectedValue<SubfolderMode>(m_subfolderCombo);
     settings.dateSources = m_moreOptions->dateSources();
     settings.folderTemplate = m_moreOptions->ChosenTemplate();
+    m_moreOptions->PutChosenFileNames(settings);
     return settings;
 }
 

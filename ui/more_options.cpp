@@ -15,6 +15,7 @@
 #include "ui/clock_options.h"
 #include "ui/date_sources_box.h"
 #include "ui/dialog_units.h"
+#include "ui/file_name_options.h"
 #include "ui/path_text.h"
 #include "ui/resource_ids.h"
 
@@ -85,8 +86,8 @@ MoreOptions::MoreOptions(QWidget* dialog) : QWidget(dialog), m_names(DesktopName
     m_toggle->setFocusPolicy(Qt::StrongFocus);
     m_toggle->setAccessibleName(tr("More options"));
     m_toggle->setAccessibleDescription(
-        tr("Shows or hides the folder names, the clock shift, the day's start and where dates "
-           "taken are read from."));
+        tr("Shows or hides the folder and file names, the clock shift, the day's start and "
+           "where dates taken are read from."));
 
     m_body = new QGroupBox(this);
     m_body->setProperty(kControlIdProperty, IDC_STATIC);
@@ -97,6 +98,9 @@ MoreOptions::MoreOptions(QWidget* dialog) : QWidget(dialog), m_names(DesktopName
     namesRow->addWidget(m_folderNames);
     namesRow->addWidget(m_templateEdit, 1);
     rows->addLayout(namesRow);
+    m_fileNames = new FileNameOptions(m_body, m_names);
+    m_fileNames->AddRow(rows);
+    connect(m_fileNames, &FileNameOptions::changed, this, &MoreOptions::exampleOutdated);
     rows->addWidget(m_example);
 
     m_clockRow = new QWidget(m_body);
@@ -155,7 +159,7 @@ void MoreOptions::MakeFolderNamesRow(QWidget* body) {
     Tag(m_example, IDC_FOLDER_EXAMPLE, "IDC_FOLDER_EXAMPLE");
     m_example->setTextFormat(Qt::PlainText);
     m_example->setAccessibleDescription(
-        tr("The folder the first item of the input folder would go to."));
+        tr("The folder and the name the first item of the input folder would get."));
 
     connect(m_folderNames, &QComboBox::currentIndexChanged, this,
             &MoreOptions::OnFolderNamesChosen);
@@ -244,6 +248,28 @@ std::shared_ptr<const FolderTemplate> MoreOptions::ChosenTemplate() const {
     return nullptr;
 }
 
+void MoreOptions::PutChosenFileNames(SortSettings& settings) const {
+    QString problem;
+    QWidget* wrong = nullptr;
+    if (!m_fileNames->ReadInto(settings, problem, wrong)) {
+        settings.renameTemplate = nullptr;
+        settings.lowerExtension = false;
+    }
+}
+
+void MoreOptions::ShowTemplates(const SortSettings& settings) {
+    const bool custom = settings.folderTemplate != nullptr;
+    if (custom) {
+        m_templateEdit->setText(QString::fromStdString(settings.folderTemplate->text()));
+    }
+    m_folderNames->setCurrentIndex(m_folderNames->findData(
+        static_cast<int>(custom ? FolderNames::Custom : FolderNames::AsChosenAbove)));
+    m_fileNames->Show(settings);
+    if (custom || settings.renameTemplate) {
+        SetOpen(true);
+    }
+}
+
 std::vector<DateSource> MoreOptions::dateSources() const {
     return m_dateSources->sources();
 }
@@ -261,6 +287,9 @@ bool MoreOptions::ReadInto(SortSettings& settings, QString& problem, QWidget*& w
         settings.folderTemplate =
             std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
     }
+    if (!m_fileNames->ReadInto(settings, problem, wrong)) {
+        return false;
+    }
     return m_clockOptions->ReadInto(settings, problem, wrong);
 }
 
@@ -275,6 +304,12 @@ void MoreOptions::ShowExample(const std::optional<FolderEntry>& item,
     }
     m_choicesAbove = settings;
     SortSettings named = settings;
+    QString fileNamesProblem;
+    QWidget* wrong = nullptr;
+    if (!m_fileNames->ReadInto(named, fileNamesProblem, wrong)) {
+        ShowExampleText(fileNamesProblem);
+        return;
+    }
     // A day's start not understood yet leaves the example at midnight; Start
     // says what is wrong with it.
     named.dayStartMinutes =
@@ -284,7 +319,8 @@ void MoreOptions::ShowExample(const std::optional<FolderEntry>& item,
     if (!path.empty() && path.back() != '/') {
         path += '/';  // a joined name is a folder too
     }
-    path += shown.name;
+    // Named as a run would name it in an empty group folder.
+    path += shown.isFolder ? shown.name : RenamedFileName(shown, named, {});
     ShowExampleText(tr("Example: %1").arg(PathText(path)));
 }
 
@@ -302,6 +338,9 @@ QList<QWidget*> MoreOptions::tabOrder() const {
     return {m_toggle,
             m_folderNames,
             m_templateEdit,
+            m_fileNames->namesBox(),
+            m_fileNames->templateBox(),
+            m_fileNames->extensionBox(),
             m_clockOptions->shiftEdit(),
             m_clockOptions->dayStartEdit(),
             m_dateSources->checkBox(DateSource::Embedded),

@@ -22,11 +22,13 @@ namespace norvane {
 
 class ClockOptions;
 class DateSourcesBox;
+class FileNameOptions;
 
 // The dialog's "More options": a toggle, closed on every start, and below
 // it, while open, one row after the other: how the group folders are named
-// (the choices above, or a template of the person's own, with an example
-// of the name the folder's first item would get), the clock shift and the
+// (the choices above, or a template of the person's own), how the files are
+// named (their own names, or a template), an example of the path the
+// folder's first item would get, the clock shift and the
 // day's start, and where a run by date taken reads the dates. Rows stack
 // top to bottom, so a further option is one more row.
 class MoreOptions : public QWidget {
@@ -49,14 +51,22 @@ public:
     // The template of the person's own when one is chosen and it can be
     // used; none for the choices above.
     std::shared_ptr<const FolderTemplate> ChosenTemplate() const;
+    // The file name template and extension choice into `settings` when they
+    // can be used; none otherwise.
+    void PutChosenFileNames(SortSettings& settings) const;
+    // Shows the folder and file name templates of `settings` (the choices
+    // above and the own names where it has none); opens the section when it
+    // has one.
+    void ShowTemplates(const SortSettings& settings);
     std::vector<DateSource> dateSources() const;
-    // Puts the clock options, the date sources and the folder template into
+    // Puts the clock options, the date sources, the folder and the file name
+    // templates into
     // `settings`. False, with `problem` saying what is wrong and `wrong` the
     // control to put right, when one of them cannot be used; `settings` may
     // then be partly filled and is not to be run.
     bool ReadInto(SortSettings& settings, QString& problem, QWidget*& wrong) const;
     // The example line: the group path `settings` gives `item` (a sample
-    // photo when there is none) and its name.
+    // photo when there is none) and the name it gets there.
     void ShowExample(const std::optional<FolderEntry>& item, const SortSettings& settings);
 
     // The section's controls in reading order, the toggle first.
@@ -86,6 +96,7 @@ private:
     std::unique_ptr<ClockOptions> m_clockOptions;
     DateSourcesBox* m_dateSources = nullptr;
     NameLanguage m_names;
+    FileNameOptions* m_fileNames = nullptr;
     // The choices above as the example last showed them.
     SortSettings m_choicesAbove;
     int m_closedHeight = 0;

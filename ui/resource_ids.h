@@ -38,6 +38,10 @@ inline constexpr int IDC_DATE_EMBEDDED = 1074;
 inline constexpr int IDC_DATE_SIDECAR = 1075;
 inline constexpr int IDC_DATE_NAME = 1076;
 inline constexpr int IDC_DATE_MODIFIED = 1077;
+// The file names' row of "More options".
+inline constexpr int IDC_FILE_NAMES = 1090;
+inline constexpr int IDC_FILE_TEMPLATE = 1091;
+inline constexpr int IDC_LOWER_EXTENSION = 1092;
 
 // Static texts and group boxes.
 inline constexpr int IDC_STATIC = -1;

@@ -18,7 +18,8 @@ std::optional<LastRun> LastCompletedRun(const std::vector<RunSummary>& runs,
         if (!RanToItsEnd(*run)) {
             continue;
         }
-        LastRun last{run->id, run->start.started, run->start.settings};
+        LastRun last{run->id, run->start.started, run->start.settings, run->start.folderTemplate,
+                     run->start.renameTemplate};
         last.settings.inputPath = run->start.input;
         return last;
     }

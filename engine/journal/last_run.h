@@ -18,6 +18,10 @@ struct LastRun {
     std::string id;
     std::string started;    // UTC, as the start record has it
     SortSettings settings;  // inputPath: the folder as that run named it
+    // The texts of its folder and file name templates, empty where it had
+    // none (settings holds neither: they are read by the sort).
+    std::string folderTemplate;
+    std::string renameTemplate;
 };
 
 // `runs` as ListRuns gives them, oldest first. The newest run of `folder`

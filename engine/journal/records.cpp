@@ -128,6 +128,26 @@ void TakeClockOptions(const json& stored, SortSettings& settings) {
     settings.dayStartMinutes = *minutes;
 }
 
+// A renaming run keeps its file name template and how it wrote the
+// extension; a run that kept the names writes neither, as earlier versions
+// did.
+void PutRenameTemplate(json& stored, const RunStart& start) {
+    if (start.renameTemplate.empty()) {
+        return;
+    }
+    PutName(stored, "rename", start.renameTemplate);
+    stored["ext"] = start.settings.lowerExtension ? "lower" : "keep";
+}
+
+void TakeRenameTemplate(const json& stored, RunStart& start) {
+    start.renameTemplate = TakeName(stored, "rename").value_or(std::string());
+    const std::string extension = stored.value("ext", std::string("keep"));
+    if (extension != "lower" && extension != "keep") {
+        throw json::out_of_range::create(403, "unknown extension choice " + extension, nullptr);
+    }
+    start.settings.lowerExtension = extension == "lower";
+}
+
 std::string NameAt(const json& object, const std::string& key) {
     std::optional<std::string> name = TakeName(object, key);
     if (!name) {
@@ -203,6 +223,7 @@ json ToJson(const RunStart& start) {
     if (!start.folderTemplate.empty()) {
         PutName(record["settings"], "folders", start.folderTemplate);
     }
+    PutRenameTemplate(record["settings"], start);
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -255,6 +276,7 @@ RunStart RunStartFrom(const json& record) {
     // Runs by the built-in templates, and journals of versions before
     // templates, have none.
     start.folderTemplate = TakeName(settings, "folders").value_or(std::string());
+    TakeRenameTemplate(settings, start);
     start.undoes = record.value("undoes", std::string());
     // Only imports name their sources (journals of earlier versions have none).
     if (const auto sources = record.find("sources"); sources != record.end()) {

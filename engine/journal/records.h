@@ -43,6 +43,10 @@ struct RunStart {
     // The template a sort named its group folders by (--folders); empty for
     // the built-in ones, which `settings` describes.
     std::string folderTemplate;
+    // The template a sort renamed its files by (--rename); empty when they
+    // kept their names. Whether it wrote the extension in lower case is
+    // settings.lowerExtension.
+    std::string renameTemplate;
     std::string undoes;  // an undo's: the id of the run it takes back
     // An import's: the folders its items came from (`input` is the archive
     // they went into), and whether they were copied or moved.

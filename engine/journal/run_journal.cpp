@@ -37,6 +37,7 @@ std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSe
     start.settings = settings;
     start.settings.inputPath.clear();
     start.folderTemplate = folderTemplate;
+    start.renameTemplate = m_renameTemplate;
     start.sources = m_sources;
     start.importMode = m_importMode;
     if (auto error =

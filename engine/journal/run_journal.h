@@ -33,6 +33,9 @@ public:
                           bool backupComplete, const std::string& folderTemplate = {});
     // For an import, before Begin: the folders whose items go into the
     // input folder (the archive), copied or moved (`mode`, "copy" or "move").
+    // For a run that renames its files, before Begin: the text of the file
+    // name template.
+    void NameRenameTemplate(std::string text) { m_renameTemplate = std::move(text); }
     void NameSources(std::vector<std::string> sources, std::string mode) {
         m_sources = std::move(sources);
         m_importMode = std::move(mode);
@@ -71,6 +74,7 @@ private:
     JournalWriter m_writer;
     std::vector<std::string> m_sources;
     std::string m_importMode;
+    std::string m_renameTemplate;
     std::string m_id;
     std::string m_prefix;  // the input path with one '/' at its end
     std::uint64_t m_seq = 0;

@@ -164,9 +164,14 @@ public:
         const std::size_t movesBefore = m_plan.moveCount();
         // A counter in the name counts past the names taken by then, the
         // plan's own arrivals included, as the run does.
-        const auto taken = [this, &entry](const std::string& name) {
+        // A loose file beside it that keeps the name counts too, sorting in
+        // place.
+        const std::string_view holdingPath =
+            std::string_view(entry.fullPath).substr(0, entry.fullPath.size() - entry.name.size());
+        const auto taken = [this, &entry, holdingPath](const std::string& name) {
             return Lookup(Rebased(entry, FileTarget(entry, m_settings, name)).path) !=
-                   Presence::Gone;
+                       Presence::Gone ||
+                   (!m_import && Lookup(std::string(holdingPath) + name) != Presence::Gone);
         };
         PlacedFile placed = PlanDatedMove(
             holding, entry,

@@ -125,6 +125,9 @@ void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run)
     const std::string folder = JournalFolderOf(options);
     const SortSettings& settings = run.settings();
     run.journal().NameSources(options.importSources, options.importMode);
+    if (settings.renameTemplate) {
+        run.journal().NameRenameTemplate(settings.renameTemplate->text());
+    }
     run.Journaled(run.journal().Begin(
         folder, settings, report.folderToOpen,
         options.makeBackup ? report.backupPath : std::string(), report.backupComplete,

@@ -65,8 +65,15 @@ public:
     PlacedFile PlaceFile(const FolderListing& holding, const FolderEntry& entry,
                          const FileIdentity& identity, const Grouping& grouping) override {
         const std::string groupPath = BuildGroupPath(entry, settings());
-        const auto taken = [&holding, &groupPath](const std::string& name) {
-            return NameTakenInGroup(holding.fd(), groupPath, name);
+        // A counted name is taken in the group folder the file goes to (the
+        // archive's, in an import), or, sorting in place, by a loose file
+        // beside it that keeps that name (an earlier run's) and may be placed
+        // after it.
+        const bool inPlace = m_destination == nullptr;
+        const int groupsFd = inPlace ? holding.fd() : m_destination->folderFd;
+        const auto taken = [&holding, inPlace, groupsFd, &groupPath](const std::string& name) {
+            return NameTakenInGroup(groupsFd, groupPath, name) ||
+                   (inPlace && NameTakenInGroup(holding.fd(), {}, name));
         };
         return Place(holding, entry, identity, grouping, RenamedFileName(entry, settings(), taken));
     }

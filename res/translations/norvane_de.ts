@@ -670,6 +670,45 @@ Nicht zurückgebracht:
     </message>
 </context>
 <context>
+    <name>norvane::FileNameOptions</name>
+    <message>
+        <source>F&amp;ile names:</source>
+        <translation>&amp;Benennung der Dateien:</translation>
+    </message>
+    <message>
+        <source>Keep the names</source>
+        <translation>Namen behalten</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Eigene…</translation>
+    </message>
+    <message>
+        <source>The names the files get: their own, or as a template of your own says.</source>
+        <translation>Die Namen der Dateien: ihre eigenen, oder wie eine eigene Vorlage es sagt.</translation>
+    </message>
+    <message>
+        <source>File name template</source>
+        <translation>Vorlage für Dateinamen</translation>
+    </message>
+    <message>
+        <source>How the files are renamed: the tokens of the folder names, {name} the file&apos;s own name, {n} a count that makes a taken name free; the extension is kept. %Y%m%d-%H%M%S gives 20190314-123005.jpg.</source>
+        <translation>Wie die Dateien umbenannt werden: die Platzhalter der Ordnernamen, {name} der eigene Name der Datei, {n} eine Zahl, die einen vergebenen Namen frei macht; die Endung bleibt. %Y%m%d-%H%M%S ergibt 20190314-123005.jpg.</translation>
+    </message>
+    <message>
+        <source>Lower-case e&amp;xtension</source>
+        <translation>Endung in Kleinbuc&amp;hstaben</translation>
+    </message>
+    <message>
+        <source>Writes the extension of a renamed file in lower case: IMG_1.JPG becomes 20190314-123005.jpg.</source>
+        <translation>Schreibt die Endung einer umbenannten Datei klein: aus IMG_1.JPG wird 20190314-123005.jpg.</translation>
+    </message>
+    <message>
+        <source>The file name template cannot be used: %1.</source>
+        <translation>Die Vorlage für Dateinamen ist nicht verwendbar: %1.</translation>
+    </message>
+</context>
+<context>
     <name>norvane::MoreOptions</name>
     <message>
         <source>More &amp;options</source>
@@ -680,8 +719,8 @@ Nicht zurückgebracht:
         <translation>Weitere Optionen</translation>
     </message>
     <message>
-        <source>Shows or hides the folder names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
-        <translation>Zeigt oder verbirgt die Ordnernamen, die Zeitverschiebung, den Tagesbeginn und woher Aufnahmedaten gelesen werden.</translation>
+        <source>Shows or hides the folder and file names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
+        <translation>Zeigt oder verbirgt die Ordner- und Dateinamen, die Zeitverschiebung, den Tagesbeginn und woher Aufnahmedaten gelesen werden.</translation>
     </message>
     <message>
         <source>Folder &amp;names:</source>
@@ -708,8 +747,8 @@ Nicht zurückgebracht:
         <translation>Wie die Gruppenordner heißen: %Y Jahr, %m Monat, %d Tag, %B Monatsname, {camera}, {kind}, {ext}; ein / beginnt einen Ordner darin. %Y/%m %B/%d ergibt 2019/03 März/14.</translation>
     </message>
     <message>
-        <source>The folder the first item of the input folder would go to.</source>
-        <translation>Der Ordner, in den das erste Element des Eingabeordners käme.</translation>
+        <source>The folder and the name the first item of the input folder would get.</source>
+        <translation>Der Ordner und der Name, die das erste Element des Eingabeordners bekäme.</translation>
     </message>
     <message>
         <source>The folder name template cannot be used: %1.</source>
@@ -1086,6 +1125,26 @@ Nicht zurückgebracht:
     <message>
         <source>use these settings</source>
         <translation>Einstellungen übernehmen</translation>
+    </message>
+    <message>
+        <source>folder names as chosen above</source>
+        <translation>Ordnernamen wie oben gewählt</translation>
+    </message>
+    <message>
+        <source>folders %1</source>
+        <translation>Ordnern %1</translation>
+    </message>
+    <message>
+        <source>file names kept</source>
+        <translation>behaltenen Dateinamen</translation>
+    </message>
+    <message>
+        <source>files named %1, lower-case extension</source>
+        <translation>Dateinamen %1, Endung klein</translation>
+    </message>
+    <message>
+        <source>files named %1</source>
+        <translation>Dateinamen %1</translation>
     </message>
 </context>
 </TS>

@@ -670,6 +670,45 @@ No devueltos:
     </message>
 </context>
 <context>
+    <name>norvane::FileNameOptions</name>
+    <message>
+        <source>F&amp;ile names:</source>
+        <translation>Nom&amp;bres de archivo:</translation>
+    </message>
+    <message>
+        <source>Keep the names</source>
+        <translation>Conservar los nombres</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Personalizado…</translation>
+    </message>
+    <message>
+        <source>The names the files get: their own, or as a template of your own says.</source>
+        <translation>Los nombres de los archivos: los suyos, o como dice una plantilla propia.</translation>
+    </message>
+    <message>
+        <source>File name template</source>
+        <translation>Plantilla de nombres de archivo</translation>
+    </message>
+    <message>
+        <source>How the files are renamed: the tokens of the folder names, {name} the file&apos;s own name, {n} a count that makes a taken name free; the extension is kept. %Y%m%d-%H%M%S gives 20190314-123005.jpg.</source>
+        <translation>Cómo se renombran los archivos: los comodines de los nombres de carpeta, {name} el nombre del archivo, {n} un contador que libera un nombre ocupado; la extensión se conserva. %Y%m%d-%H%M%S da 20190314-123005.jpg.</translation>
+    </message>
+    <message>
+        <source>Lower-case e&amp;xtension</source>
+        <translation>E&amp;xtensión en minúsculas</translation>
+    </message>
+    <message>
+        <source>Writes the extension of a renamed file in lower case: IMG_1.JPG becomes 20190314-123005.jpg.</source>
+        <translation>Escribe la extensión de un archivo renombrado en minúsculas: IMG_1.JPG pasa a 20190314-123005.jpg.</translation>
+    </message>
+    <message>
+        <source>The file name template cannot be used: %1.</source>
+        <translation>La plantilla de nombres de archivo no se puede usar: %1.</translation>
+    </message>
+</context>
+<context>
     <name>norvane::MoreOptions</name>
     <message>
         <source>More &amp;options</source>
@@ -680,8 +719,8 @@ No devueltos:
         <translation>Más opciones</translation>
     </message>
     <message>
-        <source>Shows or hides the folder names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
-        <translation>Muestra u oculta los nombres de carpeta, el desfase del reloj, el inicio del día y de dónde se leen las fechas de captura.</translation>
+        <source>Shows or hides the folder and file names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
+        <translation>Muestra u oculta los nombres de carpeta y de archivo, el desfase del reloj, el inicio del día y de dónde se leen las fechas de captura.</translation>
     </message>
     <message>
         <source>Folder &amp;names:</source>
@@ -708,8 +747,8 @@ No devueltos:
         <translation>Cómo se nombran las carpetas de grupo: %Y año, %m mes, %d día, %B nombre del mes, {camera}, {kind}, {ext}; una / empieza una carpeta dentro. %Y/%m %B/%d da 2019/03 marzo/14.</translation>
     </message>
     <message>
-        <source>The folder the first item of the input folder would go to.</source>
-        <translation>La carpeta a la que iría el primer elemento de la carpeta de origen.</translation>
+        <source>The folder and the name the first item of the input folder would get.</source>
+        <translation>La carpeta y el nombre que recibiría el primer elemento de la carpeta de origen.</translation>
     </message>
     <message>
         <source>The folder name template cannot be used: %1.</source>
@@ -1086,6 +1125,26 @@ No devueltos:
     <message>
         <source>use these settings</source>
         <translation>usar estos ajustes</translation>
+    </message>
+    <message>
+        <source>folder names as chosen above</source>
+        <translation>nombres de carpeta elegidos arriba</translation>
+    </message>
+    <message>
+        <source>folders %1</source>
+        <translation>carpetas %1</translation>
+    </message>
+    <message>
+        <source>file names kept</source>
+        <translation>nombres de archivo conservados</translation>
+    </message>
+    <message>
+        <source>files named %1, lower-case extension</source>
+        <translation>archivos llamados %1, extensión en minúsculas</translation>
+    </message>
+    <message>
+        <source>files named %1</source>
+        <translation>archivos llamados %1</translation>
     </message>
 </context>
 </TS>

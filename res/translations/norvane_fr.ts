@@ -670,6 +670,45 @@ Non remis en place :
     </message>
 </context>
 <context>
+    <name>norvane::FileNameOptions</name>
+    <message>
+        <source>F&amp;ile names:</source>
+        <translation>Noms des &amp;fichiers :</translation>
+    </message>
+    <message>
+        <source>Keep the names</source>
+        <translation>Garder les noms</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Personnalisé…</translation>
+    </message>
+    <message>
+        <source>The names the files get: their own, or as a template of your own says.</source>
+        <translation>Les noms des fichiers : les leurs, ou comme le dit votre propre modèle.</translation>
+    </message>
+    <message>
+        <source>File name template</source>
+        <translation>Modèle des noms de fichier</translation>
+    </message>
+    <message>
+        <source>How the files are renamed: the tokens of the folder names, {name} the file&apos;s own name, {n} a count that makes a taken name free; the extension is kept. %Y%m%d-%H%M%S gives 20190314-123005.jpg.</source>
+        <translation>Comment les fichiers sont renommés : les jetons des noms de dossier, {name} le nom du fichier, {n} un compteur qui libère un nom déjà pris ; l’extension est gardée. %Y%m%d-%H%M%S donne 20190314-123005.jpg.</translation>
+    </message>
+    <message>
+        <source>Lower-case e&amp;xtension</source>
+        <translation>E&amp;xtension en minuscules</translation>
+    </message>
+    <message>
+        <source>Writes the extension of a renamed file in lower case: IMG_1.JPG becomes 20190314-123005.jpg.</source>
+        <translation>Écrit l’extension d’un fichier renommé en minuscules : IMG_1.JPG devient 20190314-123005.jpg.</translation>
+    </message>
+    <message>
+        <source>The file name template cannot be used: %1.</source>
+        <translation>Le modèle des noms de fichier est inutilisable : %1.</translation>
+    </message>
+</context>
+<context>
     <name>norvane::MoreOptions</name>
     <message>
         <source>More &amp;options</source>
@@ -680,8 +719,8 @@ Non remis en place :
         <translation>Options supplémentaires</translation>
     </message>
     <message>
-        <source>Shows or hides the folder names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
-        <translation>Affiche ou masque les noms des dossiers, le décalage d’horloge, le début du jour et la provenance des dates de prise de vue.</translation>
+        <source>Shows or hides the folder and file names, the clock shift, the day&apos;s start and where dates taken are read from.</source>
+        <translation>Affiche ou masque les noms des dossiers et des fichiers, le décalage d’horloge, le début du jour et la provenance des dates de prise de vue.</translation>
     </message>
     <message>
         <source>Folder &amp;names:</source>
@@ -708,8 +747,8 @@ Non remis en place :
         <translation>Comment les dossiers de groupe sont nommés : %Y année, %m mois, %d jour, %B nom du mois, {camera}, {kind}, {ext} ; une / commence un dossier à l’intérieur. %Y/%m %B/%d donne 2019/03 mars/14.</translation>
     </message>
     <message>
-        <source>The folder the first item of the input folder would go to.</source>
-        <translation>Le dossier où irait le premier élément du dossier source.</translation>
+        <source>The folder and the name the first item of the input folder would get.</source>
+        <translation>Le dossier et le nom que recevrait le premier élément du dossier source.</translation>
     </message>
     <message>
         <source>The folder name template cannot be used: %1.</source>
@@ -1086,6 +1125,26 @@ Non remis en place :
     <message>
         <source>use these settings</source>
         <translation>utiliser ces réglages</translation>
+    </message>
+    <message>
+        <source>folder names as chosen above</source>
+        <translation>noms de dossier choisis ci-dessus</translation>
+    </message>
+    <message>
+        <source>folders %1</source>
+        <translation>dossiers %1</translation>
+    </message>
+    <message>
+        <source>file names kept</source>
+        <translation>noms de fichier gardés</translation>
+    </message>
+    <message>
+        <source>files named %1, lower-case extension</source>
+        <translation>fichiers nommés %1, extension en minuscules</translation>
+    </message>
+    <message>
+        <source>files named %1</source>
+        <translation>fichiers nommés %1</translation>
     </message>
 </context>
 </TS>

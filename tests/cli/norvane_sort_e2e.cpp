@@ -369,6 +369,30 @@ TEST_F(NorvaneSortTest, SameAsLastTakesTheLastRunsSettingsWhereNoOptionIsGiven) 
                      "Trip/", "Trip/c.jpg"}));
 }
 
+TEST_F(NorvaneSortTest, SameAsLastRenamesAsTheLastRunDid) {
+    WriteFile(m_dir / "Photos/IMG_1.JPG", "a");
+    SetTimes(m_dir / "Photos/IMG_1.JPG", LocalSeconds(2011, 3, 14, 15, 9, 26));
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--folders=%Y/%m", "--rename=%Y%m%d-{name}", "--ext=lower", "--no-backup",
+                    "--log=run.log", "Photos"})
+                  .exitCode,
+              0);
+    WriteFile(m_dir / "Photos/IMG_2.JPG", "b");
+    SetTimes(m_dir / "Photos/IMG_2.JPG", LocalSeconds(2014, 2, 3));
+    LetTheClockPassASecond();
+
+    const ProgramResult again = Sort({"--same-as-last", "--no-backup", "--log=run.log", "Photos"});
+
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(Contains(again.err,
+                         " UTC: --time=modified --folders=%Y/%m --subfolders=move "
+                         "--rename=%Y%m%d-{name} --ext=lower\n"))
+        << again.err;
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{"2011/", "2011/03/", "2011/03/20110314-IMG_1.jpg", "2014/", "2014/02/",
+                     "2014/02/20140203-IMG_2.jpg"}));
+}
+
 TEST_F(NorvaneSortTest, AFolderTemplateNamesTheGroupsAndASecondRunChangesNothing) {
     MakePhotos();
     LetTheClockPassASecond();

@@ -551,6 +551,47 @@ TEST(OptionsTest, SameAsLastTakesOnlyTheSettingsNotGiven) {
               "--time=modified --depth=year --layout=nested --names=plain --subfolders=move");
 }
 
+// The last run's templates come back as the options that would give them;
+// a command line that names the group folders or the file names itself keeps
+// its own.
+TEST(OptionsTest, SameAsLastTakesTheTemplatesOfTheLastRun) {
+    journal::LastRun last;
+    last.settings.subfolderMode = SubfolderMode::DontMove;
+    last.settings.lowerExtension = true;
+    last.folderTemplate = "%Y/%m %d";
+    last.renameTemplate = "%Y%m%d-{name}";
+    struct Case {
+        Args args;
+        const char* options;
+    };
+    const Case cases[] = {
+        {{"--same-as-last", "Photos"},
+         "--time=modified --folders='%Y/%m %d' --subfolders=leave --rename=%Y%m%d-{name} "
+         "--ext=lower"},
+        {{"--same-as-last", "--depth=day", "--rename={name} %Y", "Photos"},
+         "--time=modified --depth=day --layout=nested --names=plain --subfolders=leave "
+         "--rename='{name} %Y'"},
+        {{"--same-as-last", "--folders=%Y", "Photos"},
+         "--time=modified --folders=%Y --subfolders=leave --rename=%Y%m%d-{name} --ext=lower"},
+    };
+    for (const Case& c : cases) {
+        ParseResult parsed = ParseCommandLine(c.args);
+        ASSERT_EQ(parsed.outcome, ParseOutcome::Run) << parsed.error;
+        ApplyLastRun(last, parsed.commandLine);
+        std::string error;
+        ASSERT_TRUE(ApplyLastTemplates(last, parsed.commandLine, error)) << error;
+        EXPECT_EQ(SettingsAsOptions(parsed.commandLine.settings), c.options);
+    }
+
+    // A template that no longer reads does nothing and says why.
+    last.renameTemplate = "%Y/{name}";
+    ParseResult parsed = ParseCommandLine({"--same-as-last", "Photos"});
+    ASSERT_EQ(parsed.outcome, ParseOutcome::Run) << parsed.error;
+    std::string error;
+    EXPECT_FALSE(ApplyLastTemplates(last, parsed.commandLine, error));
+    EXPECT_EQ(error.rfind("the last run's --rename: at character 3 of ", 0), 0u) << error;
+}
+
 TEST(OptionsTest, SameAsLastIsForSortingOnly) {
     for (const Args& args :
          {Args{"--same-as-last", "--undo", "Photos"},

@@ -13,13 +13,16 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "engine/core/content_hash.h"
 #include "engine/journal/journal_reader.h"
 #include "engine/preview/plan_sort.h"
+#include "engine/sort/folder_template.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/undo/undo.h"
 #include "tests/support/journal_text.h"
@@ -379,6 +382,30 @@ TEST_F(ImportRunTest, ThePlanOfAnImportIsWhatTheImportThenDoes) {
         EXPECT_EQ(plan.counts().groupFoldersToMake, report.alreadyThere > 0 ? 0u : 3u);
         EXPECT_EQ(WithContents(m_archive), kImported);
     }
+}
+
+// Renamed with a count, a new photo counts past the names the archive's
+// group folder holds, as the plan says, and nobody is asked.
+TEST_F(ImportRunTest, TheCounterCountsPastTheNamesTheArchiveHolds) {
+    auto parsed = FolderTemplate::ParseFileName("%Y%m%d-{n}", EnglishNames());
+    ASSERT_TRUE(std::holds_alternative<FolderTemplate>(parsed));
+    m_settings.renameTemplate =
+        std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(parsed)));
+    MakeFile(m_archive + "/2020/20200501-1.jpg", LocalSeconds(2020, 5, 1));
+    MakeFile(m_card + "/DCIM/IMG_0001.jpg", LocalSeconds(2020, 5, 1, 10));
+    PlanOptions planning;
+    planning.runStartTime = m_options.runStartTime;
+    planning.importSources = {m_card};
+    const SortPlan plan = PlanSort(m_settings, planning);
+    ASSERT_EQ(plan.moveCount(), 1u);
+    EXPECT_EQ(plan.move(0).to, m_archive + "/2020/20200501-2.jpg");
+
+    const RunReport report = Import(TransferMode::Copy, {m_card});
+
+    EXPECT_EQ(report.placed, 1u);
+    EXPECT_EQ(m_asker.conflictCount(), 0u);
+    EXPECT_EQ(WithContents(m_archive), (Tree{"2020/", "2020/20200501-1.jpg=20200501-1.jpg",
+                                             "2020/20200501-2.jpg=IMG_0001.jpg"}));
 }
 
 // An import's journal names its sources and how they were carried, and is

@@ -152,6 +152,36 @@ TEST_F(JournalTest, AFolderTemplateComesBackByteForByteAndRunsWithoutOneHaveNone
     EXPECT_EQ(std::get<RunStart>(contents.records[1]).folderTemplate, "");
 }
 
+TEST_F(JournalTest, AFileNameTemplateAndItsExtensionChoiceComeBackAndOlderRunsHaveNone) {
+    const std::string path = m_dir / "runs/a.sort.jsonl";
+    RunStart renamed = StartOf(m_dir.path());
+    renamed.renameTemplate = "%Y%m%d-{name} \xFF";
+    renamed.settings.lowerExtension = true;
+    RunStart kept = renamed;
+    kept.renameTemplate = "%Y {n}";
+    kept.settings.lowerExtension = false;
+    // A run that kept the names writes neither, as the versions before
+    // renaming did.
+    WriteJournal(path, {renamed, kept, StartOf(m_dir.path())});
+    const std::string text = ReadFile(path);
+    const std::string lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(lastLine.find("\"rename"), std::string::npos) << lastLine;
+    EXPECT_EQ(lastLine.find("\"ext\""), std::string::npos) << lastLine;
+
+    JournalContents contents;
+    ASSERT_FALSE(ReadJournal(path, contents));
+    ASSERT_EQ(contents.records.size(), 3u);
+    const auto& first = std::get<RunStart>(contents.records[0]);
+    EXPECT_EQ(first.renameTemplate, "%Y%m%d-{name} \xFF");
+    EXPECT_TRUE(first.settings.lowerExtension);
+    const auto& second = std::get<RunStart>(contents.records[1]);
+    EXPECT_EQ(second.renameTemplate, "%Y {n}");
+    EXPECT_FALSE(second.settings.lowerExtension);
+    const auto& older = std::get<RunStart>(contents.records[2]);
+    EXPECT_EQ(older.renameTemplate, "");
+    EXPECT_FALSE(older.settings.lowerExtension);
+}
+
 TEST_F(JournalTest, ItemRecordsAreTheLibrarysOwnTextForEveryCharacter) {
     // Every ASCII character, a name with all of them, and some UTF-8.
     std::vector<std::string> names{"a.jpg", "Caf\xC3\xA9/\xE2\x82\xAC \xF0\x9F\x93\xB7.jpg"};

@@ -147,6 +147,44 @@ TEST_P(RenameSortTest, RenamingTwiceRenamesOnce) {
     EXPECT_EQ(FilesBelow(m_root), once);
 }
 
+// Counted names an earlier run gave, put back into the folder by hand, keep
+// their counts when it is sorted again, and a new photo of the same second
+// counts past them: nobody is asked.
+TEST_P(RenameSortTest, CountedNamesAreKeptWhenSortedAgain) {
+    UseRenameTemplate("%Y%m%d-%H%M%S-{n}");
+    const std::int64_t second = LocalSeconds(2019, 3, 14, 9, 5, 7);
+    MakeFile("a.jpg", second);
+    MakeFile("b.jpg", second);
+    MakeFile("b.xmp", second);
+    ASSERT_EQ(Run().placed, 3u);
+    const std::vector<std::string> once = FilesBelow(m_root);
+    ASSERT_EQ(once, (std::vector<std::string>{"2019/03/14/20190314-090507-1.jpg",
+                                              "2019/03/14/20190314-090507-2.jpg",
+                                              "2019/03/14/20190314-090507-2.xmp"}));
+    for (const std::string& path : once) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        ASSERT_EQ(::rename((m_root + "/" + path).c_str(), (m_root + "/" + name).c_str()), 0);
+    }
+    // New, of the same second, and listed before the kept names or after
+    // them: it counts past them either way.
+    MakeFile("0.jpg", second);
+    EXPECT_EQ(PlannedMoves(), (std::vector<std::string>{
+                                  "0.jpg -> 2019/03/14/20190314-090507-3.jpg",
+                                  "20190314-090507-1.jpg -> 2019/03/14/20190314-090507-1.jpg",
+                                  "20190314-090507-2.jpg -> 2019/03/14/20190314-090507-2.jpg",
+                                  "20190314-090507-2.xmp -> 2019/03/14/20190314-090507-2.xmp",
+                              }));
+
+    const RunReport again = Run();
+
+    EXPECT_EQ(again.placed, 4u);
+    EXPECT_EQ(m_asker.conflictCount(), 0u);
+    EXPECT_EQ(FilesBelow(m_root),
+              (std::vector<std::string>{
+                  "2019/03/14/20190314-090507-1.jpg", "2019/03/14/20190314-090507-2.jpg",
+                  "2019/03/14/20190314-090507-2.xmp", "2019/03/14/20190314-090507-3.jpg"}));
+}
+
 // Two photos of the same second: the counter gives each its own name, and
 // nobody is asked.
 TEST_P(RenameSortTest, TheCounterMakesATakenNameFreeAsThePlanSays) {

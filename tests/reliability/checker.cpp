@@ -93,7 +93,8 @@ private:
         const std::string& original = m_run.growing.at(path);
         for (const auto& [afterPath, entry] : m_run.after) {
             if (entry.type != EntryType::File || IsTemporaryPath(afterPath) ||
-                m_used.count(afterPath) || !IsAllowedRelocation(path, afterPath)) {
+                m_used.count(afterPath) ||
+                !IsAllowedRelocation(path, afterPath, false, m_run.renamesFiles)) {
                 continue;
             }
             const auto contents = ReadAfter(m_run.inputPath, afterPath);
@@ -129,7 +130,8 @@ private:
             std::string chosen;
             if (candidates != m_afterByKey.end()) {
                 for (const std::string& candidate : candidates->second) {
-                    if (m_used.count(candidate) || !IsAllowedRelocation(path, candidate)) {
+                    if (m_used.count(candidate) ||
+                        !IsAllowedRelocation(path, candidate, false, m_run.renamesFiles)) {
                         continue;
                     }
                     if (chosen.empty() || SameMetadata(entry, m_run.after.at(candidate))) {
@@ -258,7 +260,8 @@ private:
             if (absolute.find("&#x") == std::string::npos &&
                 (!destination ||
                  !IsAllowedRelocation(*source, *destination,
-                                      m_run.before.at(*source).type == EntryType::Folder))) {
+                                      m_run.before.at(*source).type == EntryType::Folder,
+                                      m_run.renamesFiles))) {
                 Add("log", "line " + std::to_string(number) + " sends " + Printable(*source) +
                                " to " + Printable(DecodeLogText(destinationText)) +
                                ", not a group folder of its own folder");

@@ -47,6 +47,9 @@ struct RunRecord {
     // Files that another process appended '+' bytes to during the run: the
     // relative path and the contents it had before.
     std::map<std::string, std::string> growing;
+
+    // The run renamed files by a template: a file may arrive under any name.
+    bool renamesFiles = false;
 };
 
 struct Violation {

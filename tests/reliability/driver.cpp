@@ -220,15 +220,19 @@ Before Observe(const RunPaths& paths) {
 
 std::vector<std::string> SortCommand(const std::string& program, const SortConfig& config,
                                      const RunPaths& paths) {
-    return {program,
-            "--time=modified",
-            "--depth=" + config.depth,
-            "--layout=" + config.layout,
-            "--subfolders=" + config.subfolders,
-            config.backup ? "--backup" : "--no-backup",
-            "--on-conflict=" + config.onConflict,
-            "--log=" + paths.log,
-            paths.input};
+    std::vector<std::string> command{program,
+                                     "--time=modified",
+                                     "--depth=" + config.depth,
+                                     "--layout=" + config.layout,
+                                     "--subfolders=" + config.subfolders,
+                                     config.backup ? "--backup" : "--no-backup",
+                                     "--on-conflict=" + config.onConflict,
+                                     "--log=" + paths.log};
+    if (!config.rename.empty()) {
+        command.push_back("--rename=" + config.rename);
+    }
+    command.push_back(paths.input);
+    return command;
 }
 
 std::vector<std::string> SortEnvironment(const RunPaths& paths, const std::string& fault,

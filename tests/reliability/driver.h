@@ -56,6 +56,9 @@ struct SortConfig {
     std::string layout = "nested";
     std::string depth = "year";
     std::string onConflict = "skip";
+    // A file name template (--rename); empty: the files keep their names.
+    // The fixture then has a sidecar that goes with its photo.
+    std::string rename = {};
 };
 
 // The folders of one run: dir holds input, outside, logs and the backup.

@@ -141,6 +141,9 @@ void MakeSmallFixture(const SmallFixture& fixture) {
     WriteStamped(in + "/.hidden.txt", random.Bytes(42), y2020);
     WriteStamped(in + "/photo.jpg", random.Bytes(70001), y2019);
     WriteStamped(earlier + "/photo.jpg", random.Bytes(65000), y2019 - 86400);
+    if (fixture.sidecar) {
+        WriteStamped(in + "/photo.xmp", random.Bytes(900), y2018);
+    }
     WriteStamped(earlier + "/old.txt", random.Bytes(1234), y2019 - 2 * 86400);
     WriteStamped(in + "/readonly.txt", random.Bytes(777), y2019 + 60, 0444);
     WriteStamped(in + "/hard-a", random.Bytes(5000), y2019 + 120);

@@ -30,13 +30,16 @@ struct SmallFixture {
     // empty "2019" (a mount point) and the contents go here.
     std::string earlierGroup;
     std::uint64_t seed = 1;
+    // A sidecar of the photo, written a year before it: by its own clock it
+    // would go to another group.
+    bool sidecar = false;
 };
 
 // About 24 files from 0 bytes to 300 KiB, spread over four years, two
 // subfolders, a link to a file, a link to a folder outside, a dangling link,
 // a hard-link pair, a FIFO, a read-only file, a file already sitting at its
 // destination name and an earlier run's group folder "2019" that new files
-// of that year go into (with the year depth).
+// of that year go into (with the year depth); on request a sidecar.
 void MakeSmallFixture(const SmallFixture& fixture);
 
 // `files` files of about `totalBytes` in all, in the folder and a few

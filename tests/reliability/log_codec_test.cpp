@@ -102,6 +102,12 @@ TEST(RelocationTest, AcceptsGroupFoldersAndKeepBothNames) {
     EXPECT_TRUE(IsAllowedRelocation("Trip", "2020/Trip", /*isFolder=*/true));
     EXPECT_FALSE(IsAllowedRelocation("Trip", "2020Trip"));
     EXPECT_FALSE(IsAllowedRelocation("Trip", "AlbumTrip", /*isFolder=*/true));
+    // A renaming run may give a file any name in its group folders, but no
+    // other folder, and a folder keeps its name.
+    EXPECT_TRUE(IsAllowedRelocation("x/IMG_1.jpg", "x/2019/20190314-1.jpg", false, true));
+    EXPECT_FALSE(IsAllowedRelocation("x/IMG_1.jpg", "y/2019/20190314-1.jpg", false, true));
+    EXPECT_FALSE(IsAllowedRelocation("IMG_1.jpg", "20190314-1.jpg"));
+    EXPECT_FALSE(IsAllowedRelocation("Trip", "2019/Album", true, true));
 }
 
 }  // namespace

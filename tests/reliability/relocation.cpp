@@ -37,8 +37,9 @@ bool IsKeepBothWithSuffix(std::string_view candidate, std::string_view stem,
     return IsAllDigits(number) && number != "0" && number != "1" && number.front() != '0';
 }
 
-bool ComponentMatches(std::string_view before, std::string_view after, bool isLastFile) {
-    if (before == after || IsKeepBothNameOf(after, before)) {
+bool ComponentMatches(std::string_view before, std::string_view after, bool isLastFile,
+                      bool renamed) {
+    if (before == after || IsKeepBothNameOf(after, before) || (isLastFile && renamed)) {
         return true;
     }
     // A subfolder moved in the joined layout: "2011314" + "Trip".
@@ -51,17 +52,18 @@ bool ComponentMatches(std::string_view before, std::string_view after, bool isLa
 }
 
 bool Matches(const std::vector<std::string_view>& before, std::size_t i,
-             const std::vector<std::string_view>& after, std::size_t j, bool isFolder) {
+             const std::vector<std::string_view>& after, std::size_t j, bool isFolder,
+             bool renamed) {
     if (i == before.size() || j == after.size()) {
         return i == before.size() && j == after.size();
     }
     const bool isLastFile = i + 1 == before.size() && !isFolder;
-    if (ComponentMatches(before[i], after[j], isLastFile) &&
-        Matches(before, i + 1, after, j + 1, isFolder)) {
+    if (ComponentMatches(before[i], after[j], isLastFile, renamed) &&
+        Matches(before, i + 1, after, j + 1, isFolder, renamed)) {
         return true;
     }
     // A group folder inserted before this component.
-    return IsAllDigits(after[j]) && Matches(before, i, after, j + 1, isFolder);
+    return IsAllDigits(after[j]) && Matches(before, i, after, j + 1, isFolder, renamed);
 }
 
 }  // namespace
@@ -89,8 +91,9 @@ bool IsKeepBothNameOf(std::string_view candidate, std::string_view original) {
     return IsKeepBothWithSuffix(candidate, original.substr(0, dot), original.substr(dot));
 }
 
-bool IsAllowedRelocation(std::string_view before, std::string_view after, bool isFolder) {
-    return Matches(Components(before), 0, Components(after), 0, isFolder);
+bool IsAllowedRelocation(std::string_view before, std::string_view after, bool isFolder,
+                         bool renamed) {
+    return Matches(Components(before), 0, Components(after), 0, isFolder, renamed);
 }
 
 }  // namespace norvane::reliability

@@ -19,6 +19,8 @@ bool IsKeepBothNameOf(std::string_view candidate, std::string_view original);
 // True when relative path `after` is a place a run may move relative path
 // `before` to (or `before` itself). A folder (`isFolder`) may also go beside
 // its group folder with the joined group in front of its name ("2020Trip").
-bool IsAllowedRelocation(std::string_view before, std::string_view after, bool isFolder = false);
+// A run that renames files (`renamed`) may give a file any name there.
+bool IsAllowedRelocation(std::string_view before, std::string_view after, bool isFolder = false,
+                         bool renamed = false);
 
 }  // namespace norvane::reliability

@@ -13,7 +13,17 @@
 
 namespace norvane::reliability {
 
-std::function<void(const RunPaths&)> SmallMaker(std::uint64_t seed);
+// The small fixture, with a sidecar when `config` renames the files.
+std::function<void(const RunPaths&)> SmallMaker(std::uint64_t seed, const SortConfig& config);
+
+// The record of a run of `config` for the checker: renamed files are found
+// by their contents under any name in their group folders.
+RunRecord RecordOfRun(const RunPaths& paths, const Before& before, const ProcessResult& result,
+                      const SortConfig& config);
+
+// What an undo must give back: folders by their paths, everything else with
+// its contents, mode and time. A folder's own time changes as items leave it.
+std::vector<Violation> CompareWithBefore(const Manifest& before, const Manifest& after);
 
 // Mounts the other file system's "2019" over the input's, for one run.
 bool Attach(Workspace& workspace, const RunPaths& paths, std::string* error);

@@ -33,6 +33,8 @@ std::vector<SortConfig> FaultConfigs() {
         {"same-recurse-backup", false, true, "recurse", "nested", "year", "keep-both"},
         {"cross-move-backup", true, true, "move", "nested", "year", "skip"},
         {"cross-recurse", true, false, "recurse", "nested", "day", "keep-both"},
+        // Renamed by the second each file was written, a sidecar with its photo.
+        {"same-move-renamed", false, false, "move", "nested", "year", "skip", "%Y%m%d-%H%M%S"},
     };
 }
 
@@ -99,7 +101,7 @@ void RunSeamFaults(const DriverOptions& options, Workspace& workspace, const Sor
     for (std::size_t start = 0; start < chosen.size(); start += 60) {
         const std::size_t count = std::min<std::size_t>(60, chosen.size() - start);
         const auto batch = MakeAgedRuns(workspace, "fault-" + config.name, static_cast<int>(count),
-                                        SmallMaker(options.seed), config.crossDevice);
+                                        SmallMaker(options.seed, config), config.crossDevice);
         ForEachParallel(count, options.jobs, [&](std::size_t i) {
             const std::uint64_t index = chosen[start + i];
             const FaultPoint& point = points[index];
@@ -115,7 +117,7 @@ void RunSeamFaults(const DriverOptions& options, Workspace& workspace, const Sor
             const ProcessResult result =
                 RunProcess(Request(SortCommand(options.sortWithFaultsProgram, config, paths),
                                    SortEnvironment(paths, fault)));
-            RunRecord record = RecordAfter(paths, before, result, config.backup);
+            RunRecord record = RecordOfRun(paths, before, result, config);
             record.injectedError = point.error.value;
             record.cleanAfter = &clean.after;
             record.cleanExitCode = clean.exitCode;
@@ -173,7 +175,7 @@ void RunStraceFaults(const DriverOptions& options, Workspace& workspace, SuiteTa
     const CleanRun clean =
         RunClean(options, workspace, config, reporter, options.sortProgram, tally.name);
     const auto batch = MakeAgedRuns(workspace, "strace", static_cast<int>(std::size(kStraceCases)),
-                                    SmallMaker(options.seed), config.crossDevice);
+                                    SmallMaker(options.seed, config), config.crossDevice);
     for (std::size_t i = 0; i < std::size(kStraceCases); ++i) {
         const StraceCase& fault = kStraceCases[i];
         const RunPaths& paths = batch[i];

@@ -2,7 +2,10 @@
 // just before its K-th change to the file system, for every K from 1 to the
 // number a clean run makes, on the small fixture; with and without backup, on
 // one file system and across two (the earlier group folder "2019" is another
-// file system, so moves into it copy and then remove).
+// file system, so moves into it copy and then remove); and a run that renames
+// its files by the day and a count, a sidecar following its photo, which is
+// run again to the end after one kill and taken back after the next: the
+// undo must give every file its old name.
 
 #include <cstdio>
 #include <optional>
@@ -21,6 +24,7 @@ std::vector<SortConfig> KillConfigs() {
         {"same-recurse-backup", false, true, "recurse", "nested", "year", "keep-both"},
         {"cross-leave-backup", true, true, "leave", "nested", "month", "skip"},
         {"cross-move", true, false, "move", "nested", "year", "skip"},
+        {"same-move-renamed", false, false, "move", "nested", "year", "skip", "%Y%m%d-{n}"},
     };
 }
 
@@ -52,7 +56,7 @@ std::optional<KilledRun> KillAt(const DriverOptions& options, Workspace& workspa
     const ProcessResult result =
         RunProcess(Request(SortCommand(options.sortWithFaultsProgram, config, paths),
                            SortEnvironment(paths, "any:" + std::to_string(k) + ":kill")));
-    const RunRecord record = RecordAfter(paths, run.original, result, config.backup);
+    const RunRecord record = RecordOfRun(paths, run.original, result, config);
     std::vector<Violation> violations = CheckRun(record);
     if (!result.killed) {
         violations.push_back({"error", "the run was not killed at its change " + std::to_string(k) +
@@ -81,7 +85,7 @@ void Resume(const DriverOptions& options, Workspace& workspace, const SortConfig
     resumePaths.log = paths.dir + "/log-resumed.txt";
     const ProcessResult result = RunProcess(Request(
         SortCommand(options.sortProgram, resume, resumePaths), SortEnvironment(resumePaths, "")));
-    RunRecord record = RecordAfter(resumePaths, killed.original, result, false);
+    RunRecord record = RecordOfRun(resumePaths, killed.original, result, resume);
     record.temporariesBefore = killed.afterKill.temporaries;
     record.besideTemporariesBefore = killed.afterKill.besideTemporaries;
     std::vector<Violation> violations;
@@ -102,6 +106,33 @@ void Resume(const DriverOptions& options, Workspace& workspace, const SortConfig
     reporter.Report(std::move(violations), result,
                     ContextOf(config, options, killed.k) + ", run again to the end",
                     ReproduceCommand("kill-steps", options, config.name, killed.k), resumePaths);
+}
+
+// Takes the killed run back with the normal build: every file must be back
+// under its old name, as it was before the killed run.
+void TakeBack(const DriverOptions& options, Workspace& workspace, const SortConfig& config,
+              const RunPaths& paths, const KilledRun& killed, Reporter& reporter) {
+    RunPaths undoPaths = paths;
+    undoPaths.log = paths.dir + "/log-undo.txt";
+    const ProcessResult result =
+        RunProcess(Request({options.sortProgram, "--undo", "--log=" + undoPaths.log, paths.input},
+                           SortEnvironment(undoPaths, "")));
+    std::vector<Violation> violations;
+    // A run killed before its journal began has nothing to take back.
+    const bool changedByTheKilledRun =
+        !CompareWithBefore(killed.original.input, killed.afterKill.input).empty();
+    if (result.exitCode != 0 && changedByTheKilledRun) {
+        violations.push_back(
+            {"error", "the undo exited " + std::to_string(result.exitCode) + ": " + result.output});
+    }
+    for (Violation& violation :
+         CompareWithBefore(killed.original.input, TakeManifest(paths.input))) {
+        violations.push_back(std::move(violation));
+    }
+    Detach(workspace, paths);
+    reporter.Report(std::move(violations), result,
+                    ContextOf(config, options, killed.k) + ", taken back",
+                    ReproduceCommand("kill-steps", options, config.name, killed.k), undoPaths);
 }
 
 }  // namespace
@@ -129,7 +160,7 @@ SuiteTally RunKillSteps(const DriverOptions& options, Workspace& workspace) {
             const std::size_t count = std::min<std::size_t>(kBatch, steps.size() - start);
             const auto batch =
                 MakeAgedRuns(workspace, "kill-" + config.name, static_cast<int>(count),
-                             SmallMaker(options.seed), config.crossDevice);
+                             SmallMaker(options.seed, config), config.crossDevice);
             std::vector<std::optional<KilledRun>> killed(batch.size());
             ForEachParallel(batch.size(), options.jobs, [&](std::size_t i) {
                 killed[i] =
@@ -140,7 +171,12 @@ SuiteTally RunKillSteps(const DriverOptions& options, Workspace& workspace) {
             // entries the killed run made.
             WaitPastThisSecond();
             ForEachParallel(batch.size(), options.jobs, [&](std::size_t i) {
-                if (killed[i]) {
+                if (!killed[i]) {
+                    return;
+                }
+                if (!config.rename.empty() && killed[i]->k % 2 == 0) {
+                    TakeBack(options, workspace, config, batch[i], *killed[i], reporter);
+                } else {
                     Resume(options, workspace, config, batch[i], *killed[i], reporter);
                 }
             });

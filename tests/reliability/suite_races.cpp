@@ -21,7 +21,6 @@ using norvane::testing::LocalSeconds;
 using norvane::testing::SetTimes;
 using norvane::testing::WriteFile;
 
-
 struct Race {
     std::string name;
     SortConfig config;
@@ -82,8 +81,8 @@ Race FileReplacedByASave() {
     };
     race.swap = [](const RunPaths& paths) {
         const std::string saved = Quoted(paths.input + "/.saving");
-        return "printf new > " + saved + " && touch -d 2020-06-01T12:00:00Z " + saved +
-               " && mv " + saved + " " + Quoted(paths.input + "/a.jpg");
+        return "printf new > " + saved + " && touch -d 2020-06-01T12:00:00Z " + saved + " && mv " +
+               saved + " " + Quoted(paths.input + "/a.jpg");
     };
     race.check = [](const RunPaths& paths) {
         std::vector<std::string> problems;
@@ -153,7 +152,8 @@ void TryRace(const DriverOptions& options, Workspace& workspace, const Race& rac
         const Manifest outsideAfter = TakeManifest(paths.outside);
         std::string difference;
         if (!SameOutcome(before.outside, outsideAfter, &difference)) {
-            violations.push_back({"outside", "the folder outside the input changed: " + difference});
+            violations.push_back(
+                {"outside", "the folder outside the input changed: " + difference});
         }
         if (result.timedOut || result.signal != 0) {
             violations.push_back({"hang", result.timedOut ? "the run did not end by itself"
@@ -165,11 +165,11 @@ void TryRace(const DriverOptions& options, Workspace& workspace, const Race& rac
             }
         }
         swapped += ::access(marker.c_str(), F_OK) == 0 ? 1 : 0;
-        reporter.Report(std::move(violations), result, race.name + ", swap at " + race.op + " " +
-                                                           std::to_string(k),
-                        ReproduceCommand(tally.name, options, race.config.name,
-                                         static_cast<std::uint64_t>(k)),
-                        paths, PointKind::Fault);
+        reporter.Report(
+            std::move(violations), result,
+            race.name + ", swap at " + race.op + " " + std::to_string(k),
+            ReproduceCommand(tally.name, options, race.config.name, static_cast<std::uint64_t>(k)),
+            paths, PointKind::Fault);
     }
     std::printf("  %s: swapped in %d of %d runs\n", race.name.c_str(), swapped, race.points);
 }

@@ -29,35 +29,6 @@ std::vector<std::string> UndoCommand(const std::string& program, const RunPaths&
     return {program, "--undo", "--log=" + paths.log, paths.input};
 }
 
-// What an undo must give back: folders by their paths, everything else with
-// its contents, mode and time. A folder's own time changes as items leave it.
-std::vector<Violation> CompareWithBefore(const Manifest& before, const Manifest& after) {
-    std::vector<Violation> violations;
-    for (const auto& [path, entry] : before) {
-        const auto found = after.find(path);
-        if (found == after.end()) {
-            violations.push_back({"loss", Printable(path) + " is not back"});
-            continue;
-        }
-        const ManifestEntry& now = found->second;
-        const bool same = entry.type == now.type &&
-                          (entry.type == EntryType::Folder ||
-                           (ContentKey(entry) == ContentKey(now) && entry.mode == now.mode &&
-                            entry.modifiedNs == now.modifiedNs));
-        if (!same) {
-            violations.push_back({"overwrite", Printable(path) + " was " + Describe(entry) +
-                                                   ", is " + Describe(now)});
-        }
-    }
-    for (const auto& [path, entry] : after) {
-        if (before.count(path) == 0 && !IsTemporaryPath(path)) {
-            violations.push_back({"leftover", Printable(path) + " (" + Describe(entry) +
-                                                  ") was not there before the sort"});
-        }
-    }
-    return violations;
-}
-
 // Whether the folder's one run is listed as taken back: an undo killed after
 // its journal's end, while that journal was being compressed, has finished,
 // and running it again finds nothing left to take back.
@@ -147,7 +118,7 @@ SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace) 
         }
         UndoPoint whole;
         const RunPaths counted = MakeAgedRuns(workspace, "undo-count-" + config.name, 1,
-                                              SmallMaker(options.seed), config.crossDevice)
+                                              SmallMaker(options.seed, config), config.crossDevice)
                                      .front();
         if (!SortAndTakeBack(options, workspace, config, counted, whole, reporter) ||
             whole.changes == 0) {
@@ -161,7 +132,7 @@ SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace) 
             const std::size_t count = std::min<std::size_t>(kBatch, steps.size() - start);
             const auto batch =
                 MakeAgedRuns(workspace, "undo-kill-" + config.name, static_cast<int>(count),
-                             SmallMaker(options.seed), config.crossDevice);
+                             SmallMaker(options.seed, config), config.crossDevice);
             ForEachParallel(batch.size(), options.jobs, [&](std::size_t i) {
                 UndoPoint point{steps[start + i], 0};
                 SortAndTakeBack(options, workspace, config, batch[i], point, reporter);

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <ctime>
 #include <memory>
+#include <variant>
 
+#include "engine/sort/folder_template.h"
 #include "engine/sort/sort_run.h"
 #include "tests/support/scripted_asker.h"
 #include "tests/support/temp_tree.h"
@@ -116,6 +118,57 @@ private slots:
         QCOMPARE(ControlOf<QComboBox>(dialog, IDC_SUBFOLDER)->currentIndex(), 0);
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_INPUT_FOLDER)->text(), ToQString(m_photos));
         QVERIFY(!Line(dialog)->isVisible());
+    }
+
+    // A run with folder and file name templates is offered with them, and a
+    // click puts them into the boxes of More options.
+    void offersTheTemplatesOfTheRunAndAClickSetsThem() {
+        SortSettings settings;
+        settings.inputPath = m_photos;
+        auto folders = FolderTemplate::Parse("%Y/%m", EnglishNames());
+        auto files = FolderTemplate::ParseFileName("%Y%m%d-{name}", EnglishNames());
+        QVERIFY(std::holds_alternative<FolderTemplate>(folders));
+        QVERIFY(std::holds_alternative<FolderTemplate>(files));
+        settings.folderTemplate =
+            std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(folders)));
+        settings.renameTemplate =
+            std::make_shared<const FolderTemplate>(std::get<FolderTemplate>(std::move(files)));
+        settings.lowerExtension = true;
+        WriteFile(m_photos + "/a.JPG", "a");
+        RunOptions options;
+        options.makeBackup = false;
+        options.logPath = m_stateHome->logPath();
+        options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+        ScriptedAsker asker;
+        QCOMPARE(RunSort(settings, asker, options).ending, RunEnding::Completed);
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+
+        QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), ToQString(m_photos));
+        QTRY_VERIFY_WITH_TIMEOUT(Line(dialog)->isVisible(), kAnswerWaitMs);
+        QCOMPARE(Line(dialog)->text(),
+                 QStringLiteral("Sorted on %1 by folders %Y/%m, files named %Y%m%d-{name}, "
+                                "lower-case extension: <a href=\"use\">use these settings</a>")
+                     .arg(Today()));
+
+        emit Line(dialog)->linkActivated(QStringLiteral("use"));
+
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_FOLDER_NAMES)->currentIndex(), 1);
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_FOLDER_TEMPLATE)->text(),
+                 QStringLiteral("%Y/%m"));
+        QCOMPARE(ControlOf<QComboBox>(dialog, IDC_FILE_NAMES)->currentIndex(), 1);
+        QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_FILE_TEMPLATE)->text(),
+                 QStringLiteral("%Y%m%d-{name}"));
+        QVERIFY(ControlOf<QCheckBox>(dialog, IDC_LOWER_EXTENSION)->isChecked());
+        QVERIFY(dialog.Control(IDC_FILE_TEMPLATE)->isVisible());
+        QVERIFY(!Line(dialog)->isVisible());
+
+        // The names kept again: the run differs in them only.
+        ControlOf<QComboBox>(dialog, IDC_FILE_NAMES)->setCurrentIndex(0);
+        QVERIFY(Line(dialog)->isVisible());
+        QVERIFY2(Line(dialog)->text().contains(QStringLiteral(
+                     "by folders %Y/%m, files named %Y%m%d-{name}, lower-case extension:")),
+                 qPrintable(Line(dialog)->text()));
     }
 
     void hidesWhenTheChoicesMatchAndWhenTheFolderChanges() {

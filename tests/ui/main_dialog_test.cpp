@@ -185,8 +185,9 @@ private slots:
             }
         }
         labels.sort();
-        QCOMPARE(labels, (QStringList{"&Down to:", "Clock s&hift:", "D&ay starts at:",
-                                      "Folder &names:", "Group by &time:", "S&ubFolder:"}));
+        QCOMPARE(labels,
+                 (QStringList{"&Down to:", "Clock s&hift:", "D&ay starts at:", "F&ile names:",
+                              "Folder &names:", "Group by &time:", "S&ubFolder:"}));
         QCOMPARE(ControlOf<QToolButton>(dialog, IDC_MORE_OPTIONS)->text(),
                  QStringLiteral("More &options"));
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_CLOCK_SHIFT)->text(), QString());
@@ -311,9 +312,11 @@ private slots:
             // The date sources count, and take the keyboard, for Date Taken only.
             ControlOf<QComboBox>(dialog, IDC_TIME_STAMP)->setCurrentIndex(3);
             ControlOf<QComboBox>(dialog, IDC_FOLDER_NAMES)->setCurrentIndex(1);
-            expected << QList<int>{IDC_FOLDER_NAMES, IDC_FOLDER_TEMPLATE, IDC_CLOCK_SHIFT,
-                                   IDC_DAY_START,    IDC_DATE_EMBEDDED,   IDC_DATE_SIDECAR,
-                                   IDC_DATE_NAME,    IDC_DATE_MODIFIED};
+            ControlOf<QComboBox>(dialog, IDC_FILE_NAMES)->setCurrentIndex(1);
+            expected << QList<int>{IDC_FOLDER_NAMES,  IDC_FOLDER_TEMPLATE, IDC_FILE_NAMES,
+                                   IDC_FILE_TEMPLATE, IDC_LOWER_EXTENSION, IDC_CLOCK_SHIFT,
+                                   IDC_DAY_START,     IDC_DATE_EMBEDDED,   IDC_DATE_SIDECAR,
+                                   IDC_DATE_NAME,     IDC_DATE_MODIFIED};
         }
         expected << QList<int>{IDC_PREVIEW, IDC_START, IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
         dialog.Control(IDC_INPUT_FOLDER)->setFocus();

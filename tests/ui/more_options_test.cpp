@@ -49,6 +49,46 @@ void TypeTemplate(CNorvaneDlg& dialog, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
+void TypeFileTemplate(CNorvaneDlg& dialog, const QString& text) {
+    ControlOf<QComboBox>(dialog, IDC_FILE_NAMES)->setCurrentIndex(1);
+    auto* edit = ControlOf<QLineEdit>(dialog, IDC_FILE_TEMPLATE);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// A photo and its sidecar, shot on 14 March 2019 at 12:30:05.
+std::string MakeShot(const TempDir& root) {
+    const std::string in = root / "in";
+    WriteFile(in + "/IMG_1.JPG", "photo");
+    WriteFile(in + "/IMG_1.xmp", "sidecar");
+    SetTimes(in + "/IMG_1.JPG", LocalSeconds(2019, 3, 14, 12, 30, 5));
+    SetTimes(in + "/IMG_1.xmp", LocalSeconds(2019, 3, 14, 12, 30, 5));
+    const std::time_t created = std::time(nullptr);
+    while (std::time(nullptr) == created) {
+        QTest::qSleep(20);
+    }
+    return in;
+}
+
+// Every "Goes to" of the plan's items, below each group.
+QStringList Destinations(PlanModel& model, const QModelIndex& parent = {}) {
+    if (model.canFetchMore(parent)) {
+        model.fetchMore(parent);
+    }
+    QStringList destinations;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex item = model.index(row, PlanModel::NameColumn, parent);
+        if (model.hasChildren(item)) {
+            destinations << Destinations(model, item);
+        } else {
+            destinations
+                << model.index(row, PlanModel::DestinationColumn, parent).data().toString();
+        }
+    }
+    return destinations;
+}
+
 void ClickStart(CNorvaneDlg& dialog) {
     QTest::mouseClick(dialog.Control(IDC_START), Qt::LeftButton);
     QVERIFY(WaitUntilIdle(dialog));
@@ -201,6 +241,112 @@ private slots:
         QCOMPARE(ListTree(root.path()), before);
         QCOMPARE(m_stateHome->lastRunStart(), std::int64_t{0});
         QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_FOLDER_TEMPLATE));
+    }
+
+    // The files keep their names unless a template of their own is chosen.
+    void fileNamesAreKeptUntilATemplateIsChosen() {
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::mouseClick(dialog.Control(IDC_MORE_OPTIONS), Qt::LeftButton);
+        auto* names = ControlOf<QComboBox>(dialog, IDC_FILE_NAMES);
+        auto* edit = ControlOf<QLineEdit>(dialog, IDC_FILE_TEMPLATE);
+        auto* lower = ControlOf<QCheckBox>(dialog, IDC_LOWER_EXTENSION);
+        QCOMPARE(names->currentText(), QStringLiteral("Keep the names"));
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(!lower->isEnabled());
+        names->setCurrentIndex(1);
+        QVERIFY(edit->isEnabled());
+        QVERIFY(lower->isEnabled());
+        QCOMPARE(edit->text(), QStringLiteral("%Y%m%d-%H%M%S"));
+    }
+
+    // The run renames the photo and its sidecar, and the preview shows the
+    // same names before it.
+    void aFileNameTemplateRenamesTheFilesAsThePreviewShows() {
+        TempDir root;
+        const std::string in = MakeShot(root);
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        Prepare(dialog, in);
+        TypeTemplate(dialog, QStringLiteral("%Y/%m"));
+        TypeFileTemplate(dialog, QStringLiteral("%Y%m%d-%H%M%S"));
+        ControlOf<QCheckBox>(dialog, IDC_LOWER_EXTENSION)->setChecked(true);
+        QStringList destinations;
+        auto watcher = WhenModalOpens<PreviewWindow>([&destinations](PreviewWindow* preview) {
+            destinations = Destinations(*preview->model());
+            preview->closeButton()->click();
+        });
+        QTest::mouseClick(dialog.Control(IDC_PREVIEW), Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(dialog));
+        QVERIFY(watcher->fired());
+        destinations.sort();
+        QCOMPARE(destinations,
+                 (QStringList{"2019/03/20190314-123005.jpg", "2019/03/20190314-123005.xmp"}));
+
+        ClickStart(dialog);
+
+        QCOMPARE(ListTree(in), (Tree{"2019/", "2019/03/", "2019/03/20190314-123005.jpg",
+                                     "2019/03/20190314-123005.xmp"}));
+    }
+
+    // The example shows the folder and the file name together.
+    void theExampleShowsTheFileNameTheTemplateGives() {
+        TempDir root;
+        const std::string in = MakeShot(root);
+        const ScopedEnvironmentValue language("LC_ALL", "C");
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        QTest::mouseClick(dialog.Control(IDC_MORE_OPTIONS), Qt::LeftButton);
+        TypeTemplate(dialog, QStringLiteral("%Y/%m %B/%d"));
+        TypeFileTemplate(dialog, QStringLiteral("%Y%m%d-%H%M%S"));
+        QCOMPARE(WholeExample(dialog),
+                 QStringLiteral("Example: 2019/03 March/14/20190314-123000.jpg"));
+        QTest::keyClicks(dialog.Control(IDC_INPUT_FOLDER), ToQString(in));
+        QCOMPARE(WholeExample(dialog),
+                 QStringLiteral("Example: 2019/03 March/14/20190314-123005.JPG"));
+        QTest::mouseClick(dialog.Control(IDC_LOWER_EXTENSION), Qt::LeftButton, {},
+                          QPoint(4, dialog.Control(IDC_LOWER_EXTENSION)->height() / 2));
+        QCOMPARE(WholeExample(dialog),
+                 QStringLiteral("Example: 2019/03 March/14/20190314-123005.jpg"));
+        ControlOf<QComboBox>(dialog, IDC_FILE_NAMES)->setCurrentIndex(0);
+        QCOMPARE(WholeExample(dialog), QStringLiteral("Example: 2019/03 March/14/IMG_1.JPG"));
+    }
+
+    void aFileNameTemplateThatCannotBeUsedIsRefusedWithItsReason_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("start") << QStringLiteral("%Y/{name}") << false;
+        QTest::newRow("preview") << QStringLiteral("IMG {nope}") << true;
+    }
+
+    void aFileNameTemplateThatCannotBeUsedIsRefusedWithItsReason() {
+        QFETCH(QString, typed);
+        QFETCH(bool, preview);
+        TempDir root;
+        const std::string in = MakeShot(root);
+        const Tree before = ListTree(root.path());
+        StandIns standIns;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        Prepare(dialog, in);
+        TypeFileTemplate(dialog, typed);
+        // The same check as norvane-sort's --rename.
+        const auto parsed = FolderTemplate::ParseFileName(typed.toStdString(), EnglishNames());
+        QVERIFY(std::holds_alternative<TemplateProblem>(parsed));
+        const QString reason = QString::fromStdString(
+            DescribeTemplateProblem(typed.toStdString(), std::get<TemplateProblem>(parsed)));
+        QVERIFY2(WholeExample(dialog).contains(reason), qPrintable(WholeExample(dialog)));
+
+        QTest::mouseClick(dialog.Control(preview ? IDC_PREVIEW : IDC_START), Qt::LeftButton);
+        QVERIFY(WaitUntilIdle(dialog));
+
+        QCOMPARE(standIns.boxes().size(), size_t{1});
+        QVERIFY2(standIns.boxes().front().request.text.contains(reason),
+                 qPrintable(standIns.boxes().front().request.text));
+        QCOMPARE(ListTree(root.path()), before);
+        QCOMPARE(m_stateHome->lastRunStart(), std::int64_t{0});
+        QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_FILE_TEMPLATE));
     }
 
     // A file named with the day it was shot, last written years before.
