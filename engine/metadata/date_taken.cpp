@@ -124,7 +124,7 @@ std::optional<TakenDate> ReadDateTaken(int fd) {
         return std::nullopt;
     }
     if (const auto container = VideoContainerOf(bytes.data(), bytes.size())) {
-        return ReadVideoDate(fd, fileSize, *container);
+        return ReadVideoDate(fd, fileSize, *container, bytes.data(), bytes.size());
     }
     return ReadPhotoDate(bytes);
 }
