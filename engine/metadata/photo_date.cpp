@@ -334,19 +334,24 @@ std::optional<std::string> ReadPhotoContentIdentifier(FileBytes& bytes) noexcept
     return FromPhoto<std::string>(bytes, ContentIdentifierFromMetadata);
 }
 
-std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+JpegExifDate ReadJpegDateFirst(FileBytes& bytes) noexcept {
     try {
-        if (bytes.Fill(kFirstRead) && IsJpeg(bytes)) {
+        if (bytes.Fill(3) && IsJpeg(bytes)) {
             // Most photos are read by our own reader of the one tag chain
             // that holds the date; the library takes the rest.
             const std::size_t header = std::min(JpegHeaderLength(bytes), bytes.size());
-            const JpegExifDate own = ReadJpegExifDate(bytes.data(), header);
-            if (own.result != JpegExifDate::Result::NotHandled) {
-                return own.taken;
-            }
+            return ReadJpegExifDate(bytes.data(), header);
         }
     } catch (...) {
-        return std::nullopt;
+        return {JpegExifDate::Result::NoDate, std::nullopt};  // out of memory: no date
+    }
+    return {};
+}
+
+std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+    const JpegExifDate own = ReadJpegDateFirst(bytes);
+    if (own.result != JpegExifDate::Result::NotHandled) {
+        return own.taken;
     }
     return FromPhoto<TakenDate>(bytes, DateFromMetadata);
 }
