@@ -115,15 +115,15 @@ bool MayHoldDateTaken(std::string_view name) {
 }
 
 std::optional<TakenDate> ReadDateTaken(int fd) {
-    // Most files are JPEGs our own reader answers for from their first
-    // block: one read, no more. Only a pipe or device under a photo's
+    // Most files are JPEGs (or raws) our own reader answers for from their
+    // first block: one read, no more. Only a pipe or device under a photo's
     // name can be read here before it is known to be a file, and no more
     // than kReadBeforeSize of it.
     FileBytes bytes = FileBytes::OfUnknownSize(fd, kReadBeforeSize, kReadLimit);
     if (!bytes.Fill(kSniffLength)) {
         return std::nullopt;
     }
-    if (const JpegExifDate own = ReadJpegDateFirst(bytes);
+    if (const JpegExifDate own = ReadOwnExifDate(bytes);
         own.result != JpegExifDate::Result::NotHandled) {
         return own.taken;
     }

@@ -20,10 +20,11 @@ namespace norvane {
 // xmp:CreateDate. No date when none is readable; never throws.
 std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept;
 
-// The date of a JPEG as our own Exif reader finds it in `bytes` (filled as
-// it needs), before anything else is known of the file; says "not handled"
-// for anything else, which ReadPhotoDate then reads.
-JpegExifDate ReadJpegDateFirst(FileBytes& bytes) noexcept;
+// The date of a JPEG (its header filled as it needs) or a TIFF-based raw
+// (as far as `bytes` holds it) as our own Exif reader finds it, before
+// anything else is known of the file; says "not handled" for anything
+// else, which ReadPhotoDate then reads.
+JpegExifDate ReadOwnExifDate(FileBytes& bytes) noexcept;
 
 // The camera's maker and model as the Exif says them, untidied.
 struct CameraModel {
