@@ -1,7 +1,7 @@
 // The photo date readers side by side: Exiv2 (what the product falls back
 // to), libexif (where it is installed; the product does not use it) and our
-// own (the JPEG Exif reader, and for HEIC the item box reader whose block
-// Exiv2 decodes), over a JPEG, a HEIC and a TIFF-based raw that the
+// own (the Exif reader of JPEGs and TIFF-based raws, and for HEIC the item
+// box reader whose block Exiv2 decodes), over a JPEG, a HEIC and a TIFF-based raw that the
 // benchmark makes itself. Each reader is timed on the file's bytes in
 // memory, and the product's whole read (open, read, close) on the file;
 // rounds are interleaved, and the medians printed with the load.
@@ -160,8 +160,10 @@ std::optional<std::vector<unsigned char>> HeifExifOf(const Sample& sample) {
 
 std::string FromOwn(const Sample& sample) {
     const auto* data = reinterpret_cast<const unsigned char*>(sample.bytes.data());
-    if (sample.kind == "JPEG") {
-        const norvane::JpegExifDate own = norvane::ReadJpegExifDate(data, sample.bytes.size());
+    if (sample.kind == "JPEG" || sample.kind == "raw") {
+        const norvane::JpegExifDate own =
+            sample.kind == "JPEG" ? norvane::ReadJpegExifDate(data, sample.bytes.size())
+                                  : norvane::ReadTiffExifDate(data, sample.bytes.size());
         if (!own.taken) {
             return {};
         }
@@ -186,7 +188,7 @@ std::string FromOwn(const Sample& sample) {
             return {};
         }
     }
-    return {};  // raws: Exiv2 in the product
+    return {};
 }
 
 std::string FromProduct(const Sample& sample) {
@@ -238,7 +240,7 @@ std::vector<Reader> Readers() {
                        },
                        always});
 #endif
-    readers.push_back({"own", FromOwn, [](const Sample& sample) { return sample.kind != "raw"; }});
+    readers.push_back({"own", FromOwn, always});
     readers.push_back({"product, whole read", FromProduct, always});
     return readers;
 }
