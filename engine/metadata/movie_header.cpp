@@ -35,6 +35,9 @@ std::uint64_t Big64(const unsigned char* at) {
 // Reads `count` bytes at `offset` of the file, from `start` where it holds them.
 bool ReadAt(int fd, const unsigned char* start, std::size_t startSize, std::uint64_t offset,
             std::size_t count, unsigned char* into) {
+    if (count == 0) {
+        return true;  // an empty box: nothing to copy, nowhere to copy it
+    }
     if (offset <= startSize && count <= startSize - offset) {
         std::memcpy(into, start + offset, count);
         return true;

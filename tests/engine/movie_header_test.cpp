@@ -82,6 +82,7 @@ TEST(MovieHeaderTest, ThePlainHeaderIsReadAndAnythingElseLeftToTheLibrary) {
         {"a second movie header",
          changed([&](std::string& b) { b.replace(b.find("trak"), 4, "mvhd"); }), std::nullopt},
         {"empty", std::string(), std::nullopt},
+        {"an empty movie box", std::string("\0\0\0\x08moov", 8), std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CreationTimeOf(dir, c.bytes), c.expected) << c.what;
