@@ -20,6 +20,8 @@ namespace {
 
 // No file is read further than this for its date.
 constexpr std::size_t kReadLimit = 64 * 1024 * 1024;
+// Nor further than this before it is known to be a regular file.
+constexpr std::size_t kReadBeforeSize = 256 * 1024;
 // Two MPEG transport stream packets, 188 bytes each, after a 4-byte time
 // code in M2TS.
 constexpr std::size_t kSniffLength = 4 + 188 + 1;
@@ -113,18 +115,27 @@ bool MayHoldDateTaken(std::string_view name) {
 }
 
 std::optional<TakenDate> ReadDateTaken(int fd) {
-    PrepareLibraries();
+    // Most files are JPEGs (or raws) our own reader answers for from their
+    // first block: one read, no more. Only a pipe or device under a photo's
+    // name can be read here before it is known to be a file, and no more
+    // than kReadBeforeSize of it.
+    FileBytes bytes = FileBytes::OfUnknownSize(fd, kReadBeforeSize, kReadLimit);
+    if (!bytes.Fill(kSniffLength)) {
+        return std::nullopt;
+    }
+    if (const JpegExifDate own = ReadOwnExifDate(bytes);
+        own.result != JpegExifDate::Result::NotHandled) {
+        return own.taken;
+    }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
         return std::nullopt;
     }
     const auto fileSize = static_cast<std::uint64_t>(status.st_size);
-    FileBytes bytes(fd, fileSize, kReadLimit);
-    if (!bytes.Fill(kSniffLength)) {
-        return std::nullopt;
-    }
+    bytes.LimitToSize(fileSize);
+    PrepareLibraries();
     if (const auto container = VideoContainerOf(bytes.data(), bytes.size())) {
-        return ReadVideoDate(fd, fileSize, *container);
+        return ReadVideoDate(fd, fileSize, *container, bytes.data(), bytes.size());
     }
     return ReadPhotoDate(bytes);
 }

@@ -16,6 +16,7 @@ constexpr unsigned char kExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::string_view kXmpSignature = "http://ns.adobe.com/xap/1.0/";
 
 constexpr std::uint16_t kModel = 0x0110;
+constexpr std::uint16_t kXmlPacket = 0x02BC;  // a TIFF's XMP
 constexpr std::uint16_t kExifIfdPointer = 0x8769;
 constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kDateTimeDigitized = 0x9004;
@@ -201,6 +202,17 @@ JpegExifDate FromExifBlock(const unsigned char* data, std::size_t size, bool has
 }
 
 }  // namespace
+
+JpegExifDate ReadTiffExifDate(const unsigned char* tiff, std::size_t size) {
+    TiffBlock block(tiff, size);
+    std::uint32_t ifd0 = 0;
+    TiffBlock::Entry xmp;
+    bool hasXmp = false;
+    if (!block.ReadHeader(ifd0) || !block.Find(ifd0, kXmlPacket, xmp, hasXmp)) {
+        return {};
+    }
+    return FromExifBlock(tiff, size, hasXmp);
+}
 
 JpegExifDate ReadJpegExifDate(const unsigned char* header, std::size_t size) {
     const JpegExifDate notHandled{};

@@ -26,4 +26,10 @@ struct JpegExifDate {
 // `header` is a JPEG's segments up to its image data (`size` bytes).
 JpegExifDate ReadJpegExifDate(const unsigned char* header, std::size_t size);
 
+// The same for a TIFF file, as most raw formats are (CR2, NEF, ARW, DNG),
+// whose first `size` bytes are at `tiff`: its IFD0 leads to the Exif IFD as
+// a JPEG's block does, and XMP is a tag of IFD0. A chain that leads past
+// `size` is not handled.
+JpegExifDate ReadTiffExifDate(const unsigned char* tiff, std::size_t size);
+
 }  // namespace norvane

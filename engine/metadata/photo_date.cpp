@@ -28,6 +28,14 @@ bool IsPng(const FileBytes& bytes) {
            bytes.data()[2] == 'N' && bytes.data()[3] == 'G';
 }
 
+// A TIFF file, as most raw formats are: "II*\0" or "MM\0*".
+bool IsTiff(const FileBytes& bytes) {
+    const unsigned char* data = bytes.data();
+    return bytes.size() >= 4 &&
+           ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
+            (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
+}
+
 bool IsJpeg(const FileBytes& bytes) {
     return bytes.size() >= 3 && bytes.data()[0] == 0xFF && bytes.data()[1] == 0xD8 &&
            bytes.data()[2] == 0xFF;
@@ -334,19 +342,32 @@ std::optional<std::string> ReadPhotoContentIdentifier(FileBytes& bytes) noexcept
     return FromPhoto<std::string>(bytes, ContentIdentifierFromMetadata);
 }
 
-std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+JpegExifDate ReadOwnExifDate(FileBytes& bytes) noexcept {
     try {
-        if (bytes.Fill(kFirstRead) && IsJpeg(bytes)) {
+        if (bytes.Fill(4) && IsTiff(bytes)) {
+            return ReadTiffExifDate(bytes.data(), bytes.size());
+        }
+        if (bytes.Fill(3) && IsJpeg(bytes)) {
             // Most photos are read by our own reader of the one tag chain
             // that holds the date; the library takes the rest.
             const std::size_t header = std::min(JpegHeaderLength(bytes), bytes.size());
-            const JpegExifDate own = ReadJpegExifDate(bytes.data(), header);
-            if (own.result != JpegExifDate::Result::NotHandled) {
-                return own.taken;
-            }
+            return ReadJpegExifDate(bytes.data(), header);
         }
     } catch (...) {
-        return std::nullopt;
+        return {JpegExifDate::Result::NoDate, std::nullopt};  // out of memory: no date
+    }
+    return {};
+}
+
+std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept {
+    JpegExifDate own = ReadOwnExifDate(bytes);
+    if (own.result == JpegExifDate::Result::NotHandled && IsTiff(bytes) &&
+        bytes.Fill(kImageStart)) {
+        // A raw file's Exif IFD may lie past the first block read.
+        own = ReadOwnExifDate(bytes);
+    }
+    if (own.result != JpegExifDate::Result::NotHandled) {
+        return own.taken;
     }
     return FromPhoto<TakenDate>(bytes, DateFromMetadata);
 }

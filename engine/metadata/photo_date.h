@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/calendar_time.h"
+#include "engine/metadata/exif_date.h"
 #include "engine/metadata/file_bytes.h"
 
 namespace norvane {
@@ -18,6 +19,12 @@ namespace norvane {
 // CreateDate (DateTimeDigitized), then XMP photoshop:DateCreated and
 // xmp:CreateDate. No date when none is readable; never throws.
 std::optional<TakenDate> ReadPhotoDate(FileBytes& bytes) noexcept;
+
+// The date of a JPEG (its header filled as it needs) or a TIFF-based raw
+// (as far as `bytes` holds it) as our own Exif reader finds it, before
+// anything else is known of the file; says "not handled" for anything
+// else, which ReadPhotoDate then reads.
+JpegExifDate ReadOwnExifDate(FileBytes& bytes) noexcept;
 
 // The camera's maker and model as the Exif says them, untidied.
 struct CameraModel {

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/metadata/date_text.h"
+#include "engine/metadata/movie_header.h"
 #include "engine/metadata/video_library.h"
 
 namespace norvane {
@@ -96,6 +99,26 @@ const char* DemuxerName(VideoContainer container) {
     return "mov";
 }
 
+// The date of a creation_time tag: a UTC time given as the local time under
+// the zone's rules for its own date, or, written without a zone (AVI), as
+// written.
+std::optional<TakenDate> DateFromCreationTime(std::string_view value) {
+    const std::optional<WrittenDate> written = ParseDateText(value);
+    if (!written) {
+        return std::nullopt;
+    }
+    if (!written->utcOffsetMinutes) {
+        return TakenDate{written->clock, std::nullopt};
+    }
+    // A stamp in UTC (as the QuickTime header keeps it): the local clock of
+    // that instant, where the video is sorted.
+    if (const std::optional<CalendarTime> local =
+            InstantToLocal(written->clock, *written->utcOffsetMinutes)) {
+        return TakenDate{*local, std::nullopt};
+    }
+    return std::nullopt;
+}
+
 std::optional<TakenDate> DateFromTags(const VideoLibrary& av, const AVFormatContext& format) {
     if (const AVDictionaryEntry* apple =
             av.dictGet(format.metadata, "com.apple.quicktime.creationdate", nullptr, 0)) {
@@ -110,20 +133,7 @@ std::optional<TakenDate> DateFromTags(const VideoLibrary& av, const AVFormatCont
     if (created == nullptr) {
         return std::nullopt;
     }
-    const std::optional<WrittenDate> written = ParseDateText(created->value);
-    if (!written) {
-        return std::nullopt;
-    }
-    if (!written->utcOffsetMinutes) {
-        return TakenDate{written->clock, std::nullopt};
-    }
-    // A stamp in UTC (as the QuickTime header keeps it): the local clock of
-    // that instant, where the video is sorted.
-    if (const std::optional<CalendarTime> local =
-            InstantToLocal(written->clock, *written->utcOffsetMinutes)) {
-        return TakenDate{*local, std::nullopt};
-    }
-    return std::nullopt;
+    return DateFromCreationTime(created->value);
 }
 
 // Owns what libavformat allocates for one read.
@@ -218,8 +228,20 @@ std::optional<std::string> ContentIdentifierFromTags(const VideoLibrary& av,
 
 }  // namespace
 
-std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize,
-                                       VideoContainer container) noexcept {
+std::optional<TakenDate> ReadVideoDate(int fd, std::uint64_t fileSize, VideoContainer container,
+                                       const unsigned char* start, std::size_t startSize) noexcept {
+    if (container == VideoContainer::QuickTime) {
+        // Most videos' date is in the movie header alone: read there, they
+        // cost a few reads rather than the video library's start.
+        try {
+            if (const std::optional<std::string> created =
+                    ReadMovieCreationTime(fd, fileSize, start, startSize)) {
+                return DateFromCreationTime(*created);
+            }
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
     return FromHeader<TakenDate>(fd, fileSize, container, DateFromTags);
 }
 

@@ -170,8 +170,8 @@ void FollowMainFacts(const MainFileDone& main, FolderEntry& entry) {
     entry.kindByContent = {};
 }
 
-// A sidecar in a run by a file clock that renames files goes where its main
-// file went, by that file's clock, as in a run by date taken.
+// A sidecar in a run by a file clock goes where its main file went, by that
+// file's clock, as in a run by date taken.
 void FollowMainFileClock(const MainFileDone* main, FolderEntry& entry) {
     if (main == nullptr || !main->clock) {
         return;
@@ -239,10 +239,9 @@ std::optional<PlacedFile> WalkEntry(const FolderListing& listing, std::size_t in
     NoteTemplateFacts(listing.fd(), entry, settings);
     entry.groupsAs.reset();
     FollowMainFileClock(main, entry);
-    Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
-    if (byDateTaken == nullptr && main != nullptr && main->clock) {
-        grouping = Grouping{GroupClock::MainFile, main->name, {}, DateSource::Modified};
-    }
+    // Under a file clock a sidecar is grouped by its main file's stamp but
+    // counted as any file: the summary's date sources are a date taken's.
+    const Grouping grouping = byDateTaken ? byDateTaken->Prepare(index, entry) : Grouping{};
     std::optional<PlacedFile> placed;
     if (entry.isFolder) {
         if (!HandleFolder(listing, entry, identity, grouping, actions) && descend != nullptr) {
@@ -355,8 +354,10 @@ struct WalkLevel {
         : listing(std::move(opened)), pairs(listing, ContentIdentifiersAgreeIn(listing.fd())) {
         if (settings.timeStampKind == TimeStampKind::DateTaken) {
             byDateTaken.emplace(listing, settings, pairs);
-        } else if (settings.renameTemplate) {
-            // Renamed files take their sidecars along, under every clock.
+        } else {
+            // Under a file clock too a sidecar goes with its main file: its
+            // own stamp (written by the program that made it) says nothing
+            // of the photo it describes.
             sidecarsByName.emplace(listing);
         }
     }

@@ -74,6 +74,10 @@ std::vector<Base> MakeBases(const TempDir& folder) {
     } else {
         std::printf("ffmpeg is not installed: only the JPEG is mutated\n");
     }
+    // A TIFF, as most raws are (last: the others keep their mutations).
+    testing::MakePhoto(folder / "base.tif", testing::PhotoFormat::Tiff,
+                       {"2011:03:14 09:05:07", "+01:00", "2011:03:14 09:05:08", {}, {}});
+    bases.push_back({"photo.tif", ReadFile(folder / "base.tif")});
     return bases;
 }
 

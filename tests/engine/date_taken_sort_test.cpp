@@ -139,7 +139,9 @@ TEST_F(SidecarSortTest, ASidecarOfTwoMainFilesInTwoGroupsFollowsTheFirstByName) 
     EXPECT_EQ(report.sidecarsWithSplitMainFiles, 2u);
 }
 
-TEST_F(SidecarSortTest, WithAFileClockEverySidecarGoesByItsOwnStamp) {
+// The main file's stamp decides under a file clock too; the summary's date
+// taken counts stay a run by date taken's.
+TEST_F(SidecarSortTest, WithAFileClockEverySidecarGoesByItsMainFilesStamp) {
     MakeShot("2011:03:14 09:05:08");
     m_settings.timeStampKind = TimeStampKind::LastModified;
     m_settings.depth = FolderDepth::Year;
@@ -147,9 +149,9 @@ TEST_F(SidecarSortTest, WithAFileClockEverySidecarGoesByItsOwnStamp) {
     const RunReport report = Run();
 
     EXPECT_EQ(ListTree(m_root),
-              (Tree{"2015/", "2015/IMG_1234.xmp", "2016/", "2016/IMG_1234.AAE", "2017/",
-                    "2017/IMG_1234.CR2.xmp", "2018/", "2018/IMG_1234.JPG.json", "2019/",
-                    "2019/IMG_9999.xmp", "2020/", "2020/IMG_1234.CR2", "2020/IMG_1234.JPG"}));
+              (Tree{"2019/", "2019/IMG_9999.xmp", "2020/", "2020/IMG_1234.AAE", "2020/IMG_1234.CR2",
+                    "2020/IMG_1234.CR2.xmp", "2020/IMG_1234.JPG", "2020/IMG_1234.JPG.json",
+                    "2020/IMG_1234.xmp"}));
     EXPECT_EQ(report.byDateTaken + report.byModifiedTime + report.withMainFile, 0u);
 }
 

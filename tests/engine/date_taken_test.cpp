@@ -163,6 +163,13 @@ const std::vector<Fixture>& Fixtures() {
          nullptr, nullptr},
         {"photo.tif", Photo(PhotoFormat::Tiff, {"2010:08:09 10:11:12", "-04:00", {}, {}, {}}),
          "2010-08-09 10:11:12", "2010-08-09 10:11:12"},
+        // A TIFF (as most raws are) keeps its XMP in a tag of its own.
+        {"xmp-created.tif",
+         Photo(PhotoFormat::Tiff, {{}, {}, {}, "2013-05-06T07:08:09+02:00", "2014-01-01T00:00:00"}),
+         "2013-05-06 07:08:09", "2013-05-06 07:08:09"},
+        {"create-only.tif", Photo(PhotoFormat::Tiff, {{}, {}, "2012:07:04 06:00:00", {}, {}}),
+         "2012-07-04 06:00:00", "2012-07-04 06:00:00"},
+        {"none.tif", Photo(PhotoFormat::Tiff, {}), nullptr, nullptr},
         {"photo.png", Photo(PhotoFormat::Png, {"2009:12:31 23:59:58", {}, {}, {}, {}}),
          "2009-12-31 23:59:58", "2009-12-31 23:59:58"},
         // A large image: its metadata is read without reading it whole.

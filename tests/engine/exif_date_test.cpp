@@ -169,6 +169,28 @@ TEST(JpegExifDateTest, ReadsTheDateChainAndLeavesTheRestToTheLibrary) {
     }
 }
 
+// A TIFF file holds the same structure from its first byte, its offsets
+// counted from there.
+TEST(JpegExifDateTest, ATiffIsReadByTheSameChain) {
+    const Tag original{0x9003, kAscii, "2011:03:14 09:05:07"};
+    Bytes orf = TiffBlock({original}, false);
+    orf[2] = 'R';  // Olympus' raw: another magic number, left to the library
+    orf[3] = 'O';
+    const Bytes whole = TiffBlock({original}, true);
+    const std::vector<Case> cases = {
+        {"with a date", whole, Result::Found, Date(2011, 3, 14, 9, 5, 7)},
+        {"no Exif IFD", TiffBlock({}, false, false), Result::NoDate, std::nullopt},
+        {"another raw's header", orf, Result::NotHandled, std::nullopt},
+        {"the chain past what was read", Bytes(whole.begin(), whole.end() - 8), Result::NotHandled,
+         std::nullopt},
+    };
+    for (const Case& test : cases) {
+        const JpegExifDate read = ReadTiffExifDate(test.header.data(), test.header.size());
+        EXPECT_EQ(read.result, test.result) << test.what;
+        EXPECT_EQ(read.taken, test.taken) << test.what;
+    }
+}
+
 TEST(JpegExifDateTest, AHeaderCutAnywhereIsNeverReadPastItsEnd) {
     const Bytes whole = Jpeg(
         {TiffBlock({{0x9003, kAscii, "2011:03:14 09:05:07"}, {0x9011, kAscii, "+01:00"}}, true)});

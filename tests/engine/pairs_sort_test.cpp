@@ -2,6 +2,7 @@
 // its motion): one group folder, one date, one question when a name is taken.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
@@ -341,6 +342,82 @@ TEST_P(PairSortTest, ThePreviewWaitsForTheOneAnswer) {
     }
     EXPECT_EQ(moves, expected);
 }
+
+// A shot whose raw file, JPEG and sidecars (IMG_1.xmp, IMG_1.CR2.xmp,
+// IMG_1.JPG.xmp) all carry other stamps, sorted by second: every file goes
+// into the raw file's group folder, whatever the clock, and undo brings
+// every file back.
+class UnitSidecarsTest : public ::testing::TestWithParam<TimeStampKind> {};
+
+TEST_P(UnitSidecarsTest, SidecarsAndCompanionsGoWhereTheMainFileGoes) {
+    const testing::ScopedTimeZone zone{"Europe/Berlin"};
+    TempDir dir;
+    const std::string root = dir / "Photos";
+    const std::vector<std::string> sidecars{"IMG_1.xmp", "IMG_1.CR2.xmp", "IMG_1.JPG.xmp"};
+    for (std::size_t i = 0; i < sidecars.size(); ++i) {
+        const std::int64_t stamp = LocalSeconds(2015 + static_cast<int>(i), 6, 7);
+        WriteFile(root + "/" + sidecars[i], "edits");
+        SetTimes(root + "/" + sidecars[i], stamp, stamp + 3600);
+    }
+    // By birth time, the main files are born a second after their sidecars.
+    const std::time_t sidecarsBorn = std::time(nullptr);
+    while (GetParam() == TimeStampKind::Created && std::time(nullptr) == sidecarsBorn) {
+        ::usleep(10'000);
+    }
+    MakePhoto(root + "/IMG_1.CR2", PhotoFormat::Tiff, {"2011:03:14 09:05:07", {}, {}, {}, {}});
+    MakePhoto(root + "/IMG_1.JPG", PhotoFormat::Jpeg, {"2012:08:09 10:11:12", {}, {}, {}, {}});
+    const auto setMainTimes = [&root] {
+        SetTimes(root + "/IMG_1.CR2", LocalSeconds(2013, 1, 2, 3, 4, 5),
+                 LocalSeconds(2013, 1, 2, 6, 7, 8));
+        SetTimes(root + "/IMG_1.JPG", LocalSeconds(2014, 1, 2), LocalSeconds(2014, 1, 3));
+    };
+    setMainTimes();
+    const std::map<std::string, std::string> before = testing::Snapshot(root);
+    setMainTimes();  // the snapshot's reads moved the access times
+
+    SortSettings settings;
+    settings.inputPath = root;
+    settings.timeStampKind = GetParam();
+    settings.depth = FolderDepth::Second;
+    RunOptions options;
+    options.makeBackup = false;
+    options.logPath = dir / "log.txt";
+    options.journalFolder = dir / "runs";
+    options.runStartTime = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+    testing::ScriptedAsker asker;
+    const RunReport report = RunSort(settings, asker, options);
+
+    EXPECT_EQ(report.placed, 5u);
+    std::string mainFolder;
+    for (const std::string& entry : ListTree(root)) {
+        if (entry.size() > 9 && entry.compare(entry.size() - 9, 9, "IMG_1.CR2") == 0) {
+            mainFolder = entry.substr(0, entry.size() - 9);
+        }
+    }
+    const std::map<TimeStampKind, std::string> byItsStamp{
+        {TimeStampKind::DateTaken, "2011/3/14/9/5/7/"},
+        {TimeStampKind::LastModified, "2013/1/2/3/4/5/"},
+        {TimeStampKind::LastAccessed, "2013/1/2/6/7/8/"},
+    };
+    if (const auto known = byItsStamp.find(GetParam()); known != byItsStamp.end()) {
+        EXPECT_EQ(mainFolder, known->second);
+    } else {
+        EXPECT_FALSE(mainFolder.empty()) << "the raw file is placed";
+    }
+    for (const char* name : {"IMG_1.JPG", "IMG_1.xmp", "IMG_1.CR2.xmp", "IMG_1.JPG.xmp"}) {
+        EXPECT_TRUE(std::filesystem::exists(root + "/" + mainFolder + name)) << name;
+    }
+
+    const journal::RunSummary run =
+        testing::JournaledRun::Find(options.journalFolder, report.runId);
+    const UndoReport undone = UndoRun(run, asker, {options.logPath, options.journalFolder, {}});
+    EXPECT_EQ(undone.ending, UndoEnding::Completed);
+    EXPECT_EQ(testing::Snapshot(root), before) << "every file is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClock, UnitSidecarsTest,
+                         ::testing::Values(TimeStampKind::DateTaken, TimeStampKind::LastModified,
+                                           TimeStampKind::Created, TimeStampKind::LastAccessed));
 
 INSTANTIATE_TEST_SUITE_P(EveryClock, PairSortTest,
                          ::testing::Values(TimeStampKind::DateTaken, TimeStampKind::LastModified));
