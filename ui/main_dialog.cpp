@@ -32,6 +32,7 @@
 #include "ui/engine_texts.h"
 #include "ui/first_item.h"
 #include "ui/folder_picker.h"
+#include "ui/import_options.h"
 #include "ui/labelled_frame.h"
 #include "ui/last_run_line.h"
 #include "ui/message_box.h"
@@ -129,25 +130,28 @@ void SelectValue(QComboBox* box, Value value) {
     }
 }
 
-// The folder a drag carries: exactly one local folder (a link to one counts),
-// as bytes; empty for anything else.
-std::string DroppedFolder(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+// The folders a drag carries: local folders only (a link to one counts), as
+// bytes, in the order given; empty when anything else comes with them.
+std::vector<std::string> DroppedFolders(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
         return {};
     }
-    const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile()) {
-        return {};
+    std::vector<std::string> folders;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) {
+            return {};
+        }
+        // The address keeps a name's bytes percent-encoded, even bytes that
+        // are not UTF-8.
+        const std::string path =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+        struct stat status {};
+        if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            return {};
+        }
+        folders.push_back(path);
     }
-    // The address keeps a name's bytes percent-encoded, even bytes that are
-    // not UTF-8.
-    const std::string path =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return {};
-    }
-    return path;
+    return folders;
 }
 
 bool IsEnterKey(const QKeyEvent* event) {
@@ -182,6 +186,8 @@ CNorvaneDlg::CNorvaneDlg(QWidget* parent)
         Follow(*flow);
     }
     connect(m_previewFlow.get(), &PreviewFlow::startChosen, this, &CNorvaneDlg::RunAndReport);
+    connect(m_previewFlow.get(), &PreviewFlow::importStartChosen, this,
+            &CNorvaneDlg::ImportAndReport);
 }
 
 CNorvaneDlg::~CNorvaneDlg() {
@@ -537,6 +543,10 @@ void CNorvaneDlg::OnStart() {
     if (runInProgress()) {
         return;
     }
+    if (ImportAsked()) {
+        StartImport();
+        return;
+    }
     const std::string folder = SettleInputFolder();
     if (folder.empty()) {
         return;
@@ -551,6 +561,10 @@ void CNorvaneDlg::OnStart() {
 
 void CNorvaneDlg::OnPreview() {
     if (runInProgress()) {
+        return;
+    }
+    if (ImportAsked()) {
+        PreviewImport();
         return;
     }
     const std::string folder = SettleInputFolder();
@@ -594,7 +608,10 @@ void CNorvaneDlg::OnUndoLastRun() {
     if (runInProgress()) {
         return;
     }
-    const std::string folder = SettleInputFolder();
+    // An import's run is the archive's: its last run is taken back.
+    const std::string folder = m_moreOptions->importOptions()->archiveText().isEmpty()
+                                   ? SettleInputFolder()
+                                   : SettleArchiveFolder();
     if (folder.empty()) {
         return;
     }
@@ -727,20 +744,125 @@ void CNorvaneDlg::showEvent(QShowEvent* event) {
 }
 
 void CNorvaneDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (!runInProgress() && !DroppedFolder(event->mimeData()).empty()) {
+    if (!runInProgress() && !DroppedFolders(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
 
 void CNorvaneDlg::dropEvent(QDropEvent* event) {
-    const std::string folder = DroppedFolder(event->mimeData());
-    if (runInProgress() || folder.empty()) {
+    const std::vector<std::string> folders = DroppedFolders(event->mimeData());
+    if (runInProgress() || folders.empty()) {
         return;
     }
-    ShowInputFolder(PathText(folder));
+    ShowDroppedFolders(folders);
     event->acceptProposedAction();
     activateWindow();
     m_inputEdit->setFocus();
+}
+
+void CNorvaneDlg::ShowDroppedFolders(const std::vector<std::string>& folders) {
+    ShowInputFolder(PathText(folders.front()));
+    if (folders.size() == 1) {
+        return;
+    }
+    // Several folders are one import: the others replace the further
+    // sources, and the section that lists them opens.
+    ImportOptions* import = m_moreOptions->importOptions();
+    import->ClearExtraSources();
+    import->AddExtraSources({folders.begin() + 1, folders.end()});
+    m_moreOptions->SetOpen(true);
+}
+
+bool CNorvaneDlg::ImportAsked() const {
+    const ImportOptions* import = m_moreOptions->importOptions();
+    return !import->archiveText().isEmpty() || !import->extraSources().empty();
+}
+
+std::optional<SettledImport> CNorvaneDlg::SettleImportOrSay(const SortSettings& settings,
+                                                            bool makeArchive) {
+    ImportOptions* import = m_moreOptions->importOptions();
+    if (import->archiveText().isEmpty()) {
+        ShowAppMessageBox(this, tr("Several folders are imported into one folder: name it in "
+                                   "\"Sort into:\", or take the further sources off the list."));
+        m_moreOptions->SetOpen(true);
+        import->archiveEdit()->setFocus();
+        return std::nullopt;
+    }
+    const std::string first = TypedFolder(m_inputFolder);
+    if (first.empty()) {
+        ShowAppMessageBox(this, EngineText(kFullPathNeededText));
+        return std::nullopt;
+    }
+    std::vector<std::string> sources{first};
+    for (const std::string& further : import->extraSources()) {
+        sources.push_back(further);
+    }
+    return SettleImport(this, import->archiveText(), sources, import->mode(), settings,
+                        makeArchive);
+}
+
+void CNorvaneDlg::StartImport() {
+    DoDataExchange(true);
+    if (m_inputFolder.isEmpty()) {
+        OnBrowse();
+        DoDataExchange(true);
+    }
+    if (m_inputFolder.isEmpty()) {
+        return;
+    }
+    const std::optional<SortSettings> settings = TakeSettingsOrSay();
+    if (!settings) {
+        return;
+    }
+    const std::optional<SettledImport> import = SettleImportOrSay(*settings, true);
+    if (import) {
+        m_startFlow->BeginImport(import->archive, *settings, import->sources,
+                                 m_backupCheck->isChecked());
+    }
+}
+
+void CNorvaneDlg::PreviewImport() {
+    DoDataExchange(true);
+    if (m_inputFolder.isEmpty()) {
+        OnBrowse();
+        DoDataExchange(true);
+    }
+    if (m_inputFolder.isEmpty()) {
+        return;
+    }
+    const std::optional<SortSettings> settings = TakeSettingsOrSay();
+    if (!settings) {
+        return;
+    }
+    // A preview makes nothing, a missing archive included.
+    std::optional<SettledImport> import = SettleImportOrSay(*settings, false);
+    if (import) {
+        m_previewFlow->BeginImport(std::move(*import), *settings);
+    }
+}
+
+void CNorvaneDlg::ImportAndReport(const SettledImport& import, const SortSettings& settings) {
+    // The preview's Start: checked again, since the folders may have
+    // changed while the preview was read, and a missing archive made now.
+    const std::optional<SettledImport> checked =
+        SettleImport(this, PathText(import.archive), import.sources.folders, import.sources.mode,
+                     settings, true);
+    if (!checked) {
+        return;
+    }
+    m_startFlow->BeginImport(checked->archive, settings, checked->sources,
+                             m_backupCheck->isChecked());
+}
+
+std::string CNorvaneDlg::SettleArchiveFolder() {
+    DoDataExchange(true);
+    const QString text = m_moreOptions->importOptions()->archiveText();
+    const InputFolderCheck archive = CheckInputFolder(PathBytes(text), {.expandHome = true});
+    if (!archive.accepted()) {
+        ShowAppMessageBox(this, InputRefusalText(archive));
+        return {};
+    }
+    return archive.folder;
 }
 
 void CNorvaneDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -15,6 +15,7 @@
 #include "ui/clock_options.h"
 #include "ui/date_sources_box.h"
 #include "ui/dialog_units.h"
+#include "ui/import_options.h"
 #include "ui/path_text.h"
 #include "ui/resource_ids.h"
 
@@ -122,6 +123,8 @@ MoreOptions::MoreOptions(QWidget* dialog) : QWidget(dialog), m_names(DesktopName
     m_dateSources->setProperty(kControlIdProperty, IDC_STATIC);
     m_dateSources->setEnabled(false);
     rows->addWidget(m_dateSources);
+    m_importOptions = new ImportOptions(m_body);
+    rows->addWidget(m_importOptions);
     m_body->hide();
 
     connect(m_toggle, &QToolButton::toggled, this, &MoreOptions::SetOpen);
@@ -299,15 +302,17 @@ void MoreOptions::ShowExampleText(const QString& text) {
 }
 
 QList<QWidget*> MoreOptions::tabOrder() const {
-    return {m_toggle,
-            m_folderNames,
-            m_templateEdit,
-            m_clockOptions->shiftEdit(),
-            m_clockOptions->dayStartEdit(),
-            m_dateSources->checkBox(DateSource::Embedded),
-            m_dateSources->checkBox(DateSource::Sidecar),
-            m_dateSources->checkBox(DateSource::Name),
-            m_dateSources->checkBox(DateSource::Modified)};
+    QList<QWidget*> order{m_toggle,
+                          m_folderNames,
+                          m_templateEdit,
+                          m_clockOptions->shiftEdit(),
+                          m_clockOptions->dayStartEdit(),
+                          m_dateSources->checkBox(DateSource::Embedded),
+                          m_dateSources->checkBox(DateSource::Sidecar),
+                          m_dateSources->checkBox(DateSource::Name),
+                          m_dateSources->checkBox(DateSource::Modified)};
+    order << m_importOptions->tabOrder();
+    return order;
 }
 
 }  // namespace norvane

@@ -22,6 +22,7 @@ namespace norvane {
 
 class ClockOptions;
 class DateSourcesBox;
+class ImportOptions;
 
 // The dialog's "More options": a toggle, closed on every start, and below
 // it, while open, one row after the other: how the group folders are named
@@ -59,6 +60,9 @@ public:
     // photo when there is none) and its name.
     void ShowExample(const std::optional<FolderEntry>& item, const SortSettings& settings);
 
+    // "Sort into:", Copy or Move, and the further sources.
+    ImportOptions* importOptions() const { return m_importOptions; }
+
     // The section's controls in reading order, the toggle first.
     QList<QWidget*> tabOrder() const;
 
@@ -85,6 +89,7 @@ private:
     QLabel* m_example = nullptr;
     std::unique_ptr<ClockOptions> m_clockOptions;
     DateSourcesBox* m_dateSources = nullptr;
+    ImportOptions* m_importOptions = nullptr;
     NameLanguage m_names;
     // The choices above as the example last showed them.
     SortSettings m_choicesAbove;

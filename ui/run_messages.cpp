@@ -1,6 +1,7 @@
 #include "ui/run_messages.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cerrno>
 
 #include "ui/engine_texts.h"
@@ -62,6 +63,7 @@ QString RunSummaryText(const RunReport& report) {
                           report.withMainFile);
     }
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
+    text += ExpectedLeftText(report);
     // A backup asked for whose copy was refused left nothing to name; with
     // no backup asked for, there is nothing to say.
     if (report.backupPath.empty() && report.backupAsked) {
@@ -76,6 +78,28 @@ QString RunSummaryText(const RunReport& report) {
     text += QCoreApplication::translate(
         "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
     return text;
+}
+
+QString ExpectedLeftText(const RunReport& report) {
+    QString text;
+    if (report.alreadyThere > 0) {
+        text +=
+            CountLine(QT_TRANSLATE_NOOP("Norvane", "Already in the archive"), report.alreadyThere);
+    }
+    if (report.leftJunk > 0) {
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Junk left behind"), report.leftJunk);
+        // The paths the report names; a box is no place for thousands.
+        constexpr std::size_t kJunkPathsShown = 5;
+        const std::size_t shown = std::min(report.junkPaths.size(), kJunkPathsShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            text += QStringLiteral("  %1\n").arg(PathText(report.junkPaths[i]));
+        }
+        if (report.leftJunk > shown) {
+            text += QCoreApplication::translate("Norvane", "  and %1 more\n")
+                        .arg(report.leftJunk - shown);
+        }
+    }
+    return text.isEmpty() ? text : QStringLiteral("\n\n") + text;
 }
 
 QString LogFailureText(std::error_code cause, const std::string& logPath) {
