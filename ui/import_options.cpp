@@ -1,13 +1,12 @@
 #include "ui/import_options.h"
 
-#include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -49,27 +48,17 @@ ImportOptions::ImportOptions(QWidget* parent) : QWidget(parent) {
     m_archiveBrowse->setAccessibleDescription(
         tr("Choose the folder to sort into in a folder chooser."));
 
-    m_copyRadio = new QRadioButton(tr("Cop&y"), this);
-    Tag(m_copyRadio, IDC_IMPORT_COPY, "IDC_IMPORT_COPY");
-    m_copyRadio->setAccessibleDescription(
-        tr("The files are copied into the folder to sort into; the sources stay as they are."));
-    m_moveRadio = new QRadioButton(tr("Mo&ve"), this);
-    Tag(m_moveRadio, IDC_IMPORT_MOVE, "IDC_IMPORT_MOVE");
-    m_moveRadio->setAccessibleDescription(
-        tr("The files are moved into the folder to sort into; each leaves its source only "
-           "once it has arrived whole."));
-    auto* modes = new QButtonGroup(this);
-    modes->addButton(m_copyRadio, static_cast<int>(TransferMode::Copy));
-    modes->addButton(m_moveRadio, static_cast<int>(TransferMode::Move));
-    m_copyRadio->setChecked(true);
-    // The checked button is the pair's one stop; the arrow keys move
-    // between them.
-    const auto followCheckedButton = [this] {
-        m_copyRadio->setFocusPolicy(m_copyRadio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-        m_moveRadio->setFocusPolicy(m_moveRadio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-    };
-    followCheckedButton();
-    connect(modes, &QButtonGroup::idToggled, this, followCheckedButton);
+    // A list rather than two buttons: its items need no keys of their own,
+    // which every language's labels could not spare.
+    m_mode = new QComboBox(this);
+    Tag(m_mode, IDC_IMPORT_MODE, "IDC_IMPORT_MODE");
+    m_mode->addItem(tr("Copy"), static_cast<int>(TransferMode::Copy));
+    m_mode->addItem(tr("Move"), static_cast<int>(TransferMode::Move));
+    m_mode->setCurrentIndex(0);
+    m_mode->setAccessibleName(tr("Copy or move"));
+    m_mode->setAccessibleDescription(
+        tr("Copy: the files are copied into the folder to sort into, and the sources stay as "
+           "they are. Move: each file leaves its source only once it has arrived whole."));
 
     m_sources = new QListWidget(this);
     Tag(m_sources, IDC_IMPORT_SOURCES, "IDC_IMPORT_SOURCES");
@@ -102,8 +91,7 @@ ImportOptions::ImportOptions(QWidget* parent) : QWidget(parent) {
     archiveRow->addWidget(m_archiveEdit, 1);
     archiveRow->addWidget(m_archiveBrowse);
     archiveRow->addSpacing(m_archiveBrowse->fontMetrics().averageCharWidth());
-    archiveRow->addWidget(m_copyRadio);
-    archiveRow->addWidget(m_moveRadio);
+    archiveRow->addWidget(m_mode);
     grid->addLayout(archiveRow, 0, 1);
     grid->addWidget(Label(tr("&Extra sources:"), m_sources, this), 1, 0, Qt::AlignTop);
     auto* sourceButtons = new QVBoxLayout;
@@ -122,7 +110,7 @@ ImportOptions::ImportOptions(QWidget* parent) : QWidget(parent) {
     connect(m_sources, &QListWidget::itemSelectionChanged, this,
             [this] { m_removeSource->setEnabled(!m_sources->selectedItems().isEmpty()); });
     connect(m_archiveEdit, &QLineEdit::textChanged, this, &ImportOptions::changed);
-    connect(modes, &QButtonGroup::idToggled, this, &ImportOptions::changed);
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &ImportOptions::changed);
 }
 
 ImportOptions::~ImportOptions() = default;
@@ -132,7 +120,7 @@ QString ImportOptions::archiveText() const {
 }
 
 TransferMode ImportOptions::mode() const {
-    return m_moveRadio->isChecked() ? TransferMode::Move : TransferMode::Copy;
+    return static_cast<TransferMode>(m_mode->currentData().toInt());
 }
 
 std::vector<std::string> ImportOptions::extraSources() const {
@@ -185,9 +173,7 @@ void ImportOptions::RemoveChosenSources() {
 }
 
 QList<QWidget*> ImportOptions::tabOrder() const {
-    // The two mode buttons are one stop, as the layout buttons above.
-    return {m_archiveEdit, m_archiveBrowse, m_copyRadio,   m_moveRadio,
-            m_sources,     m_addSource,     m_removeSource};
+    return {m_archiveEdit, m_archiveBrowse, m_mode, m_sources, m_addSource, m_removeSource};
 }
 
 }  // namespace norvane

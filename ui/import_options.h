@@ -10,7 +10,7 @@
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
+class QComboBox;
 
 namespace norvane {
 
@@ -50,8 +50,7 @@ private:
 
     QLineEdit* m_archiveEdit = nullptr;
     QPushButton* m_archiveBrowse = nullptr;
-    QRadioButton* m_copyRadio = nullptr;
-    QRadioButton* m_moveRadio = nullptr;
+    QComboBox* m_mode = nullptr;  // the TransferMode as each item's data
     QListWidget* m_sources = nullptr;
     QPushButton* m_addSource = nullptr;
     QPushButton* m_removeSource = nullptr;

@@ -41,8 +41,7 @@ inline constexpr int IDC_DATE_MODIFIED = 1077;
 // "More options"' import rows: the archive, copy or move, further sources.
 inline constexpr int IDC_SORT_INTO = 1090;
 inline constexpr int IDC_SORT_INTO_BROWSE = 1091;
-inline constexpr int IDC_IMPORT_COPY = 1092;
-inline constexpr int IDC_IMPORT_MOVE = 1093;
+inline constexpr int IDC_IMPORT_MODE = 1092;
 inline constexpr int IDC_IMPORT_SOURCES = 1094;
 inline constexpr int IDC_ADD_SOURCE = 1095;
 inline constexpr int IDC_REMOVE_SOURCE = 1096;

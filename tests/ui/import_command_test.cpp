@@ -3,6 +3,7 @@
 // stand in.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +11,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -128,7 +128,8 @@ private slots:
         QCOMPARE(Rows(*ControlOf<QListWidget>(dialog, IDC_IMPORT_SOURCES)),
                  QStringList{ToQString(sources.more)});
         if (move) {
-            QTest::mouseClick(dialog.Control(IDC_IMPORT_MOVE), Qt::LeftButton);
+            auto* mode = ControlOf<QComboBox>(dialog, IDC_IMPORT_MODE);
+            mode->setCurrentIndex(mode->findData(static_cast<int>(TransferMode::Move)));
         }
 
         QTest::mouseClick(dialog.Control(IDC_START), Qt::LeftButton);

@@ -315,9 +315,8 @@ private slots:
             expected << QList<int>{IDC_FOLDER_NAMES, IDC_FOLDER_TEMPLATE, IDC_CLOCK_SHIFT,
                                    IDC_DAY_START,    IDC_DATE_EMBEDDED,   IDC_DATE_SIDECAR,
                                    IDC_DATE_NAME,    IDC_DATE_MODIFIED};
-            // Copy and Move are one stop, as the layout pair; Remove waits
-            // for a source to be chosen.
-            expected << QList<int>{IDC_SORT_INTO, IDC_SORT_INTO_BROWSE, IDC_IMPORT_COPY,
+            // Remove waits for a source to be chosen.
+            expected << QList<int>{IDC_SORT_INTO, IDC_SORT_INTO_BROWSE, IDC_IMPORT_MODE,
                                    IDC_IMPORT_SOURCES, IDC_ADD_SOURCE};
         }
         expected << QList<int>{IDC_PREVIEW, IDC_START, IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
