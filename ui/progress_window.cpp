@@ -137,8 +137,9 @@ void ProgressWindow::ShowImporting() {
     ShowPhase(RunPhase::Sort);
 }
 
-void ProgressWindow::ShowImportTotals(const ImportSize& totals) {
+void ProgressWindow::ShowImportTotals(const ImportSize& totals, TransferMode mode) {
     m_importTotals = totals;
+    m_importMode = mode;
     ShowPhase(RunPhase::Sort);
     ShowImportHowFar({}, std::chrono::milliseconds(0));
 }
@@ -204,9 +205,10 @@ void ProgressWindow::ShowHowFar(const ProgressReport& progress,
 }
 
 // "Files: 12 of 40 (30%)" and "Bytes: 1.2 MB of 4 MB": the sources were
-// listed before the import began, so the totals are known. The bar and the
-// time left follow the bytes, which is what takes the time; the files where
-// there are no bytes to carry (empty files only).
+// listed before the import began, so the totals are known. For a copy the
+// bar and the time left follow the bytes, which is what takes the time; for
+// a move the files, since a move within one file system carries no bytes
+// (one across two copies them, and then they are told too).
 void ProgressWindow::ShowImportHowFar(const ProgressReport& progress,
                                       std::chrono::milliseconds sortTime) {
     const ImportSize& totals = *m_importTotals;
@@ -218,8 +220,10 @@ void ProgressWindow::ShowImportHowFar(const ProgressReport& progress,
     m_countLabel->setText(
         tr("Files: %1 of %2 (%3%)")
             .arg(Count(files), Count(totals.files), Count(percent(files, totals.files))));
-    m_timeLeftLabel->setText(tr("Bytes: %1 of %2").arg(Bytes(bytes), Bytes(totals.bytes)));
-    const bool byBytes = totals.bytes > 0;
+    const bool byBytes = m_importMode == TransferMode::Copy && totals.bytes > 0;
+    m_timeLeftLabel->setText(byBytes || bytes > 0
+                                 ? tr("Bytes: %1 of %2").arg(Bytes(bytes), Bytes(totals.bytes))
+                                 : QString());
     ProgressReport share;
     share.entriesHandled = byBytes ? bytes : files;
     share.entriesTotal = byBytes ? totals.bytes : totals.files;
@@ -230,8 +234,10 @@ void ProgressWindow::ShowImportHowFar(const ProgressReport& progress,
     m_activity->setRange(0, kBarSteps);
     m_activity->setValue(static_cast<int>(share.entriesHandled * kBarSteps / share.entriesTotal));
     if (const std::optional<std::chrono::seconds> left = TimeLeft(share, sortTime)) {
-        m_timeLeftLabel->setText(m_timeLeftLabel->text() + QStringLiteral("\n") +
-                                 tr("Time left: about %1").arg(Duration(*left)));
+        const QString timeLeft = tr("Time left: about %1").arg(Duration(*left));
+        const QString shown = m_timeLeftLabel->text();
+        m_timeLeftLabel->setText(shown.isEmpty() ? timeLeft
+                                                 : shown + QStringLiteral("\n") + timeLeft);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/asker/asker.h"
 #include "engine/import/import_size.h"
+#include "engine/transfer/transfer.h"
 
 class QCloseEvent;
 class QLabel;
@@ -34,7 +35,7 @@ public:
     // listed, then, once ShowImportTotals has come, the files and bytes
     // carried so far of how many, and the time left.
     void ShowImporting();
-    void ShowImportTotals(const ImportSize& totals);
+    void ShowImportTotals(const ImportSize& totals, TransferMode mode);
     // The window tells of looking at the folder for a preview, and how many
     // entries were looked at.
     void ShowPlanning();
@@ -77,6 +78,7 @@ private:
     bool m_planning = false;
     bool m_importing = false;
     std::optional<ImportSize> m_importTotals;
+    TransferMode m_importMode = TransferMode::Copy;
     QElapsedTimer m_sortClock;
 };
 

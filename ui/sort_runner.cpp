@@ -55,7 +55,7 @@ void SortRunner::StartImport(SortSettings settings, ImportSources sources, RunOp
         // The window is this thread's to touch only.
         QMetaObject::invokeMethod(this, [this, totals] {
             if (m_progress != nullptr) {
-                m_progress->ShowImportTotals(totals);
+                m_progress->ShowImportTotals(totals, m_importSources.mode);
             }
         });
         m_runReport = RunImport(m_settings, m_importSources, asker, m_runOptions);

@@ -314,28 +314,39 @@ private slots:
     }
 
     // The sources are listed before the import: the window tells the files
-    // and bytes of the totals, and how far along them the import is.
+    // and bytes of the totals, and how far along them the import is: by the
+    // bytes for a copy, by the files for a move, whose renames carry none.
+    void theProgressOfAnImportCountsAgainstItsTotals_data() {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<quint64>("bytesDone");
+        QTest::addColumn<QString>("timeLeft");
+        // A quarter of the bytes in ten seconds: thirty left.
+        QTest::newRow("copy") << false << quint64{500} << QStringLiteral("about 0:30");
+        // A quarter of the files, none of the bytes: the same thirty.
+        QTest::newRow("move") << true << quint64{0} << QStringLiteral("about 0:30");
+    }
+
     void theProgressOfAnImportCountsAgainstItsTotals() {
+        QFETCH(bool, move);
+        QFETCH(quint64, bytesDone);
+        QFETCH(QString, timeLeft);
         QWidget owner;
         ProgressWindow window(&owner);
         window.ShowImporting();
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("phase"))->text(),
                  QStringLiteral("Listing the sources..."));
-        window.ShowImportTotals({4, 2000});
+        window.ShowImportTotals({20, 2000}, move ? TransferMode::Move : TransferMode::Copy);
         ProgressReport progress;
-        progress.itemsDone = 1;
-        progress.bytesDone = 500;
+        progress.itemsDone = 5;
+        progress.bytesDone = bytesDone;
         window.Show(progress, std::chrono::seconds(10));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("phase"))->text(),
                  QStringLiteral("Importing..."));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("count"))->text(),
-                 QStringLiteral("Files: 1 of 4 (25%)"));
-        const QString bytes = window.findChild<QLabel*>(QStringLiteral("timeLeft"))->text();
-        QVERIFY2(bytes.contains(QStringLiteral("500 bytes")) &&
-                     bytes.contains(QLocale().toString(2000) + QStringLiteral(" bytes")),
-                 qPrintable(bytes));
-        // A quarter in ten seconds: three quarters left.
-        QVERIFY2(bytes.contains(QStringLiteral("Time left: about 0:30")), qPrintable(bytes));
+                 QStringLiteral("Files: 5 of 20 (25%)"));
+        const QString told = window.findChild<QLabel*>(QStringLiteral("timeLeft"))->text();
+        QVERIFY2(told.contains(timeLeft), qPrintable(told));
+        QCOMPARE(told.contains(QLocale().toString(2000) + QStringLiteral(" bytes")), !move);
     }
 };
 
