@@ -793,9 +793,12 @@ std::optional<SettledImport> CNorvaneDlg::SettleImportOrSay(const SortSettings& 
         ShowAppMessageBox(this, EngineText(kFullPathNeededText));
         return std::nullopt;
     }
+    // A folder listed twice (in the box and in the list) is one source.
     std::vector<std::string> sources{first};
     for (const std::string& further : import->extraSources()) {
-        sources.push_back(further);
+        if (TypedFolder(PathText(further)) != first) {
+            sources.push_back(further);
+        }
     }
     return SettleImport(this, import->archiveText(), sources, import->mode(), settings,
                         makeArchive);
