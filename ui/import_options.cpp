@@ -109,8 +109,6 @@ ImportOptions::ImportOptions(QWidget* parent) : QWidget(parent) {
     connect(m_removeSource, &QPushButton::clicked, this, &ImportOptions::RemoveChosenSources);
     connect(m_sources, &QListWidget::itemSelectionChanged, this,
             [this] { m_removeSource->setEnabled(!m_sources->selectedItems().isEmpty()); });
-    connect(m_archiveEdit, &QLineEdit::textChanged, this, &ImportOptions::changed);
-    connect(m_mode, &QComboBox::currentIndexChanged, this, &ImportOptions::changed);
 }
 
 ImportOptions::~ImportOptions() = default;
@@ -143,12 +141,10 @@ void ImportOptions::AddExtraSources(const std::vector<std::string>& folders) {
         item->setData(Qt::UserRole, QByteArray::fromStdString(folder));
         item->setToolTip(PathText(folder));
     }
-    emit changed();
 }
 
 void ImportOptions::ClearExtraSources() {
     m_sources->clear();
-    emit changed();
 }
 
 void ImportOptions::ChooseArchive() {
@@ -169,7 +165,6 @@ void ImportOptions::RemoveChosenSources() {
     for (QListWidgetItem* item : m_sources->selectedItems()) {
         delete item;
     }
-    emit changed();
 }
 
 QList<QWidget*> ImportOptions::tabOrder() const {

@@ -24,6 +24,38 @@ QString CountLine(const char* name, std::uint64_t count) {
     return QStringLiteral("%1: %2\n").arg(Translated(name)).arg(count);
 }
 
+// One backup's line, after a blank one: its path, or that none was made.
+QString BackupLine(const std::string& path, bool complete) {
+    if (path.empty()) {
+        return QCoreApplication::translate("Norvane", "\nBackup: none made\n");
+    }
+    return complete ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(PathText(path))
+                    : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n")
+                          .arg(PathText(path));
+}
+
+// The backup as it really is. An import that moved from several sources
+// made one beside each, and each is named, one a line. A backup asked for
+// whose copy was refused left nothing to name; with no backup asked for,
+// there is nothing to say.
+QString BackupText(const RunReport& report) {
+    if (!report.sourceBackups.empty()) {
+        QString text;
+        for (const RunReport::SourceBackup& backup : report.sourceBackups) {
+            QString line = BackupLine(backup.path, backup.complete);
+            if (!text.isEmpty() && line.startsWith(QLatin1Char('\n'))) {
+                line.remove(0, 1);
+            }
+            text += line;
+        }
+        return text;
+    }
+    if (report.backupPath.empty() && !report.backupAsked) {
+        return {};
+    }
+    return BackupLine(report.backupPath, report.backupComplete);
+}
+
 }  // namespace
 
 bool EveryItemPlaced(const RunReport& report) {
@@ -64,17 +96,7 @@ QString RunSummaryText(const RunReport& report) {
     }
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Folders removed"), report.foldersRemoved);
     text += ExpectedLeftText(report);
-    // A backup asked for whose copy was refused left nothing to name; with
-    // no backup asked for, there is nothing to say.
-    if (report.backupPath.empty() && report.backupAsked) {
-        text += QCoreApplication::translate("Norvane", "\nBackup: none made\n");
-    } else if (!report.backupPath.empty()) {
-        const QString backup = PathText(report.backupPath);
-        text += report.backupComplete
-                    ? QCoreApplication::translate("Norvane", "\nBackup: %1\n").arg(backup)
-                    : QCoreApplication::translate("Norvane", "\nBackup: %1 (not complete)\n")
-                          .arg(backup);
-    }
+    text += BackupText(report);
     text += QCoreApplication::translate(
         "Norvane", "\nClick OK to open the folder, or Show Log to see every step.");
     return text;

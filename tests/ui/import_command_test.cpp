@@ -23,6 +23,7 @@
 #include "ui/preview_window.h"
 #include "ui/progress_window.h"
 #include "ui/resource_ids.h"
+#include "ui/run_messages.h"
 #include "ui/undo_messages.h"
 
 namespace norvane::testing {
@@ -311,6 +312,20 @@ private slots:
         }
         QCOMPARE(ListTree(sources.card), (Tree{".DS_Store", "a.jpg"}));
         QCOMPARE(ListTree(sources.more), Tree{"b.jpg"});
+    }
+
+    // A move from several sources backs up each beside it: the end box
+    // names every backup as it is, not only the last one made.
+    void theEndBoxNamesTheBackupOfEverySource() {
+        RunReport report;
+        report.skipped = 1;
+        report.backupAsked = true;
+        report.sourceBackups = {{"/photos/cardbackup", true}, {"/photos/morebackup", false}};
+        report.backupPath = "/photos/morebackup";
+        const QString text = RunSummaryText(report);
+        QVERIFY2(text.contains(QStringLiteral("\nBackup: /photos/cardbackup\nBackup: "
+                                              "/photos/morebackup (not complete)\n")),
+                 qPrintable(text));
     }
 
     // The sources are listed before the import: the window tells the files
