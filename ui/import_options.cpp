@@ -107,11 +107,20 @@ ImportOptions::ImportOptions(QWidget* parent) : QWidget(parent) {
     connect(m_archiveBrowse, &QPushButton::clicked, this, &ImportOptions::ChooseArchive);
     connect(m_addSource, &QPushButton::clicked, this, &ImportOptions::AddSourceFromChooser);
     connect(m_removeSource, &QPushButton::clicked, this, &ImportOptions::RemoveChosenSources);
+    connect(m_archiveEdit, &QLineEdit::textChanged, this, &ImportOptions::changed);
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &ImportOptions::changed);
+    connect(m_sources->model(), &QAbstractItemModel::rowsInserted, this, &ImportOptions::changed);
+    connect(m_sources->model(), &QAbstractItemModel::rowsRemoved, this, &ImportOptions::changed);
+    connect(m_sources->model(), &QAbstractItemModel::modelReset, this, &ImportOptions::changed);
     connect(m_sources, &QListWidget::itemSelectionChanged, this,
             [this] { m_removeSource->setEnabled(!m_sources->selectedItems().isEmpty()); });
 }
 
-ImportOptions::~ImportOptions() = default;
+ImportOptions::~ImportOptions() {
+    // The list still empties as its widgets go, after this part of the
+    // object is gone: nobody is told of that.
+    blockSignals(true);
+}
 
 QString ImportOptions::archiveText() const {
     return m_archiveEdit->text();

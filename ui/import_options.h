@@ -39,6 +39,10 @@ public:
     // The controls in reading order.
     QList<QWidget*> tabOrder() const;
 
+signals:
+    // The archive, the mode or the sources changed.
+    void changed();
+
 private:
     void ChooseArchive();
     void AddSourceFromChooser();

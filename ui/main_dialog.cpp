@@ -323,6 +323,7 @@ void CNorvaneDlg::CreateControls() {
 
     m_moreOptions = new MoreOptions(this);
     m_moreOptions->Place(below, 24, 158 + kNamesRow, 268);
+    MakeImportNote();
 
     auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
     PlaceText(subfolderLabel, below(62, 136 + kNamesRow, 36, 8));
@@ -364,6 +365,9 @@ void CNorvaneDlg::CreateControls() {
 
 void CNorvaneDlg::ConnectMoreOptions() {
     connect(m_moreOptions, &MoreOptions::openChanged, this, &CNorvaneDlg::FitMoreOptions);
+    connect(m_moreOptions, &MoreOptions::openChanged, this, &CNorvaneDlg::UpdateImportNote);
+    connect(m_moreOptions->importOptions(), &ImportOptions::changed, this,
+            &CNorvaneDlg::UpdateImportNote);
     connect(m_timeStampCombo, &QComboBox::currentIndexChanged, this, [this] {
         m_moreOptions->SetDateTaken(SelectedValue<TimeStampKind>(m_timeStampCombo) ==
                                     TimeStampKind::DateTaken);
@@ -674,6 +678,7 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
         control->setEnabled(enabled);
     }
     m_moreOptions->setEnabled(enabled);
+    m_importNote->setEnabled(enabled);
     if (enabled) {
         m_inputEdit->setFocus();
     }
@@ -771,6 +776,49 @@ void CNorvaneDlg::ShowDroppedFolders(const std::vector<std::string>& folders) {
     import->ClearExtraSources();
     import->AddExtraSources({folders.begin() + 1, folders.end()});
     m_moreOptions->SetOpen(true);
+}
+
+void CNorvaneDlg::MakeImportNote() {
+    m_importNote = new QPushButton(this);
+    m_importNote->setObjectName(QStringLiteral("importNote"));
+    m_importNote->setFlat(true);
+    // The toggle beside it is the keyboard's way in.
+    m_importNote->setFocusPolicy(Qt::NoFocus);
+    m_importNote->setAutoDefault(false);
+    m_importNote->setAccessibleName(tr("Import"));
+    m_importNote->setAccessibleDescription(
+        tr("Says what Start will do with the folders named under More options; a click opens "
+           "them."));
+    const QWidget* toggle = m_moreOptions->tabOrder().constFirst();
+    const QRect place = toggle->geometry().translated(m_moreOptions->pos());
+    const int left = place.right() + 1 + toggle->fontMetrics().averageCharWidth();
+    m_importNote->setGeometry(left, place.top(), m_moreOptions->geometry().right() + 1 - left,
+                              place.height());
+    m_importNote->hide();
+    connect(m_importNote, &QPushButton::clicked, this, [this] { m_moreOptions->SetOpen(true); });
+}
+
+void CNorvaneDlg::UpdateImportNote() {
+    const ImportOptions* import = m_moreOptions->importOptions();
+    if (!ImportAsked() || m_moreOptions->isOpen()) {
+        m_importNote->hide();
+        return;
+    }
+    QString text;
+    if (import->archiveText().isEmpty()) {
+        text = tr("Several sources need a folder to sort into");
+    } else if (import->mode() == TransferMode::Move) {
+        text = tr("Start moves the files into %1").arg(import->archiveText());
+    } else {
+        text = tr("Start copies the files into %1").arg(import->archiveText());
+    }
+    m_importNote->setToolTip(text);
+    const int room = m_importNote->width() - 2 * m_importNote->fontMetrics().averageCharWidth();
+    // A "&" in a folder's name is shown, not taken for a key.
+    m_importNote->setText(m_importNote->fontMetrics()
+                              .elidedText(text, Qt::ElideMiddle, room)
+                              .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_importNote->show();
 }
 
 bool CNorvaneDlg::ImportAsked() const {

@@ -145,6 +145,10 @@ private:
     // The folder "Sort into:" names, for Undo to take its last run back;
     // empty, after a box saying why, when it is no folder that can be used.
     std::string SettleArchiveFolder();
+    // Beside the "More options" toggle while the section is closed: what
+    // Start will do when it is an import, so that is never hidden.
+    void MakeImportNote();
+    void UpdateImportNote();
     // Folders dropped on the window: the first goes into the folder box,
     // the others become the further sources of an import.
     void ShowDroppedFolders(const std::vector<std::string>& folders);
@@ -175,6 +179,7 @@ private:
     QCheckBox* m_backupCheck = nullptr;
     LastRunLine* m_lastRunLine = nullptr;
     MoreOptions* m_moreOptions = nullptr;
+    QPushButton* m_importNote = nullptr;  // opens the section when clicked
     // The dialog's size and the buttons' places while "More options" is
     // closed; opening it moves the buttons down and grows the dialog.
     QSize m_closedSize;

@@ -588,6 +588,26 @@ Nicht zurückgebracht:
         <source>Several folders are imported into one folder: name it in &quot;Sort into:&quot;, or take the further sources off the list.</source>
         <translation>Mehrere Ordner werden in einen Ordner importiert: Geben Sie ihn unter „Zielordner:“ an oder nehmen Sie die weiteren Quellen von der Liste.</translation>
     </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Says what Start will do with the folders named under More options; a click opens them.</source>
+        <translation>Sagt, was Starten mit den unter „Weitere Optionen“ genannten Ordnern tun wird; ein Klick öffnet sie.</translation>
+    </message>
+    <message>
+        <source>Several sources need a folder to sort into</source>
+        <translation>Mehrere Quellen brauchen einen Zielordner</translation>
+    </message>
+    <message>
+        <source>Start moves the files into %1</source>
+        <translation>Starten verschiebt die Dateien nach %1</translation>
+    </message>
+    <message>
+        <source>Start copies the files into %1</source>
+        <translation>Starten kopiert die Dateien nach %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ConflictDialog</name>

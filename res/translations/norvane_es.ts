@@ -588,6 +588,26 @@ No devueltos:
         <source>Several folders are imported into one folder: name it in &quot;Sort into:&quot;, or take the further sources off the list.</source>
         <translation>Varias carpetas se importan en una sola: indíquela en «Destino:» o quite las otras fuentes de la lista.</translation>
     </message>
+    <message>
+        <source>Import</source>
+        <translation>Importación</translation>
+    </message>
+    <message>
+        <source>Says what Start will do with the folders named under More options; a click opens them.</source>
+        <translation>Dice lo que Iniciar hará con las carpetas indicadas en Más opciones; un clic las abre.</translation>
+    </message>
+    <message>
+        <source>Several sources need a folder to sort into</source>
+        <translation>Varias fuentes necesitan una carpeta de destino</translation>
+    </message>
+    <message>
+        <source>Start moves the files into %1</source>
+        <translation>Iniciar mueve los archivos a %1</translation>
+    </message>
+    <message>
+        <source>Start copies the files into %1</source>
+        <translation>Iniciar copia los archivos a %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ConflictDialog</name>

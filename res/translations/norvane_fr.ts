@@ -588,6 +588,26 @@ Non remis en place :
         <source>Several folders are imported into one folder: name it in &quot;Sort into:&quot;, or take the further sources off the list.</source>
         <translation>Plusieurs dossiers sont importés dans un seul : indiquez-le dans « Trier vers : », ou retirez les sources additionnelles de la liste.</translation>
     </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Says what Start will do with the folders named under More options; a click opens them.</source>
+        <translation>Indique ce que Démarrer fera des dossiers nommés dans les options supplémentaires ; un clic les ouvre.</translation>
+    </message>
+    <message>
+        <source>Several sources need a folder to sort into</source>
+        <translation>Plusieurs sources demandent un dossier de destination</translation>
+    </message>
+    <message>
+        <source>Start moves the files into %1</source>
+        <translation>Démarrer déplace les fichiers vers %1</translation>
+    </message>
+    <message>
+        <source>Start copies the files into %1</source>
+        <translation>Démarrer copie les fichiers vers %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ConflictDialog</name>

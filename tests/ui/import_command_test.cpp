@@ -277,6 +277,38 @@ private slots:
         QVERIFY(!Exists(sources.card + "/2011"));
     }
 
+    // An import set up under "More options" is said beside its toggle while
+    // the section is closed, so Start never imports unseen; a click opens it.
+    void aClosedSectionStillSaysStartImports() {
+        TempDir root;
+        const std::string archive = root / "Tom & Jerry";
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        auto* note = dialog.findChild<QPushButton*>(QStringLiteral("importNote"));
+        QVERIFY(note != nullptr);
+        QVERIFY(!note->isVisible());
+        QTest::mouseClick(dialog.Control(IDC_MORE_OPTIONS), Qt::LeftButton);
+        QTest::keyClicks(dialog.Control(IDC_SORT_INTO), ToQString(archive));
+        QVERIFY(!note->isVisible());  // the rows say it themselves
+
+        QTest::mouseClick(dialog.Control(IDC_MORE_OPTIONS), Qt::LeftButton);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->toolTip(),
+                 QStringLiteral("Start copies the files into ") + ToQString(archive));
+        QVERIFY2(note->text().contains(QStringLiteral("&&")), qPrintable(note->text()));
+        auto* mode = ControlOf<QComboBox>(dialog, IDC_IMPORT_MODE);
+        mode->setCurrentIndex(mode->findData(static_cast<int>(TransferMode::Move)));
+        QCOMPARE(note->toolTip(),
+                 QStringLiteral("Start moves the files into ") + ToQString(archive));
+
+        QTest::mouseClick(note, Qt::LeftButton);
+        QVERIFY(dialog.Control(IDC_SORT_INTO)->isVisible());
+        QVERIFY(!note->isVisible());
+        ControlOf<QLineEdit>(dialog, IDC_SORT_INTO)->clear();
+        QTest::mouseClick(dialog.Control(IDC_MORE_OPTIONS), Qt::LeftButton);
+        QVERIFY(!note->isVisible());
+    }
+
     // Undo with "Sort into:" takes back the archive's last run, through the
     // same engine call as a sort's: an import the engine does not take back
     // is said so, and nothing changes; one it does take back is asked about
