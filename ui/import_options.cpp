@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 
 #include "ui/folder_picker.h"
 #include "ui/path_text.h"
@@ -118,7 +119,11 @@ ImportOptions::ImportOptions(QWidget* parent) : QWidget(parent) {
 
 ImportOptions::~ImportOptions() {
     // The list still empties as its widgets go, after this part of the
-    // object is gone: nobody is told of that.
+    // object is gone: nothing of it is called, and nobody is told.
+    for (QObject* control :
+         std::initializer_list<QObject*>{m_archiveEdit, m_mode, m_sources, m_sources->model()}) {
+        control->disconnect(this);
+    }
     blockSignals(true);
 }
 
