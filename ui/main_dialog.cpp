@@ -32,6 +32,7 @@
 #include "ui/engine_texts.h"
 #include "ui/first_item.h"
 #include "ui/folder_picker.h"
+#include "ui/import_options.h"
 #include "ui/labelled_frame.h"
 #include "ui/last_run_line.h"
 #include "ui/message_box.h"
@@ -129,25 +130,28 @@ void SelectValue(QComboBox* box, Value value) {
     }
 }
 
-// The folder a drag carries: exactly one local folder (a link to one counts),
-// as bytes; empty for anything else.
-std::string DroppedFolder(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+// The folders a drag carries: local folders only (a link to one counts), as
+// bytes, in the order given; empty when anything else comes with them.
+std::vector<std::string> DroppedFolders(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
         return {};
     }
-    const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile()) {
-        return {};
+    std::vector<std::string> folders;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) {
+            return {};
+        }
+        // The address keeps a name's bytes percent-encoded, even bytes that
+        // are not UTF-8.
+        const std::string path =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+        struct stat status {};
+        if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            return {};
+        }
+        folders.push_back(path);
     }
-    // The address keeps a name's bytes percent-encoded, even bytes that are
-    // not UTF-8.
-    const std::string path =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return {};
-    }
-    return path;
+    return folders;
 }
 
 bool IsEnterKey(const QKeyEvent* event) {
@@ -182,6 +186,8 @@ CNorvaneDlg::CNorvaneDlg(QWidget* parent)
         Follow(*flow);
     }
     connect(m_previewFlow.get(), &PreviewFlow::startChosen, this, &CNorvaneDlg::RunAndReport);
+    connect(m_previewFlow.get(), &PreviewFlow::importStartChosen, this,
+            &CNorvaneDlg::ImportAndReport);
 }
 
 CNorvaneDlg::~CNorvaneDlg() {
@@ -317,6 +323,7 @@ void CNorvaneDlg::CreateControls() {
 
     m_moreOptions = new MoreOptions(this);
     m_moreOptions->Place(below, 24, 158 + kNamesRow, 268);
+    MakeImportNote();
 
     auto* subfolderLabel = new QLabel(tr("S&ubFolder:"), this);
     PlaceText(subfolderLabel, below(62, 136 + kNamesRow, 36, 8));
@@ -358,6 +365,9 @@ void CNorvaneDlg::CreateControls() {
 
 void CNorvaneDlg::ConnectMoreOptions() {
     connect(m_moreOptions, &MoreOptions::openChanged, this, &CNorvaneDlg::FitMoreOptions);
+    connect(m_moreOptions, &MoreOptions::openChanged, this, &CNorvaneDlg::UpdateImportNote);
+    connect(m_moreOptions->importOptions(), &ImportOptions::changed, this,
+            &CNorvaneDlg::UpdateImportNote);
     connect(m_timeStampCombo, &QComboBox::currentIndexChanged, this, [this] {
         m_moreOptions->SetDateTaken(SelectedValue<TimeStampKind>(m_timeStampCombo) ==
                                     TimeStampKind::DateTaken);
@@ -540,6 +550,10 @@ void CNorvaneDlg::OnStart() {
     if (runInProgress()) {
         return;
     }
+    if (ImportAsked()) {
+        StartImport();
+        return;
+    }
     const std::string folder = SettleInputFolder();
     if (folder.empty()) {
         return;
@@ -554,6 +568,10 @@ void CNorvaneDlg::OnStart() {
 
 void CNorvaneDlg::OnPreview() {
     if (runInProgress()) {
+        return;
+    }
+    if (ImportAsked()) {
+        PreviewImport();
         return;
     }
     const std::string folder = SettleInputFolder();
@@ -597,7 +615,10 @@ void CNorvaneDlg::OnUndoLastRun() {
     if (runInProgress()) {
         return;
     }
-    const std::string folder = SettleInputFolder();
+    // An import's run is the archive's: its last run is taken back.
+    const std::string folder = m_moreOptions->importOptions()->archiveText().isEmpty()
+                                   ? SettleInputFolder()
+                                   : SettleArchiveFolder();
     if (folder.empty()) {
         return;
     }
@@ -662,6 +683,7 @@ void CNorvaneDlg::SetChoicesEnabled(bool enabled) {
         control->setEnabled(enabled);
     }
     m_moreOptions->setEnabled(enabled);
+    m_importNote->setEnabled(enabled);
     if (enabled) {
         m_inputEdit->setFocus();
     }
@@ -732,20 +754,171 @@ void CNorvaneDlg::showEvent(QShowEvent* event) {
 }
 
 void CNorvaneDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (!runInProgress() && !DroppedFolder(event->mimeData()).empty()) {
+    if (!runInProgress() && !DroppedFolders(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
 
 void CNorvaneDlg::dropEvent(QDropEvent* event) {
-    const std::string folder = DroppedFolder(event->mimeData());
-    if (runInProgress() || folder.empty()) {
+    const std::vector<std::string> folders = DroppedFolders(event->mimeData());
+    if (runInProgress() || folders.empty()) {
         return;
     }
-    ShowInputFolder(PathText(folder));
+    ShowDroppedFolders(folders);
     event->acceptProposedAction();
     activateWindow();
     m_inputEdit->setFocus();
+}
+
+void CNorvaneDlg::ShowDroppedFolders(const std::vector<std::string>& folders) {
+    ShowInputFolder(PathText(folders.front()));
+    if (folders.size() == 1) {
+        return;
+    }
+    // Several folders are one import: the others replace the further
+    // sources, and the section that lists them opens.
+    ImportOptions* import = m_moreOptions->importOptions();
+    import->ClearExtraSources();
+    import->AddExtraSources({folders.begin() + 1, folders.end()});
+    m_moreOptions->SetOpen(true);
+}
+
+void CNorvaneDlg::MakeImportNote() {
+    m_importNote = new QPushButton(this);
+    m_importNote->setObjectName(QStringLiteral("importNote"));
+    m_importNote->setFlat(true);
+    // The toggle beside it is the keyboard's way in.
+    m_importNote->setFocusPolicy(Qt::NoFocus);
+    m_importNote->setAutoDefault(false);
+    m_importNote->setAccessibleName(tr("Import"));
+    m_importNote->setAccessibleDescription(
+        tr("Says what Start will do with the folders named under More options; a click opens "
+           "them."));
+    const QWidget* toggle = m_moreOptions->tabOrder().constFirst();
+    const QRect place = toggle->geometry().translated(m_moreOptions->pos());
+    const int left = place.right() + 1 + toggle->fontMetrics().averageCharWidth();
+    m_importNote->setGeometry(left, place.top(), m_moreOptions->geometry().right() + 1 - left,
+                              place.height());
+    m_importNote->hide();
+    connect(m_importNote, &QPushButton::clicked, this, [this] { m_moreOptions->SetOpen(true); });
+}
+
+void CNorvaneDlg::UpdateImportNote() {
+    const ImportOptions* import = m_moreOptions->importOptions();
+    if (!ImportAsked() || m_moreOptions->isOpen()) {
+        m_importNote->hide();
+        return;
+    }
+    QString text;
+    if (import->archiveText().isEmpty()) {
+        text = tr("Several sources need a folder to sort into");
+    } else if (import->mode() == TransferMode::Move) {
+        text = tr("Start moves the files into %1").arg(import->archiveText());
+    } else {
+        text = tr("Start copies the files into %1").arg(import->archiveText());
+    }
+    m_importNote->setToolTip(text);
+    const int room = m_importNote->width() - 2 * m_importNote->fontMetrics().averageCharWidth();
+    // A "&" in a folder's name is shown, not taken for a key.
+    m_importNote->setText(m_importNote->fontMetrics()
+                              .elidedText(text, Qt::ElideMiddle, room)
+                              .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_importNote->show();
+}
+
+bool CNorvaneDlg::ImportAsked() const {
+    const ImportOptions* import = m_moreOptions->importOptions();
+    return !import->archiveText().isEmpty() || !import->extraSources().empty();
+}
+
+std::optional<SettledImport> CNorvaneDlg::SettleImportOrSay(const SortSettings& settings,
+                                                            bool makeArchive) {
+    ImportOptions* import = m_moreOptions->importOptions();
+    if (import->archiveText().isEmpty()) {
+        ShowAppMessageBox(this, tr("Several folders are imported into one folder: name it in "
+                                   "\"Sort into:\", or take the further sources off the list."));
+        m_moreOptions->SetOpen(true);
+        import->archiveEdit()->setFocus();
+        return std::nullopt;
+    }
+    const std::string first = TypedFolder(m_inputFolder);
+    if (first.empty()) {
+        ShowAppMessageBox(this, EngineText(kFullPathNeededText));
+        return std::nullopt;
+    }
+    // A folder listed twice (in the box and in the list) is one source.
+    std::vector<std::string> sources{first};
+    for (const std::string& further : import->extraSources()) {
+        if (TypedFolder(PathText(further)) != first) {
+            sources.push_back(further);
+        }
+    }
+    return SettleImport(this, import->archiveText(), sources, import->mode(), settings,
+                        makeArchive);
+}
+
+void CNorvaneDlg::StartImport() {
+    DoDataExchange(true);
+    if (m_inputFolder.isEmpty()) {
+        OnBrowse();
+        DoDataExchange(true);
+    }
+    if (m_inputFolder.isEmpty()) {
+        return;
+    }
+    const std::optional<SortSettings> settings = TakeSettingsOrSay();
+    if (!settings) {
+        return;
+    }
+    const std::optional<SettledImport> import = SettleImportOrSay(*settings, true);
+    if (import) {
+        m_startFlow->BeginImport(import->archive, *settings, import->sources,
+                                 m_backupCheck->isChecked());
+    }
+}
+
+void CNorvaneDlg::PreviewImport() {
+    DoDataExchange(true);
+    if (m_inputFolder.isEmpty()) {
+        OnBrowse();
+        DoDataExchange(true);
+    }
+    if (m_inputFolder.isEmpty()) {
+        return;
+    }
+    const std::optional<SortSettings> settings = TakeSettingsOrSay();
+    if (!settings) {
+        return;
+    }
+    // A preview makes nothing, a missing archive included.
+    std::optional<SettledImport> import = SettleImportOrSay(*settings, false);
+    if (import) {
+        m_previewFlow->BeginImport(std::move(*import), *settings);
+    }
+}
+
+void CNorvaneDlg::ImportAndReport(const SettledImport& import, const SortSettings& settings) {
+    // The preview's Start: checked again, since the folders may have
+    // changed while the preview was read, and a missing archive made now.
+    const std::optional<SettledImport> checked =
+        SettleImport(this, PathText(import.archive), import.sources.folders, import.sources.mode,
+                     settings, true);
+    if (!checked) {
+        return;
+    }
+    m_startFlow->BeginImport(checked->archive, settings, checked->sources,
+                             m_backupCheck->isChecked());
+}
+
+std::string CNorvaneDlg::SettleArchiveFolder() {
+    DoDataExchange(true);
+    const QString text = m_moreOptions->importOptions()->archiveText();
+    const InputFolderCheck archive = CheckInputFolder(PathBytes(text), {.expandHome = true});
+    if (!archive.accepted()) {
+        ShowAppMessageBox(this, InputRefusalText(archive));
+        return {};
+    }
+    return archive.folder;
 }
 
 void CNorvaneDlg::contextMenuEvent(QContextMenuEvent* event) {

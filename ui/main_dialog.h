@@ -15,6 +15,7 @@
 #include "engine/core/sort_settings.h"
 #include "engine/sort/sort_run.h"
 #include "engine/undo/undo.h"
+#include "ui/import_settle.h"
 
 class QCheckBox;
 class QComboBox;
@@ -131,6 +132,26 @@ private:
     // One run of `folder` (settled already) with progress; its end box
     // follows when it has ended.
     void RunAndReport(const std::string& folder, SortSettings settings);
+    // "Sort into:" names a folder, or further sources are listed: Start,
+    // Preview and Undo work on an import into that folder.
+    bool ImportAsked() const;
+    // The sources and the archive as an import takes them, checked: the
+    // picker when the folder box is empty; a box saying why when refused
+    // (several sources need "Sort into:"), and none then.
+    std::optional<SettledImport> SettleImportOrSay(const SortSettings& settings, bool makeArchive);
+    void StartImport();
+    void PreviewImport();
+    void ImportAndReport(const SettledImport& import, const SortSettings& settings);
+    // The folder "Sort into:" names, for Undo to take its last run back;
+    // empty, after a box saying why, when it is no folder that can be used.
+    std::string SettleArchiveFolder();
+    // Beside the "More options" toggle while the section is closed: what
+    // Start will do when it is an import, so that is never hidden.
+    void MakeImportNote();
+    void UpdateImportNote();
+    // Folders dropped on the window: the first goes into the folder box,
+    // the others become the further sources of an import.
+    void ShowDroppedFolders(const std::vector<std::string>& folders);
     void SetChoicesEnabled(bool enabled);
     // The choices are locked while `flow` works, and its end box follows.
     void Follow(CommandFlow& flow);
@@ -158,6 +179,7 @@ private:
     QCheckBox* m_backupCheck = nullptr;
     LastRunLine* m_lastRunLine = nullptr;
     MoreOptions* m_moreOptions = nullptr;
+    QPushButton* m_importNote = nullptr;  // opens the section when clicked
     // The dialog's size and the buttons' places while "More options" is
     // closed; opening it moves the buttons down and grows the dialog.
     QSize m_closedSize;

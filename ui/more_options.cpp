@@ -16,6 +16,7 @@
 #include "ui/date_sources_box.h"
 #include "ui/dialog_units.h"
 #include "ui/file_name_options.h"
+#include "ui/import_options.h"
 #include "ui/path_text.h"
 #include "ui/resource_ids.h"
 
@@ -126,6 +127,8 @@ MoreOptions::MoreOptions(QWidget* dialog) : QWidget(dialog), m_names(DesktopName
     m_dateSources->setProperty(kControlIdProperty, IDC_STATIC);
     m_dateSources->setEnabled(false);
     rows->addWidget(m_dateSources);
+    m_importOptions = new ImportOptions(m_body);
+    rows->addWidget(m_importOptions);
     m_body->hide();
 
     connect(m_toggle, &QToolButton::toggled, this, &MoreOptions::SetOpen);
@@ -335,18 +338,20 @@ void MoreOptions::ShowExampleText(const QString& text) {
 }
 
 QList<QWidget*> MoreOptions::tabOrder() const {
-    return {m_toggle,
-            m_folderNames,
-            m_templateEdit,
-            m_fileNames->namesBox(),
-            m_fileNames->templateBox(),
-            m_fileNames->extensionBox(),
-            m_clockOptions->shiftEdit(),
-            m_clockOptions->dayStartEdit(),
-            m_dateSources->checkBox(DateSource::Embedded),
-            m_dateSources->checkBox(DateSource::Sidecar),
-            m_dateSources->checkBox(DateSource::Name),
-            m_dateSources->checkBox(DateSource::Modified)};
+    QList<QWidget*> order{m_toggle,
+                          m_folderNames,
+                          m_templateEdit,
+                          m_fileNames->namesBox(),
+                          m_fileNames->templateBox(),
+                          m_fileNames->extensionBox(),
+                          m_clockOptions->shiftEdit(),
+                          m_clockOptions->dayStartEdit(),
+                          m_dateSources->checkBox(DateSource::Embedded),
+                          m_dateSources->checkBox(DateSource::Sidecar),
+                          m_dateSources->checkBox(DateSource::Name),
+                          m_dateSources->checkBox(DateSource::Modified)};
+    order << m_importOptions->tabOrder();
+    return order;
 }
 
 }  // namespace norvane

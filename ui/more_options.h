@@ -23,6 +23,7 @@ namespace norvane {
 class ClockOptions;
 class DateSourcesBox;
 class FileNameOptions;
+class ImportOptions;
 
 // The dialog's "More options": a toggle, closed on every start, and below
 // it, while open, one row after the other: how the group folders are named
@@ -69,6 +70,9 @@ public:
     // photo when there is none) and the name it gets there.
     void ShowExample(const std::optional<FolderEntry>& item, const SortSettings& settings);
 
+    // "Sort into:", Copy or Move, and the further sources.
+    ImportOptions* importOptions() const { return m_importOptions; }
+
     // The section's controls in reading order, the toggle first.
     QList<QWidget*> tabOrder() const;
 
@@ -95,6 +99,7 @@ private:
     QLabel* m_example = nullptr;
     std::unique_ptr<ClockOptions> m_clockOptions;
     DateSourcesBox* m_dateSources = nullptr;
+    ImportOptions* m_importOptions = nullptr;
     NameLanguage m_names;
     FileNameOptions* m_fileNames = nullptr;
     // The choices above as the example last showed them.

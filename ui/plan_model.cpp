@@ -49,9 +49,12 @@ QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
 
 }  // namespace
 
-PlanModel::PlanModel(SortPlan plan, QObject* parent)
-    : QAbstractItemModel(parent), m_plan(std::move(plan)) {
+PlanModel::PlanModel(SortPlan plan, QObject* parent) : PlanModel(std::move(plan), {}, parent) {}
+
+PlanModel::PlanModel(SortPlan plan, std::string top, QObject* parent)
+    : QAbstractItemModel(parent), m_plan(std::move(plan)), m_top(std::move(top)) {
     m_root.kind = Node::Kind::Root;
+    m_root.path = m_top;
     IndexMoves();
     for (std::size_t i = 0; i < m_plan.groupFolderCount(); ++i) {
         m_foldersToMake.insert(m_plan.groupFolder(i));

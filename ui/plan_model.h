@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     enum Column { NameColumn, ItemsColumn, DestinationColumn, NoteColumn, ColumnCount };
 
     explicit PlanModel(SortPlan plan, QObject* parent = nullptr);
+    // An import's plan names its paths in full: `top` is the archive's
+    // path (without a trailing '/'), whose group folders are the top rows.
+    PlanModel(SortPlan plan, std::string top, QObject* parent = nullptr);
     ~PlanModel() override;
 
     const SortPlan& plan() const { return m_plan; }
@@ -102,6 +106,7 @@ private:
     SortPlan m_plan;
     std::vector<Entry> m_entries;
     std::unordered_set<std::string_view> m_foldersToMake;
+    std::string m_top;  // the path of the top node: empty, or an import's archive
     Node m_root;
     std::unique_ptr<Node> m_leftAlone;
     std::size_t m_foldersMade = 0;

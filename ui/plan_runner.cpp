@@ -37,7 +37,7 @@ PlanRunner::~PlanRunner() {
     delete m_progress.data();
 }
 
-void PlanRunner::Start(SortSettings settings) {
+void PlanRunner::Start(SortSettings settings, std::vector<std::string> importSources) {
     m_settings = std::move(settings);
     m_progress = new ProgressWindow(m_owner);
     m_progress->ShowPlanning();
@@ -45,6 +45,10 @@ void PlanRunner::Start(SortSettings settings) {
             [this] { m_stopRequested = true; });
 
     PlanOptions options;
+    if (!importSources.empty()) {
+        options.importSources = std::move(importSources);
+        options.importDuplicates = ArchiveDuplicates::Scope::GroupFolder;
+    }
     options.stopRequested = [this] { return m_stopRequested.load(); };
     // Waited for: the count shown is never behind, and a Cancel pressed
     // meanwhile stops the walk at its next entry. It happens a few times a

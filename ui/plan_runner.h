@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/sort_settings.h"
 #include "engine/preview/sort_plan.h"
@@ -29,7 +31,10 @@ public:
     PlanRunner(const PlanRunner&) = delete;
     PlanRunner& operator=(const PlanRunner&) = delete;
 
-    void Start(SortSettings settings);
+    // With `importSources`, the plan is of their import into
+    // `settings.inputPath`, the archive, whose files are looked at for
+    // those already there as the run looks.
+    void Start(SortSettings settings, std::vector<std::string> importSources = {});
     // The plan, once ended() came; it is handed over, once.
     SortPlan TakePlan() { return std::move(m_plan); }
     void RequestStop() { m_stopRequested = true; }

@@ -30,16 +30,20 @@ QString Count(std::uint64_t value) {
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owner)
+PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owner, Of of)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
+                         Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      m_of(of) {
     setObjectName(QStringLiteral("previewWindow"));
     setWindowTitle(tr("Preview - %1").arg(QCoreApplication::applicationName()));
     setWindowIcon(AppIcon());
     setSizeGripEnabled(true);
 
     auto* heading =
-        new QLabel(tr("A sort of %1 would do this; nothing has changed yet.").arg(folder), this);
+        new QLabel(of == Of::Import
+                       ? tr("An import into %1 would do this; nothing has changed yet.").arg(folder)
+                       : tr("A sort of %1 would do this; nothing has changed yet.").arg(folder),
+                   this);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setWordWrap(true);
     heading->setTextFormat(Qt::PlainText);
@@ -51,7 +55,8 @@ PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owne
     const PlanCounts counts = plan.counts();
     m_chart = new PeriodChart(ItemsPerPeriod(plan), this);
     m_chart->setObjectName(QStringLiteral("periodChart"));
-    m_model = new PlanModel(std::move(plan), this);
+    m_model = of == Of::Import ? new PlanModel(std::move(plan), m_folder, this)
+                               : new PlanModel(std::move(plan), this);
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("planTree"));
     // Every row is one line: the view need not measure 100,000 of them.
@@ -74,7 +79,7 @@ PreviewWindow::PreviewWindow(SortPlan plan, const QString& folder, QWidget* owne
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ShowPictureOf(current); });
 
-    m_summary = new QLabel(SummaryText(counts), this);
+    m_summary = new QLabel(SummaryText(counts) + ExpectedLeftText(counts), this);
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setWordWrap(true);
 
@@ -123,7 +128,10 @@ void PreviewWindow::ShowPictureOf(const QModelIndex& index) {
         m_picture->ShowNothing();
         return;
     }
-    m_picture->ShowItem(m_folder + '/' + std::string(move->from), move->isFolder);
+    // An import's items are named in full, a sort's inside its folder.
+    m_picture->ShowItem(
+        m_of == Of::Import ? std::string(move->from) : m_folder + '/' + std::string(move->from),
+        move->isFolder);
 }
 
 QString PreviewWindow::SummaryText(const PlanCounts& counts) {
@@ -135,6 +143,18 @@ QString PreviewWindow::SummaryText(const PlanCounts& counts) {
         .arg(Count(counts.toPlace), Count(counts.groupFoldersToMake), Count(counts.namesTaken),
              Count(counts.failing + counts.unreadable), Count(counts.leftNewer),
              Count(counts.leftAlone()));
+}
+
+QString PreviewWindow::ExpectedLeftText(const PlanCounts& counts) {
+    QString text;
+    if (counts.alreadyThere > 0) {
+        text += QStringLiteral("   ") +
+                tr("Already in the archive: %1").arg(Count(counts.alreadyThere));
+    }
+    if (counts.leftJunk > 0) {
+        text += QStringLiteral("   ") + tr("Junk left behind: %1").arg(Count(counts.leftJunk));
+    }
+    return text;
 }
 
 }  // namespace norvane

@@ -26,7 +26,10 @@ class PreviewWindow : public QDialog {
     Q_OBJECT
 
 public:
-    PreviewWindow(SortPlan plan, const QString& folder, QWidget* owner);
+    // What the plan is of: a sort of `folder`, or an import into it (the
+    // archive), whose paths are named in full.
+    enum class Of { Sort, Import };
+    PreviewWindow(SortPlan plan, const QString& folder, QWidget* owner, Of of = Of::Sort);
     ~PreviewWindow() override;
 
     PlanModel* model() const { return m_model; }
@@ -39,11 +42,15 @@ public:
 
     // The counts line, as the dry run ends.
     static QString SummaryText(const PlanCounts& counts);
+    // The counts of what stays behind as it should, after the line above:
+    // the files already in the archive and the junk; empty without either.
+    static QString ExpectedLeftText(const PlanCounts& counts);
 
 private:
     void ShowPictureOf(const QModelIndex& index);
 
     std::string m_folder;  // the sorted folder's path, the items' paths are relative to
+    Of m_of;
     PlanModel* m_model;
     PeriodChart* m_chart;
     ThumbnailView* m_picture;

@@ -119,6 +119,10 @@ void ProgressWindow::ShowPhase(RunPhase phase) {
         m_phaseLabel->setText(tr("Taking the run back..."));
         return;
     }
+    if (m_importing && phase == RunPhase::Sort) {
+        m_phaseLabel->setText(m_importTotals ? tr("Importing...") : tr("Listing the sources..."));
+        return;
+    }
     m_phaseLabel->setText(phase == RunPhase::Backup ? tr("Making the backup copy...")
                                                     : tr("Sorting..."));
 }
@@ -126,6 +130,18 @@ void ProgressWindow::ShowPhase(RunPhase phase) {
 void ProgressWindow::ShowUndoing() {
     m_undoing = true;
     ShowPhase(RunPhase::Sort);
+}
+
+void ProgressWindow::ShowImporting() {
+    m_importing = true;
+    ShowPhase(RunPhase::Sort);
+}
+
+void ProgressWindow::ShowImportTotals(const ImportSize& totals, TransferMode mode) {
+    m_importTotals = totals;
+    m_importMode = mode;
+    ShowPhase(RunPhase::Sort);
+    ShowImportHowFar({}, std::chrono::milliseconds(0));
 }
 
 void ProgressWindow::ShowPlanning() {
@@ -153,7 +169,11 @@ void ProgressWindow::Show(const ProgressReport& progress, std::chrono::milliseco
         m_detailLabel->setText(tr("Copied: %1").arg(Bytes(progress.bytesDone)));
         return;
     }
-    ShowHowFar(progress, sortTime);
+    if (m_importTotals) {
+        ShowImportHowFar(progress, sortTime);
+    } else {
+        ShowHowFar(progress, sortTime);
+    }
     const QFontMetrics metrics(m_detailLabel->font());
     m_detailLabel->setText(
         metrics.elidedText(tr("Now: %1").arg(name), Qt::ElideMiddle, m_detailLabel->width()));
@@ -182,6 +202,43 @@ void ProgressWindow::ShowHowFar(const ProgressReport& progress,
     m_activity->setValue(static_cast<int>(done * kBarSteps / progress.entriesTotal));
     const std::optional<std::chrono::seconds> left = TimeLeft(progress, sortTime);
     m_timeLeftLabel->setText(left ? tr("Time left: about %1").arg(Duration(*left)) : QString());
+}
+
+// "Files: 12 of 40 (30%)" and "Bytes: 1.2 MB of 4 MB": the sources were
+// listed before the import began, so the totals are known. For a copy the
+// bar and the time left follow the bytes, which is what takes the time; for
+// a move the files, since a move within one file system carries no bytes
+// (one across two copies them, and then they are told too).
+void ProgressWindow::ShowImportHowFar(const ProgressReport& progress,
+                                      std::chrono::milliseconds sortTime) {
+    const ImportSize& totals = *m_importTotals;
+    const std::uint64_t files = std::min(progress.itemsDone, totals.files);
+    const std::uint64_t bytes = std::min(progress.bytesDone, totals.bytes);
+    const auto percent = [](std::uint64_t done, std::uint64_t total) {
+        return total == 0 ? std::uint64_t{100} : done * 100 / total;
+    };
+    m_countLabel->setText(
+        tr("Files: %1 of %2 (%3%)")
+            .arg(Count(files), Count(totals.files), Count(percent(files, totals.files))));
+    const bool byBytes = m_importMode == TransferMode::Copy && totals.bytes > 0;
+    m_timeLeftLabel->setText(byBytes || bytes > 0
+                                 ? tr("Bytes: %1 of %2").arg(Bytes(bytes), Bytes(totals.bytes))
+                                 : QString());
+    ProgressReport share;
+    share.entriesHandled = byBytes ? bytes : files;
+    share.entriesTotal = byBytes ? totals.bytes : totals.files;
+    share.totalFinal = true;
+    if (share.entriesTotal == 0) {
+        return;
+    }
+    m_activity->setRange(0, kBarSteps);
+    m_activity->setValue(static_cast<int>(share.entriesHandled * kBarSteps / share.entriesTotal));
+    if (const std::optional<std::chrono::seconds> left = TimeLeft(share, sortTime)) {
+        const QString timeLeft = tr("Time left: about %1").arg(Duration(*left));
+        const QString shown = m_timeLeftLabel->text();
+        m_timeLeftLabel->setText(shown.isEmpty() ? timeLeft
+                                                 : shown + QStringLiteral("\n") + timeLeft);
+    }
 }
 
 void ProgressWindow::ShowNow() {

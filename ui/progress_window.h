@@ -4,8 +4,11 @@
 #include <QElapsedTimer>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "engine/asker/asker.h"
+#include "engine/import/import_size.h"
+#include "engine/transfer/transfer.h"
 
 class QCloseEvent;
 class QLabel;
@@ -28,6 +31,11 @@ public:
     void Show(const ProgressReport& progress, std::chrono::milliseconds sortTime);
     // The window tells of taking a run back rather than of a sort's phases.
     void ShowUndoing();
+    // The window tells of an import: first that its sources are being
+    // listed, then, once ShowImportTotals has come, the files and bytes
+    // carried so far of how many, and the time left.
+    void ShowImporting();
+    void ShowImportTotals(const ImportSize& totals, TransferMode mode);
     // The window tells of looking at the folder for a preview, and how many
     // entries were looked at.
     void ShowPlanning();
@@ -56,6 +64,7 @@ protected:
 private:
     void ShowPhase(RunPhase phase);
     void ShowHowFar(const ProgressReport& progress, std::chrono::milliseconds sortTime);
+    void ShowImportHowFar(const ProgressReport& progress, std::chrono::milliseconds sortTime);
 
     QLabel* m_phaseLabel;
     QLabel* m_countLabel;
@@ -67,6 +76,9 @@ private:
     bool m_runEnded = false;
     bool m_undoing = false;
     bool m_planning = false;
+    bool m_importing = false;
+    std::optional<ImportSize> m_importTotals;
+    TransferMode m_importMode = TransferMode::Copy;
     QElapsedTimer m_sortClock;
 };
 

@@ -42,6 +42,13 @@ inline constexpr int IDC_DATE_MODIFIED = 1077;
 inline constexpr int IDC_FILE_NAMES = 1090;
 inline constexpr int IDC_FILE_TEMPLATE = 1091;
 inline constexpr int IDC_LOWER_EXTENSION = 1092;
+// "More options"' import rows: the archive, copy or move, further sources.
+inline constexpr int IDC_SORT_INTO = 1100;
+inline constexpr int IDC_SORT_INTO_BROWSE = 1101;
+inline constexpr int IDC_IMPORT_MODE = 1102;
+inline constexpr int IDC_IMPORT_SOURCES = 1103;
+inline constexpr int IDC_ADD_SOURCE = 1104;
+inline constexpr int IDC_REMOVE_SOURCE = 1105;
 
 // Static texts and group boxes.
 inline constexpr int IDC_STATIC = -1;

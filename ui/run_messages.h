@@ -24,6 +24,11 @@ bool EveryItemPlaced(const RunReport& report);
 // buttons do.
 QString RunSummaryText(const RunReport& report);
 
+// What an ended run rightly left where it was, for the end box: the files
+// already in the archive and the junk left behind (with the first of their
+// paths), each on its own line after a blank one; empty when there is none.
+QString ExpectedLeftText(const RunReport& report);
+
 // The text of the box that ends a run whose log could not be written:
 // "Disk full while accessing <path>." when the disk or the quota is full,
 // "<cause> while accessing <path>." otherwise.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <utility>
 
+#include "ui/import_totals.h"
 #include "ui/progress_window.h"
 #include "ui/qt_asker.h"
 
@@ -45,6 +46,22 @@ void SortRunner::StartRun(SortSettings settings, RunOptions options) {
                   [this](Asker& asker) { m_runReport = RunSort(m_settings, asker, m_runOptions); });
 }
 
+void SortRunner::StartImport(SortSettings settings, ImportSources sources, RunOptions options) {
+    m_settings = std::move(settings);
+    m_importSources = std::move(sources);
+    m_runOptions = std::move(options);
+    StartOnWorker(Work::Import, [this](Asker& asker) {
+        const ImportSize totals = ImportTotals(m_settings, m_importSources);
+        // The window is this thread's to touch only.
+        QMetaObject::invokeMethod(this, [this, totals] {
+            if (m_progress != nullptr) {
+                m_progress->ShowImportTotals(totals, m_importSources.mode);
+            }
+        });
+        m_runReport = RunImport(m_settings, m_importSources, asker, m_runOptions);
+    });
+}
+
 void SortRunner::StartUndo(journal::RunSummary run, UndoOptions options) {
     m_undoRun = std::move(run);
     m_undoOptions = std::move(options);
@@ -57,6 +74,8 @@ void SortRunner::StartOnWorker(Work work, std::function<void(Asker&)> job) {
     m_progress = new ProgressWindow(m_owner);
     if (work == Work::Undo) {
         m_progress->ShowUndoing();
+    } else if (work == Work::Import) {
+        m_progress->ShowImporting();
     }
     m_asker = std::make_unique<QtAsker>(*m_progress);
     if (m_stopRequested) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/sort_settings.h"
+#include "engine/import/import_run.h"
 #include "engine/journal/journal_reader.h"
 #include "engine/sort/sort_run.h"
 #include "engine/undo/undo.h"
@@ -39,6 +40,10 @@ public:
     // The run leaves `settings` as they are; its start time comes back in
     // the report.
     void StartRun(SortSettings settings, RunOptions options);
+    // The import of `sources` into `settings.inputPath`, the archive, with
+    // the same window and the same questions. The sources are listed first,
+    // so the window tells the files and bytes to go and the time left.
+    void StartImport(SortSettings settings, ImportSources sources, RunOptions options);
     // Takes `run` back, with the same window and the same questions.
     void StartUndo(journal::RunSummary run, UndoOptions options);
 
@@ -57,7 +62,7 @@ signals:
     void ended();
 
 private:
-    enum class Work { Sort, Undo };
+    enum class Work { Sort, Import, Undo };
     void StartOnWorker(Work work, std::function<void(Asker&)> job);
     void OnWorkerDone();
 
@@ -70,6 +75,7 @@ private:
 
     SortSettings m_settings;
     RunOptions m_runOptions;
+    ImportSources m_importSources;
     RunReport m_runReport;
     journal::RunSummary m_undoRun;
     UndoOptions m_undoOptions;

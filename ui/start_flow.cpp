@@ -23,14 +23,29 @@ void StartFlow::Begin(const std::string& folder, SortSettings settings, bool mak
     options.logPath = LogFilePath();
     options.makeBackup = makeBackup;
 
-    // The last run's runner may be the one whose end is being shown.
+    SortRunner& runner = NewRunner();
+    emit workStarted();
+    runner.StartRun(std::move(settings), std::move(options));
+}
+
+void StartFlow::BeginImport(const std::string& archive, SortSettings settings,
+                            ImportSources sources, bool makeBackup) {
+    settings.inputPath = archive;
+    RunOptions options;
+    options.logPath = LogFilePath();
+    options.makeBackup = makeBackup;
+    SortRunner& runner = NewRunner();
+    emit workStarted();
+    runner.StartImport(std::move(settings), std::move(sources), std::move(options));
+}
+
+SortRunner& StartFlow::NewRunner() {
     if (m_runner != nullptr) {
         m_runner.release()->deleteLater();
     }
     m_runner = std::make_unique<SortRunner>(m_owner);
     connect(m_runner.get(), &SortRunner::ended, this, &StartFlow::workEnded);
-    emit workStarted();
-    m_runner->StartRun(std::move(settings), std::move(options));
+    return *m_runner;
 }
 
 void StartFlow::RequestStop() {
@@ -56,7 +71,8 @@ void StartFlow::ShowEnd() {
         return;
     }
     if (EveryItemPlaced(report)) {
-        ShowAppMessageBox(m_owner, QCoreApplication::translate("Norvane", kAllDoneText));
+        ShowAppMessageBox(m_owner, QCoreApplication::translate("Norvane", kAllDoneText) +
+                                       ExpectedLeftText(report));
     } else {
         // A stop is worth the warning; an ended run with items left is news.
         ShowWithLogButton(

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "engine/sort/placement_target.h"
 #include "engine/sort/run_start.h"
 #include "engine/sort/walk_actions.h"
@@ -17,7 +19,7 @@ public:
     SizeWalk(const SortSettings& settings, ArchiveDuplicates* archive)
         : m_settings(settings), m_archive(archive) {}
 
-    std::uint64_t bytes() const { return m_bytes; }
+    ImportSize size() const { return m_size; }
 
     const SortSettings& settings() const override { return m_settings; }
     bool ShouldStop() override { return false; }
@@ -67,19 +69,25 @@ private:
             }
         }
         if (S_ISREG(entry.status.st_mode)) {
-            m_bytes += static_cast<std::uint64_t>(entry.status.st_size);
+            ++m_size.files;
+            m_size.bytes += static_cast<std::uint64_t>(entry.status.st_size);
         }
     }
 
     const SortSettings& m_settings;
     ArchiveDuplicates* m_archive;
-    std::uint64_t m_bytes = 0;
+    ImportSize m_size;
 };
 
 }  // namespace
 
 std::uint64_t BytesToImport(const std::string& sourcePath, SortSettings settings,
                             ArchiveDuplicates* archive) {
+    return SizeOfImport(sourcePath, std::move(settings), archive).bytes;
+}
+
+ImportSize SizeOfImport(const std::string& sourcePath, SortSettings settings,
+                        ArchiveDuplicates* archive) {
     // A folder moved whole is copied with all it holds: walking into it
     // finds every file.
     if (settings.subfolderMode == SubfolderMode::Move) {
@@ -94,7 +102,7 @@ std::uint64_t BytesToImport(const std::string& sourcePath, SortSettings settings
     EnsureTrailingSlash(folder);
     SizeWalk walk(settings, archive);
     WalkWithRules(folder, walk);
-    return walk.bytes();
+    return walk.size();
 }
 
 }  // namespace norvane

@@ -17,4 +17,13 @@ namespace norvane {
 std::uint64_t BytesToImport(const std::string& sourcePath, SortSettings settings,
                             ArchiveDuplicates* archive = nullptr);
 
+// The same walk, counting the files as well as their bytes: what a
+// progress window tells the import's way through.
+struct ImportSize {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+};
+ImportSize SizeOfImport(const std::string& sourcePath, SortSettings settings,
+                        ArchiveDuplicates* archive = nullptr);
+
 }  // namespace norvane

@@ -375,6 +375,32 @@ Nicht zurückgebracht:
         <translation>Auf diesem Desktop gibt es keinen Dateimanager, um den Ordner zu öffnen. Er liegt hier:
 %1</translation>
     </message>
+    <message>
+        <source>The folder to sort into, %1, is not a full path.</source>
+        <translation>Der Zielordner %1 ist kein vollständiger Pfad.</translation>
+    </message>
+    <message>
+        <source>The import cannot begin: %1</source>
+        <translation>Der Import kann nicht beginnen: %1</translation>
+    </message>
+    <message>
+        <source>The folder to sort into, %1, could not be made: %2</source>
+        <translation>Der Zielordner %1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Already in the archive</source>
+        <translation>Schon im Archiv</translation>
+    </message>
+    <message>
+        <source>Junk left behind</source>
+        <translation>Zurückgelassene Hilfsdateien</translation>
+    </message>
+    <message>
+        <source>  and %1 more
+</source>
+        <translation>  und %1 weitere
+</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>
@@ -557,6 +583,30 @@ Nicht zurückgebracht:
     <message>
         <source>Shows what a sort of the input folder would do, without changing anything; the sort can be started from there.</source>
         <translation>Zeigt, was ein Sortieren des Eingabeordners tun würde, ohne etwas zu ändern; das Sortieren lässt sich von dort starten.</translation>
+    </message>
+    <message>
+        <source>Several folders are imported into one folder: name it in &quot;Sort into:&quot;, or take the further sources off the list.</source>
+        <translation>Mehrere Ordner werden in einen Ordner importiert: Geben Sie ihn unter „Zielordner:“ an oder nehmen Sie die weiteren Quellen von der Liste.</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Says what Start will do with the folders named under More options; a click opens them.</source>
+        <translation>Sagt, was Starten mit den unter „Weitere Optionen“ genannten Ordnern tun wird; ein Klick öffnet sie.</translation>
+    </message>
+    <message>
+        <source>Several sources need a folder to sort into</source>
+        <translation>Mehrere Quellen brauchen einen Zielordner</translation>
+    </message>
+    <message>
+        <source>Start moves the files into %1</source>
+        <translation>Starten verschiebt die Dateien nach %1</translation>
+    </message>
+    <message>
+        <source>Start copies the files into %1</source>
+        <translation>Starten kopiert die Dateien nach %1</translation>
     </message>
 </context>
 <context>
@@ -969,6 +1019,18 @@ Nicht zurückgebracht:
         <source>Picture of the selected item</source>
         <translation>Bild des gewählten Elements</translation>
     </message>
+    <message>
+        <source>An import into %1 would do this; nothing has changed yet.</source>
+        <translation>Ein Import in %1 würde Folgendes tun; noch wurde nichts verändert.</translation>
+    </message>
+    <message>
+        <source>Already in the archive: %1</source>
+        <translation>Schon im Archiv: %1</translation>
+    </message>
+    <message>
+        <source>Junk left behind: %1</source>
+        <translation>Zurückgelassene Hilfsdateien: %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ProgressWindow</name>
@@ -1031,6 +1093,22 @@ Nicht zurückgebracht:
     <message>
         <source>Items looked at: %1</source>
         <translation>Angesehene Elemente: %1</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>Importieren...</translation>
+    </message>
+    <message>
+        <source>Listing the sources...</source>
+        <translation>Die Quellen werden aufgelistet...</translation>
+    </message>
+    <message>
+        <source>Files: %1 of %2 (%3%)</source>
+        <translation>Dateien: %1 von %2 (%3 %)</translation>
+    </message>
+    <message>
+        <source>Bytes: %1 of %2</source>
+        <translation>Bytes: %1 von %2</translation>
     </message>
 </context>
 <context>
@@ -1145,6 +1223,89 @@ Nicht zurückgebracht:
     <message>
         <source>files named %1</source>
         <translation>Dateinamen %1</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ImportOptions</name>
+    <message>
+        <source>Sort into</source>
+        <translation>Zielordner</translation>
+    </message>
+    <message>
+        <source>A folder to copy or move the input folder&apos;s files into, sorted into its group folders. Empty: the input folder itself is sorted.</source>
+        <translation>Ein Ordner, in den die Dateien des Eingabeordners kopiert oder verschoben werden, einsortiert in seine Gruppenordner. Leer: Der Eingabeordner selbst wird sortiert.</translation>
+    </message>
+    <message>
+        <source>the input folder itself</source>
+        <translation>der Eingabeordner selbst</translation>
+    </message>
+    <message>
+        <source>Browse for the folder to sort into</source>
+        <translation>Zielordner suchen</translation>
+    </message>
+    <message>
+        <source>Choose the folder to sort into in a folder chooser.</source>
+        <translation>Den Zielordner in einer Ordnerauswahl wählen.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Copy or move</source>
+        <translation>Kopieren oder verschieben</translation>
+    </message>
+    <message>
+        <source>Copy: the files are copied into the folder to sort into, and the sources stay as they are. Move: each file leaves its source only once it has arrived whole.</source>
+        <translation>Kopieren: Die Dateien werden in den Zielordner kopiert, die Quellen bleiben, wie sie sind. Verschieben: Jede Datei verlässt ihre Quelle erst, wenn sie vollständig angekommen ist.</translation>
+    </message>
+    <message>
+        <source>Extra sources</source>
+        <translation>Weitere Quellen</translation>
+    </message>
+    <message>
+        <source>Further folders imported together with the input folder, one a row. Drop several folders on the window or add them with the button beside the list.</source>
+        <translation>Weitere Ordner, die zusammen mit dem Eingabeordner importiert werden, einer pro Zeile. Ziehen Sie mehrere Ordner auf das Fenster oder fügen Sie sie mit der Schaltfläche neben der Liste hinzu.</translation>
+    </message>
+    <message>
+        <source>Add folder...</source>
+        <translation>Ordner hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Choose a further folder to import in a folder chooser.</source>
+        <translation>Einen weiteren zu importierenden Ordner in einer Ordnerauswahl wählen.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove source</source>
+        <translation>Quelle entfernen</translation>
+    </message>
+    <message>
+        <source>Takes the chosen sources off the list.</source>
+        <translation>Nimmt die gewählten Quellen von der Liste.</translation>
+    </message>
+    <message>
+        <source>Sort &amp;into:</source>
+        <translation>Zie&amp;lordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Extra sources:</source>
+        <translation>Weitere &amp;Quellen:</translation>
+    </message>
+    <message>
+        <source>Choose the folder to sort into</source>
+        <translation>Zielordner wählen</translation>
+    </message>
+    <message>
+        <source>Choose a further folder to import</source>
+        <translation>Weiteren Ordner zum Importieren wählen</translation>
     </message>
 </context>
 </TS>

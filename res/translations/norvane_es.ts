@@ -375,6 +375,32 @@ No devueltos:
         <translation>No hay ningún gestor de archivos en este escritorio para abrir la carpeta. Está aquí:
 %1</translation>
     </message>
+    <message>
+        <source>The folder to sort into, %1, is not a full path.</source>
+        <translation>La carpeta de destino, %1, no es una ruta completa.</translation>
+    </message>
+    <message>
+        <source>The import cannot begin: %1</source>
+        <translation>La importación no puede empezar: %1</translation>
+    </message>
+    <message>
+        <source>The folder to sort into, %1, could not be made: %2</source>
+        <translation>La carpeta de destino, %1, no se pudo crear: %2</translation>
+    </message>
+    <message>
+        <source>Already in the archive</source>
+        <translation>Ya en el archivo</translation>
+    </message>
+    <message>
+        <source>Junk left behind</source>
+        <translation>Archivos basura dejados atrás</translation>
+    </message>
+    <message>
+        <source>  and %1 more
+</source>
+        <translation>  y %1 más
+</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>
@@ -557,6 +583,30 @@ No devueltos:
     <message>
         <source>Shows what a sort of the input folder would do, without changing anything; the sort can be started from there.</source>
         <translation>Muestra lo que haría una ordenación de la carpeta de origen, sin cambiar nada; la ordenación puede iniciarse desde allí.</translation>
+    </message>
+    <message>
+        <source>Several folders are imported into one folder: name it in &quot;Sort into:&quot;, or take the further sources off the list.</source>
+        <translation>Varias carpetas se importan en una sola: indíquela en «Destino:» o quite las otras fuentes de la lista.</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importación</translation>
+    </message>
+    <message>
+        <source>Says what Start will do with the folders named under More options; a click opens them.</source>
+        <translation>Dice lo que Iniciar hará con las carpetas indicadas en Más opciones; un clic las abre.</translation>
+    </message>
+    <message>
+        <source>Several sources need a folder to sort into</source>
+        <translation>Varias fuentes necesitan una carpeta de destino</translation>
+    </message>
+    <message>
+        <source>Start moves the files into %1</source>
+        <translation>Iniciar mueve los archivos a %1</translation>
+    </message>
+    <message>
+        <source>Start copies the files into %1</source>
+        <translation>Iniciar copia los archivos a %1</translation>
     </message>
 </context>
 <context>
@@ -969,6 +1019,18 @@ No devueltos:
         <source>Picture of the selected item</source>
         <translation>Imagen del elemento seleccionado</translation>
     </message>
+    <message>
+        <source>An import into %1 would do this; nothing has changed yet.</source>
+        <translation>Una importación en %1 haría esto; todavía no ha cambiado nada.</translation>
+    </message>
+    <message>
+        <source>Already in the archive: %1</source>
+        <translation>Ya en el archivo: %1</translation>
+    </message>
+    <message>
+        <source>Junk left behind: %1</source>
+        <translation>Archivos basura dejados atrás: %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ProgressWindow</name>
@@ -1031,6 +1093,22 @@ No devueltos:
     <message>
         <source>Items looked at: %1</source>
         <translation>Elementos examinados: %1</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>Importando...</translation>
+    </message>
+    <message>
+        <source>Listing the sources...</source>
+        <translation>Listando las fuentes...</translation>
+    </message>
+    <message>
+        <source>Files: %1 of %2 (%3%)</source>
+        <translation>Archivos: %1 de %2 (%3 %)</translation>
+    </message>
+    <message>
+        <source>Bytes: %1 of %2</source>
+        <translation>Bytes: %1 de %2</translation>
     </message>
 </context>
 <context>
@@ -1145,6 +1223,89 @@ No devueltos:
     <message>
         <source>files named %1</source>
         <translation>archivos llamados %1</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ImportOptions</name>
+    <message>
+        <source>Sort into</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>A folder to copy or move the input folder&apos;s files into, sorted into its group folders. Empty: the input folder itself is sorted.</source>
+        <translation>Una carpeta a la que copiar o mover los archivos de la carpeta de entrada, ordenados en sus carpetas de grupo. Vacía: se ordena la propia carpeta de entrada.</translation>
+    </message>
+    <message>
+        <source>the input folder itself</source>
+        <translation>la propia carpeta de entrada</translation>
+    </message>
+    <message>
+        <source>Browse for the folder to sort into</source>
+        <translation>Buscar la carpeta de destino</translation>
+    </message>
+    <message>
+        <source>Choose the folder to sort into in a folder chooser.</source>
+        <translation>Elegir la carpeta de destino en un selector de carpetas.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Mover</translation>
+    </message>
+    <message>
+        <source>Copy or move</source>
+        <translation>Copiar o mover</translation>
+    </message>
+    <message>
+        <source>Copy: the files are copied into the folder to sort into, and the sources stay as they are. Move: each file leaves its source only once it has arrived whole.</source>
+        <translation>Copiar: los archivos se copian a la carpeta de destino y las fuentes quedan como están. Mover: cada archivo deja su fuente solo cuando ha llegado entero.</translation>
+    </message>
+    <message>
+        <source>Extra sources</source>
+        <translation>Otras fuentes</translation>
+    </message>
+    <message>
+        <source>Further folders imported together with the input folder, one a row. Drop several folders on the window or add them with the button beside the list.</source>
+        <translation>Otras carpetas importadas junto con la carpeta de entrada, una por fila. Suelte varias carpetas en la ventana o añádalas con el botón junto a la lista.</translation>
+    </message>
+    <message>
+        <source>Add folder...</source>
+        <translation>Añadir carpeta...</translation>
+    </message>
+    <message>
+        <source>Choose a further folder to import in a folder chooser.</source>
+        <translation>Elegir otra carpeta para importar en un selector de carpetas.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>Remove source</source>
+        <translation>Quitar fuente</translation>
+    </message>
+    <message>
+        <source>Takes the chosen sources off the list.</source>
+        <translation>Quita de la lista las fuentes elegidas.</translation>
+    </message>
+    <message>
+        <source>Sort &amp;into:</source>
+        <translation>Des&amp;tino:</translation>
+    </message>
+    <message>
+        <source>&amp;Extra sources:</source>
+        <translation>Otras &amp;fuentes:</translation>
+    </message>
+    <message>
+        <source>Choose the folder to sort into</source>
+        <translation>Elegir la carpeta de destino</translation>
+    </message>
+    <message>
+        <source>Choose a further folder to import</source>
+        <translation>Elegir otra carpeta para importar</translation>
     </message>
 </context>
 </TS>

@@ -375,6 +375,32 @@ Non remis en place :
         <translation>Aucun gestionnaire de fichiers de ce bureau ne peut ouvrir le dossier. Il se trouve ici :
 %1</translation>
     </message>
+    <message>
+        <source>The folder to sort into, %1, is not a full path.</source>
+        <translation>Le dossier de destination, %1, n’est pas un chemin complet.</translation>
+    </message>
+    <message>
+        <source>The import cannot begin: %1</source>
+        <translation>L’import ne peut pas commencer : %1</translation>
+    </message>
+    <message>
+        <source>The folder to sort into, %1, could not be made: %2</source>
+        <translation>Le dossier de destination, %1, n’a pas pu être créé : %2</translation>
+    </message>
+    <message>
+        <source>Already in the archive</source>
+        <translation>Déjà dans l’archive</translation>
+    </message>
+    <message>
+        <source>Junk left behind</source>
+        <translation>Fichiers parasites laissés sur place</translation>
+    </message>
+    <message>
+        <source>  and %1 more
+</source>
+        <translation>  et %1 de plus
+</translation>
+    </message>
 </context>
 <context>
     <name>norvane::CAboutDlg</name>
@@ -557,6 +583,30 @@ Non remis en place :
     <message>
         <source>Shows what a sort of the input folder would do, without changing anything; the sort can be started from there.</source>
         <translation>Montre ce que ferait un tri du dossier source, sans rien modifier ; le tri peut être lancé depuis l’aperçu.</translation>
+    </message>
+    <message>
+        <source>Several folders are imported into one folder: name it in &quot;Sort into:&quot;, or take the further sources off the list.</source>
+        <translation>Plusieurs dossiers sont importés dans un seul : indiquez-le dans « Trier vers : », ou retirez les sources additionnelles de la liste.</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Says what Start will do with the folders named under More options; a click opens them.</source>
+        <translation>Indique ce que Démarrer fera des dossiers nommés dans les options supplémentaires ; un clic les ouvre.</translation>
+    </message>
+    <message>
+        <source>Several sources need a folder to sort into</source>
+        <translation>Plusieurs sources demandent un dossier de destination</translation>
+    </message>
+    <message>
+        <source>Start moves the files into %1</source>
+        <translation>Démarrer déplace les fichiers vers %1</translation>
+    </message>
+    <message>
+        <source>Start copies the files into %1</source>
+        <translation>Démarrer copie les fichiers vers %1</translation>
     </message>
 </context>
 <context>
@@ -969,6 +1019,18 @@ Non remis en place :
         <source>Picture of the selected item</source>
         <translation>Image de l’élément sélectionné</translation>
     </message>
+    <message>
+        <source>An import into %1 would do this; nothing has changed yet.</source>
+        <translation>Un import dans %1 ferait ceci ; rien n’a encore changé.</translation>
+    </message>
+    <message>
+        <source>Already in the archive: %1</source>
+        <translation>Déjà dans l’archive : %1</translation>
+    </message>
+    <message>
+        <source>Junk left behind: %1</source>
+        <translation>Fichiers parasites laissés sur place : %1</translation>
+    </message>
 </context>
 <context>
     <name>norvane::ProgressWindow</name>
@@ -1031,6 +1093,22 @@ Non remis en place :
     <message>
         <source>Items looked at: %1</source>
         <translation>Éléments examinés : %1</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>Import...</translation>
+    </message>
+    <message>
+        <source>Listing the sources...</source>
+        <translation>Liste des sources...</translation>
+    </message>
+    <message>
+        <source>Files: %1 of %2 (%3%)</source>
+        <translation>Fichiers : %1 sur %2 (%3 %)</translation>
+    </message>
+    <message>
+        <source>Bytes: %1 of %2</source>
+        <translation>Octets : %1 sur %2</translation>
     </message>
 </context>
 <context>
@@ -1145,6 +1223,89 @@ Non remis en place :
     <message>
         <source>files named %1</source>
         <translation>fichiers nommés %1</translation>
+    </message>
+</context>
+<context>
+    <name>norvane::ImportOptions</name>
+    <message>
+        <source>Sort into</source>
+        <translation>Trier vers</translation>
+    </message>
+    <message>
+        <source>A folder to copy or move the input folder&apos;s files into, sorted into its group folders. Empty: the input folder itself is sorted.</source>
+        <translation>Un dossier dans lequel copier ou déplacer les fichiers du dossier d’entrée, rangés dans ses dossiers de groupe. Vide : le dossier d’entrée lui-même est trié.</translation>
+    </message>
+    <message>
+        <source>the input folder itself</source>
+        <translation>le dossier d’entrée lui-même</translation>
+    </message>
+    <message>
+        <source>Browse for the folder to sort into</source>
+        <translation>Parcourir pour le dossier de destination</translation>
+    </message>
+    <message>
+        <source>Choose the folder to sort into in a folder chooser.</source>
+        <translation>Choisir le dossier de destination dans un sélecteur de dossiers.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Déplacer</translation>
+    </message>
+    <message>
+        <source>Copy or move</source>
+        <translation>Copier ou déplacer</translation>
+    </message>
+    <message>
+        <source>Copy: the files are copied into the folder to sort into, and the sources stay as they are. Move: each file leaves its source only once it has arrived whole.</source>
+        <translation>Copier : les fichiers sont copiés dans le dossier de destination et les sources restent telles quelles. Déplacer : chaque fichier ne quitte sa source qu’une fois arrivé entier.</translation>
+    </message>
+    <message>
+        <source>Extra sources</source>
+        <translation>Sources additionnelles</translation>
+    </message>
+    <message>
+        <source>Further folders imported together with the input folder, one a row. Drop several folders on the window or add them with the button beside the list.</source>
+        <translation>D’autres dossiers importés avec le dossier d’entrée, un par ligne. Déposez plusieurs dossiers sur la fenêtre ou ajoutez-les avec le bouton à côté de la liste.</translation>
+    </message>
+    <message>
+        <source>Add folder...</source>
+        <translation>Ajouter un dossier...</translation>
+    </message>
+    <message>
+        <source>Choose a further folder to import in a folder chooser.</source>
+        <translation>Choisir un autre dossier à importer dans un sélecteur de dossiers.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Remove source</source>
+        <translation>Retirer la source</translation>
+    </message>
+    <message>
+        <source>Takes the chosen sources off the list.</source>
+        <translation>Retire de la liste les sources choisies.</translation>
+    </message>
+    <message>
+        <source>Sort &amp;into:</source>
+        <translation>Trier &amp;vers :</translation>
+    </message>
+    <message>
+        <source>&amp;Extra sources:</source>
+        <translation>Sources addit&amp;ionnelles :</translation>
+    </message>
+    <message>
+        <source>Choose the folder to sort into</source>
+        <translation>Choisir le dossier de destination</translation>
+    </message>
+    <message>
+        <source>Choose a further folder to import</source>
+        <translation>Choisir un autre dossier à importer</translation>
     </message>
 </context>
 </TS>

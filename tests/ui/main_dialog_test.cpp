@@ -186,8 +186,9 @@ private slots:
         }
         labels.sort();
         QCOMPARE(labels,
-                 (QStringList{"&Down to:", "Clock s&hift:", "D&ay starts at:", "F&ile names:",
-                              "Folder &names:", "Group by &time:", "S&ubFolder:"}));
+                 (QStringList{"&Down to:", "&Extra sources:", "Clock s&hift:", "D&ay starts at:",
+                              "F&ile names:", "Folder &names:", "Group by &time:", "S&ubFolder:",
+                              "Sort &into:"}));
         QCOMPARE(ControlOf<QToolButton>(dialog, IDC_MORE_OPTIONS)->text(),
                  QStringLiteral("More &options"));
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_CLOCK_SHIFT)->text(), QString());
@@ -317,6 +318,9 @@ private slots:
                                    IDC_FILE_TEMPLATE, IDC_LOWER_EXTENSION, IDC_CLOCK_SHIFT,
                                    IDC_DAY_START,     IDC_DATE_EMBEDDED,   IDC_DATE_SIDECAR,
                                    IDC_DATE_NAME,     IDC_DATE_MODIFIED};
+            // Remove waits for a source to be chosen.
+            expected << QList<int>{IDC_SORT_INTO, IDC_SORT_INTO_BROWSE, IDC_IMPORT_MODE,
+                                   IDC_IMPORT_SOURCES, IDC_ADD_SOURCE};
         }
         expected << QList<int>{IDC_PREVIEW, IDC_START, IDC_UNDO_LAST_RUN, IDC_INPUT_FOLDER};
         dialog.Control(IDC_INPUT_FOLDER)->setFocus();
