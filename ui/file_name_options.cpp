@@ -26,7 +26,7 @@ void Tag(QWidget* control, int id, const char* name) {
 
 FileNameOptions::FileNameOptions(QWidget* body, const NameLanguage& names)
     : QObject(body), m_language(names) {
-    m_label = new QLabel(tr("F&ile names:"), body);
+    m_label = new QLabel(tr("Ne&w file names:"), body);
     m_label->setProperty(kControlIdProperty, IDC_STATIC);
     m_names = new QComboBox(body);
     Tag(m_names, IDC_FILE_NAMES, "IDC_FILE_NAMES");

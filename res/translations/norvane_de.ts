@@ -722,7 +722,7 @@ Nicht zurückgebracht:
 <context>
     <name>norvane::FileNameOptions</name>
     <message>
-        <source>F&amp;ile names:</source>
+        <source>Ne&amp;w file names:</source>
         <translation>&amp;Benennung der Dateien:</translation>
     </message>
     <message>

@@ -722,7 +722,7 @@ No devueltos:
 <context>
     <name>norvane::FileNameOptions</name>
     <message>
-        <source>F&amp;ile names:</source>
+        <source>Ne&amp;w file names:</source>
         <translation>Nom&amp;bres de archivo:</translation>
     </message>
     <message>

@@ -722,7 +722,7 @@ Non remis en place :
 <context>
     <name>norvane::FileNameOptions</name>
     <message>
-        <source>F&amp;ile names:</source>
+        <source>Ne&amp;w file names:</source>
         <translation>Noms des &amp;fichiers :</translation>
     </message>
     <message>

@@ -187,8 +187,8 @@ private slots:
         labels.sort();
         QCOMPARE(labels,
                  (QStringList{"&Down to:", "&Extra sources:", "Clock s&hift:", "D&ay starts at:",
-                              "F&ile names:", "Folder &names:", "Group by &time:", "S&ubFolder:",
-                              "Sort &into:"}));
+                              "Folder &names:", "Group by &time:", "Ne&w file names:",
+                              "S&ubFolder:", "Sort &into:"}));
         QCOMPARE(ControlOf<QToolButton>(dialog, IDC_MORE_OPTIONS)->text(),
                  QStringLiteral("More &options"));
         QCOMPARE(ControlOf<QLineEdit>(dialog, IDC_CLOCK_SHIFT)->text(), QString());
