@@ -273,6 +273,9 @@ json ToJson(const Intent& intent) {
                 {"item", IdentityJson(intent.item)}};
     PutName(record, "from", intent.from);
     PutName(record, "to", intent.to);
+    if (intent.mode) {
+        record["mode"] = *intent.mode;
+    }
     return record;
 }
 
@@ -283,6 +286,9 @@ Intent IntentFrom(const json& record) {
     intent.from = NameAt(record, "from");
     intent.to = NameAt(record, "to");
     intent.item = IdentityFrom(record.at("item"));
+    if (const auto mode = record.find("mode"); mode != record.end()) {
+        intent.mode = mode->get<std::uint32_t>();
+    }
     return intent;
 }
 
@@ -501,7 +507,8 @@ private:
 };
 
 bool WriteIntent(const IntentView& intent, std::string& lines) {
-    if (!IsValidUtf8(intent.from) || !IsValidUtf8(intent.to)) {
+    // The rare intent with a mode is written the long way.
+    if (intent.mode || !IsValidUtf8(intent.from) || !IsValidUtf8(intent.to)) {
         return false;
     }
     DirectLine out(lines, intent.from.size() + intent.to.size());
@@ -584,7 +591,7 @@ void AppendLine(const IntentView& intent, std::string& lines) {
         return;
     }
     AppendLine(Intent{intent.seq, intent.action, std::string(intent.from), std::string(intent.to),
-                      intent.item},
+                      intent.item, intent.mode},
                lines);
 }
 
