@@ -136,12 +136,10 @@ QString UndoRefusalText(const UndoPlan& plan, const QString& folder) {
                        "Norvane",
                        "The last run of %1 is still going. Take it back when it has ended.")
                 .arg(folder);
-        case UndoRefusal::Import:
-            return QCoreApplication::translate(
-                       "Norvane",
-                       "The last run into %1 imported from other folders. An import is not taken "
-                       "back; nothing was changed.")
-                .arg(folder);
+        case UndoRefusal::UndoToMissing:
+        case UndoRefusal::UndoToInsideArchive:
+        case UndoRefusal::UndoToNotImport:
+            break;  // the dialog puts an import's items back into their sources only
         case UndoRefusal::None:
             break;
     }
