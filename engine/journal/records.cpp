@@ -559,8 +559,9 @@ bool WriteFolderMade(const FolderMade& made, std::string& lines) {
 
 bool WriteDirectly(const Record& record, std::string& lines) {
     if (const auto* intent = std::get_if<Intent>(&record)) {
-        return WriteIntent({intent->seq, intent->action, intent->from, intent->to, intent->item},
-                           lines);
+        return WriteIntent(
+            {intent->seq, intent->action, intent->from, intent->to, intent->item, intent->mode},
+            lines);
     }
     if (const auto* made = std::get_if<FolderMade>(&record)) {
         return WriteFolderMade(*made, lines);
