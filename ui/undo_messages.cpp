@@ -159,6 +159,14 @@ QString UndoQuestionText(const journal::RunSummary& run, const UndoPlan& plan) {
 QString UndoSummaryText(const journal::RunSummary& run, const UndoReport& report) {
     QString text = EndingText(run, report) + QStringLiteral("\n\n");
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Moved back"), report.movedBack);
+    // An import's undo also removes copies and puts removed sources back.
+    if (report.copiesRemoved > 0) {
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Copies removed"), report.copiesRemoved);
+    }
+    if (report.sourcesRestored > 0) {
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Sources restored from the archive"),
+                          report.sourcesRestored);
+    }
     if (report.alreadyBack > 0) {
         text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Already back"), report.alreadyBack);
     }
