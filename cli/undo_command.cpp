@@ -99,7 +99,8 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
 
 void PrintPlan(const journal::RunSummary& run, const UndoPlan& plan, std::ostream& out) {
     out << "Taking back run " << run.id << " of " << plan.folder << " ("
-        << ReadableTime(run.start.started) << "): " << plan.goingBack << " to move back, "
+        << ReadableTime(run.start.started) << "): " << plan.goingBack
+        << (run.start.sources.empty() ? " to move back, " : " to take back, ")
         << plan.staying + plan.merged.size() << " to stay\n";
     for (const UndoItem& item : plan.items) {
         if (item.replacedAFile) {
