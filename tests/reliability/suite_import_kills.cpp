@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -288,7 +289,8 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
 // the archive is lost and no file under a real name holds bytes of no card
 // file; the undo run again to the end puts the card back as it was (each
 // file with its bytes, modification time and permissions) and leaves the
-// archive as it was before the import.
+// archive as it was before the import. An import killed at a change and
+// then taken back, instead of run again, leaves them as they were too.
 
 std::vector<std::string> UndoCommand(const std::string& program, const ImportPaths& paths) {
     return {program, "--undo", "--log=" + paths.run.dir + "/log.txt", paths.archive};
@@ -453,6 +455,47 @@ void KillUndoAndResume(const DriverOptions& options, Workspace& workspace,
                     paths->run, PointKind::Kill);
 }
 
+// An import killed at its K-th change, then taken back instead of run
+// again: the card and the archive are as they were before the import.
+void KillImportAndUndo(const DriverOptions& options, Workspace& workspace,
+                       const ImportConfig& config, std::uint64_t k, Reporter& reporter) {
+    const std::string context = ContextOf(config, options, k) + ", import killed, then undone";
+    std::string error;
+    const std::optional<ImportPaths> paths = MakeImport(workspace, config, &error);
+    if (!paths) {
+        std::printf("  %s: %s\n", context.c_str(), error.c_str());
+        return;
+    }
+    WaitPastThisSecond();
+    const Snapshot before = Take(*paths);
+    const ProcessResult killed =
+        RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
+                           SortEnvironment(paths->run, "any:" + std::to_string(k) + ":kill")));
+    std::vector<Violation> violations;
+    if (!killed.killed) {
+        violations.push_back({"error", "the import was not killed at its change " +
+                                           std::to_string(k) + " (exit " +
+                                           std::to_string(killed.exitCode) + ")"});
+    }
+    WaitPastThisSecond();
+    const ProcessResult undone = RunProcess(
+        Request(UndoCommand(options.sortProgram, *paths), SortEnvironment(paths->run, "")));
+    if (violations.empty()) {
+        violations = CheckUndone(before, Take(*paths));
+    }
+    // Killed before its journal began, the import left nothing to take back.
+    const bool nothingJournaled =
+        undone.exitCode == 2 && undone.output.find("is left to take back") != std::string::npos;
+    if (undone.exitCode != 0 && !nothingJournaled) {
+        violations.push_back({"error", "the undo of the killed import exits " +
+                                           std::to_string(undone.exitCode) + ": " + undone.output});
+    }
+    Release(workspace, config, *paths);
+    reporter.Report(std::move(violations), undone, context,
+                    ReproduceCommand("import-undo-kill-steps", options, config.name, k), paths->run,
+                    PointKind::Kill);
+}
+
 }  // namespace
 
 namespace {
@@ -507,6 +550,15 @@ SuiteTally RunImportUndoKillSteps(const DriverOptions& options, Workspace& works
         const std::vector<std::uint64_t> steps = KillSteps(options, changes);
         ForEachParallel(steps.size(), options.jobs, [&](std::size_t i) {
             KillUndoAndResume(options, workspace, config, steps[i], reporter);
+        });
+        // The import itself killed, then taken back: every third of its
+        // changes (the import suite kills it at all of them).
+        const std::uint64_t importChanges = CleanChanges(options, workspace, config, reporter);
+        DriverOptions sampled = options;
+        sampled.every = std::max<std::uint64_t>(3, options.every);
+        const std::vector<std::uint64_t> importSteps = KillSteps(sampled, importChanges);
+        ForEachParallel(importSteps.size(), options.jobs, [&](std::size_t i) {
+            KillImportAndUndo(options, workspace, config, importSteps[i], reporter);
         });
     }
     return tally;
