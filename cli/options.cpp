@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -107,6 +109,7 @@ struct RawOptions {
     std::string nameLanguage;
     std::string into;
     std::string duplicates;
+    std::string undoTo;
     std::vector<std::string> folders;
 };
 
@@ -309,6 +312,30 @@ UndoRequest TakeUndo(std::vector<std::string>& args) {
     return request;
 }
 
+// --undo-to=FOLDER says where an undo puts an import's items back; it means
+// nothing without --undo. Empty when it is fine (or not given).
+std::string TakeUndoTo(const CLI::Option* undoTo, const std::string& value, int undoCount,
+                       CommandLine& line) {
+    if (undoTo->count() == 0) {
+        return {};
+    }
+    if (undoCount == 0) {
+        return "--undo-to says where --undo puts an import's items back; it needs --undo";
+    }
+    if (value.empty()) {
+        return "--undo-to needs a folder";
+    }
+    line.undoTo = DropTrailingSlashes(value);
+    if (line.undoTo.front() != '/') {
+        char working[4096];
+        if (::getcwd(working, sizeof working) == nullptr) {
+            return "the working folder cannot be read";
+        }
+        line.undoTo = std::string(working) + "/" + line.undoTo;
+    }
+    return {};
+}
+
 ParseResult UsageError(std::string error) {
     ParseResult result;
     result.outcome = ParseOutcome::UsageError;
@@ -448,6 +475,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     CLI::Option* listRuns = app.add_flag("--list-runs");
     CLI::Option* dryRun = app.add_flag("--dry-run");
     CLI::Option* sameAsLast = app.add_flag("--same-as-last");
+    CLI::Option* undoTo = valueOption("--undo-to", raw.undoTo);
     app.add_option("FOLDER", raw.folders);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -506,6 +534,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& givenArgs) {
     line.given = {time->count() > 0, depth->count() > 0, layout->count() > 0, names->count() > 0,
                   subfolders->count() > 0};
     line.settings.leaveJunk = includeJunk->count() == 0;
+    if (std::string problem = TakeUndoTo(undoTo, raw.undoTo, undo.count, line); !problem.empty()) {
+        return UsageError(std::move(problem));
+    }
 
     if (forgetRuns->count() > 0) {
         for (const CLI::Option* other :
@@ -645,6 +676,7 @@ std::string UsageText() {
            "       norvane-sort --into=ARCHIVE [--copy|--move] [options] SOURCE...\n"
            "       norvane-sort --undo [--log=FILE] FOLDER\n"
            "       norvane-sort --undo=RUN [--log=FILE] [FOLDER]\n"
+           "       norvane-sort --undo [--undo-to=FOLDER] ARCHIVE\n"
            "       norvane-sort --list-runs FOLDER\n"
            "       norvane-sort --forget-runs=DAYS [FOLDER]\n"
            "\n"
@@ -709,6 +741,9 @@ std::string UsageText() {
            OptionHelp("--undo",
                       {"take back the latest run on FOLDER that", "has not been taken back"}) +
            OptionHelp("--undo=RUN", {"take back the run RUN (see --list-runs)"}) +
+           OptionHelp("--undo-to=FOLDER", {"put an import's moved and removed items",
+                                           "into FOLDER at their paths inside their",
+                                           "sources (a card mounted elsewhere now)"}) +
            OptionHelp("--list-runs", {"the runs on FOLDER, oldest first"}) +
            OptionHelp(
                "--forget-runs=DAYS",

@@ -39,6 +39,7 @@ struct SettingsGiven {
 struct CommandLine {
     Command command = Command::Sort;
     std::string undoRun;       // the RUN of --undo=RUN
+    std::string undoTo;        // --undo-to=FOLDER, in full; empty when not given
     long long forgetDays = 0;  // the DAYS of --forget-runs=DAYS
     SortSettings settings;     // inputPath is FOLDER without its trailing slashes
     RunOptions run;            // logPath stays empty unless --log was given

@@ -82,9 +82,15 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
                    " any more; name it: norvane-sort --undo=" + runId + " FOLDER";
         case UndoRefusal::StillGoing:
             return "run " + runId + " is still going; take it back when it has ended";
-        case UndoRefusal::Import:
-            return "run " + runId + " imported into " + plan.folder +
-                   " from other folders; an import is not taken back, and nothing was changed";
+        case UndoRefusal::UndoToMissing:
+            return "--undo-to names no folder that is there: " + plan.error.message() +
+                   "; nothing was changed";
+        case UndoRefusal::UndoToInsideArchive:
+            return "--undo-to names the archive " + plan.folder +
+                   " or a folder inside it; the items go back outside it, and nothing was changed";
+        case UndoRefusal::UndoToNotImport:
+            return "run " + runId + " sorted " + plan.folder +
+                   " in place; --undo-to is for an import, and nothing was changed";
         case UndoRefusal::None:
             break;
     }
@@ -93,7 +99,8 @@ std::string RefusalText(const UndoPlan& plan, const std::string& runId) {
 
 void PrintPlan(const journal::RunSummary& run, const UndoPlan& plan, std::ostream& out) {
     out << "Taking back run " << run.id << " of " << plan.folder << " ("
-        << ReadableTime(run.start.started) << "): " << plan.goingBack << " to move back, "
+        << ReadableTime(run.start.started) << "): " << plan.goingBack
+        << (run.start.sources.empty() ? " to move back, " : " to take back, ")
         << plan.staying + plan.merged.size() << " to stay\n";
     for (const UndoItem& item : plan.items) {
         if (item.replacedAFile) {
@@ -147,6 +154,16 @@ std::string ImportText(const journal::RunSummary& run) {
     return text;
 }
 
+// What an import's undo did besides moving items back.
+void PrintImportCounts(const journal::RunSummary& run, const UndoReport& report,
+                       std::ostream& out) {
+    if (run.start.sources.empty()) {
+        return;
+    }
+    out << "Copies removed: " << report.copiesRemoved << "\n"
+        << "Sources restored from the archive: " << report.sourcesRestored << "\n";
+}
+
 }  // namespace
 
 int ListRunsCommand(const CommandLine& line) {
@@ -198,7 +215,7 @@ int UndoCommand(const CommandLine& line) {
     if (!run) {
         return Refuse(problem);
     }
-    const UndoPlan plan = PlanUndo(*run, line.settings.inputPath);
+    const UndoPlan plan = PlanUndo(*run, line.settings.inputPath, line.undoTo);
     if (plan.refusal != UndoRefusal::None) {
         return Refuse(RefusalText(plan, run->id));
     }
@@ -215,6 +232,7 @@ int UndoCommand(const CommandLine& line) {
     UndoOptions options;
     options.logPath = line.run.logPath.empty() ? LogFilePath() : line.run.logPath;
     options.folder = line.settings.inputPath;
+    options.undoTo = line.undoTo;
     const UndoReport report = UndoRun(*run, *asker, options);
     if (report.ending == UndoEnding::Refused) {
         return Refuse(RefusalText(report.plan, run->id));
@@ -240,6 +258,7 @@ int UndoCommand(const CommandLine& line) {
                      " to finish.\n";
     }
     if (!line.quiet) {
+        PrintImportCounts(*run, report, std::cout);
         std::cout << "Moved back: " << report.movedBack << "\n"
                   << "Already back: " << report.alreadyBack << "\n"
                   << "Stayed: " << Stayed(report) << "\n"

@@ -136,12 +136,10 @@ QString UndoRefusalText(const UndoPlan& plan, const QString& folder) {
                        "Norvane",
                        "The last run of %1 is still going. Take it back when it has ended.")
                 .arg(folder);
-        case UndoRefusal::Import:
-            return QCoreApplication::translate(
-                       "Norvane",
-                       "The last run into %1 imported from other folders. An import is not taken "
-                       "back; nothing was changed.")
-                .arg(folder);
+        case UndoRefusal::UndoToMissing:
+        case UndoRefusal::UndoToInsideArchive:
+        case UndoRefusal::UndoToNotImport:
+            break;  // the dialog puts an import's items back into their sources only
         case UndoRefusal::None:
             break;
     }
@@ -161,6 +159,14 @@ QString UndoQuestionText(const journal::RunSummary& run, const UndoPlan& plan) {
 QString UndoSummaryText(const journal::RunSummary& run, const UndoReport& report) {
     QString text = EndingText(run, report) + QStringLiteral("\n\n");
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Moved back"), report.movedBack);
+    // An import's undo also removes copies and puts removed sources back.
+    if (report.copiesRemoved > 0) {
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Copies removed"), report.copiesRemoved);
+    }
+    if (report.sourcesRestored > 0) {
+        text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Sources restored from the archive"),
+                          report.sourcesRestored);
+    }
     if (report.alreadyBack > 0) {
         text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Already back"), report.alreadyBack);
     }

@@ -295,6 +295,9 @@ json ToJson(const Intent& intent) {
                 {"item", IdentityJson(intent.item)}};
     PutName(record, "from", intent.from);
     PutName(record, "to", intent.to);
+    if (intent.mode) {
+        record["mode"] = *intent.mode;
+    }
     return record;
 }
 
@@ -305,6 +308,9 @@ Intent IntentFrom(const json& record) {
     intent.from = NameAt(record, "from");
     intent.to = NameAt(record, "to");
     intent.item = IdentityFrom(record.at("item"));
+    if (const auto mode = record.find("mode"); mode != record.end()) {
+        intent.mode = mode->get<std::uint32_t>();
+    }
     return intent;
 }
 
@@ -523,7 +529,8 @@ private:
 };
 
 bool WriteIntent(const IntentView& intent, std::string& lines) {
-    if (!IsValidUtf8(intent.from) || !IsValidUtf8(intent.to)) {
+    // The rare intent with a mode is written the long way.
+    if (intent.mode || !IsValidUtf8(intent.from) || !IsValidUtf8(intent.to)) {
         return false;
     }
     DirectLine out(lines, intent.from.size() + intent.to.size());
@@ -574,8 +581,9 @@ bool WriteFolderMade(const FolderMade& made, std::string& lines) {
 
 bool WriteDirectly(const Record& record, std::string& lines) {
     if (const auto* intent = std::get_if<Intent>(&record)) {
-        return WriteIntent({intent->seq, intent->action, intent->from, intent->to, intent->item},
-                           lines);
+        return WriteIntent(
+            {intent->seq, intent->action, intent->from, intent->to, intent->item, intent->mode},
+            lines);
     }
     if (const auto* made = std::get_if<FolderMade>(&record)) {
         return WriteFolderMade(*made, lines);
@@ -606,7 +614,7 @@ void AppendLine(const IntentView& intent, std::string& lines) {
         return;
     }
     AppendLine(Intent{intent.seq, intent.action, std::string(intent.from), std::string(intent.to),
-                      intent.item},
+                      intent.item, intent.mode},
                lines);
 }
 

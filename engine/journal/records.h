@@ -70,6 +70,9 @@ struct Intent {
     std::string from;
     std::string to;
     ItemIdentity item;  // the item at `from`
+    // A removal of a duplicate's: the source's permission bits, which its
+    // undo gives the file it puts back. None in every other intent.
+    std::optional<std::uint32_t> mode{};
 };
 
 enum class Result {
@@ -139,6 +142,7 @@ struct IntentView {
     std::string_view from;
     std::string_view to;
     ItemIdentity item;
+    std::optional<std::uint32_t> mode{};
 };
 
 struct OutcomeView {

@@ -62,8 +62,12 @@ std::error_code RunJournal::Intend(Action action, std::string_view fromPath,
                                    std::uint64_t& seq) {
     seq = ++m_seq;
     m_intended = {seq, ItemIdentityOf(item)};
-    return m_writer.Append(
-        IntentView{seq, action, Relative(fromPath), Relative(toPath), m_intended.item});
+    IntentView intent{seq, action, Relative(fromPath), Relative(toPath), m_intended.item};
+    // The source a removal takes away is put back with its own permissions.
+    if (action == Action::RemoveDuplicate) {
+        intent.mode = static_cast<std::uint32_t>(item.st_mode & 07777);
+    }
+    return m_writer.Append(intent);
 }
 
 std::error_code RunJournal::Finish(std::uint64_t seq, Result result, std::string_view atPath,

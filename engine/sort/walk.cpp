@@ -1,5 +1,8 @@
 #include "engine/sort/walk.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -238,6 +241,13 @@ private:
             m_run.session().ReportError(entry.fullPath, there, error);
             journaled.Finish(m_run, PlacementOutcome::Failed, {});
             return false;
+        }
+        // The archive's file as it is now: an undo puts the source back
+        // from it only while it is still this file.
+        struct stat twin {};
+        if (::fstatat(m_destination->folderFd, there.c_str() + m_destination->folderPath.size(),
+                      &twin, AT_SYMLINK_NOFOLLOW) == 0) {
+            journaled.NoteArrived(twin);
         }
         journaled.Finish(m_run, PlacementOutcome::Placed, there);
         m_run.session().AddProgress(1, 0, entry.fullPath);

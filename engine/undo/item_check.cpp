@@ -43,6 +43,7 @@ bool IsRunsCopy(const ItemIdentity& item, const struct stat& other) {
 // was cut off after moving it), or gone.
 void CheckWhenAbsent(HolderFolders& holders, const MovedEntry& entry, bool halfMoved,
                      ItemCheck& check) {
+    // `holders` are those of the old names here.
     check.state = UndoItemState::Missing;
     std::shared_ptr<const UniqueFd> folder;
     std::string name;
@@ -167,14 +168,20 @@ std::error_code HolderFolders::Open(const std::string& relative,
 }
 
 ItemCheck CheckItem(HolderFolders& holders, const MovedEntry& entry, bool halfMoved) {
+    return CheckItem(holders, holders, entry, halfMoved);
+}
+
+ItemCheck CheckItem(HolderFolders& placedHolders, HolderFolders& originalHolders,
+                    const MovedEntry& entry, bool halfMoved) {
     ItemCheck check;
-    std::error_code error = holders.Open(entry.placedAt, check.placedFolder, check.placedName);
+    std::error_code error =
+        placedHolders.Open(entry.placedAt, check.placedFolder, check.placedName);
     if (!error && ::fstatat(check.placedFolder->get(), check.placedName.c_str(), &check.status,
                             AT_SYMLINK_NOFOLLOW) != 0) {
         error = LastError();
     }
     if (error == std::errc::no_such_file_or_directory) {
-        CheckWhenAbsent(holders, entry, halfMoved, check);
+        CheckWhenAbsent(originalHolders, entry, halfMoved, check);
         return check;
     }
     if (error) {
@@ -190,7 +197,8 @@ ItemCheck CheckItem(HolderFolders& holders, const MovedEntry& entry, bool halfMo
         check.state = UndoItemState::Changed;
         return check;
     }
-    if (auto holderError = holders.Open(entry.original, check.originalFolder, check.originalName)) {
+    if (auto holderError =
+            originalHolders.Open(entry.original, check.originalFolder, check.originalName)) {
         check.state = StateFor(holderError);
         check.cause = holderError;
         return check;

@@ -80,5 +80,9 @@ struct ItemCheck {
 // for the item; otherwise it is someone else's: the name is taken, or the
 // item where the run put it was changed.
 ItemCheck CheckItem(HolderFolders& holders, const MovedEntry& entry, bool halfMoved);
+// The same for an item the run brought from another folder: `placedAt` is
+// opened below `placedHolders`' folder, `original` below `originalHolders'`.
+ItemCheck CheckItem(HolderFolders& placedHolders, HolderFolders& originalHolders,
+                    const MovedEntry& entry, bool halfMoved);
 
 }  // namespace norvane::undo

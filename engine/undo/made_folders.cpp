@@ -1,5 +1,8 @@
 #include "engine/undo/made_folders.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -9,6 +12,8 @@
 #include "engine/journal/journal_files.h"
 #include "engine/journal/journal_lines.h"
 #include "engine/journal/relative_path.h"
+#include "engine/sys/sys_ops.h"
+#include "engine/undo/item_check.h"
 
 namespace norvane::undo {
 namespace {
@@ -181,6 +186,28 @@ std::uint64_t IdentityKey(const struct stat& status) {
 std::string HolderPath(const std::string& relative) {
     const std::size_t slash = relative.rfind('/');
     return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+void RemoveEmptyMadeFolders(int root, const MadeFolders& made,
+                            const std::function<bool(const std::string&)>& removed) {
+    for (const FolderMade& folder : made.DeepestFirst()) {
+        UniqueFd holder;
+        std::string name;
+        struct stat status {};
+        if (OpenHolder(root, folder.path, holder, name) ||
+            ::fstatat(holder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(status.st_mode) ||
+            static_cast<std::uint64_t>(status.st_dev) != folder.device ||
+            static_cast<std::uint64_t>(status.st_ino) != folder.inode) {
+            continue;
+        }
+        if (sys::UnlinkAt(holder.get(), name.c_str(), AT_REMOVEDIR) != 0) {
+            continue;  // not empty: it holds items that stayed, or new ones
+        }
+        if (!removed(folder.path)) {
+            return;
+        }
+    }
 }
 
 }  // namespace norvane::undo

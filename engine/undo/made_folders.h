@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,12 @@ private:
     std::unordered_map<std::string_view, std::size_t> m_byPath;  // views of m_deepestFirst
     std::unordered_map<std::uint64_t, std::size_t> m_byIdentity;
 };
+
+// Removes each of `made`'s folders below the open folder `root` that is
+// still the folder a run made and holds nothing, the deepest first.
+// `removed` is told of each, by its path, and returns false to stop.
+void RemoveEmptyMadeFolders(int root, const MadeFolders& made,
+                            const std::function<bool(const std::string&)>& removed);
 
 // A key for the item of device and inode `status` names, for sets of items.
 std::uint64_t IdentityKey(const struct stat& status);

@@ -1,11 +1,10 @@
 #pragma once
 
-// Taking back one journaled sort run, from its journal and what is on disk
-// now: each item the run placed goes back to its old path when it is still
-// the item the run moved and that path is free; the group folders the run
-// made go when empty; folders its sweep removed come back. Nothing is ever
-// overwritten or reached through a link. The undo keeps its own journal, so
-// it can be killed at any point and run again to finish.
+// Taking back one journaled sort run (or import, engine/undo/import_undo.h), from its journal and
+// what is on disk now: each item the run placed goes back to its old path when it is still the item
+// the run moved and that path is free; the group folders the run made go when empty; folders its
+// sweep removed come back. Nothing is ever overwritten or reached through a link. The undo keeps
+// its own journal, so it can be killed at any point and run again to finish.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +26,10 @@ enum class UndoItemState {
     NotAFolderOnPath,  // a folder on one of its paths is now a link or a file
     Failed,            // an error; see cause
     Stopped,           // the undo stopped before it
+    // An import's:
+    SourceFolderGone,     // the folder it came from is not there
+    SourceNotThere,       // a copy whose source is gone or changed: the copy is the only one
+    ReplacedArchiveFile,  // a copy that replaced a file of the archive, which is gone
 };
 
 struct UndoItem {
@@ -46,7 +49,10 @@ enum class UndoRefusal {
     JournalUnreadable,
     FolderNotFound,  // the folder is missing, or another folder has its path
     StillGoing,      // the run has no end and its process is still running
-    Import,          // the run imported into the folder from others: not taken back here
+    // The folder to put an import's items into instead of their sources:
+    UndoToMissing,        // it is not a folder that is there
+    UndoToInsideArchive,  // it is the archive, or inside it
+    UndoToNotImport,      // the run sorted a folder in place: its items have no sources
 };
 
 struct UndoPlan {
@@ -71,6 +77,10 @@ struct UndoOptions {
     // The sorted folder as the person names it now; the path in the run's
     // journal when empty. Either way it must be the folder the run sorted.
     std::string folder;
+    // An import's: the folder its moved items, and the sources its
+    // removals took, go back into, each at its path inside its source,
+    // instead of the sources themselves (a card mounted elsewhere now).
+    std::string undoTo{};
 };
 
 enum class UndoEnding {
@@ -90,6 +100,10 @@ struct UndoReport {
     std::uint64_t failed = 0;
     std::uint64_t foldersRemoved = 0;
     std::uint64_t foldersMade = 0;
+    // An import's: copies it made that went, and sources it removed as
+    // already in the archive that were copied back from there.
+    std::uint64_t copiesRemoved = 0;
+    std::uint64_t sourcesRestored = 0;
     std::error_code error;  // LogFailure, JournalFailure: the cause
     std::string journalPath;
 };
@@ -97,7 +111,8 @@ struct UndoReport {
 // What an undo of `run` would do now, without changing anything: the same
 // walk as UndoRun's, counting the names that the undo's own earlier moves
 // free as free.
-UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder = {});
+UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder = {},
+                  const std::string& undoTo = {});
 
 // Takes `run` back. Errors go to `asker` (Skip, Skip all, Stop); a name taken
 // is never asked about: the item stays.

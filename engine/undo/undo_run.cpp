@@ -20,7 +20,8 @@
 #include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
-#include "engine/undo/copy_remnant.h"
+#include "engine/undo/carry_back.h"
+#include "engine/undo/import_undo.h"
 #include "engine/undo/item_check.h"
 #include "engine/undo/made_folders.h"
 #include "engine/undo/never_replace_asker.h"
@@ -139,14 +140,6 @@ UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunE
     }
     if (journal::RunMayStillBeGoing(run)) {
         plan.refusal = UndoRefusal::StillGoing;
-        return plan;
-    }
-    // Its items came from folders outside this one, which the journal names
-    // by their own paths: moving them there is not this undo's to do, and
-    // nothing of the archive is touched.
-    if (!run.start.sources.empty()) {
-        plan.folder = folder.empty() ? run.start.input : folder;
-        plan.refusal = UndoRefusal::Import;
         return plan;
     }
     if (auto error = entries.Read(run.path)) {
@@ -542,70 +535,12 @@ private:
 
     // Moves the checked item to its old name and says what became of it.
     UndoItemState Carry(ItemCheck& check, const std::string& from, const std::string& to) {
-        m_cause = {};
-        const bool isFolder = S_ISDIR(check.status.st_mode);
-        if (check.copyAlreadyBack && isFolder) {
-            return undo::RemoveCopiedRemnant(check.placedFolder->get(), check.placedName,
-                                             check.originalFolder->get(), check.originalName)
-                       ? UndoItemState::MovedBack
-                       : UndoItemState::NameTaken;
-        }
-        if (check.sourceLeftBehind && !isFolder) {
-            // The file never left its old name: the run's copy goes.
-            if (sys::UnlinkAt(check.placedFolder->get(), check.placedName.c_str(), 0) != 0) {
-                return Failure(from, to, LastError());
-            }
-            return UndoItemState::MovedBack;
-        }
-        if (check.sourceLeftBehind &&
-            !undo::RemoveCopiedRemnant(check.originalFolder->get(), check.originalName,
-                                       check.placedFolder->get(), check.placedName)) {
-            return UndoItemState::NameTaken;
-        }
-        if (check.copyAlreadyBack) {
-            if (sys::UnlinkAt(check.placedFolder->get(), check.placedName.c_str(), 0) != 0) {
-                return Failure(from, to, LastError());
-            }
-            return UndoItemState::MovedBack;
-        }
-        const std::error_code error =
-            transfer::RenameNoReplace(check.placedFolder->get(), check.placedName,
-                                      check.originalFolder->get(), check.originalName, isFolder);
-        if (!error) {
-            m_session.AddProgress(1, 0, from);
-            return UndoItemState::MovedBack;
-        }
-        if (error == std::errc::file_exists) {
-            return UndoItemState::NameTaken;
-        }
-        if (error != std::errc::cross_device_link) {
-            return Failure(from, to, error);
-        }
-        const ItemAt source{check.placedFolder->get(), check.placedName, from};
-        const ItemAt target{check.originalFolder->get(), check.originalName, to};
-        const TransferResult carried =
-            transfer::TransferItem(transfer::Mode::Move, source, check.status, target, m_session);
-        switch (carried.outcome) {
-            case TransferOutcome::Done:
-                return UndoItemState::MovedBack;
-            case TransferOutcome::Skipped:
-                return UndoItemState::NameTaken;
-            case TransferOutcome::Failed:
-                m_cause = carried.error;
-                return UndoItemState::Failed;
-            case TransferOutcome::Cancelled:
-                break;
-        }
-        m_report.ending = UndoEnding::Stopped;
-        return UndoItemState::Stopped;
-    }
-
-    UndoItemState Failure(const std::string& from, const std::string& to, std::error_code cause) {
-        m_cause = cause;
-        if (m_session.ReportError(from, to, cause) == ErrorDecision::Stop) {
+        const undo::CarryResult carried = undo::CarryBack(check, from, to, m_session);
+        m_cause = carried.cause;
+        if (carried.stop) {
             m_report.ending = UndoEnding::Stopped;
         }
-        return UndoItemState::Failed;
+        return carried.state;
     }
 
     void Settle(const MovedEntry& entry, std::uint64_t seq, UndoItemState state,
@@ -635,6 +570,9 @@ private:
             case UndoItemState::Missing:
             case UndoItemState::NameTaken:
             case UndoItemState::NotAFolderOnPath:
+            case UndoItemState::SourceFolderGone:
+            case UndoItemState::SourceNotThere:
+            case UndoItemState::ReplacedArchiveFile:
                 ++m_report.stayed;
                 outcome.cause = UndoStateText(state);
                 break;
@@ -650,25 +588,10 @@ private:
     // and they are still the folders a run made: this run's, and those of
     // runs taken back before that this run's items kept.
     void RemoveMadeFolders() {
-        for (const journal::FolderMade& made : m_made.DeepestFirst()) {
-            UniqueFd holder;
-            std::string name;
-            struct stat status {};
-            if (undo::OpenHolder(m_root.get(), made.path, holder, name) ||
-                ::fstatat(holder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISDIR(status.st_mode) ||
-                static_cast<std::uint64_t>(status.st_dev) != made.device ||
-                static_cast<std::uint64_t>(status.st_ino) != made.inode) {
-                continue;
-            }
-            if (sys::UnlinkAt(holder.get(), name.c_str(), AT_REMOVEDIR) != 0) {
-                continue;  // not empty: it holds items that stayed, or new ones
-            }
+        undo::RemoveEmptyMadeFolders(m_root.get(), m_made, [this](const std::string& path) {
             ++m_report.foldersRemoved;
-            if (!Record(journal::FolderRemoved{made.path})) {
-                return;
-            }
-        }
+            return Record(journal::FolderRemoved{path});
+        });
     }
 
     // An undo that left items where the run put them does not count as the
@@ -719,9 +642,28 @@ private:
     std::error_code m_cause;
 };
 
+// Only an import's items have folders of their own to go back into.
+bool IsImport(const journal::RunSummary& run) {
+    return !run.start.sources.empty();
+}
+
+UndoPlan UndoToRefused(const journal::RunSummary& run, const std::string& folder) {
+    UndoPlan plan;
+    plan.folder = folder.empty() ? run.start.input : folder;
+    plan.refusal = UndoRefusal::UndoToNotImport;
+    return plan;
+}
+
 }  // namespace
 
-UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder) {
+UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder,
+                  const std::string& undoTo) {
+    if (IsImport(run)) {
+        return undo::PlanImportUndo(run, folder, undoTo);
+    }
+    if (!undoTo.empty()) {
+        return UndoToRefused(run, folder);
+    }
     RunEntries entries;
     UniqueFd root;
     UndoPlan plan = Prepare(run, folder, entries, root);
@@ -734,7 +676,15 @@ UndoPlan PlanUndo(const journal::RunSummary& run, const std::string& folder) {
 }
 
 UndoReport UndoRun(const journal::RunSummary& run, Asker& asker, const UndoOptions& options) {
+    if (IsImport(run)) {
+        return undo::UndoImport(run, asker, options);
+    }
     UndoReport report;
+    if (!options.undoTo.empty()) {
+        report.plan = UndoToRefused(run, options.folder);
+        report.ending = UndoEnding::Refused;
+        return report;
+    }
     RunEntries entries;
     UniqueFd root;
     report.plan = Prepare(run, options.folder, entries, root);
@@ -772,6 +722,12 @@ const char* UndoStateText(UndoItemState state) {
             return "it could not be moved";
         case UndoItemState::Stopped:
             return "the undo stopped before it";
+        case UndoItemState::SourceFolderGone:
+            return "the folder it came from is not there";
+        case UndoItemState::SourceNotThere:
+            return "its source is gone or changed, so this copy is kept";
+        case UndoItemState::ReplacedArchiveFile:
+            return "it replaced a file of the archive, which is gone, so this copy is kept";
     }
     return "";
 }

@@ -41,7 +41,7 @@ _norvane_sort()
             _filedir
             return
             ;;
-        --into)
+        --into | --undo-to)
             _filedir -d
             return
             ;;
@@ -81,7 +81,7 @@ _norvane_sort()
         COMPREPLY=($(compgen -W '--time= --date-sources= --depth= --layout= --names= --folders=
             --rename= --ext= --name-language= --subfolders= --same-as-last --shift= --day-starts=
             --backup --no-backup --into= --copy --move --no-verify --duplicates= --include-junk
-            --on-conflict= --log= --dry-run --quiet --undo --undo=
+            --on-conflict= --log= --dry-run --quiet --undo --undo= --undo-to=
             --list-runs --forget-runs= --help --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

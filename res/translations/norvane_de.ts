@@ -308,6 +308,14 @@ Der Lauf hat %1 Datei(en) durch einsortierte Elemente ersetzt: Diese Dateien las
         <translation>Zurückgebracht</translation>
     </message>
     <message>
+        <source>Copies removed</source>
+        <translation>Kopien entfernt</translation>
+    </message>
+    <message>
+        <source>Sources restored from the archive</source>
+        <translation>Quellen aus dem Archiv wiederhergestellt</translation>
+    </message>
+    <message>
         <source>Already back</source>
         <translation>Schon zurück</translation>
     </message>
@@ -352,10 +360,6 @@ Nicht zurückgebracht:
     <message>
         <source>The last run of %1 is still going. Take it back when it has ended.</source>
         <translation>Der letzte Lauf von %1 ist noch im Gang. Machen Sie ihn rückgängig, wenn er beendet ist.</translation>
-    </message>
-    <message>
-        <source>The last run into %1 imported from other folders. An import is not taken back; nothing was changed.</source>
-        <translation>Der letzte Lauf in %1 hat aus anderen Ordnern importiert. Ein Import wird nicht rückgängig gemacht; nichts wurde geändert.</translation>
     </message>
     <message>
         <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:

@@ -308,6 +308,14 @@ La ordenación reemplazó %1 archivo(s) por los elementos que colocó: esos arch
         <translation>Devueltos</translation>
     </message>
     <message>
+        <source>Copies removed</source>
+        <translation>Copias eliminadas</translation>
+    </message>
+    <message>
+        <source>Sources restored from the archive</source>
+        <translation>Originales restaurados desde el archivo</translation>
+    </message>
+    <message>
         <source>Already back</source>
         <translation>Ya devueltos</translation>
     </message>
@@ -352,10 +360,6 @@ No devueltos:
     <message>
         <source>The last run of %1 is still going. Take it back when it has ended.</source>
         <translation>La última ordenación de %1 sigue en curso. Deshágala cuando haya terminado.</translation>
-    </message>
-    <message>
-        <source>The last run into %1 imported from other folders. An import is not taken back; nothing was changed.</source>
-        <translation>La última ejecución en %1 importó desde otras carpetas. Una importación no se deshace; no se cambió nada.</translation>
     </message>
     <message>
         <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:

@@ -308,6 +308,14 @@ Le tri a remplacé %1 fichier(s) par les éléments qu’il a rangés : ces fic
         <translation>Remis en place</translation>
     </message>
     <message>
+        <source>Copies removed</source>
+        <translation>Copies supprimées</translation>
+    </message>
+    <message>
+        <source>Sources restored from the archive</source>
+        <translation>Sources restaurées depuis l’archive</translation>
+    </message>
+    <message>
         <source>Already back</source>
         <translation>Déjà en place</translation>
     </message>
@@ -352,10 +360,6 @@ Non remis en place :
     <message>
         <source>The last run of %1 is still going. Take it back when it has ended.</source>
         <translation>Le dernier tri de %1 est toujours en cours. Annulez-le quand il sera terminé.</translation>
-    </message>
-    <message>
-        <source>The last run into %1 imported from other folders. An import is not taken back; nothing was changed.</source>
-        <translation>Le dernier tri dans %1 a importé depuis d’autres dossiers. Une importation n’est pas annulée ; rien n’a été modifié.</translation>
     </message>
     <message>
         <source>This desktop opens folders with Norvane itself, so the folder is not opened. It is here:

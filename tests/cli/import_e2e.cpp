@@ -79,10 +79,44 @@ TEST_F(ImportCommandTest, AnImportMakesItsArchiveAndASecondOneCopiesNothing) {
     const ProgramResult runs = Sort({"--list-runs", "Archive"});
     EXPECT_EQ(runs.exitCode, 0) << runs.err;
     EXPECT_TRUE(Contains(runs.out, "copy import from " + m_dir / "card\n")) << runs.out;
-    const ProgramResult undo = Sort({"--undo", "Archive"});
-    EXPECT_EQ(undo.exitCode, 2) << undo.err;
-    EXPECT_TRUE(Contains(undo.err, "an import is not taken back")) << undo.err;
+    // The second import copied nothing; taking back the first removes its copy.
+    const ProgramResult undoSecond = Sort({"--undo", "Archive"});
+    EXPECT_EQ(undoSecond.exitCode, 0) << undoSecond.err;
     EXPECT_EQ(ListTree(m_dir / "Archive"), (Tree{"2020/", "2020/IMG_0001.JPG"}));
+    const ProgramResult undoFirst = Sort({"--undo", "Archive"});
+    EXPECT_EQ(undoFirst.exitCode, 0) << undoFirst.err;
+    EXPECT_TRUE(Contains(undoFirst.out, "Copies removed: 1\n")) << undoFirst.out;
+    EXPECT_EQ(ListTree(m_dir / "Archive"), Tree{});
+    EXPECT_EQ(ReadFile(m_dir / "card/DCIM/100CANON/IMG_0001.JPG"), "one");
+}
+
+// A moved card's files go into the folder --undo-to names, at their paths
+// inside the card; a folder that is not there, or lies in the archive, and
+// --undo-to without --undo, are refused with 2 and change nothing.
+TEST_F(ImportCommandTest, UndoToPutsAMovedCardElsewhereAndIsRefusedWhereItCannot) {
+    ASSERT_EQ(Sort({"--into=Archive", "--move", "card"}).exitCode, 0);
+    MakeFolders(m_dir / "CARD2");
+    const Tree before = Everything();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {{"--undo-to=CARD2", "Archive"}, "it needs --undo"},
+        {{"--undo", "--undo-to=nowhere", "Archive"}, "--undo-to names no folder that is there"},
+        {{"--undo", "--undo-to=Archive/2020", "Archive"}, "or a folder inside it"},
+    };
+    for (const Case& refused : cases) {
+        const ProgramResult result = Sort(refused.args);
+        EXPECT_EQ(result.exitCode, 2) << refused.args.back() << ": " << result.err;
+        EXPECT_TRUE(Contains(result.err, refused.says)) << result.err;
+        EXPECT_EQ(Everything(), before);
+    }
+
+    const ProgramResult undo = Sort({"--undo", "--undo-to=CARD2", "Archive"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_EQ(ReadFile(m_dir / "CARD2/DCIM/100CANON/IMG_0001.JPG"), "one");
+    EXPECT_EQ(ListTree(m_dir / "Archive"), Tree{});
 }
 
 // Each refusal exits with 2 before anything is made (a missing archive

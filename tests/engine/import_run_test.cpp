@@ -409,14 +409,13 @@ TEST_F(ImportRunTest, TheCounterCountsPastTheNamesTheArchiveHolds) {
 }
 
 // An import's journal names its sources and how they were carried, and is
-// one of the archive's runs; an undo of it changes nothing and says why.
+// one of the archive's runs; an undo of it puts the card back as it was.
 // A sort's journal names no sources, as before.
-TEST_F(ImportRunTest, AnImportsJournalNamesItsSourcesAndItsUndoIsRefused) {
+TEST_F(ImportRunTest, AnImportsJournalNamesItsSourcesAndItsUndoPutsTheCardBack) {
     MakeCard(m_card);
+    const Tree card = WithContents(m_card);
     const RunReport report = Import(TransferMode::Move, {m_card});
     ASSERT_EQ(report.ending, RunEnding::Completed);
-    const Tree archive = WithContents(m_archive);
-    const Tree card = ListTree(m_card);
 
     const std::vector<journal::RunSummary> runs =
         journal::RunsOfFolder(journal::ListRuns(m_options.journalFolder), m_archive);
@@ -428,10 +427,11 @@ TEST_F(ImportRunTest, AnImportsJournalNamesItsSourcesAndItsUndoIsRefused) {
 
     const UndoReport undo =
         UndoRun(runs[0], m_asker, {m_dir / "state/undo-log.txt", m_options.journalFolder, {}});
-    EXPECT_EQ(undo.ending, UndoEnding::Refused);
-    EXPECT_EQ(undo.plan.refusal, UndoRefusal::Import);
-    EXPECT_EQ(WithContents(m_archive), archive);
-    EXPECT_EQ(ListTree(m_card), card);
+    EXPECT_EQ(undo.ending, UndoEnding::Completed);
+    EXPECT_EQ(undo.movedBack, 4u);
+    EXPECT_EQ(undo.foldersRemoved, 3u);
+    EXPECT_EQ(ListTree(m_archive), Tree{});
+    EXPECT_EQ(WithContents(m_card), card);
 
     MakeFile(m_dir / "Sorted/a.jpg", LocalSeconds(2020, 1, 1));
     SortSettings sort = m_settings;

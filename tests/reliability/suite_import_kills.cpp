@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -281,6 +282,220 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
                     paths->run, fault.empty() ? PointKind::Kill : PointKind::Fault);
 }
 
+// ---- The undo of an import, killed at every step ----
+//
+// The import runs to its end; its undo (norvane-sort --undo ARCHIVE) is
+// killed just before its K-th change. After the kill nothing of the card or
+// the archive is lost and no file under a real name holds bytes of no card
+// file; the undo run again to the end puts the card back as it was (each
+// file with its bytes, modification time and permissions) and leaves the
+// archive as it was before the import. An import killed at a change and
+// then taken back, instead of run again, leaves them as they were too.
+
+std::vector<std::string> UndoCommand(const std::string& program, const ImportPaths& paths) {
+    return {program, "--undo", "--log=" + paths.run.dir + "/log.txt", paths.archive};
+}
+
+// The files below a folder by path, temporary ones left out.
+std::map<std::string, ManifestEntry> RealFiles(const Manifest& manifest) {
+    std::map<std::string, ManifestEntry> files;
+    for (const auto& [path, entry] : manifest) {
+        if (entry.type == EntryType::File && !IsTemporaryPath(path)) {
+            files.emplace(path, entry);
+        }
+    }
+    return files;
+}
+
+// What must hold after a kill of the undo: every file of the card, and of
+// the archive before the import, is still somewhere, whole.
+std::vector<Violation> CheckUndoKilled(const ImportConfig& config, const Snapshot& before,
+                                       const Snapshot& after) {
+    ImportConfig asMove = config;
+    asMove.move = true;  // a file may be on its way back: on the card or in the archive
+    std::vector<Violation> violations = CheckKilled(asMove, before, after);
+    std::multiset<std::string> cardContents = FileContents(before.card);
+    for (const auto& [path, entry] : RealFiles(after.card)) {
+        if (cardContents.count(ContentKey(entry)) == 0) {
+            violations.push_back({"torn", "card/" + Printable(path) +
+                                              " holds bytes of no card file: " + Describe(entry)});
+        }
+    }
+    return violations;
+}
+
+// What must hold once the undo ran to its end: the card and the archive as
+// they were before the import.
+std::vector<Violation> CheckUndone(const Snapshot& before, const Snapshot& after) {
+    std::vector<Violation> violations;
+    const auto compare = [&](const char* where, const Manifest& was, const Manifest& is) {
+        const auto wasFiles = RealFiles(was);
+        const auto isFiles = RealFiles(is);
+        for (const auto& [path, entry] : wasFiles) {
+            const auto now = isFiles.find(path);
+            if (now == isFiles.end()) {
+                violations.push_back(
+                    {"error", std::string(where) + Printable(path) + " is not back"});
+            } else if (ContentKey(now->second) != ContentKey(entry) ||
+                       now->second.modifiedNs != entry.modifiedNs ||
+                       now->second.mode != entry.mode) {
+                violations.push_back(
+                    {"error", std::string(where) + Printable(path) +
+                                  " came back otherwise: " + Describe(now->second)});
+            }
+        }
+        for (const auto& [path, entry] : isFiles) {
+            if (wasFiles.count(path) == 0) {
+                violations.push_back(
+                    {"leftover", std::string(where) + Printable(path) + " is left after the undo"});
+            }
+        }
+        for (const auto& [path, entry] : is) {
+            if (IsTemporaryPath(path)) {
+                violations.push_back({"leftover", Printable(path) + " is an unfinished copy"});
+            }
+        }
+    };
+    compare("card/", before.card, after.card);
+    compare("Archive/", before.archive, after.archive);
+    return violations;
+}
+
+// A card imported to the end, ready for its undo; `before` the card and
+// the archive before the import.
+std::optional<ImportPaths> Imported(const DriverOptions& options, Workspace& workspace,
+                                    const ImportConfig& config, Snapshot& before,
+                                    std::string* error) {
+    std::optional<ImportPaths> paths = MakeImport(workspace, config, error);
+    if (!paths) {
+        return std::nullopt;
+    }
+    WaitPastThisSecond();
+    before = Take(*paths);
+    const ProcessResult imported = RunProcess(Request(
+        ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
+    if (imported.exitCode != 0) {
+        *error = "the import exits " + std::to_string(imported.exitCode);
+        Release(workspace, config, *paths);
+        return std::nullopt;
+    }
+    return paths;
+}
+
+std::uint64_t CleanUndoChanges(const DriverOptions& options, Workspace& workspace,
+                               const ImportConfig& config, Reporter& reporter) {
+    Snapshot before;
+    std::string error;
+    const std::optional<ImportPaths> paths = Imported(options, workspace, config, before, &error);
+    if (!paths) {
+        std::printf("  %s: %s\n", config.name.c_str(), error.c_str());
+        return 0;
+    }
+    const std::string counts = paths->run.dir + "/counts";
+    const ProcessResult result =
+        RunProcess(Request(UndoCommand(options.sortWithFaultsProgram, *paths),
+                           SortEnvironment(paths->run, "", counts)));
+    std::uint64_t changes = 0;
+    for (const auto& [name, count] : ReadCounts(counts)) {
+        changes = name == "any" ? count : changes;
+    }
+    std::vector<Violation> violations = CheckUndone(before, Take(*paths));
+    if (result.exitCode != 0) {
+        violations.push_back({"error", "a clean undo exits " + std::to_string(result.exitCode)});
+    }
+    Release(workspace, config, *paths);
+    reporter.Report(std::move(violations), result, "clean undo of an import, config " + config.name,
+                    ReproduceCommand("import-undo-kill-steps", options, config.name, 0),
+                    paths->run);
+    return changes;
+}
+
+void KillUndoAndResume(const DriverOptions& options, Workspace& workspace,
+                       const ImportConfig& config, std::uint64_t k, Reporter& reporter) {
+    const std::string context = ContextOf(config, options, k) + ", undo";
+    Snapshot before;
+    std::string error;
+    const std::optional<ImportPaths> paths = Imported(options, workspace, config, before, &error);
+    if (!paths) {
+        std::printf("  %s: %s\n", context.c_str(), error.c_str());
+        return;
+    }
+    const ProcessResult killed =
+        RunProcess(Request(UndoCommand(options.sortWithFaultsProgram, *paths),
+                           SortEnvironment(paths->run, "any:" + std::to_string(k) + ":kill")));
+    std::vector<Violation> violations = CheckUndoKilled(config, before, Take(*paths));
+    if (!killed.killed) {
+        violations.push_back({"error", "the undo was not killed at its change " +
+                                           std::to_string(k) + " (exit " +
+                                           std::to_string(killed.exitCode) + ")"});
+    }
+    const std::string reproduce =
+        ReproduceCommand("import-undo-kill-steps", options, config.name, k);
+    if (!violations.empty()) {
+        Release(workspace, config, *paths);
+        reporter.Report(std::move(violations), killed, context, reproduce, paths->run,
+                        PointKind::Kill);
+        return;
+    }
+    WaitPastThisSecond();
+    const ProcessResult resumed = RunProcess(
+        Request(UndoCommand(options.sortProgram, *paths), SortEnvironment(paths->run, "")));
+    violations = CheckUndone(before, Take(*paths));
+    // Killed after its journal's end (while that journal was compressed),
+    // the undo had finished: run again, it finds nothing left to take back.
+    const bool finishedBefore =
+        resumed.exitCode == 2 && resumed.output.find("is left to take back") != std::string::npos;
+    if (resumed.exitCode != 0 && !finishedBefore) {
+        violations.push_back({"error", "the undo run again exits " +
+                                           std::to_string(resumed.exitCode) + ": " +
+                                           resumed.output});
+    }
+    Release(workspace, config, *paths);
+    reporter.Report(std::move(violations), resumed, context + ", run again to the end", reproduce,
+                    paths->run, PointKind::Kill);
+}
+
+// An import killed at its K-th change, then taken back instead of run
+// again: the card and the archive are as they were before the import.
+void KillImportAndUndo(const DriverOptions& options, Workspace& workspace,
+                       const ImportConfig& config, std::uint64_t k, Reporter& reporter) {
+    const std::string context = ContextOf(config, options, k) + ", import killed, then undone";
+    std::string error;
+    const std::optional<ImportPaths> paths = MakeImport(workspace, config, &error);
+    if (!paths) {
+        std::printf("  %s: %s\n", context.c_str(), error.c_str());
+        return;
+    }
+    WaitPastThisSecond();
+    const Snapshot before = Take(*paths);
+    const ProcessResult killed =
+        RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
+                           SortEnvironment(paths->run, "any:" + std::to_string(k) + ":kill")));
+    std::vector<Violation> violations;
+    if (!killed.killed) {
+        violations.push_back({"error", "the import was not killed at its change " +
+                                           std::to_string(k) + " (exit " +
+                                           std::to_string(killed.exitCode) + ")"});
+    }
+    WaitPastThisSecond();
+    const ProcessResult undone = RunProcess(
+        Request(UndoCommand(options.sortProgram, *paths), SortEnvironment(paths->run, "")));
+    if (violations.empty()) {
+        violations = CheckUndone(before, Take(*paths));
+    }
+    // Killed before its journal began, the import left nothing to take back.
+    const bool nothingJournaled =
+        undone.exitCode == 2 && undone.output.find("is left to take back") != std::string::npos;
+    if (undone.exitCode != 0 && !nothingJournaled) {
+        violations.push_back({"error", "the undo of the killed import exits " +
+                                           std::to_string(undone.exitCode) + ": " + undone.output});
+    }
+    Release(workspace, config, *paths);
+    reporter.Report(std::move(violations), undone, context,
+                    ReproduceCommand("import-undo-kill-steps", options, config.name, k), paths->run,
+                    PointKind::Kill);
+}
+
 }  // namespace
 
 namespace {
@@ -314,6 +529,40 @@ SuiteTally RunImportSteps(const DriverOptions& options, Workspace& workspace, bo
 }
 
 }  // namespace
+
+SuiteTally RunImportUndoKillSteps(const DriverOptions& options, Workspace& workspace) {
+    SuiteTally tally;
+    tally.name = "import-undo-kill-steps";
+    Reporter reporter(options, tally);
+    for (const ImportConfig& config : ImportConfigs()) {
+        if (!options.onlyConfig.empty() && options.onlyConfig != config.name) {
+            continue;
+        }
+        if (config.crossDevice && !workspace.mountsUnavailableReason().empty()) {
+            tally.skipped.push_back(config.name + ": " + workspace.mountsUnavailableReason());
+            continue;
+        }
+        const std::uint64_t changes = CleanUndoChanges(options, workspace, config, reporter);
+        if (changes == 0) {
+            tally.skipped.push_back(config.name + ": the clean undo reported no changes");
+            continue;
+        }
+        const std::vector<std::uint64_t> steps = KillSteps(options, changes);
+        ForEachParallel(steps.size(), options.jobs, [&](std::size_t i) {
+            KillUndoAndResume(options, workspace, config, steps[i], reporter);
+        });
+        // The import itself killed, then taken back: every third of its
+        // changes (the import suite kills it at all of them).
+        const std::uint64_t importChanges = CleanChanges(options, workspace, config, reporter);
+        DriverOptions sampled = options;
+        sampled.every = std::max<std::uint64_t>(3, options.every);
+        const std::vector<std::uint64_t> importSteps = KillSteps(sampled, importChanges);
+        ForEachParallel(importSteps.size(), options.jobs, [&](std::size_t i) {
+            KillImportAndUndo(options, workspace, config, importSteps[i], reporter);
+        });
+    }
+    return tally;
+}
 
 SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace) {
     return RunImportSteps(options, workspace, false);
