@@ -310,9 +310,8 @@ private slots:
     }
 
     // Undo with "Sort into:" takes back the archive's last run, through the
-    // same engine call as a sort's: an import the engine does not take back
-    // is said so, and nothing changes; one it does take back is asked about
-    // and its copies go.
+    // same engine call as a sort's: it is asked about and its copies go,
+    // while the sources stay as they were.
     void undoOfAnImportIsTheArchivesLastRun() {
         TempDir root;
         const Sources sources = MakeSources(root);
@@ -325,23 +324,16 @@ private slots:
         QVERIFY(WaitUntilIdle(dialog));
         QCOMPARE(ListTree(archive), (Tree{"2011/", "2011/a.jpg", "2012/", "2012/b.jpg"}));
 
-        standIns.AnswerNextBox(QMessageBox::Ok);
         standIns.AnswerNextBox(QMessageBox::Yes);
+        standIns.AnswerNextBox(QMessageBox::Ok);
         QTest::mouseClick(dialog.Control(IDC_UNDO_LAST_RUN), Qt::LeftButton);
         QVERIFY(WaitUntilIdle(dialog));
 
         QVERIFY(standIns.boxes().size() >= 2);
         const MessageBoxRequest& asked = standIns.boxes()[1].request;
-        UndoPlan refused;
-        refused.refusal = UndoRefusal::Import;
-        if (asked.buttons == QMessageBox::StandardButtons(QMessageBox::Ok)) {
-            QCOMPARE(asked.text, UndoRefusalText(refused, ToQString(archive)));
-            QCOMPARE(standIns.boxes().size(), size_t{2});
-            QCOMPARE(ListTree(archive), (Tree{"2011/", "2011/a.jpg", "2012/", "2012/b.jpg"}));
-        } else {
-            QVERIFY(!Exists(archive + "/2011/a.jpg"));
-            QVERIFY(!Exists(archive + "/2012/b.jpg"));
-        }
+        QVERIFY2(asked.buttons != QMessageBox::StandardButtons(QMessageBox::Ok),
+                 qPrintable(asked.text));
+        QCOMPARE(ListTree(archive), Tree{});
         QCOMPARE(ListTree(sources.card), (Tree{".DS_Store", "a.jpg"}));
         QCOMPARE(ListTree(sources.more), Tree{"b.jpg"});
     }
