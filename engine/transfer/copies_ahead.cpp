@@ -97,8 +97,7 @@ std::error_code CopiesAhead::OpenFolder(const CopyLookahead& lookahead) {
 }
 
 // Copies `source` and the files after it, bounded in number and bytes, then
-// flushes them all (the write-back of each started before the first flush
-// waits), then reads each back. Only complete, flushed and verified copies
+// flushes them all at once, then reads each back. Only complete, flushed and verified copies
 // wait; one of the others that failed is removed and copied again in its
 // own turn, which then reports what goes wrong.
 std::error_code CopiesAhead::MakeAhead(CopyLookahead& lookahead, const ItemAt& source,
@@ -138,11 +137,14 @@ std::error_code CopiesAhead::MakeAhead(CopyLookahead& lookahead, const ItemAt& s
         bytes += static_cast<std::uint64_t>(file.status.st_size);
         made.push_back(std::move(one));
     }
-    for (const Made& one : made) {
-        static_cast<void>(::sync_file_range(one.copy.out.get(), 0, 0, SYNC_FILE_RANGE_WRITE));
-    }
-    for (Made& one : made) {
-        one.error = FlushCopy(one.copy);
+    // One flush of the file system for the whole batch: a flush of each
+    // file waits for the device's cache to be emptied once per file. A
+    // write-back error the flush reports fails every copy of the batch.
+    if (!made.empty() && sys::SyncFs(m_folder.get()) != 0) {
+        const std::error_code flushError = LastError();
+        for (Made& one : made) {
+            one.error = flushError;
+        }
     }
     for (Made& one : made) {
         if (!one.error) {
@@ -180,7 +182,12 @@ void CopiesAhead::Discard() {
         return;
     }
     m_folder.Reset();
-    RemoveTree(m_holder.get(), m_folderName);
+    // Whatever a removal inside it left (a copy that failed, one not
+    // needed) goes with the folder; a removal that failed is tried once
+    // more, since the folder is nobody's once this run ends.
+    if (RemoveTree(m_holder.get(), m_folderName)) {
+        RemoveTree(m_holder.get(), m_folderName);
+    }
     m_holder.Reset();
     m_folderName.clear();
 }
