@@ -183,5 +183,6 @@ SuiteTally RunUndoKillSteps(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunPreview(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunImportFaults(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunImportRandomKills(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability
