@@ -200,6 +200,13 @@ std::optional<std::string> ArchiveDuplicates::FindSame(std::string_view groupPat
     if (m_scope == Scope::WholeArchive) {
         return FindIn(WholeArchive(), m_archiveFd, sourceFd, name, status, error);
     }
+    // A group listed already that holds no file of this size needs no look:
+    // most files of an import are not there yet.
+    if (const auto known = m_groups.find(std::string(groupPath));
+        known != m_groups.end() && known->second.listed &&
+        known->second.bySize.count(static_cast<std::uint64_t>(status.st_size)) == 0) {
+        return std::nullopt;
+    }
     UniqueFd groupFd;
     if (const std::error_code opened = OpenGroup(m_archiveFd, groupPath, groupFd)) {
         if (opened != std::errc::no_such_file_or_directory) {
