@@ -249,7 +249,6 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
         std::printf("  %s: %s\n", context.c_str(), error.c_str());
         return;
     }
-    WaitPastThisSecond();
     const Snapshot before = Take(*paths);
     const ProcessResult killed =
         RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
@@ -276,9 +275,7 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
                                            std::to_string(killed.exitCode) + ")"});
     }
     if (violations.empty()) {
-        // Run again to the end, as a person would after a crash, once the
-        // clock has moved past what the killed run made.
-        WaitPastThisSecond();
+        // Run again to the end, as a person would after a crash.
         const ProcessResult resumed = RunProcess(Request(
             ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
         violations = CheckComplete(config, before, Take(*paths));
@@ -352,7 +349,6 @@ void KillAtRandomAndResume(const DriverOptions& options, Workspace& workspace,
         std::printf("  %s: %s\n", context.c_str(), error.c_str());
         return;
     }
-    WaitPastThisSecond();
     const Snapshot before = Take(*paths);
     const ProcessResult killed =
         RunProcess(Request(ImportCommand(options.sortProgram, config, *paths),
@@ -364,7 +360,6 @@ void KillAtRandomAndResume(const DriverOptions& options, Workspace& workspace,
                         PointKind::Kill);
         return;
     }
-    WaitPastThisSecond();
     const ProcessResult resumed = RunProcess(Request(
         ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
     violations = CheckComplete(config, before, Take(*paths));
