@@ -14,6 +14,7 @@
 #include "engine/core/sort_settings.h"
 #include "engine/core/unique_fd.h"
 #include "engine/import/import_size.h"
+#include "engine/import/stale_copies.h"
 #include "engine/input/input_folder_check.h"
 #include "engine/sort/archive_duplicates.h"
 
@@ -185,6 +186,10 @@ std::string CheckRoom(const ImportRequest& request, ImportCheck& check) {
     }
     check.bytesFree =
         static_cast<std::uint64_t>(system.f_bavail) * static_cast<std::uint64_t>(system.f_frsize);
+    // A killed import's copies go before this one copies anything.
+    if (archiveFd.valid()) {
+        check.bytesFree += BytesOfStaleCopies(archiveFd.get());
+    }
     if (check.bytesFree < check.bytesToCopy) {
         return "The archive " + Quoted(check.archive) + " has " + std::to_string(check.bytesFree) +
                " bytes free, but the copy needs " + std::to_string(check.bytesToCopy) + " bytes.";

@@ -75,6 +75,9 @@ RunReport RunImport(const SortSettings& settings, const ImportSources& sources, 
             return;
         }
         archive.folderFd = archiveFd.get();
+        // The copies a killed import made ahead wait in a temporary folder
+        // of the archive, where no walk goes: they go before anything else.
+        run.counts().temporariesRemoved += RemoveStaleTemporaries(archive.folderFd);
         ArchiveDuplicates duplicates(archive.folderFd,
                                      sources.duplicates == ImportSources::Duplicates::WholeArchive
                                          ? ArchiveDuplicates::Scope::WholeArchive

@@ -194,11 +194,19 @@ std::optional<std::string> ArchiveDuplicates::FindSame(std::string_view groupPat
                                                        const std::string& name,
                                                        const struct stat& status,
                                                        std::error_code& error) {
+    m_lastChecked.reset();
     if (!S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     if (m_scope == Scope::WholeArchive) {
         return FindIn(WholeArchive(), m_archiveFd, sourceFd, name, status, error);
+    }
+    // A group listed already is opened only when a file there is to be
+    // read: most files of an import have no file of their size there, and
+    // the others are often told apart by checksums taken before.
+    if (const auto known = m_groups.find(std::string(groupPath));
+        known != m_groups.end() && known->second.listed) {
+        return FindIn(known->second, -1, sourceFd, name, status, error, groupPath);
     }
     UniqueFd groupFd;
     if (const std::error_code opened = OpenGroup(m_archiveFd, groupPath, groupFd)) {
@@ -215,11 +223,26 @@ std::optional<std::string> ArchiveDuplicates::FindSame(std::string_view groupPat
 std::optional<std::string> ArchiveDuplicates::FindIn(Group& group, int candidatesFd, int sourceFd,
                                                      const std::string& name,
                                                      const struct stat& status,
-                                                     std::error_code& error) {
-    const auto [first, last] = group.bySize.equal_range(static_cast<std::uint64_t>(status.st_size));
+                                                     std::error_code& error,
+                                                     std::string_view groupToOpen) {
+    const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+    const auto [first, last] = group.bySize.equal_range(size);
     if (first == last) {
         return std::nullopt;
     }
+    UniqueFd openedGroup;
+    // The folder the candidates are in, opened at the first that is read.
+    const auto candidates = [&]() -> int {
+        if (candidatesFd < 0 && !openedGroup.valid()) {
+            if (const std::error_code opened = OpenGroup(m_archiveFd, groupToOpen, openedGroup)) {
+                if (opened != std::errc::no_such_file_or_directory) {
+                    error = opened;
+                }
+                return -1;
+            }
+        }
+        return candidatesFd >= 0 ? candidatesFd : openedGroup.get();
+    };
     // Made once for the run: a buffer per comparison would cost more than
     // reading a small file.
     const std::size_t piece = std::min<std::size_t>(
@@ -235,25 +258,34 @@ std::optional<std::string> ArchiveDuplicates::FindIn(Group& group, int candidate
     }
     // Several files of the size (small files often share one): checksums
     // first, so each file there is read once however many are compared.
-    const bool several = std::next(first) != last;
+    // So too where the one file there has a checksum already (taken of it
+    // when it arrived): it need not be read to differ.
+    const bool several = std::next(first) != last || first->second.checksum.has_value();
     std::optional<std::uint64_t> sourceChecksum;
     if (several && !(sourceChecksum = ChecksumOf(source.get(), m_left, m_bytesCompared, error))) {
         return std::nullopt;
+    }
+    if (sourceChecksum) {
+        m_lastChecked = {size, *sourceChecksum};
     }
     for (auto candidate = first; candidate != last; ++candidate) {
         if (several && candidate->second.checksum &&
             *candidate->second.checksum != *sourceChecksum) {
             continue;  // known to differ, not opened again
         }
+        const int candidatesHere = candidates();
+        if (candidatesHere < 0) {
+            return std::nullopt;  // the group folder went (or the error says why)
+        }
         const std::string& path = candidate->second.path;
         const std::size_t slash = path.rfind('/');
         UniqueFd holding;
         if (slash != std::string::npos &&
-            OpenGroup(candidatesFd, std::string_view(path).substr(0, slash), holding)) {
+            OpenGroup(candidatesHere, std::string_view(path).substr(0, slash), holding)) {
             continue;  // gone since it was listed
         }
         const UniqueFd there =
-            OpenToRead(slash == std::string::npos ? candidatesFd : holding.get(),
+            OpenToRead(slash == std::string::npos ? candidatesHere : holding.get(),
                        slash == std::string::npos ? path : path.substr(slash + 1));
         if (!there.valid()) {
             error = LastError();
@@ -298,19 +330,27 @@ bool ArchiveDuplicates::HoldsSize(std::string_view groupPath, std::uint64_t size
 
 void ArchiveDuplicates::NoteArrived(std::string_view groupPath, const std::string& name,
                                     std::uint64_t size) {
+    // The checksum of the file last looked for, which is the one arriving
+    // (a wrong one could only miss a file there, never find one: a match
+    // is always compared in full).
+    std::optional<std::uint64_t> checksum;
+    if (m_lastChecked && m_lastChecked->first == size) {
+        checksum = m_lastChecked->second;
+    }
+    m_lastChecked.reset();
     if (m_scope == Scope::WholeArchive) {
         if (m_wholeArchive.listed) {
             std::string path(groupPath);
             if (!path.empty() && path.back() != '/') {
                 path += '/';
             }
-            m_wholeArchive.bySize.emplace(size, Candidate{path + name, std::nullopt});
+            m_wholeArchive.bySize.emplace(size, Candidate{path + name, checksum});
         }
         return;
     }
     const auto group = m_groups.find(std::string(groupPath));
     if (group != m_groups.end() && group->second.listed) {
-        group->second.bySize.emplace(size, Candidate{name, std::nullopt});
+        group->second.bySize.emplace(size, Candidate{name, checksum});
     }
 }
 

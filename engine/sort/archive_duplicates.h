@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace norvane {
@@ -58,15 +59,20 @@ private:
     Group& Listed(std::string_view groupPath, int groupFd);
     // Every regular file below the archive, by its path there.
     Group& WholeArchive();
+    // `candidatesFd` < 0: the group folder `groupToOpen` is opened when a
+    // candidate is to be read.
     std::optional<std::string> FindIn(Group& group, int candidatesFd, int sourceFd,
                                       const std::string& name, const struct stat& status,
-                                      std::error_code& error);
+                                      std::error_code& error, std::string_view groupToOpen = {});
 
     int m_archiveFd;
     Scope m_scope;
     Group m_wholeArchive;
     std::unordered_map<std::string, Group> m_groups;
     std::uint64_t m_bytesCompared = 0;
+    // The size and checksum of the file FindSame last took a checksum of,
+    // for NoteArrived of that file.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_lastChecked;
     std::vector<char> m_left;  // what is read to compare, kept for the run
     std::vector<char> m_right;
 };

@@ -11,6 +11,7 @@
 #include "engine/sort/entry_check.h"
 #include "engine/sort/group_folder.h"
 #include "engine/sort/group_path.h"
+#include "engine/sort/listing_lookahead.h"
 #include "engine/sort/placement.h"
 #include "engine/sort/placement_journal.h"
 #include "engine/sort/placement_target.h"
@@ -28,7 +29,20 @@ namespace {
 class RunWalk final : public WalkActions {
 public:
     explicit RunWalk(RunContext& run, const WalkDestination* destination = nullptr)
-        : m_run(run), m_destination(destination) {}
+        : m_run(run), m_destination(destination) {
+        if (destination != nullptr) {
+            // An import's copies are made ahead and flushed together.
+            m_lookahead.emplace(destination->folderFd, run.settings().leaveJunk);
+            m_run.session().setCopyLookahead(&*m_lookahead);
+        }
+    }
+    ~RunWalk() override {
+        if (m_lookahead) {
+            m_run.session().setCopyLookahead(nullptr);
+        }
+    }
+    RunWalk(const RunWalk&) = delete;
+    RunWalk& operator=(const RunWalk&) = delete;
 
     const SortSettings& settings() const override { return m_run.settings(); }
     bool ShouldStop() override { return m_run.ShouldStop(); }
@@ -278,8 +292,14 @@ private:
             return {};
         }
         std::string finalName;
+        if (m_lookahead) {
+            m_lookahead->SetHolding(&holding);
+        }
         const PlacementOutcome outcome = norvane::PlaceFile(
             entry, identity, FoldersFor(holding, entry), m_run, nameThere, &finalName);
+        if (m_lookahead) {
+            m_lookahead->SetHolding(nullptr);
+        }
         PlacedFile placed;
         if (outcome == PlacementOutcome::Placed) {
             // The file is in the group folder its placement opened last, which
@@ -298,6 +318,7 @@ private:
 
     RunContext& m_run;
     const WalkDestination* m_destination;
+    std::optional<ListingLookahead> m_lookahead;
 };
 
 }  // namespace

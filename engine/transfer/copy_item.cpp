@@ -222,8 +222,11 @@ std::error_code CheckUnchanged(int in, const struct stat& status) {
                                                    : TransferError::SourceChanged;
 }
 
-std::error_code CopyFileData(const ItemAt& source, const struct stat& status, const ItemAt& target,
-                             bool flush, TransferSession& session, bool& made) {
+// Writes the copy of the regular file `source` to the free name `target`,
+// with its metadata, and leaves it open in `copy` unflushed. `made` is set
+// once the name is taken.
+std::error_code WriteFileCopy(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                              TransferSession& session, UnflushedCopy& copy, bool& made) {
     // O_NONBLOCK: a FIFO or a device swapped in since the listing must not
     // hold the open (a FIFO waits for a writer forever); it is then refused
     // below as not the file that was listed.
@@ -254,44 +257,50 @@ std::error_code CopyFileData(const ItemAt& source, const struct stat& status, co
     // Created with its final permissions where the umask allows: the name is
     // temporary (or inside a temporary folder) until the copy is complete.
     // A copy to be verified is read back through the descriptor it was
-    // written through, and is flushed on its own before that.
-    const bool verify = session.verifyCopies();
-    flush = flush || verify;
-    UniqueFd out(
+    // written through.
+    copy.verify = session.verifyCopies();
+    copy.out.Reset(
         sys::OpenAt(target.folder, target.name.c_str(),
-                    (verify ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    (copy.verify ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     opened.st_mode & 0777));
-    if (!out.valid()) {
+    if (!copy.out.valid()) {
         return LastError();
     }
     made = true;
-    ContentHash hash;
-    std::error_code error =
-        CopyBytes(in.get(), out.get(), static_cast<std::uint64_t>(opened.st_size), source, session,
-                  verify ? &hash : nullptr);
+    const int out = copy.out.get();
+    std::error_code error = CopyBytes(in.get(), out, static_cast<std::uint64_t>(opened.st_size),
+                                      source, session, copy.verify ? &copy.hash : nullptr);
     if (!error) {
         error = CheckUnchanged(in.get(), status);
     }
     if (!error) {
-        error = ApplyOwnerMode(out.get(), opened);
+        error = ApplyOwnerMode(out, opened);
     }
     if (!error) {
-        error = CopyExtendedAttributes(in.get(), out.get());
+        error = CopyExtendedAttributes(in.get(), out);
     }
     if (!error) {
-        error = ApplyTimes(out.get(), opened);
-    }
-    if (!error && flush && sys::Fsync(out.get()) != 0) {
-        error = LastError();
-    }
-    if (!error && verify) {
-        error = VerifyReadBack(out.get(), hash);
-    }
-    if (const auto closeError = out.Close(); !error) {
-        error = closeError;
+        error = ApplyTimes(out, opened);
     }
     if (putAccessTimeBack && !error) {
         error = PutAccessTimeBack(source.folder, source.name, status);
+    }
+    return error;
+}
+
+std::error_code CopyFileData(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                             bool flush, TransferSession& session, bool& made) {
+    UnflushedCopy copy;
+    std::error_code error = WriteFileCopy(source, status, target, session, copy, made);
+    // A copy to be verified is flushed on its own before it is read back.
+    if (!error && (flush || copy.verify)) {
+        error = FlushCopy(copy);
+    }
+    if (!error) {
+        error = VerifyCopy(copy);
+    }
+    if (const auto closeError = copy.out.Close(); !error) {
+        error = closeError;
     }
     return error;
 }
@@ -332,6 +341,29 @@ std::error_code CopySpecial(const struct stat& status, const ItemAt& target, boo
 }
 
 }  // namespace
+
+std::error_code FlushCopy(const UnflushedCopy& copy) {
+    return sys::Fsync(copy.out.get()) == 0 ? std::error_code{} : LastError();
+}
+
+std::error_code VerifyCopy(const UnflushedCopy& copy) {
+    return copy.verify ? VerifyReadBack(copy.out.get(), copy.hash) : std::error_code{};
+}
+
+std::error_code CopyFileUnflushed(const ItemAt& source, const struct stat& status,
+                                  const ItemAt& target, TransferSession& session,
+                                  UnflushedCopy& copy) {
+    bool made = false;
+    const std::error_code error = WriteFileCopy(source, status, target, session, copy, made);
+    if (error) {
+        copy.out.Reset();
+        if (made) {
+            sys::UnlinkAt(target.folder, target.name.c_str(), 0);
+        }
+        return error;
+    }
+    return {};
+}
 
 std::error_code CopyNonFolder(const ItemAt& source, const struct stat& status, const ItemAt& target,
                               bool flush, TransferSession& session) {

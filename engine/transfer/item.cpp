@@ -10,6 +10,7 @@
 #include "engine/core/unique_fd.h"
 #include "engine/sys/deep_levels.h"
 #include "engine/sys/sys_ops.h"
+#include "engine/transfer/copies_ahead.h"
 #include "engine/transfer/copy_attributes.h"
 #include "engine/transfer/folders.h"
 #include "engine/transfer/identical_files.h"
@@ -121,6 +122,25 @@ PlaceResult RemoveMovedSource(const ItemAt& source, const struct stat& status, c
     return Succeeded();
 }
 
+// A copy flushed (and verified) on its own under a temporary name beside
+// its destination.
+std::error_code CopyBeside(const ItemAt& source, const struct stat& status, const ItemAt& target,
+                           TransferSession& session, ItemAt& temporary) {
+    temporary = Sibling(target, NewTemporaryName());
+    return CopyNonFolder(source, status, temporary, true, session);
+}
+
+// The copy made ahead of its turn, with those of the files after it.
+std::error_code TakeCopyMadeAhead(const ItemAt& source, const struct stat& status,
+                                  TransferSession& session, ItemAt& temporary) {
+    if (auto error = session.copiesAhead().Take(*session.copyLookahead(), source, status, session,
+                                                temporary)) {
+        return error;
+    }
+    session.AddProgress(1, 0, source.path);
+    return {};
+}
+
 PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct stat& status,
                                 const ItemAt& target, bool replace, TransferSession& session) {
     if (mode == Mode::Move) {
@@ -128,20 +148,33 @@ PlaceResult CopyNonFolderAcross(Mode mode, const ItemAt& source, const struct st
             return FailedWith(error, source, target);
         }
     }
-    const ItemAt temporary = Sibling(target, NewTemporaryName());
-    if (auto error = CopyNonFolder(source, status, temporary, true, session)) {
-        return FailedWith(error, source, target);
-    }
-    struct stat copy {};
+    bool madeAhead = S_ISREG(status.st_mode) && session.copyLookahead() != nullptr;
+    ItemAt temporary;
     std::error_code error;
-    if (::fstatat(target.folder, temporary.name.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = LastError();
-    } else if (mode == Mode::Move && !StillAsCopied(source, status)) {
-        error = TransferError::SourceChanged;
-    } else {
-        error = replace ? RenameOver(temporary.folder, temporary.name, target.folder, target.name)
+    struct stat copy {};
+    for (;;) {
+        if (auto copyError = madeAhead ? TakeCopyMadeAhead(source, status, session, temporary)
+                                       : CopyBeside(source, status, target, session, temporary)) {
+            return FailedWith(copyError, source, target);
+        }
+        if (::fstatat(temporary.folder, temporary.name.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = LastError();
+        } else if (mode == Mode::Move && !StillAsCopied(source, status)) {
+            error = TransferError::SourceChanged;
+        } else {
+            error = replace
+                        ? RenameOver(temporary.folder, temporary.name, target.folder, target.name)
                         : RenameNoReplace(temporary.folder, temporary.name, target.folder,
                                           target.name, false);
+        }
+        if (error == std::errc::cross_device_link && madeAhead) {
+            // The destination is on another file system than the copies
+            // made ahead: this one is copied beside it instead.
+            sys::UnlinkAt(temporary.folder, temporary.name.c_str(), 0);
+            madeAhead = false;
+            continue;
+        }
+        break;
     }
     if (error) {
         sys::UnlinkAt(temporary.folder, temporary.name.c_str(), 0);

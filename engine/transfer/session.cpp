@@ -1,5 +1,7 @@
 #include "engine/transfer/transfer.h"
 
+#include "engine/transfer/copies_ahead.h"
+
 namespace norvane {
 namespace {
 
@@ -9,6 +11,22 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 }  // namespace
 
 TransferSession::TransferSession(Asker& asker, RunPhase phase) : m_asker(asker), m_phase(phase) {}
+
+TransferSession::~TransferSession() = default;
+
+void TransferSession::setCopyLookahead(CopyLookahead* lookahead) {
+    if (m_copiesAhead) {
+        m_copiesAhead->Discard();
+    }
+    m_copyLookahead = lookahead;
+}
+
+transfer::CopiesAhead& TransferSession::copiesAhead() {
+    if (!m_copiesAhead) {
+        m_copiesAhead = std::make_unique<transfer::CopiesAhead>();
+    }
+    return *m_copiesAhead;
+}
 
 void TransferSession::RequestStop(TransferStop cause) {
     if (!m_stopped) {

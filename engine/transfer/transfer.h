@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ std::error_code SourceNotRemovable(int cause);
 bool IsSourceNotRemovable(std::error_code error);
 
 struct ItemAt;
+class CopyLookahead;
+namespace transfer {
+class CopiesAhead;
+}
 
 // Told of every item a merge carries into a folder that was there already.
 // A merged folder is no longer one item that can be taken back whole, so a
@@ -94,6 +99,9 @@ public:
 class TransferSession {
 public:
     TransferSession(Asker& asker, RunPhase phase);
+    ~TransferSession();
+    TransferSession(const TransferSession&) = delete;
+    TransferSession& operator=(const TransferSession&) = delete;
 
     Asker& asker() { return m_asker; }
     RunPhase phase() const { return m_phase; }
@@ -162,8 +170,18 @@ public:
     MergeWatcher* mergeWatcher() const { return m_mergeWatcher; }
     void setMergeWatcher(MergeWatcher* watcher) { m_mergeWatcher = watcher; }
 
+    // Who names the files a copy of a file may be joined by; none unless
+    // set. Changing it drops the copies made ahead that still wait.
+    CopyLookahead* copyLookahead() const { return m_copyLookahead; }
+    void setCopyLookahead(CopyLookahead* lookahead);
+    // The copies made ahead of the run, waiting to be taken (the transfer
+    // layer's own).
+    transfer::CopiesAhead& copiesAhead();
+
 private:
     MergeWatcher* m_mergeWatcher = nullptr;
+    CopyLookahead* m_copyLookahead = nullptr;
+    std::unique_ptr<transfer::CopiesAhead> m_copiesAhead;
     // The "apply to all" decision that answers a taken name of this kind
     // without asking; none when it is asked about.
     std::optional<ConflictDecision> DecidedForAll(bool canReplace) const;
@@ -232,6 +250,29 @@ struct ItemAt {
     int folder = -1;   // the open folder that holds the item (O_PATH will do)
     std::string name;  // its name there: one level, no '/'
     std::string path;  // the path shown in questions and reports
+};
+
+// A regular file a run is about to copy, in the open folder that holds it.
+struct UpcomingFile {
+    ItemAt item;
+    struct stat status {};  // its lstat, as listed
+};
+
+// Names the files a run will copy next, so that their copies can be made
+// ahead, flushed together (the device works on many at once, rather than
+// one flush waiting for the next) and verified, each still taking its real
+// name only when its own turn comes. A copy made ahead of a file that then
+// is not copied (already there, skipped) is removed again.
+class CopyLookahead {
+public:
+    virtual ~CopyLookahead() = default;
+    // Appends up to `most` regular files that the run reaches after
+    // `current` (the file it copies now), in the order it reaches them.
+    virtual void FilesAfter(const ItemAt& current, std::size_t most,
+                            std::vector<UpcomingFile>& files) = 0;
+    // The open folder in which the copies made ahead wait, on the file
+    // system of the destinations (their temporary folder is made there).
+    virtual int WaitingPlace() const = 0;
 };
 
 // ShellMove between two open folders, for callers that already hold them:

@@ -7,9 +7,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/transfer/transfer.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_tree.h"
 
@@ -144,6 +146,27 @@ TEST_F(ImportCheckTest, ACopyThatCannotFitIsRefusedWithTheFigures) {
     EXPECT_TRUE(fits.accepted()) << fits.refusal;
     EXPECT_EQ(fits.bytesToCopy, 1u) << "the junk stays behind";
     EXPECT_TRUE(moving.accepted()) << moving.refusal;
+}
+
+// The copies a killed import had made ahead wait in a temporary folder of
+// the archive, which the next import removes before it copies: their room
+// counts as free. A live writer's temporary folder does not.
+TEST_F(ImportCheckTest, TheRoomAKilledImportsCopiesHoldCountsAsFree) {
+    const std::string small = m_dir / "Small";
+    MakeFolders(small);
+    if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    WriteFile(m_dir / "big/a.bin", std::string(150 * 1024, 'b'));
+    const std::string killed = ".norvane-part-0123456789abcdef0123456789abcdef-1-0000000000000000";
+    WriteFile(small + "/" + killed + "/1", std::string(160 * 1024, 'k'));
+    const ImportCheck afterAKill = Check(small, {m_dir / "big"});
+    std::filesystem::rename(small + "/" + killed, small + "/" + transfer::NewTemporaryName());
+    const ImportCheck besideALiveWriter = Check(small, {m_dir / "big"});
+    ::umount2(small.c_str(), MNT_DETACH);
+
+    EXPECT_TRUE(afterAKill.accepted()) << afterAKill.refusal;
+    EXPECT_FALSE(besideALiveWriter.accepted());
 }
 
 // Files whose group folder in the archive holds one of their size are there

@@ -126,17 +126,20 @@ TEST_F(ImportRunTest, ACopyTakesEveryLevelIntoTheArchiveAndLeavesTheCardAsItWas)
 
 // The unfinished copy in the archive's group folder `group`, changed on its
 // way to the disk: its first byte is no longer what was read.
-void SpoilTheCopyIn(const std::string& group) {
-    for (const std::string& name : ListTree(group)) {
-        if (name.rfind(".norvane-part-", 0) == 0) {
-            const int copy = ::open((group + "/" + name).c_str(), O_WRONLY | O_CLOEXEC);
+// The unfinished copy is a file under a temporary name, or in a temporary
+// folder, anywhere below `folder`.
+void SpoilTheCopyIn(const std::string& folder) {
+    for (const std::string& name : ListTree(folder)) {
+        if (name.find(".norvane-part-") != std::string::npos &&
+            std::filesystem::is_regular_file(folder + "/" + name)) {
+            const int copy = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CLOEXEC);
             ASSERT_GE(copy, 0);
             ASSERT_EQ(::pwrite(copy, "#", 1, 0), 1);
             ::close(copy);
             return;
         }
     }
-    ADD_FAILURE() << "no unfinished copy in " << group;
+    ADD_FAILURE() << "no unfinished copy in " << folder;
 }
 
 // A copy whose bytes changed between the source and the disk is removed and
@@ -164,7 +167,7 @@ TEST_F(ImportRunTest, ACopyThatReadsBackOtherBytesIsRemovedAndItsSourceKept) {
         m_asker = testing::ScriptedAsker();
         // The copy's times are set after its bytes are written, before its flush.
         sys::SetFaultPlan(std::nullopt);
-        sys::SetSwapHook(sys::Op::SetTimes, 1, [this] { SpoilTheCopyIn(m_archive + "/2020"); });
+        sys::SetSwapHook(sys::Op::SetTimes, 1, [this] { SpoilTheCopyIn(m_archive); });
 
         const RunReport report = Import(mode, {folder});
         const bool spoilt = sys::SwapRan();
@@ -187,6 +190,48 @@ TEST_F(ImportRunTest, ACopyThatReadsBackOtherBytesIsRemovedAndItsSourceKept) {
     }
     if (acrossFileSystems) {
         ::umount2(other.c_str(), MNT_DETACH);
+    }
+}
+
+// The copies of a folder's files are all made, flushed and verified before
+// the first takes its name, rather than one flush waiting for the next; a
+// file written to after its copy was made ahead is copied again in its
+// turn, so what is published is what the file holds then.
+TEST_F(ImportRunTest, CopiesAreMadeTogetherAndAFileChangedSinceIsCopiedAgain) {
+    if (!sys::FaultSeamCompiledIn()) {
+        GTEST_SKIP() << "needs the build with the fault seam";
+    }
+    for (int year = 2015; year < 2020; ++year) {
+        MakeFile(m_card + "/DCIM/IMG_" + std::to_string(year) + ".JPG", LocalSeconds(year, 3, 1));
+    }
+    std::vector<std::string> waitingAtFirstName;
+    std::vector<std::string> namedAtFirstName;
+    sys::SetFaultPlan(std::nullopt);
+    sys::SetSwapHook(sys::Op::Rename, 1, [&] {
+        for (const std::string& path : ListTree(m_archive)) {
+            if (path.back() == '/') {
+                continue;
+            }
+            (path.find(".norvane-part-") != std::string::npos ? waitingAtFirstName
+                                                              : namedAtFirstName)
+                .push_back(path);
+        }
+        // Of the same size and stamp: only its change time tells.
+        WriteFile(m_card + "/DCIM/IMG_2018.JPG", "img_2018.jpg");
+        SetTimes(m_card + "/DCIM/IMG_2018.JPG", LocalSeconds(2018, 3, 1));
+    });
+
+    const RunReport report = Import(TransferMode::Copy, {m_card});
+    sys::SetSwapHook(sys::Op::Rename, 0, {});
+
+    EXPECT_EQ(waitingAtFirstName.size(), 5u);
+    EXPECT_EQ(namedAtFirstName, std::vector<std::string>{});
+    EXPECT_EQ(report.placed, 5u);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(ReadFile(m_archive + "/2018/IMG_2018.JPG"), "img_2018.jpg");
+    EXPECT_EQ(ReadFile(m_archive + "/2017/IMG_2017.JPG"), "IMG_2017.JPG");
+    for (const std::string& path : ListTree(m_archive)) {
+        EXPECT_EQ(path.find(".norvane-part-"), std::string::npos) << path;
     }
 }
 

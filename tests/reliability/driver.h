@@ -187,5 +187,6 @@ SuiteTally RunPreview(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunImportFaults(const DriverOptions& options, Workspace& workspace);
 SuiteTally RunImportUndoKillSteps(const DriverOptions& options, Workspace& workspace);
+SuiteTally RunImportRandomKills(const DriverOptions& options, Workspace& workspace);
 
 }  // namespace norvane::reliability

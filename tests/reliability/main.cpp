@@ -23,7 +23,7 @@ using namespace norvane::reliability;
 constexpr const char* kUsage =
     "usage: norvane_reliability --sort=PATH --sort-with-faults=PATH [options] SUITE...\n"
     "suites: kill-steps random-kills faults conditions names races undo-kill-steps preview\n"
-    "        import-kill-steps import-faults import-undo-kill-steps all\n"
+    "        import-kill-steps import-faults import-undo-kill-steps import-random-kills all\n"
     "options: --work=DIR (default /dev/shm) --seed=N --config=NAME --k=K --every=N --keep\n"
     "         --random-kills=N --second-kills=N --medium-files=N --medium-mib=N --names=N "
     "--jobs=N\n";
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
                   "preview",
                   "import-kill-steps",
                   "import-faults",
-                  "import-undo-kill-steps"};
+                  "import-undo-kill-steps", "import-random-kills"};
     }
     // Group folders are named from local time; every run here uses UTC.
     ::setenv("TZ", "UTC", 1);
@@ -161,6 +161,8 @@ int main(int argc, char** argv) {
                 tallies.push_back(RunImportFaults(options, workspace));
             } else if (suite == "import-undo-kill-steps") {
                 tallies.push_back(RunImportUndoKillSteps(options, workspace));
+            } else if (suite == "import-random-kills") {
+                tallies.push_back(RunImportRandomKills(options, workspace));
             } else {
                 std::fprintf(stderr, "unknown suite %s\n%s", suite.c_str(), kUsage);
                 return 2;

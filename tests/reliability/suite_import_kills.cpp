@@ -8,19 +8,23 @@
 // leaves none of them on the card, and no unfinished copy is left. The
 // faults suite fails the K-th change with an error instead (EIO, ENOSPC in
 // turn): the same must hold, and the failed import leaves no unfinished copy
-// of its own behind.
+// of its own behind. The random kills end the normal norvane-sort (no seam)
+// with SIGKILL at a random moment of an import of a larger card, which the
+// kill steps cannot reach at every byte, and check the same.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "tests/reliability/driver.h"
+#include "tests/reliability/fixtures.h"
 #include "tests/support/temp_tree.h"
 
 namespace norvane::reliability {
@@ -57,7 +61,7 @@ void SetWritten(const std::string& path, int year) {
 // kill can fall inside one copy), a document below another folder, and
 // junk; an archive that holds one photo of the card already and one of its own.
 std::optional<ImportPaths> MakeImport(Workspace& workspace, const ImportConfig& config,
-                                      std::string* error) {
+                                      std::string* error, int moreFiles = 0) {
     ImportPaths paths;
     paths.run = PathsIn(workspace.NewFolder("import-" + config.name), "");
     paths.card = paths.run.dir + "/card";
@@ -77,6 +81,16 @@ std::optional<ImportPaths> MakeImport(Workspace& workspace, const ImportConfig& 
     for (const auto& [name, bytes] : files) {
         testing::WriteFile(paths.card + "/" + name, bytes);
         SetWritten(paths.card + "/" + name, year++);
+    }
+    // Photos of bytes of their own, of ten years, some larger than a copy
+    // piece, so that a random kill finds copies at every stage.
+    SeededRandom random(static_cast<std::uint64_t>(moreFiles));
+    for (int i = 0; i < moreFiles; ++i) {
+        const std::string path =
+            paths.card + "/DCIM/102CANON/IMG_" + std::to_string(1000 + i) + ".JPG";
+        testing::WriteFile(path, std::to_string(i) + ":" +
+                                     random.Bytes(static_cast<std::size_t>(random.Below(90000))));
+        SetWritten(path, 2010 + i % 10);
     }
     testing::WriteFile(paths.card + "/Thumbs.db", "junk");
     testing::WriteFile(paths.card + "/DCIM/.thumbnails/t.jpg", "junk");
@@ -235,7 +249,6 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
         std::printf("  %s: %s\n", context.c_str(), error.c_str());
         return;
     }
-    WaitPastThisSecond();
     const Snapshot before = Take(*paths);
     const ProcessResult killed =
         RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
@@ -262,9 +275,7 @@ void KillAndResume(const DriverOptions& options, Workspace& workspace, const Imp
                                            std::to_string(killed.exitCode) + ")"});
     }
     if (violations.empty()) {
-        // Run again to the end, as a person would after a crash, once the
-        // clock has moved past what the killed run made.
-        WaitPastThisSecond();
+        // Run again to the end, as a person would after a crash.
         const ProcessResult resumed = RunProcess(Request(
             ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
         violations = CheckComplete(config, before, Take(*paths));
@@ -570,6 +581,119 @@ SuiteTally RunImportKillSteps(const DriverOptions& options, Workspace& workspace
 
 SuiteTally RunImportFaults(const DriverOptions& options, Workspace& workspace) {
     return RunImportSteps(options, workspace, true);
+}
+
+namespace {
+
+// How many photos the card of the random kills has beside the usual ones.
+constexpr int kRandomKillFiles = 240;
+
+// A kill of the normal program `delay` after it started; what it left is
+// checked, then the import is run again to the end and checked again.
+void KillAtRandomAndResume(const DriverOptions& options, Workspace& workspace,
+                           const ImportConfig& config, std::uint64_t point,
+                           std::chrono::microseconds delay, Reporter& reporter) {
+    const std::string context = "config " + config.name + ", seed " + std::to_string(options.seed) +
+                                ", kill " + std::to_string(point) + " after " +
+                                std::to_string(delay.count()) + " us";
+    const std::string reproduce =
+        ReproduceCommand("import-random-kills", options, config.name, point);
+    std::string error;
+    const std::optional<ImportPaths> paths =
+        MakeImport(workspace, config, &error, kRandomKillFiles);
+    if (!paths) {
+        std::printf("  %s: %s\n", context.c_str(), error.c_str());
+        return;
+    }
+    const Snapshot before = Take(*paths);
+    const ProcessResult killed =
+        RunProcess(Request(ImportCommand(options.sortProgram, config, *paths),
+                           SortEnvironment(paths->run, ""), delay));
+    std::vector<Violation> violations = CheckKilled(config, before, Take(*paths));
+    if (!violations.empty()) {
+        Release(workspace, config, *paths);
+        reporter.Report(std::move(violations), killed, context, reproduce, paths->run,
+                        PointKind::Kill);
+        return;
+    }
+    const ProcessResult resumed = RunProcess(Request(
+        ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
+    violations = CheckComplete(config, before, Take(*paths));
+    Release(workspace, config, *paths);
+    reporter.Report(std::move(violations), resumed, context + ", run again to the end", reproduce,
+                    paths->run, PointKind::Kill);
+}
+
+// How long a whole import of the random kills' card takes in `config`,
+// checked as a complete one; none when it cannot be set up.
+std::optional<std::chrono::microseconds> TimeWholeImport(const DriverOptions& options,
+                                                         Workspace& workspace,
+                                                         const ImportConfig& config,
+                                                         Reporter& reporter) {
+    std::string error;
+    const std::optional<ImportPaths> paths =
+        MakeImport(workspace, config, &error, kRandomKillFiles);
+    if (!paths) {
+        std::printf("  %s: %s\n", config.name.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    WaitPastThisSecond();
+    const Snapshot before = Take(*paths);
+    const ProcessResult result = RunProcess(Request(
+        ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
+    std::vector<Violation> violations = CheckComplete(config, before, Take(*paths));
+    if (result.exitCode != 0) {
+        violations.push_back({"error", "a whole import exits " + std::to_string(result.exitCode)});
+    }
+    Release(workspace, config, *paths);
+    std::printf("  %s: a whole import of %d more files takes %.3f s\n", config.name.c_str(),
+                kRandomKillFiles, static_cast<double>(result.elapsed.count()) / 1e6);
+    reporter.Report(std::move(violations), result, "whole import, config " + config.name,
+                    ReproduceCommand("import-random-kills", options, config.name, std::nullopt),
+                    paths->run);
+    return result.elapsed;
+}
+
+}  // namespace
+
+SuiteTally RunImportRandomKills(const DriverOptions& options, Workspace& workspace) {
+    SuiteTally tally;
+    tally.name = "import-random-kills";
+    Reporter reporter(options, tally);
+    SeededRandom random(options.seed);
+    const std::vector<ImportConfig> configs = ImportConfigs();
+    // A quarter of the sort's random kills for each of the four imports.
+    const int killsPerConfig = std::max(1, options.randomKills / static_cast<int>(configs.size()));
+    std::uint64_t point = 0;
+    for (const ImportConfig& config : configs) {
+        if (!options.onlyConfig.empty() && options.onlyConfig != config.name) {
+            point += static_cast<std::uint64_t>(killsPerConfig);
+            continue;
+        }
+        if (config.crossDevice && !workspace.mountsUnavailableReason().empty()) {
+            tally.skipped.push_back(config.name + ": " + workspace.mountsUnavailableReason());
+            continue;
+        }
+        const std::optional<std::chrono::microseconds> whole =
+            TimeWholeImport(options, workspace, config, reporter);
+        if (!whole) {
+            continue;
+        }
+        // Drawn in order from the seed, so a point is found again by its number.
+        std::vector<std::pair<std::uint64_t, std::chrono::microseconds>> kills;
+        for (int i = 0; i < killsPerConfig; ++i, ++point) {
+            const auto delay = std::chrono::microseconds(
+                random.Below(static_cast<std::uint64_t>(whole->count()) + 1));
+            if (!options.onlyK || *options.onlyK == point) {
+                kills.emplace_back(point, delay);
+            }
+        }
+        ForEachParallel(kills.size(), options.jobs, [&](std::size_t i) {
+            KillAtRandomAndResume(options, workspace, config, kills[i].first, kills[i].second,
+                                  reporter);
+        });
+    }
+    return tally;
 }
 
 }  // namespace norvane::reliability
