@@ -15,7 +15,8 @@
 //   norvane_sort_bench --dry-run|--undo [--files=N] [--runs=R] [--dir=PARENT]
 //   norvane_sort_bench --list-runs [--files=N] [--runs=R] [--dir=PARENT] [--earlier=PROGRAM]
 //
-// Cases (all by default): day-name, day-random, one-group, second, recursive.
+// Cases (all by default): day-name, day-random, template, one-group, second,
+// recursive, re-run.
 // --sort times another build of norvane-sort in place of this one;
 // --earlier times another build beside this one (before and after a change,
 // under the same load).
@@ -43,6 +44,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "bench/sort/media_samples.h"
@@ -66,7 +68,13 @@ enum class Shape {
     NameOrderStamps,  // one flat folder, stamps rising with the names
     OneDay,           // one flat folder, every stamp within one day
     Tree,             // 1 % as many folders (two levels) of 100 files, random stamps
+    SortedAndNew,     // the files already in day groups, and 1 % as many new ones beside them
 };
+
+// The new files beside the sorted ones of a fixture of `files` files.
+std::uint64_t NewFilesOf(Shape shape, std::uint64_t files) {
+    return shape == Shape::SortedAndNew ? std::max<std::uint64_t>(1, files / 100) : 0;
+}
 
 // The same names and stamps every time: a fixed pseudo-random sequence.
 class StampSource {
@@ -88,6 +96,7 @@ public:
                 return kSpreadStart + 3600 + static_cast<std::int64_t>(random % (22 * 3600));
             case Shape::RandomStamps:
             case Shape::Tree:
+            case Shape::SortedAndNew:
                 break;
         }
         return kSpreadStart +
@@ -199,6 +208,43 @@ void MakePhotoDatedElsewhere(int folderFd, std::uint64_t i, const Media& media, 
     WriteWhole(folderFd, (std::string(name) + ".json").c_str(), json, stamp);
 }
 
+// The day group "2016/3/14" of `stamp` below `photos`, made where missing
+// (`made` remembers the ones made), as the sort names them.
+std::string DayGroupOf(const std::string& photos, std::int64_t stamp,
+                       std::unordered_set<std::string>& made) {
+    const time_t when = stamp;
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    std::string path = photos;
+    for (const int part : {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}) {
+        path += "/" + std::to_string(part);
+        if (made.insert(path).second && ::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+            Fail("mkdir " + path);
+        }
+    }
+    return path;
+}
+
+// `files` files as an earlier sort left them in their day groups, then new
+// ones (named apart from them) beside the groups, to be sorted in among them.
+void MakeSortedAndNew(const std::string& photos, int photosFd, std::uint64_t files) {
+    StampSource stamps(Shape::SortedAndNew, files);
+    std::unordered_set<std::string> made;
+    char name[64];
+    for (std::uint64_t i = 0; i < files; ++i) {
+        const std::int64_t stamp = stamps.Next();
+        const std::string group = DayGroupOf(photos, stamp, made);
+        const int groupFd = OpenFolder(group);
+        std::snprintf(name, sizeof name, "IMG_%07llu.jpg", static_cast<unsigned long long>(i));
+        MakeEmptyFile(groupFd, name, stamp);
+        ::close(groupFd);
+    }
+    for (std::uint64_t i = 0; i < NewFilesOf(Shape::SortedAndNew, files); ++i) {
+        std::snprintf(name, sizeof name, "NEW_%07llu.jpg", static_cast<unsigned long long>(i));
+        MakeEmptyFile(photosFd, name, stamps.Next());
+    }
+}
+
 // A folder `Photos` of empty ".jpg" files, or of `media` photos and videos
 // whose dates taken are years away from their modification times, in a
 // temporary folder of its own.
@@ -215,6 +261,11 @@ public:
         }
         StampSource stamps(shape, files);
         const int photosFd = OpenFolder(photos());
+        if (shape == Shape::SortedAndNew) {
+            MakeSortedAndNew(photos(), photosFd, files);
+            ::close(photosFd);
+            return;
+        }
         int folderFd = photosFd;
         char name[64];
         for (std::uint64_t i = 0; i < files + media.videos; ++i) {
@@ -371,7 +422,7 @@ struct Tool {
 Measure TimeOnce(const Tool& tool, const std::string& parent, Shape shape, std::uint64_t files,
                  const Media& media = {}) {
     Fixture fixture(parent, shape, files, media);
-    files += media.videos + SidecarCount(files, media);
+    files += media.videos + SidecarCount(files, media) + NewFilesOf(shape, files);
     ::sync();
     LetTheClockPassASecond();
     const Measure measure = Run(tool.command(fixture), fixture);
@@ -432,6 +483,12 @@ std::vector<Case> AllCases() {
          Shape::Tree,
          {"--depth=day", "--subfolders=recurse"},
          {"--depth=day", "--recursive"},
+         {}},
+        {"re-run",
+         "1 % new files beside sorted ones",
+         Shape::SortedAndNew,
+         {"--depth=day"},
+         {"--depth=day"},
          {}},
     };
 }
@@ -509,7 +566,8 @@ Settings ReadArguments(int argc, char** argv) {
         } else {
             throw std::invalid_argument(
                 "usage: norvane_sort_bench [--files=N] [--runs=R] [--dir=PARENT] "
-                "[--cases=day-name,day-random,template,one-group,second,recursive] [--exiftool] "
+                "[--cases=day-name,day-random,template,one-group,second,recursive,re-run] "
+                "[--exiftool] "
                 "[--sort=PROGRAM] [--earlier=PROGRAM] | --date-taken[=N] [--runs=R] [--dir=PARENT] "
                 "[--no-exiftool] | --date-sources[=N] [--runs=R] [--dir=PARENT] [--no-exiftool] | "
                 "--memory[=N] [--dir=PARENT] | --dry-run|--undo [--files=N] [--runs=R] | "

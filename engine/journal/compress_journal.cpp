@@ -10,7 +10,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/core/unique_fd.h"
 #include "engine/journal/compressed_layout.h"
@@ -104,20 +108,20 @@ std::error_code FindLineEnds(int fd, std::uint64_t size, LineEnds& ends) {
     return ends.lastAt < size ? std::error_code() : NotFinished();
 }
 
-// Gzip members, one after the other, into the file `fd`.
-class MemberWriter {
+// Gzip members, one after the other, deflated into memory.
+class MemberDeflater {
 public:
-    explicit MemberWriter(int fd) : m_fd(fd) {
+    MemberDeflater() {
         m_ready = ::deflateInit2(&m_stream, kLevel, Z_DEFLATED, kGzip, kMemoryLevel,
                                  Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    ~MemberWriter() {
+    ~MemberDeflater() {
         if (m_ready) {
             ::deflateEnd(&m_stream);
         }
     }
-    MemberWriter(const MemberWriter&) = delete;
-    MemberWriter& operator=(const MemberWriter&) = delete;
+    MemberDeflater(const MemberDeflater&) = delete;
+    MemberDeflater& operator=(const MemberDeflater&) = delete;
 
     // Begins a member, whose header has the extra field `extra` when it is
     // not empty.
@@ -136,58 +140,42 @@ public:
         return {};
     }
 
-    std::error_code Add(std::string_view text) { return Deflate(text, Z_NO_FLUSH); }
-    std::error_code End() { return Deflate({}, Z_FINISH); }
-
-    // Where the next member begins in the file.
-    std::uint64_t offset() const { return m_written + m_output.size(); }
-
-    std::error_code Flush() {
-        std::string_view rest = m_output;
-        while (!rest.empty()) {
-            const ssize_t written = sys::Write(m_fd, rest.data(), rest.size());
-            if (written < 0) {
-                return LastError();
-            }
-            if (written == 0) {
-                return std::make_error_code(std::errc::no_space_on_device);
-            }
-            rest.remove_prefix(static_cast<std::size_t>(written));
-            m_written += static_cast<std::uint64_t>(written);
-        }
-        m_output.clear();
-        return {};
+    std::error_code Add(std::string_view text, std::string& out) {
+        return Deflate(text, Z_NO_FLUSH, out);
     }
+    std::error_code End(std::string& out) { return Deflate({}, Z_FINISH, out); }
 
 private:
-    std::error_code Deflate(std::string_view text, int flush) {
+    std::error_code Deflate(std::string_view text, int flush, std::string& out) {
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
         m_stream.avail_in = static_cast<uInt>(text.size());
-        std::array<char, kPiece> out;
+        std::array<char, kPiece> piece;
         int result = Z_OK;
         do {
-            m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
-            m_stream.avail_out = static_cast<uInt>(out.size());
+            m_stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+            m_stream.avail_out = static_cast<uInt>(piece.size());
             result = ::deflate(&m_stream, flush);
             if (result == Z_STREAM_ERROR) {
                 return std::make_error_code(std::errc::invalid_argument);
             }
-            m_output.append(out.data(), out.size() - m_stream.avail_out);
+            out.append(piece.data(), piece.size() - m_stream.avail_out);
         } while (m_stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
-        return m_output.size() >= kPiece ? Flush() : std::error_code();
+        return {};
     }
 
-    int m_fd;
     z_stream m_stream{};
     bool m_ready = false;
     gz_header m_header{};
     std::string m_extra;
-    std::string m_output;  // deflated, not yet written
-    std::uint64_t m_written = 0;
 };
 
-// The plain journal's bytes from `from` to `to`, into the member begun.
-std::error_code CopyText(int plain, std::uint64_t from, std::uint64_t to, MemberWriter& out) {
+// The plain journal's bytes from `from` to `to`, as one whole member at the
+// end of `out`.
+std::error_code Member(int plain, std::uint64_t from, std::uint64_t to, MemberDeflater& deflater,
+                       std::string& out, std::string_view extra = {}) {
+    if (auto error = deflater.Begin(extra)) {
+        return error;
+    }
     std::array<char, kPiece> piece;
     while (from < to) {
         std::size_t got = 0;
@@ -199,43 +187,146 @@ std::error_code CopyText(int plain, std::uint64_t from, std::uint64_t to, Member
         if (got != size) {
             return std::make_error_code(std::errc::io_error);  // it shrank
         }
-        if (auto error = out.Add(std::string_view(piece.data(), got))) {
+        if (auto error = deflater.Add(std::string_view(piece.data(), got), out)) {
             return error;
         }
         from += got;
     }
-    return {};
+    return deflater.End(out);
 }
 
-std::error_code Member(int plain, std::uint64_t from, std::uint64_t to, MemberWriter& out,
-                       std::string_view extra = {}) {
-    if (auto error = out.Begin(extra)) {
-        return error;
+// Writes what was deflated into `fd`, at its end.
+class CompressedFile {
+public:
+    explicit CompressedFile(int fd) : m_fd(fd) {}
+
+    std::error_code Append(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = sys::Write(m_fd, bytes.data(), bytes.size());
+            if (written < 0) {
+                return LastError();
+            }
+            if (written == 0) {
+                return std::make_error_code(std::errc::no_space_on_device);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            m_written += static_cast<std::uint64_t>(written);
+        }
+        return {};
     }
-    if (auto error = CopyText(plain, from, to, out)) {
-        return error;
-    }
-    return out.End();
+    // Where the next member begins in the file.
+    std::uint64_t offset() const { return m_written; }
+
+private:
+    int m_fd;
+    std::uint64_t m_written = 0;
+};
+
+// The text between the first and the last line is most of a journal and of
+// the time compressing it takes. Its members are independent of one
+// another, so a few threads deflate a batch of them at once, each into its
+// own buffer, and the batch is written in order; a batch bounds what is held
+// in memory to a few MiB whatever the journal's size.
+constexpr std::size_t kMembersPerBatch = 64;
+constexpr unsigned kMostDeflatingThreads = 4;
+
+struct MemberText {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+};
+
+unsigned DeflatingThreads(std::size_t members) {
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::min<std::size_t>({members, cores, kMostDeflatingThreads});
+    return static_cast<unsigned>(std::max<std::size_t>(1, wanted));
 }
 
-std::error_code WriteCompressed(int plain, std::uint64_t size, const LineEnds& ends, int fd) {
-    MemberWriter out(fd);
-    std::string field = {static_cast<char>(kFieldId1), static_cast<char>(kFieldId2),
-                         static_cast<char>(kFieldLength), 0, static_cast<char>(kLayoutVersion)};
-    field.resize(kExtraLength, '\0');  // the last member's offset, written at the end
-    if (auto error = Member(plain, 0, ends.firstEnd, out, field)) {
-        return error;
-    }
-    for (std::uint64_t from = ends.firstEnd; from < ends.lastAt; from += kMemberText) {
-        if (auto error = Member(plain, from, std::min(ends.lastAt, from + kMemberText), out)) {
+// Deflates `texts` into `members` (one each): every `stride`th from `first`.
+std::error_code DeflateEvery(int plain, const std::vector<MemberText>& texts, std::size_t first,
+                             std::size_t stride, std::vector<std::string>& members) {
+    MemberDeflater deflater;
+    for (std::size_t i = first; i < texts.size(); i += stride) {
+        if (auto error = Member(plain, texts[i].from, texts[i].to, deflater, members[i])) {
             return error;
         }
     }
-    const std::uint64_t lastAt = out.offset();
-    if (auto error = Member(plain, ends.lastAt, size, out)) {
+    return {};
+}
+
+// Deflates the members of `texts` on a few threads, or on this one alone
+// where no thread can be started.
+std::error_code DeflateBatch(int plain, const std::vector<MemberText>& texts,
+                             std::vector<std::string>& members) {
+    members.assign(texts.size(), std::string());
+    const unsigned threads = DeflatingThreads(texts.size());
+    std::vector<std::error_code> errors(threads);
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            helpers.emplace_back(
+                [&, t] { errors[t] = DeflateEvery(plain, texts, t, threads, members); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: this one deflates what the missing
+        // ones would have.
+        for (unsigned t = static_cast<unsigned>(helpers.size()) + 1; t < threads; ++t) {
+            errors[t] = DeflateEvery(plain, texts, t, threads, members);
+        }
+    }
+    errors[0] = DeflateEvery(plain, texts, 0, threads, members);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (const std::error_code& error : errors) {
+        if (error) {
+            return error;
+        }
+    }
+    return {};
+}
+
+std::error_code WriteMiddleMembers(int plain, const LineEnds& ends, CompressedFile& out) {
+    std::vector<MemberText> batch;
+    std::vector<std::string> members;
+    for (std::uint64_t from = ends.firstEnd; from < ends.lastAt;) {
+        batch.clear();
+        for (; from < ends.lastAt && batch.size() < kMembersPerBatch; from += kMemberText) {
+            batch.push_back({from, std::min(ends.lastAt, from + kMemberText)});
+        }
+        if (auto error = DeflateBatch(plain, batch, members)) {
+            return error;
+        }
+        for (const std::string& member : members) {
+            if (auto error = out.Append(member)) {
+                return error;
+            }
+        }
+    }
+    return {};
+}
+
+std::error_code WriteCompressed(int plain, std::uint64_t size, const LineEnds& ends, int fd) {
+    CompressedFile out(fd);
+    MemberDeflater deflater;
+    std::string member;
+    std::string field = {static_cast<char>(kFieldId1), static_cast<char>(kFieldId2),
+                         static_cast<char>(kFieldLength), 0, static_cast<char>(kLayoutVersion)};
+    field.resize(kExtraLength, '\0');  // the last member's offset, written at the end
+    if (auto error = Member(plain, 0, ends.firstEnd, deflater, member, field)) {
         return error;
     }
-    if (auto error = out.Flush()) {
+    if (auto error = out.Append(member)) {
+        return error;
+    }
+    if (auto error = WriteMiddleMembers(plain, ends, out)) {
+        return error;
+    }
+    const std::uint64_t lastAt = out.offset();
+    member.clear();
+    if (auto error = Member(plain, ends.lastAt, size, deflater, member)) {
+        return error;
+    }
+    if (auto error = out.Append(member)) {
         return error;
     }
     std::array<unsigned char, 8> offset;

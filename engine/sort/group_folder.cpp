@@ -1,14 +1,17 @@
 #include "engine/sort/group_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "engine/core/part_names.h"
 #include "engine/core/unique_fd.h"
 #include "engine/sys/open_files.h"
 #include "engine/sys/sys_ops.h"
@@ -76,17 +79,49 @@ bool IsOutOfDescriptors(std::error_code error) {
            error == std::errc::too_many_files_open_in_system;
 }
 
+// The names of unfinished copies in the open folder `listedFd`, read from
+// its entries as they come: most group folders hold none, and a group
+// folder of an earlier run is looked at once a run, in a few calls rather
+// than a whole listing's. Empty when the folder cannot be read.
+std::vector<std::string> TransferPartsIn(int listedFd) {
+    std::vector<std::string> parts;
+    alignas(struct dirent64) std::array<char, 32 * 1024> buffer;
+    for (;;) {
+        const ssize_t bytes = ::getdents64(listedFd, buffer.data(), buffer.size());
+        if (bytes < 0 && errno == EINTR) {
+            continue;
+        }
+        if (bytes < 0) {
+            return {};
+        }
+        if (bytes == 0) {
+            return parts;
+        }
+        for (ssize_t at = 0; at < bytes;) {
+            const auto* record =
+                reinterpret_cast<const struct dirent64*>(buffer.data() + at);  // NOLINT
+            at += record->d_reclen;
+            const std::string_view name(record->d_name);
+            if (IsTransferPart(name)) {
+                parts.emplace_back(name);
+            }
+        }
+    }
+}
+
 // A killed run's copies wait in the group folder they were going to under
 // temporary names, and no walk meets them there (group folders are never
 // walked): the run that opens the folder again removes those whose writer
 // is gone. The level is open only as a place, so it is opened for reading.
 std::uint64_t RemoveLeftoverCopies(int levelFd) {
-    const int listed = ::openat(levelFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) {
+    const UniqueFd listed(::openat(levelFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed.valid()) {
         return 0;
     }
-    const std::uint64_t removed = RemoveStaleTemporaries(listed);
-    ::close(listed);
+    std::uint64_t removed = 0;
+    for (const std::string& name : TransferPartsIn(listed.get())) {
+        removed += RemoveStaleTemporary(listed.get(), name) ? 1U : 0U;
+    }
     return removed;
 }
 

@@ -97,6 +97,8 @@ TEST(CompressedJournalTest, ItsLinesReadAsThePlainJournalsDidFromTheStartByOffse
     } cases[] = {
         {"a start and an end", "first\nlast\n"},
         {"lines across many members", "first\n" + NumberedLines(4000, 60) + "last\n"},
+        {"more members than are deflated at once",
+         "first\n" + NumberedLines(90000, 60) + "last\n"},
         {"a line longer than a member", "first\nx\n" + std::string(200 * 1024, 'm') + "\nlast\n"},
         {"long first and last lines",
          std::string(100 * 1024, 'f') + "\nmiddle\n" + std::string(90 * 1024, 'l') + "\n"},
