@@ -147,7 +147,13 @@ QString UndoRefusalText(const UndoPlan& plan, const QString& folder) {
 }
 
 QString UndoQuestionText(const journal::RunSummary& run, const UndoPlan& plan) {
-    QString text = QCoreApplication::translate("Norvane", "Undo the sort of %1 made on %2?\n\n")
+    // An import took files from elsewhere: its question names what it
+    // brought into the folder rather than a sort of it.
+    const char* question =
+        run.start.importMode.empty()
+            ? QT_TRANSLATE_NOOP("Norvane", "Undo the sort of %1 made on %2?\n\n")
+            : QT_TRANSLATE_NOOP("Norvane", "Undo the import into %1 made on %2?\n\n");
+    QString text = QCoreApplication::translate("Norvane", question)
                        .arg(PathText(plan.folder), RunTimeText(run));
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Items going back"), plan.goingBack);
     text += CountLine(QT_TRANSLATE_NOOP("Norvane", "Items staying where they are"),

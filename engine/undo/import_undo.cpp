@@ -425,6 +425,9 @@ public:
         if (!Begin()) {
             return;
         }
+        // A killed import's copies made ahead still wait at the top of the
+        // archive; none of them was published, so none is in the journal.
+        RemoveStaleTemporaries(m_root.get());
         for (std::size_t i = m_entries.count(); i-- > 0 && !Stopped();) {
             ImportedEntry entry;
             if (auto error = m_entries.At(i, entry)) {

@@ -296,6 +296,14 @@ Der Lauf hat %1 Datei(en) durch einsortierte Elemente ersetzt: Diese Dateien las
 </translation>
     </message>
     <message>
+        <source>Undo the import into %1 made on %2?
+
+</source>
+        <translation>Den Import nach %1 vom %2 rückgängig machen?
+
+</translation>
+    </message>
+    <message>
         <source>Items going back</source>
         <translation>Elemente, die zurückkehren</translation>
     </message>

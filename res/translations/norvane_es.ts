@@ -296,6 +296,14 @@ La ordenación reemplazó %1 archivo(s) por los elementos que colocó: esos arch
 </translation>
     </message>
     <message>
+        <source>Undo the import into %1 made on %2?
+
+</source>
+        <translation>¿Deshacer la importación a %1 hecha el %2?
+
+</translation>
+    </message>
+    <message>
         <source>Items going back</source>
         <translation>Elementos que vuelven</translation>
     </message>

@@ -296,6 +296,14 @@ Le tri a remplacé %1 fichier(s) par les éléments qu’il a rangés : ces fic
 </translation>
     </message>
     <message>
+        <source>Undo the import into %1 made on %2?
+
+</source>
+        <translation>Annuler l’importation dans %1 effectuée le %2 ?
+
+</translation>
+    </message>
+    <message>
         <source>Items going back</source>
         <translation>Éléments remis en place</translation>
     </message>

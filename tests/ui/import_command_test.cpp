@@ -333,6 +333,9 @@ private slots:
         const MessageBoxRequest& asked = standIns.boxes()[1].request;
         QVERIFY2(asked.buttons != QMessageBox::StandardButtons(QMessageBox::Ok),
                  qPrintable(asked.text));
+        QVERIFY2(
+            asked.text.startsWith(QStringLiteral("Undo the import into ") + ToQString(archive)),
+            qPrintable(asked.text));
         QCOMPARE(ListTree(archive), Tree{});
         QCOMPARE(ListTree(sources.card), (Tree{".DS_Store", "a.jpg"}));
         QCOMPARE(ListTree(sources.more), Tree{"b.jpg"});
