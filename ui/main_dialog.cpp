@@ -368,6 +368,13 @@ void CNorvaneDlg::ConnectMoreOptions() {
     connect(m_moreOptions, &MoreOptions::openChanged, this, &CNorvaneDlg::UpdateImportNote);
     connect(m_moreOptions->importOptions(), &ImportOptions::changed, this,
             &CNorvaneDlg::UpdateImportNote);
+    connect(m_moreOptions->importOptions(), &ImportOptions::changed, this,
+            &CNorvaneDlg::FitSubfoldersToImport);
+    // Only a person's choice: activated is not sent for a choice made here.
+    connect(m_subfolderCombo, &QComboBox::activated, this, [this] {
+        m_subfoldersChosen = true;
+        m_subfoldersFitted = false;
+    });
     connect(m_timeStampCombo, &QComboBox::currentIndexChanged, this, [this] {
         m_moreOptions->SetDateTaken(SelectedValue<TimeStampKind>(m_timeStampCombo) ==
                                     TimeStampKind::DateTaken);
@@ -824,6 +831,21 @@ void CNorvaneDlg::UpdateImportNote() {
                               .elidedText(text, Qt::ElideMiddle, room)
                               .replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_importNote->show();
+}
+
+void CNorvaneDlg::FitSubfoldersToImport() {
+    if (m_subfoldersChosen) {
+        return;
+    }
+    const bool import = ImportAsked();
+    if (import && !m_subfoldersFitted &&
+        SelectedValue<SubfolderMode>(m_subfolderCombo) == SubfolderMode::Move) {
+        SelectValue(m_subfolderCombo, SubfolderMode::Recursive);
+        m_subfoldersFitted = true;
+    } else if (!import && m_subfoldersFitted) {
+        SelectValue(m_subfolderCombo, SubfolderMode::Move);
+        m_subfoldersFitted = false;
+    }
 }
 
 bool CNorvaneDlg::ImportAsked() const {

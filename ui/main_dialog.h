@@ -149,6 +149,9 @@ private:
     // Start will do when it is an import, so that is never hidden.
     void MakeImportNote();
     void UpdateImportNote();
+    // An import walks every level of its sources unless the person chose
+    // otherwise: a card's DCIM folder is not one event to be kept whole.
+    void FitSubfoldersToImport();
     // Folders dropped on the window: the first goes into the folder box,
     // the others become the further sources of an import.
     void ShowDroppedFolders(const std::vector<std::string>& folders);
@@ -191,6 +194,9 @@ private:
     CommandFlow* m_activeFlow = nullptr;  // set while a command's work goes on
     int m_resultAfterRun = -1;            // a close asked for during the run
     bool m_centred = false;
+    // The subfolder box was set by a person, not by FitSubfoldersToImport.
+    bool m_subfoldersChosen = false;
+    bool m_subfoldersFitted = false;
 };
 
 }  // namespace norvane

@@ -309,6 +309,30 @@ private slots:
         QVERIFY(!note->isVisible());
     }
 
+    // An import walks every level of its sources as the command line's
+    // does, unless the person chose what happens to subfolders.
+    void anImportWalksEveryLevelUnlessSubfoldersWereChosen() {
+        TempDir root;
+        CNorvaneDlg dialog;
+        QVERIFY(ShowActive(dialog));
+        auto* subfolders = ControlOf<QComboBox>(dialog, IDC_SUBFOLDER);
+        auto* into = ControlOf<QLineEdit>(dialog, IDC_SORT_INTO);
+        auto mode = [subfolders] {
+            return static_cast<SubfolderMode>(subfolders->currentData().toInt());
+        };
+        QCOMPARE(mode(), SubfolderMode::Move);
+        into->setText(ToQString(root / "archive"));
+        QCOMPARE(mode(), SubfolderMode::Recursive);
+        into->clear();
+        QCOMPARE(mode(), SubfolderMode::Move);
+
+        const int dontMove = subfolders->findData(static_cast<int>(SubfolderMode::DontMove));
+        subfolders->setCurrentIndex(dontMove);
+        emit subfolders->activated(dontMove);
+        into->setText(ToQString(root / "archive"));
+        QCOMPARE(mode(), SubfolderMode::DontMove);
+    }
+
     // Undo with "Sort into:" takes back the archive's last run, through the
     // same engine call as a sort's: it is asked about and its copies go,
     // while the sources stay as they were.
