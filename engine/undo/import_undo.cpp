@@ -24,6 +24,7 @@
 #include "engine/undo/item_check.h"
 #include "engine/undo/made_folders.h"
 #include "engine/undo/never_replace_asker.h"
+#include "engine/undo/undo_recorder.h"
 
 namespace norvane::undo {
 namespace {
@@ -415,14 +416,14 @@ public:
           m_halfDone(run),
           m_options(options),
           m_report(report),
-          m_log(options.logPath.empty() ? LogFilePath() : options.logPath) {
+          m_record(options, report) {
         // What goes back across file systems is read back before its
         // source in the archive goes, as the import's own copies were.
         m_session.setVerifyCopies(true);
     }
 
     void Run() {
-        if (!Begin()) {
+        if (!m_record.Begin(m_run, m_entries.start, archive())) {
             return;
         }
         // A killed import's copies made ahead still wait at the top of the
@@ -440,10 +441,10 @@ public:
         if (!Stopped()) {
             RemoveEmptyMadeFolders(m_root.get(), m_made, [this](const std::string& path) {
                 ++m_report.foldersRemoved;
-                return Record(journal::FolderRemoved{path});
+                return m_record.Record(journal::FolderRemoved{path});
             });
         }
-        End();
+        m_record.End(true);
     }
 
 private:
@@ -454,52 +455,6 @@ private:
             m_report.ending = UndoEnding::Stopped;
         }
         return m_report.ending != UndoEnding::Completed;
-    }
-
-    bool Record(const journal::Record& record) {
-        if (auto error = m_journal.Append(record)) {
-            if (m_report.ending == UndoEnding::Completed) {
-                m_report.ending = UndoEnding::JournalFailure;
-                m_report.error = error;
-            }
-            return false;
-        }
-        return true;
-    }
-
-    bool Log(const std::string& from, const std::string& to) {
-        if (!m_log.WriteLine({from, " to  ", to})) {
-            m_report.ending = UndoEnding::LogFailure;
-            m_report.error = m_log.error();
-            return false;
-        }
-        return true;
-    }
-
-    bool Begin() {
-        const journal::RunId id = journal::NewRunId();
-        const std::string journalFolder =
-            m_options.journalFolder.empty() ? journal::JournalFolder() : m_options.journalFolder;
-        m_report.journalPath =
-            journalFolder + "/" + journal::JournalFileName(id.id, journal::JournalKind::Undo);
-        journal::RunStart start = m_entries.start;
-        start.kind = journal::JournalKind::Undo;
-        start.version = NORVANE_VERSION;
-        start.started = id.started;
-        start.pid = ::getpid();
-        start.input = archive();
-        start.backup.clear();
-        start.backupComplete = false;
-        start.undoes = m_run.id;
-        // An undo imports nothing: only the run it takes back names sources.
-        start.sources.clear();
-        start.importMode.clear();
-        if (auto error = m_journal.Open(m_report.journalPath)) {
-            m_report.ending = UndoEnding::JournalFailure;
-            m_report.error = error;
-            return false;
-        }
-        return Record(start);
     }
 
     void TakeBack(const ImportedEntry& entry) {
@@ -528,9 +483,9 @@ private:
             Settle(entry, to, seq, check.item.state, check.item.cause);
             return;
         }
-        if (!Record(journal::Intent{seq, journal::Action::MoveBack, entry.item.placedAt, to,
-                                    entry.item.identity}) ||
-            !Log(from, to)) {
+        if (!m_record.Record(journal::Intent{seq, journal::Action::MoveBack, entry.item.placedAt,
+                                             to, entry.item.identity}) ||
+            !m_record.Log(from, to)) {
             return;
         }
         m_cause = {};
@@ -659,8 +614,9 @@ private:
                     return LastError();
                 }
                 ++m_report.foldersMade;
-                if (!Record(journal::FolderMade{path, static_cast<std::uint64_t>(made.st_dev),
-                                                static_cast<std::uint64_t>(made.st_ino)})) {
+                if (!m_record.Record(
+                        journal::FolderMade{path, static_cast<std::uint64_t>(made.st_dev),
+                                            static_cast<std::uint64_t>(made.st_ino)})) {
                     return m_report.error;
                 }
                 error = transfer::EnterLevel(level.get(), name, false, next);
@@ -727,7 +683,7 @@ private:
         if (Listed(item)) {
             m_report.plan.items.push_back(std::move(item));
         }
-        Record(outcome);
+        m_record.Record(outcome);
     }
 
     void CountTakenBack(ImportedKind kind) {
@@ -744,36 +700,6 @@ private:
         }
     }
 
-    std::string Ending() const {
-        if (m_report.ending != UndoEnding::Completed) {
-            return "stopped";
-        }
-        return m_report.stayed + m_report.failed == 0 ? "completed" : "items-stayed";
-    }
-
-    void End() {
-        m_log.Close();
-        if (m_log.error() && m_report.ending == UndoEnding::Completed) {
-            m_report.ending = UndoEnding::LogFailure;
-            m_report.error = m_log.error();
-        }
-        const journal::RunEnd end{Ending(),
-                                  {{"movedBack", m_report.movedBack},
-                                   {"copiesRemoved", m_report.copiesRemoved},
-                                   {"sourcesRestored", m_report.sourcesRestored},
-                                   {"alreadyBack", m_report.alreadyBack},
-                                   {"stayed", m_report.stayed},
-                                   {"failed", m_report.failed},
-                                   {"foldersRemoved", m_report.foldersRemoved},
-                                   {"foldersMade", m_report.foldersMade}}};
-        if (auto error = m_journal.CloseWith(end);
-            error && m_report.ending == UndoEnding::Completed) {
-            m_report.ending = UndoEnding::JournalFailure;
-            m_report.error = error;
-        }
-        m_report.journalPath = m_journal.path();
-    }
-
     const journal::RunSummary& m_run;
     const ImportEntries& m_entries;
     UniqueFd m_root;
@@ -785,8 +711,7 @@ private:
     HalfDone m_halfDone;
     const UndoOptions& m_options;
     UndoReport& m_report;
-    journal::JournalWriter m_journal;
-    HeldLog m_log;
+    UndoRecorder m_record;
     std::uint64_t m_seq = 0;
     std::error_code m_cause;
     std::set<std::pair<dev_t, ino_t>> m_cleaned;

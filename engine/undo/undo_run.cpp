@@ -27,6 +27,7 @@
 #include "engine/undo/never_replace_asker.h"
 #include "engine/undo/run_entries.h"
 #include "engine/undo/undo.h"
+#include "engine/undo/undo_recorder.h"
 
 namespace norvane {
 namespace {
@@ -302,10 +303,10 @@ public:
           m_halfMoved(run),
           m_options(options),
           m_report(report),
-          m_log(options.logPath.empty() ? LogFilePath() : options.logPath) {}
+          m_record(options, report) {}
 
     void Run() {
-        if (!Begin()) {
+        if (!m_record.Begin(m_run, m_entries.start, folder())) {
             return;
         }
         RemakeSweptFolders();
@@ -322,7 +323,7 @@ public:
         if (!Stopped()) {
             RemoveMadeFolders();
         }
-        End();
+        m_record.End(false);
     }
 
 private:
@@ -333,49 +334,6 @@ private:
             m_report.ending = UndoEnding::Stopped;
         }
         return m_report.ending != UndoEnding::Completed;
-    }
-
-    bool Record(const journal::Record& record) {
-        if (auto error = m_journal.Append(record)) {
-            if (m_report.ending == UndoEnding::Completed) {
-                m_report.ending = UndoEnding::JournalFailure;
-                m_report.error = error;
-            }
-            return false;
-        }
-        return true;
-    }
-
-    bool Log(const std::string& from, const std::string& to) {
-        if (!m_log.WriteLine({from, " to  ", to})) {
-            m_report.ending = UndoEnding::LogFailure;
-            m_report.error = m_log.error();
-            return false;
-        }
-        return true;
-    }
-
-    bool Begin() {
-        const journal::RunId id = journal::NewRunId();
-        const std::string journalFolder =
-            m_options.journalFolder.empty() ? journal::JournalFolder() : m_options.journalFolder;
-        m_report.journalPath =
-            journalFolder + "/" + journal::JournalFileName(id.id, journal::JournalKind::Undo);
-        journal::RunStart start = m_entries.start;
-        start.kind = journal::JournalKind::Undo;
-        start.version = NORVANE_VERSION;
-        start.started = id.started;
-        start.pid = ::getpid();
-        start.input = folder();
-        start.backup.clear();
-        start.backupComplete = false;
-        start.undoes = m_run.id;
-        if (auto error = m_journal.Open(m_report.journalPath)) {
-            m_report.ending = UndoEnding::JournalFailure;
-            m_report.error = error;
-            return false;
-        }
-        return Record(start);
     }
 
     // Folders the sweep removed are made again, the highest first, so the
@@ -432,8 +390,8 @@ private:
             }
             ++m_report.foldersMade;
             m_holders.Forget();
-            if (!Record(journal::FolderMade{path, static_cast<std::uint64_t>(made.st_dev),
-                                            static_cast<std::uint64_t>(made.st_ino)})) {
+            if (!m_record.Record(journal::FolderMade{path, static_cast<std::uint64_t>(made.st_dev),
+                                                     static_cast<std::uint64_t>(made.st_ino)})) {
                 return false;
             }
             error = transfer::EnterLevel(level.get(), name, false, next);
@@ -458,9 +416,9 @@ private:
         }
         const std::string from = FullPath(folder(), entry.placedAt);
         const std::string to = FullPath(folder(), entry.original);
-        if (!Record(journal::Intent{seq, journal::Action::MoveBack, entry.placedAt, entry.original,
-                                    entry.identity}) ||
-            !Log(from, to)) {
+        if (!m_record.Record(journal::Intent{seq, journal::Action::MoveBack, entry.placedAt,
+                                             entry.original, entry.identity}) ||
+            !m_record.Log(from, to)) {
             return;
         }
         const UndoItemState state = Carry(check, from, to);
@@ -529,7 +487,7 @@ private:
             return false;  // not empty: it holds items that stayed, or new ones
         }
         ++m_report.foldersRemoved;
-        Record(journal::FolderRemoved{path});
+        m_record.Record(journal::FolderRemoved{path});
         return true;
     }
 
@@ -581,7 +539,7 @@ private:
         if (Listed(item)) {
             m_report.plan.items.push_back(std::move(item));
         }
-        Record(outcome);
+        m_record.Record(outcome);
     }
 
     // The group folders go, the deepest first, when nothing is left in them
@@ -590,40 +548,8 @@ private:
     void RemoveMadeFolders() {
         undo::RemoveEmptyMadeFolders(m_root.get(), m_made, [this](const std::string& path) {
             ++m_report.foldersRemoved;
-            return Record(journal::FolderRemoved{path});
+            return m_record.Record(journal::FolderRemoved{path});
         });
-    }
-
-    // An undo that left items where the run put them does not count as the
-    // run taken back: it may be tried again once the way is clear.
-    std::string Ending() const {
-        if (m_report.ending != UndoEnding::Completed) {
-            return "stopped";
-        }
-        return m_report.stayed + m_report.failed == 0 ? "completed" : "items-stayed";
-    }
-
-    void End() {
-        // The lines held back are in the file before the undo's journal
-        // says it ended.
-        m_log.Close();
-        if (m_log.error() && m_report.ending == UndoEnding::Completed) {
-            m_report.ending = UndoEnding::LogFailure;
-            m_report.error = m_log.error();
-        }
-        const journal::RunEnd end{Ending(),
-                                  {{"movedBack", m_report.movedBack},
-                                   {"alreadyBack", m_report.alreadyBack},
-                                   {"stayed", m_report.stayed},
-                                   {"failed", m_report.failed},
-                                   {"foldersRemoved", m_report.foldersRemoved},
-                                   {"foldersMade", m_report.foldersMade}}};
-        if (auto error = m_journal.CloseWith(end);
-            error && m_report.ending == UndoEnding::Completed) {
-            m_report.ending = UndoEnding::JournalFailure;
-            m_report.error = error;
-        }
-        m_report.journalPath = m_journal.path();  // compressed, once it ended
     }
 
     const journal::RunSummary& m_run;
@@ -636,8 +562,7 @@ private:
     HalfMoved m_halfMoved;
     const UndoOptions& m_options;
     UndoReport& m_report;
-    journal::JournalWriter m_journal;
-    HeldLog m_log;
+    undo::UndoRecorder m_record;
     std::uint64_t m_seq = 0;
     std::error_code m_cause;
 };
