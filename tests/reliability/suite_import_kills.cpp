@@ -381,7 +381,6 @@ std::optional<ImportPaths> Imported(const DriverOptions& options, Workspace& wor
     if (!paths) {
         return std::nullopt;
     }
-    WaitPastThisSecond();
     before = Take(*paths);
     const ProcessResult imported = RunProcess(Request(
         ImportCommand(options.sortProgram, config, *paths), SortEnvironment(paths->run, "")));
@@ -448,7 +447,6 @@ void KillUndoAndResume(const DriverOptions& options, Workspace& workspace,
                         PointKind::Kill);
         return;
     }
-    WaitPastThisSecond();
     const ProcessResult resumed = RunProcess(
         Request(UndoCommand(options.sortProgram, *paths), SortEnvironment(paths->run, "")));
     violations = CheckUndone(before, Take(*paths));
@@ -477,7 +475,6 @@ void KillImportAndUndo(const DriverOptions& options, Workspace& workspace,
         std::printf("  %s: %s\n", context.c_str(), error.c_str());
         return;
     }
-    WaitPastThisSecond();
     const Snapshot before = Take(*paths);
     const ProcessResult killed =
         RunProcess(Request(ImportCommand(options.sortWithFaultsProgram, config, *paths),
@@ -488,7 +485,6 @@ void KillImportAndUndo(const DriverOptions& options, Workspace& workspace,
                                            std::to_string(k) + " (exit " +
                                            std::to_string(killed.exitCode) + ")"});
     }
-    WaitPastThisSecond();
     const ProcessResult undone = RunProcess(
         Request(UndoCommand(options.sortProgram, *paths), SortEnvironment(paths->run, "")));
     if (violations.empty()) {
