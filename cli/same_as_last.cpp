@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "cli/display.h"
@@ -19,11 +20,20 @@ std::string Option(const char* name, Value value) {
     return std::string("--") + name + "=" + std::string(NameOf(value));
 }
 
-// `text` read as a template by `parse`, or none with `error` saying why.
+// `text` read as a template by `parse` with the names of `language` (the
+// desktop's when empty), or none with `error` saying why.
 template <typename Parse>
 std::shared_ptr<const FolderTemplate> TemplateOf(const std::string& text, const char* option,
-                                                 Parse parse, std::string& error) {
-    auto parsed = parse(text, DesktopNames());
+                                                 const std::string& language, Parse parse,
+                                                 std::string& error) {
+    const std::optional<NameLanguage> names =
+        language.empty() ? DesktopNames() : NamesOfLanguage(language);
+    if (!names) {
+        error = std::string("the last run's ") + option + " wrote month and weekday names in '" +
+                language + "', which is not installed here";
+        return nullptr;
+    }
+    auto parsed = parse(text, *names);
     if (const auto* problem = std::get_if<TemplateProblem>(&parsed)) {
         error = std::string("the last run's ") + option + ": " +
                 DescribeTemplateProblem(text, *problem);
@@ -61,15 +71,15 @@ bool ApplyLastTemplates(const journal::LastRun& last, CommandLine& line, std::st
     const bool groupFoldersGiven =
         settings.folderTemplate || line.given.depth || line.given.layout || line.given.names;
     if (!groupFoldersGiven && !last.folderTemplate.empty()) {
-        settings.folderTemplate =
-            TemplateOf(last.folderTemplate, "--folders", FolderTemplate::Parse, error);
+        settings.folderTemplate = TemplateOf(last.folderTemplate, "--folders", last.nameLanguage,
+                                             FolderTemplate::Parse, error);
         if (!settings.folderTemplate) {
             return false;
         }
     }
     if (!settings.renameTemplate && !last.renameTemplate.empty()) {
-        settings.renameTemplate =
-            TemplateOf(last.renameTemplate, "--rename", FolderTemplate::ParseFileName, error);
+        settings.renameTemplate = TemplateOf(last.renameTemplate, "--rename", last.nameLanguage,
+                                             FolderTemplate::ParseFileName, error);
         if (!settings.renameTemplate) {
             return false;
         }
@@ -90,6 +100,12 @@ std::string SettingsAsOptions(const SortSettings& settings) {
     if (settings.renameTemplate) {
         options += " --rename=" + QuoteLikeLs(settings.renameTemplate->text()) +
                    (settings.lowerExtension ? " --ext=lower" : "");
+    }
+    for (const auto* used : {settings.folderTemplate.get(), settings.renameTemplate.get()}) {
+        if (used != nullptr && !used->languageCode().empty()) {
+            options += " --name-language=" + used->languageCode();
+            break;
+        }
     }
     return options;
 }

@@ -18,8 +18,12 @@ std::optional<LastRun> LastCompletedRun(const std::vector<RunSummary>& runs,
         if (!RanToItsEnd(*run)) {
             continue;
         }
-        LastRun last{run->id, run->start.started, run->start.settings, run->start.folderTemplate,
-                     run->start.renameTemplate};
+        LastRun last{run->id,
+                     run->start.started,
+                     run->start.settings,
+                     run->start.folderTemplate,
+                     run->start.renameTemplate,
+                     run->start.nameLanguage};
         last.settings.inputPath = run->start.input;
         return last;
     }

@@ -22,6 +22,7 @@ struct LastRun {
     // none (settings holds neither: they are read by the sort).
     std::string folderTemplate;
     std::string renameTemplate;
+    std::string nameLanguage;  // empty: the desktop's month and weekday names
 };
 
 // `runs` as ListRuns gives them, oldest first. The newest run of `folder`

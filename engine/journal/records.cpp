@@ -139,6 +139,14 @@ void PutRenameTemplate(json& stored, const RunStart& start) {
     stored["ext"] = start.settings.lowerExtension ? "lower" : "keep";
 }
 
+// Written only when a language was asked for; a run without it wrote the
+// desktop's names.
+void PutNameLanguage(json& stored, const RunStart& start) {
+    if (!start.nameLanguage.empty()) {
+        PutName(stored, "nameLanguage", start.nameLanguage);
+    }
+}
+
 void TakeRenameTemplate(const json& stored, RunStart& start) {
     start.renameTemplate = TakeName(stored, "rename").value_or(std::string());
     const std::string extension = stored.value("ext", std::string("keep"));
@@ -224,6 +232,7 @@ json ToJson(const RunStart& start) {
         PutName(record["settings"], "folders", start.folderTemplate);
     }
     PutRenameTemplate(record["settings"], start);
+    PutNameLanguage(record["settings"], start);
     if (!start.undoes.empty()) {
         record["undoes"] = start.undoes;
     }
@@ -277,6 +286,7 @@ RunStart RunStartFrom(const json& record) {
     // templates, have none.
     start.folderTemplate = TakeName(settings, "folders").value_or(std::string());
     TakeRenameTemplate(settings, start);
+    start.nameLanguage = TakeName(settings, "nameLanguage").value_or(std::string());
     start.undoes = record.value("undoes", std::string());
     // Only imports name their sources (journals of earlier versions have none).
     if (const auto sources = record.find("sources"); sources != record.end()) {

@@ -47,6 +47,9 @@ struct RunStart {
     // kept their names. Whether it wrote the extension in lower case is
     // settings.lowerExtension.
     std::string renameTemplate;
+    // The language code (--name-language) the templates' month and weekday
+    // names were written in; empty for the desktop's language.
+    std::string nameLanguage;
     std::string undoes;  // an undo's: the id of the run it takes back
     // An import's: the folders its items came from (`input` is the archive
     // they went into), and whether they were copied or moved.

@@ -38,6 +38,7 @@ std::error_code RunJournal::Begin(const std::string& journalFolder, const SortSe
     start.settings.inputPath.clear();
     start.folderTemplate = folderTemplate;
     start.renameTemplate = m_renameTemplate;
+    start.nameLanguage = m_nameLanguage;
     start.sources = m_sources;
     start.importMode = m_importMode;
     if (auto error =

@@ -36,6 +36,7 @@ public:
     // For a run that renames its files, before Begin: the text of the file
     // name template.
     void NameRenameTemplate(std::string text) { m_renameTemplate = std::move(text); }
+    void NameLanguageOfNames(std::string code) { m_nameLanguage = std::move(code); }
     void NameSources(std::vector<std::string> sources, std::string mode) {
         m_sources = std::move(sources);
         m_importMode = std::move(mode);
@@ -75,6 +76,7 @@ private:
     std::vector<std::string> m_sources;
     std::string m_importMode;
     std::string m_renameTemplate;
+    std::string m_nameLanguage;
     std::string m_id;
     std::string m_prefix;  // the input path with one '/' at its end
     std::uint64_t m_seq = 0;

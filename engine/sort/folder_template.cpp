@@ -695,6 +695,11 @@ std::string FolderTemplate::Build(const TemplateItem& item) const {
     return path;
 }
 
+const std::string& FolderTemplate::languageCode() const {
+    static const std::string kNone;
+    return m_names ? m_names->code : kNone;
+}
+
 bool FolderTemplate::CouldHaveMade(std::size_t level, std::string_view name) const {
     if (m_builtIn) {
         return IsDigitsGroupName(name);

@@ -101,6 +101,9 @@ public:
 
     // The template as given ("" for the built-in ones).
     const std::string& text() const { return m_text; }
+    // The language code its month and weekday names were asked for by;
+    // empty for the desktop's (and the built-in templates, which name none).
+    const std::string& languageCode() const;
 
     // One token or fixed text of a level.
     enum class Token {

@@ -74,7 +74,9 @@ std::optional<NameLanguage> NamesOfLanguage(std::string_view code) {
         return std::nullopt;
     }
     if (code == "en" || code == "C") {
-        return EnglishNames();
+        NameLanguage english = EnglishNames();
+        english.code = std::string(code);
+        return english;
     }
     const std::string given(code);
     std::vector<std::string> candidates = {given + ".UTF-8", given + ".utf8"};
@@ -88,6 +90,7 @@ std::optional<NameLanguage> NamesOfLanguage(std::string_view code) {
     }
     for (const std::string& candidate : candidates) {
         if (auto names = NamesOfLocale(candidate.c_str())) {
+            names->code = given;
             return names;
         }
     }

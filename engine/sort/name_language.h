@@ -14,6 +14,9 @@ struct NameLanguage {
     std::array<std::string, 12> shortMonths;  // Jan first
     std::array<std::string, 7> weekdays;      // Sunday first
     std::array<std::string, 7> shortWeekdays;
+    // The language code these names were asked for by ("de"); empty for
+    // the desktop's, which may differ on the next run.
+    std::string code;
 };
 
 // English, which every system has.

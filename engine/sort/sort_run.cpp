@@ -128,6 +128,12 @@ void BeginJournal(const RunOptions& options, RunReport& report, RunContext& run)
     if (settings.renameTemplate) {
         run.journal().NameRenameTemplate(settings.renameTemplate->text());
     }
+    // One language names both templates' months (--name-language).
+    for (const auto* used : {settings.folderTemplate.get(), settings.renameTemplate.get()}) {
+        if (used != nullptr && !used->languageCode().empty()) {
+            run.journal().NameLanguageOfNames(used->languageCode());
+        }
+    }
     run.Journaled(run.journal().Begin(
         folder, settings, report.folderToOpen,
         options.makeBackup ? report.backupPath : std::string(), report.backupComplete,

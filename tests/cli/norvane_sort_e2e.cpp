@@ -2,6 +2,7 @@
 // terminal), on real folders with chosen time stamps.
 
 #include <fcntl.h>
+#include <locale.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -391,6 +392,34 @@ TEST_F(NorvaneSortTest, SameAsLastRenamesAsTheLastRunDid) {
     EXPECT_EQ(ListTree(m_dir / "Photos"),
               (Lines{"2011/", "2011/03/", "2011/03/20110314-IMG_1.jpg", "2014/", "2014/02/",
                      "2014/02/20140203-IMG_2.jpg"}));
+}
+
+// The month names of --name-language are the last run's too, not the
+// desktop's, so a repeated run finds its folders again.
+TEST_F(NorvaneSortTest, SameAsLastWritesTheMonthNamesInTheLastRunsLanguage) {
+    if (const locale_t german = ::newlocale(LC_TIME_MASK, "de_DE.UTF-8", nullptr)) {
+        ::freelocale(german);
+    } else {
+        GTEST_SKIP() << "German (de_DE.UTF-8) is not installed here";
+    }
+    WriteFile(m_dir / "Photos/IMG_1.JPG", "a");
+    SetTimes(m_dir / "Photos/IMG_1.JPG", LocalSeconds(2011, 3, 14));
+    LetTheClockPassASecond();
+    ASSERT_EQ(Sort({"--folders=%Y/%B", "--name-language=de", "--no-backup", "--log=run.log",
+                    "Photos"})
+                  .exitCode,
+              0);
+    WriteFile(m_dir / "Photos/IMG_2.JPG", "b");
+    SetTimes(m_dir / "Photos/IMG_2.JPG", LocalSeconds(2011, 3, 20));
+    LetTheClockPassASecond();
+
+    const ProgramResult again = Sort({"--same-as-last", "--no-backup", "--log=run.log", "Photos"});
+
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(Contains(again.err, " --name-language=de")) << again.err;
+    EXPECT_EQ(ListTree(m_dir / "Photos"),
+              (Lines{"2011/", "2011/M\xC3\xA4rz/", "2011/M\xC3\xA4rz/IMG_1.JPG",
+                     "2011/M\xC3\xA4rz/IMG_2.JPG"}));
 }
 
 TEST_F(NorvaneSortTest, AFolderTemplateNamesTheGroupsAndASecondRunChangesNothing) {
