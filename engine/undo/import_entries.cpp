@@ -171,25 +171,12 @@ std::error_code ImportEntries::At(std::size_t index, ImportedEntry& entry) const
             entry.placedIdentityKnown = true;
         }
     }
-    if (m_deviceNow != m_journaledDevice && entry.item.identity.device == m_journaledDevice) {
-        entry.item.identity.device = m_deviceNow;
-    }
+    entry.item.identity.device = m_device.Now(entry.item.identity.device);
     return {};
 }
 
 void ImportEntries::MoveToDevice(std::uint64_t device) {
-    const std::uint64_t old = start.inputDevice;
-    if (old == device) {
-        return;
-    }
-    m_journaledDevice = old;
-    m_deviceNow = device;
-    for (journal::FolderMade& folder : foldersMade) {
-        if (folder.device == old) {
-            folder.device = device;
-        }
-    }
-    start.inputDevice = device;
+    m_device.To(device, start, foldersMade);
 }
 
 }  // namespace norvane::undo

@@ -20,6 +20,7 @@
 
 #include "engine/journal/journal_lines.h"
 #include "engine/journal/records.h"
+#include "engine/undo/device_move.h"
 #include "engine/undo/run_entries.h"
 
 namespace norvane::undo {
@@ -72,8 +73,7 @@ private:
     journal::JournalLines m_lines;
     std::vector<Records> m_items;
     std::uint64_t m_refusedLine = 0;
-    std::uint64_t m_journaledDevice = 0;
-    std::uint64_t m_deviceNow = 0;
+    DeviceMove m_device;
 };
 
 // Splits the full path `from` into the run's source it lies in and the

@@ -186,9 +186,7 @@ std::error_code RunEntries::MovedAt(std::size_t index, MovedEntry& entry) const 
     }
     if (!records.outcomeKnown) {
         entry = {intent->from, intent->to, intent->item, false, false};
-        if (m_deviceNow != m_journaledDevice && entry.identity.device == m_journaledDevice) {
-            entry.identity.device = m_deviceNow;
-        }
+        entry.identity.device = m_device.Now(entry.identity.device);
         return {};
     }
     journal::Record outcomeRecord;
@@ -201,25 +199,12 @@ std::error_code RunEntries::MovedAt(std::size_t index, MovedEntry& entry) const 
     }
     entry = {intent->from, outcome->at, outcome->item.value_or(intent->item),
              outcome->result == Result::Replaced, true};
-    if (m_deviceNow != m_journaledDevice && entry.identity.device == m_journaledDevice) {
-        entry.identity.device = m_deviceNow;
-    }
+    entry.identity.device = m_device.Now(entry.identity.device);
     return {};
 }
 
 void RunEntries::MoveToDevice(std::uint64_t device) {
-    const std::uint64_t old = start.inputDevice;
-    if (old == device) {
-        return;
-    }
-    m_journaledDevice = old;
-    m_deviceNow = device;
-    for (journal::FolderMade& folder : foldersMade) {
-        if (folder.device == old) {
-            folder.device = device;
-        }
-    }
-    start.inputDevice = device;
+    m_device.To(device, start, foldersMade);
 }
 
 }  // namespace norvane::undo

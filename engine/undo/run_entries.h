@@ -18,6 +18,7 @@
 
 #include "engine/journal/journal_lines.h"
 #include "engine/journal/records.h"
+#include "engine/undo/device_move.h"
 
 namespace norvane::undo {
 
@@ -79,8 +80,7 @@ private:
     std::uint64_t m_refusedLine = 0;
     // The device number the run journaled for the sorted folder, and the
     // one it has now.
-    std::uint64_t m_journaledDevice = 0;
-    std::uint64_t m_deviceNow = 0;
+    DeviceMove m_device;
 };
 
 }  // namespace norvane::undo
