@@ -11,11 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/journal/journal_files.h"
-#include "engine/journal/journal_writer.h"
-#include "engine/journal/run_folder.h"
-#include "engine/journal/run_still_going.h"
-#include "engine/log/held_log.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
 #include "engine/undo/carry_back.h"
@@ -24,6 +19,7 @@
 #include "engine/undo/item_check.h"
 #include "engine/undo/made_folders.h"
 #include "engine/undo/never_replace_asker.h"
+#include "engine/undo/open_run.h"
 #include "engine/undo/undo_recorder.h"
 
 namespace norvane::undo {
@@ -357,37 +353,11 @@ std::string TargetPath(const SourceRoots::Root* root, const std::vector<std::str
 // named instead of the sources, if one is.
 UndoPlan Prepare(const journal::RunSummary& run, const std::string& archive,
                  const std::string& undoTo, ImportEntries& entries, UniqueFd& root) {
-    UndoPlan plan;
-    if (run.undone) {
-        plan.refusal = UndoRefusal::AlreadyUndone;
-        return plan;
-    }
-    if (journal::RunMayStillBeGoing(run)) {
-        plan.refusal = UndoRefusal::StillGoing;
-        return plan;
-    }
-    if (auto error = entries.Read(run.path)) {
-        plan.refusal = UndoRefusal::JournalUnreadable;
-        plan.error = error;
-        plan.journalLine = entries.refusedLine();
-        return plan;
-    }
-    plan.folder = archive.empty() ? entries.start.input : archive;
     struct stat status {};
-    std::error_code error = transfer::OpenGivenFolder(plan.folder, root);
-    if (!error && ::fstat(root.get(), &status) != 0) {
-        error = LastError();
-    }
-    if (!error &&
-        !journal::IsFolderOfRun(entries.start, run.path, plan.folder, root.get(), status)) {
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-    }
-    if (error) {
-        plan.refusal = UndoRefusal::FolderNotFound;
-        plan.error = error;
+    UndoPlan plan = OpenRunToUndo(run, archive, entries, root, &status);
+    if (plan.refusal != UndoRefusal::None) {
         return plan;
     }
-    entries.MoveToDevice(static_cast<std::uint64_t>(status.st_dev));
     if (!undoTo.empty()) {
         UniqueFd instead;
         if (auto insteadError = transfer::OpenGivenFolder(undoTo, instead)) {

@@ -12,11 +12,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine/journal/journal_files.h"
-#include "engine/journal/journal_writer.h"
-#include "engine/journal/run_folder.h"
-#include "engine/journal/run_still_going.h"
-#include "engine/log/held_log.h"
 #include "engine/sys/folder_listing.h"
 #include "engine/sys/sys_ops.h"
 #include "engine/transfer/transfer.h"
@@ -25,6 +20,7 @@
 #include "engine/undo/item_check.h"
 #include "engine/undo/made_folders.h"
 #include "engine/undo/never_replace_asker.h"
+#include "engine/undo/open_run.h"
 #include "engine/undo/run_entries.h"
 #include "engine/undo/undo.h"
 #include "engine/undo/undo_recorder.h"
@@ -134,38 +130,10 @@ UndoItem ItemOf(const MovedEntry& entry, UndoItemState state, std::error_code ca
 // now, or else the one the journal names, which must be the same folder.
 UndoPlan Prepare(const journal::RunSummary& run, const std::string& folder, RunEntries& entries,
                  UniqueFd& root) {
-    UndoPlan plan;
-    if (run.undone) {
-        plan.refusal = UndoRefusal::AlreadyUndone;
+    UndoPlan plan = undo::OpenRunToUndo(run, folder, entries, root);
+    if (plan.refusal != UndoRefusal::None) {
         return plan;
     }
-    if (journal::RunMayStillBeGoing(run)) {
-        plan.refusal = UndoRefusal::StillGoing;
-        return plan;
-    }
-    if (auto error = entries.Read(run.path)) {
-        plan.refusal = UndoRefusal::JournalUnreadable;
-        plan.error = error;
-        plan.journalLine = entries.refusedLine();
-        return plan;
-    }
-    plan.folder = folder.empty() ? entries.start.input : folder;
-
-    struct stat status {};
-    std::error_code error = transfer::OpenGivenFolder(plan.folder, root);
-    if (!error && ::fstat(root.get(), &status) != 0) {
-        error = LastError();
-    }
-    if (!error &&
-        !journal::IsFolderOfRun(entries.start, run.path, plan.folder, root.get(), status)) {
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-    }
-    if (error) {
-        plan.refusal = UndoRefusal::FolderNotFound;
-        plan.error = error;
-        return plan;
-    }
-    entries.MoveToDevice(static_cast<std::uint64_t>(status.st_dev));
     plan.merged = entries.merged;
     return plan;
 }
