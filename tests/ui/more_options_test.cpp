@@ -207,29 +207,41 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("%Y/%m/%d"));
     }
 
+    // A folder or file name template that cannot be used: the example line
+    // says why before anything is pressed, and Start and Preview refuse it
+    // with the same check as norvane-sort's --folders and --rename.
     void aTemplateThatCannotBeUsedIsRefusedWithItsReason_data() {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fileNames");
         QTest::addColumn<bool>("preview");
-        QTest::newRow("start") << QStringLiteral("%Y//%m") << false;
-        QTest::newRow("preview") << QStringLiteral("%Y/{nope}") << true;
+        QTest::newRow("folders, start") << QStringLiteral("%Y//%m") << false << false;
+        QTest::newRow("folders, preview") << QStringLiteral("%Y/{nope}") << false << true;
+        QTest::newRow("file names, start") << QStringLiteral("%Y/{name}") << true << false;
+        QTest::newRow("file names, preview") << QStringLiteral("IMG {nope}") << true << true;
     }
 
     void aTemplateThatCannotBeUsedIsRefusedWithItsReason() {
         QFETCH(QString, typed);
+        QFETCH(bool, fileNames);
         QFETCH(bool, preview);
         TempDir root;
-        const std::string in = MakePhotos(root);
+        const std::string in = fileNames ? MakeShot(root) : MakePhotos(root);
         const Tree before = ListTree(root.path());
         StandIns standIns;
         CNorvaneDlg dialog;
         QVERIFY(ShowActive(dialog));
         Prepare(dialog, in);
-        TypeTemplate(dialog, typed);
-        const auto parsed = FolderTemplate::Parse(typed.toStdString(), EnglishNames());
+        if (fileNames) {
+            TypeFileTemplate(dialog, typed);
+        } else {
+            TypeTemplate(dialog, typed);
+        }
+        const auto parsed = fileNames
+                                ? FolderTemplate::ParseFileName(typed.toStdString(), EnglishNames())
+                                : FolderTemplate::Parse(typed.toStdString(), EnglishNames());
         QVERIFY(std::holds_alternative<TemplateProblem>(parsed));
         const QString reason = QString::fromStdString(
             DescribeTemplateProblem(typed.toStdString(), std::get<TemplateProblem>(parsed)));
-        // The example line says so before anything is pressed.
         QVERIFY2(WholeExample(dialog).contains(reason), qPrintable(WholeExample(dialog)));
 
         QTest::mouseClick(dialog.Control(preview ? IDC_PREVIEW : IDC_START), Qt::LeftButton);
@@ -240,7 +252,8 @@ private slots:
                  qPrintable(standIns.boxes().front().request.text));
         QCOMPARE(ListTree(root.path()), before);
         QCOMPARE(m_stateHome->lastRunStart(), std::int64_t{0});
-        QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_FOLDER_TEMPLATE));
+        QCOMPARE(QApplication::focusWidget(),
+                 dialog.Control(fileNames ? IDC_FILE_TEMPLATE : IDC_FOLDER_TEMPLATE));
     }
 
     // The files keep their names unless a template of their own is chosen.
@@ -311,42 +324,6 @@ private slots:
                  QStringLiteral("Example: 2019/03 March/14/20190314-123005.jpg"));
         ControlOf<QComboBox>(dialog, IDC_FILE_NAMES)->setCurrentIndex(0);
         QCOMPARE(WholeExample(dialog), QStringLiteral("Example: 2019/03 March/14/IMG_1.JPG"));
-    }
-
-    void aFileNameTemplateThatCannotBeUsedIsRefusedWithItsReason_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("preview");
-        QTest::newRow("start") << QStringLiteral("%Y/{name}") << false;
-        QTest::newRow("preview") << QStringLiteral("IMG {nope}") << true;
-    }
-
-    void aFileNameTemplateThatCannotBeUsedIsRefusedWithItsReason() {
-        QFETCH(QString, typed);
-        QFETCH(bool, preview);
-        TempDir root;
-        const std::string in = MakeShot(root);
-        const Tree before = ListTree(root.path());
-        StandIns standIns;
-        CNorvaneDlg dialog;
-        QVERIFY(ShowActive(dialog));
-        Prepare(dialog, in);
-        TypeFileTemplate(dialog, typed);
-        // The same check as norvane-sort's --rename.
-        const auto parsed = FolderTemplate::ParseFileName(typed.toStdString(), EnglishNames());
-        QVERIFY(std::holds_alternative<TemplateProblem>(parsed));
-        const QString reason = QString::fromStdString(
-            DescribeTemplateProblem(typed.toStdString(), std::get<TemplateProblem>(parsed)));
-        QVERIFY2(WholeExample(dialog).contains(reason), qPrintable(WholeExample(dialog)));
-
-        QTest::mouseClick(dialog.Control(preview ? IDC_PREVIEW : IDC_START), Qt::LeftButton);
-        QVERIFY(WaitUntilIdle(dialog));
-
-        QCOMPARE(standIns.boxes().size(), size_t{1});
-        QVERIFY2(standIns.boxes().front().request.text.contains(reason),
-                 qPrintable(standIns.boxes().front().request.text));
-        QCOMPARE(ListTree(root.path()), before);
-        QCOMPARE(m_stateHome->lastRunStart(), std::int64_t{0});
-        QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_FILE_TEMPLATE));
     }
 
     // A file named with the day it was shot, last written years before.
